@@ -1,0 +1,65 @@
+# quorva_library(<target> DIR <folder> [WIDGETS] LIBS <libs...>)
+# Every .cpp (and .ui) directly in <folder> belongs to the target; subfolders
+# are targets of their own. A folder with no sources yet gives an empty
+# interface target so that dependants still link.
+function(quorva_library name)
+  cmake_parse_arguments(Q "WIDGETS" "DIR" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${Q_DIR}/*.cpp
+       ${CMAKE_SOURCE_DIR}/${Q_DIR}/*.h
+       ${CMAKE_SOURCE_DIR}/${Q_DIR}/*.ui
+       ${CMAKE_SOURCE_DIR}/${Q_DIR}/*.qrc)
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(cpps)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${Q_LIBS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+                          POSITION_INDEPENDENT_CODE ON)
+    if(Q_DIR STREQUAL "report/pdf")
+      target_precompile_headers(${name} PRIVATE <string> <vector> <memory> <cstdint>)
+    elseif(Q_WIDGETS)
+      target_precompile_headers(${name} PRIVATE <QtWidgets/QtWidgets> <vector> <memory>)
+    else()
+      target_precompile_headers(${name} PRIVATE <QtCore/QtCore> <vector> <memory>)
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${Q_LIBS})
+  endif()
+endfunction()
+
+# quorva_tests(<folder> <library>): every *Test.cpp in tests/<folder> is one
+# test program; the other .cpp files there are shared test helpers.
+function(quorva_tests folder lib mainlib)
+  set(dir ${CMAKE_SOURCE_DIR}/tests/${folder})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
+  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(helpers ${all})
+  if(tests)
+    list(REMOVE_ITEM helpers ${tests})
+  endif()
+  string(REPLACE "/" "_" tag ${folder})
+  if(helpers)
+    add_library(testhelpers_${tag} STATIC ${helpers})
+    target_link_libraries(testhelpers_${tag} PUBLIC ${lib} ${mainlib})
+    set_target_properties(testhelpers_${tag} PROPERTIES AUTOMOC ON)
+    set(extra testhelpers_${tag})
+  endif()
+  foreach(t ${tests})
+    get_filename_component(base ${t} NAME_WE)
+    set(exe ${tag}_${base})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${extra} ${lib} ${mainlib})
+    set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    target_compile_definitions(${exe} PRIVATE
+      QUORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUORVA_TEST_DATA="${dir}/data")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300 LABELS ${tag})
+  endforeach()
+  if(EXISTS ${dir}/tests.cmake)
+    include(${dir}/tests.cmake)
+  endif()
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testutil {
+
+// Reads a whole file as bytes; an empty array when it cannot be read.
+QByteArray readBytes(const QString& path);
+// Writes bytes to a file, creating missing folders; false on failure.
+bool writeBytes(const QString& path, const QByteArray& data);
+// A file of the test's own data folder (tests/<folder>/data).
+inline QString dataPath(const QString& name)
+{
+#ifdef QUORVA_TEST_DATA
+    return QStringLiteral(QUORVA_TEST_DATA) + QLatin1Char('/') + name;
+#else
+    return name;
+#endif
+}
+// Folder for pictures and other output worth keeping, below the build folder.
+QString outputDir();
+
+} // namespace testutil
