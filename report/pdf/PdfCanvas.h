@@ -1,0 +1,101 @@
+#pragma once
+
+// Content stream of the current page: operators, text measuring and the
+// line layout. Arguments are layout units (half points); coordinates,
+// sizes, word spacing and leading are halved when written.
+
+#include "report/pdf/PdfTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TPdfDoc;
+class TPdfFont;
+
+// A colour as 0x00BBGGRR; negative values are system colours.
+using TPdfColor = std::int32_t;
+
+// RGB of a system colour (index in the low byte of a negative colour).
+std::uint32_t PdfSystemColor(TPdfColor color);
+
+// Text state of the current page.
+struct TPdfCanvasAttribute {
+    float WordSpace = 0;
+    float CharSpace = 0;
+    float FontSize = 0;
+    TPdfFont* Font = nullptr;
+    float Leading = 0;
+    std::uint16_t HorizontalScaling = 100;
+};
+
+class TPdfCanvas {
+public:
+    explicit TPdfCanvas(TPdfDoc* doc);
+
+    void GSave();
+    void GRestore();
+    void Concat(float a, float b, float c, float d, float e, float f);
+    void SetDash(const std::vector<std::uint8_t>& values, std::uint8_t phase);
+    void SetLineWidth(float width);
+    void MoveTo(float x, float y);
+    void LineTo(float x, float y);
+    void Rectangle(float x, float y, float width, float height);
+    void ClosePath();
+    void EndPath();
+    void Stroke();
+    void Fill();
+    void Clip();
+    void SetCharSpace(float value);
+    void SetWordSpace(float value);
+    void SetLeading(float value);
+    void SetFontAndSize(const std::string& name, float size);
+    void BeginText();
+    void EndText();
+    void MoveTextPoint(float x, float y);
+    void ShowText(std::string_view text);
+    void ExecuteXObject(const std::string& name);
+    void SetRGBFillColor(TPdfColor color);
+    void SetRGBStrokeColor(TPdfColor color);
+
+    void SetPage(TPdfDictionary* page);
+    void SetFont(const std::string& name, float size);
+    float TextWidth(std::string_view text) const;
+    int MeasureText(std::string_view text, float width) const;
+    // Index is 1-based as the layout algorithm counts; see the .cpp.
+    std::string GetNextWord(std::string_view text, int& index) const;
+    void TextOut(float x, float y, std::string_view text);
+    // Alignment: 0 left, 1 right, 2 centre.
+    void TextRect(const TPdfRect& rect, std::string_view text, int alignment, bool clipping);
+    void MultiLineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap, int alignment);
+    void DrawXObject(float x, float y, float width, float height, const std::string& name);
+    void DrawXObjectEx(float x, float y, float width, float height, float clipX, float clipY,
+                       float clipWidth, float clipHeight, const std::string& name);
+    float PageHeight() const;
+    void SetPageWidth(float value);
+    void SetPageHeight(float value);
+    TPdfDoc* GetDoc() const { return m_doc; }
+
+    const TPdfCanvasAttribute& Attribute() const { return m_attribute; }
+    TPdfStream* Contents() const { return m_contents; }
+    TPdfDictionary* Page() const { return m_page; }
+    bool MeasureOnly() const { return m_measureOnly; }
+    void SetMeasureOnly(bool value) { m_measureOnly = value; }
+
+private:
+    bool Writing() const { return m_contents != nullptr && !m_measureOnly; }
+    void WriteString(std::string_view text);
+    void AppendHalf(std::string& out, float value);
+    void AppendColor(std::string& out, TPdfColor color);
+    float CharWidthAt(std::string_view text, std::size_t pos) const;
+    void PrintLine(std::string_view s, float left, float right, float y, int alignment);
+    void DrawImage(const char* operation, float x, float y, float width, float height, const float* clip,
+                   const std::string& name);
+
+    TPdfStream* m_contents = nullptr;
+    TPdfDictionary* m_page = nullptr;
+    TPdfDoc* m_doc;
+    TPdfCanvasAttribute m_attribute;
+    bool m_measureOnly = false;
+};

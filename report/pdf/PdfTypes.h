@@ -1,0 +1,380 @@
+#pragma once
+
+// Object model of the PDF writer: value objects that write themselves in PDF
+// syntax, indirect objects with numbers, references and streams.
+// All text is 8-bit Windows-1252; all output is bytes.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Misuse of the writer; the texts begin with the operation's name and " --".
+class EPdfException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EPdfInvalidValue : public EPdfException {
+public:
+    using EPdfException::EPdfException;
+};
+class EPdfInvalidOperation : public EPdfException {
+public:
+    using EPdfException::EPdfException;
+};
+class EPdfInvalidImageFormat : public EPdfException {
+public:
+    using EPdfException::EPdfException;
+};
+// The target of a write failed (file not creatable, disk full).
+class EPdfStreamError : public EPdfException {
+public:
+    using EPdfException::EPdfException;
+};
+
+// Byte sink the writer writes into.
+class TPdfByteStream {
+public:
+    virtual ~TPdfByteStream() = default;
+    virtual void Write(const char* data, std::size_t size) = 0;
+    void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+    virtual std::int64_t GetPosition() const = 0;
+    virtual void SetPosition(std::int64_t position) = 0;
+};
+
+// In-memory byte stream; writing at the end appends, inside overwrites.
+class TPdfMemoryStream final : public TPdfByteStream {
+public:
+    void Write(const char* data, std::size_t size) override;
+    using TPdfByteStream::Write;
+    std::int64_t GetPosition() const override { return static_cast<std::int64_t>(m_pos); }
+    void SetPosition(std::int64_t position) override;
+    std::size_t Size() const { return m_data.size(); }
+    void Clear();
+    const std::string& Data() const { return m_data; }
+    // Direct access for fast appending; the position follows the end.
+    void Append(std::string_view bytes);
+
+private:
+    std::string m_data;
+    std::size_t m_pos = 0;
+};
+
+// Buffered file stream; creating or writing the file raises EPdfStreamError.
+class TPdfFileStream final : public TPdfByteStream {
+public:
+    explicit TPdfFileStream(const std::string& fileName);
+    ~TPdfFileStream() override;
+    TPdfFileStream(const TPdfFileStream&) = delete;
+    TPdfFileStream& operator=(const TPdfFileStream&) = delete;
+    void Write(const char* data, std::size_t size) override;
+    using TPdfByteStream::Write;
+    std::int64_t GetPosition() const override;
+    void SetPosition(std::int64_t position) override;
+    // Flushes and closes; raises on a write error.
+    void Close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Local calendar time as the writer stamps it.
+struct TPdfDateTime {
+    int Year = 1899;
+    int Month = 12;
+    int Day = 30;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+};
+using TPdfClock = std::function<TPdfDateTime()>;
+// The system clock in local time.
+TPdfDateTime PdfNow();
+
+enum class TPdfObjectType : std::uint8_t { otDirect = 0, otIndirect = 1, otVirtual = 2 };
+
+class TPdfObjectMgr;
+
+class TPdfObject {
+public:
+    TPdfObject() = default;
+    virtual ~TPdfObject() = default;
+    TPdfObject(const TPdfObject&) = delete;
+    TPdfObject& operator=(const TPdfObject&) = delete;
+
+    virtual void WriteValueToStream(TPdfByteStream& stream);
+    // The value for direct objects, else a reference "N 0 R".
+    void WriteToStream(TPdfByteStream& stream);
+    // "N 0 obj" CR LF, value, CR LF "endobj" CR LF; indirect objects only.
+    void WriteObjectToStream(TPdfByteStream& stream);
+    void SetObjectNumber(std::int32_t value);
+
+    TPdfObjectType ObjectType() const { return m_objectType; }
+    std::int32_t ObjectNumber() const { return m_objectNumber; }
+    std::int32_t GenerationNumber() const { return m_generationNumber; }
+
+protected:
+    TPdfObjectType m_objectType = TPdfObjectType::otDirect;
+    std::int32_t m_objectNumber = -1;
+    std::int32_t m_generationNumber = 0;
+};
+
+// Stands for an indirect object; only ever written as a reference.
+class TPdfVirtualObject final : public TPdfObject {
+public:
+    explicit TPdfVirtualObject(std::int32_t objectNumber);
+    static std::unique_ptr<TPdfVirtualObject> CreateVirtual(std::int32_t objectNumber);
+};
+
+class TPdfNull final : public TPdfObject {
+public:
+    void WriteValueToStream(TPdfByteStream& stream) override;
+};
+
+class TPdfBoolean final : public TPdfObject {
+public:
+    explicit TPdfBoolean(bool value) : m_value(value) {}
+    void WriteValueToStream(TPdfByteStream& stream) override;
+    bool Value() const { return m_value; }
+    void SetValue(bool value) { m_value = value; }
+
+private:
+    bool m_value;
+};
+
+class TPdfNumber final : public TPdfObject {
+public:
+    explicit TPdfNumber(std::int32_t value) : m_value(value) {}
+    void WriteValueToStream(TPdfByteStream& stream) override;
+    std::int32_t Value() const { return m_value; }
+    void SetValue(std::int32_t value) { m_value = value; }
+
+private:
+    std::int32_t m_value;
+};
+
+class TPdfReal final : public TPdfObject {
+public:
+    explicit TPdfReal(double value) : m_value(value) {}
+    void WriteValueToStream(TPdfByteStream& stream) override;
+    double Value() const { return m_value; }
+    void SetValue(double value) { m_value = value; }
+
+private:
+    double m_value;
+};
+
+// A string in parentheses, escaped.
+class TPdfText final : public TPdfObject {
+public:
+    explicit TPdfText(std::string value) : m_value(std::move(value)) {}
+    void WriteValueToStream(TPdfByteStream& stream) override;
+    const std::string& Value() const { return m_value; }
+    void SetValue(std::string value) { m_value = std::move(value); }
+
+private:
+    std::string m_value;
+};
+
+// Bytes that are PDF syntax already.
+class TPdfPlainText final : public TPdfObject {
+public:
+    explicit TPdfPlainText(std::string value) : m_value(std::move(value)) {}
+    void WriteValueToStream(TPdfByteStream& stream) override;
+    const std::string& Value() const { return m_value; }
+    void SetValue(std::string value) { m_value = std::move(value); }
+
+private:
+    std::string m_value;
+};
+
+// A name; the value is kept without the slash.
+class TPdfName final : public TPdfObject {
+public:
+    explicit TPdfName(std::string value) : m_value(std::move(value)) {}
+    void WriteValueToStream(TPdfByteStream& stream) override;
+    const std::string& Value() const { return m_value; }
+    void SetValue(std::string value) { m_value = std::move(value); }
+
+private:
+    std::string m_value;
+};
+
+// Ordered items; owns its direct items and the references to indirect ones.
+class TPdfArray final : public TPdfObject {
+public:
+    explicit TPdfArray(TPdfObjectMgr* objectMgr = nullptr) : m_objectMgr(objectMgr) {}
+    static std::unique_ptr<TPdfArray> CreateNumArray(TPdfObjectMgr* objectMgr,
+                                                     std::initializer_list<std::int32_t> values);
+    static std::unique_ptr<TPdfArray> CreateNumArray(TPdfObjectMgr* objectMgr,
+                                                     const std::vector<std::int32_t>& values);
+    void WriteValueToStream(TPdfByteStream& stream) override;
+
+    // Takes a direct object; returns it.
+    template <class T>
+    T* AddItem(std::unique_ptr<T> item)
+    {
+        T* const raw = item.get();
+        AddOwned(std::unique_ptr<TPdfObject>(std::move(item)));
+        return raw;
+    }
+    // Adds a reference to an object owned by the cross-reference table.
+    void AddItem(TPdfObject* indirectObject);
+
+    int ItemCount() const { return static_cast<int>(m_items.size()); }
+    // References are resolved through the object manager (nullptr without).
+    TPdfObject* Items(int index) const;
+    TPdfName* FindName(std::string_view value) const;
+    TPdfObjectMgr* ObjectMgr() const { return m_objectMgr; }
+
+private:
+    void AddOwned(std::unique_ptr<TPdfObject> item);
+
+    TPdfObjectMgr* m_objectMgr;
+    std::vector<std::unique_ptr<TPdfObject>> m_items;
+};
+
+class TPdfDictionaryElement {
+public:
+    TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal);
+    const TPdfName& Key() const { return m_key; }
+    TPdfObject* Value() const { return m_value.get(); }
+    bool IsInternal() const { return m_isInternal; }
+
+private:
+    TPdfName m_key;
+    std::unique_ptr<TPdfObject> m_value;
+    bool m_isInternal;
+};
+
+class TPdfStream;
+
+// Ordered key/value pairs in insertion order; internal elements are never
+// written. Adding a key that exists drops the old element and appends.
+class TPdfDictionary final : public TPdfObject {
+public:
+    explicit TPdfDictionary(TPdfObjectMgr* objectMgr = nullptr) : m_objectMgr(objectMgr) {}
+    void WriteValueToStream(TPdfByteStream& stream) override;
+
+    // Takes a direct object; returns it.
+    template <class T>
+    T* AddItem(const std::string& key, std::unique_ptr<T> value)
+    {
+        T* const raw = value.get();
+        AddOwned(key, std::unique_ptr<TPdfObject>(std::move(value)), false);
+        return raw;
+    }
+    // Adds a reference to an object owned by the cross-reference table;
+    // nullptr raises EPdfInvalidValue.
+    void AddItem(const std::string& key, TPdfObject* indirectObject);
+    TPdfName* AddNameItem(const std::string& key, const std::string& name);
+    template <class T>
+    T* AddInternalItem(const std::string& key, std::unique_ptr<T> value)
+    {
+        T* const raw = value.get();
+        AddOwned(key, std::unique_ptr<TPdfObject>(std::move(value)), true);
+        return raw;
+    }
+    void RemoveItem(std::string_view key);
+
+    TPdfObject* ValueByName(std::string_view key) const;
+    TPdfNumber* PdfNumberByName(std::string_view key) const;
+    TPdfReal* PdfRealByName(std::string_view key) const;
+    TPdfName* PdfNameByName(std::string_view key) const;
+    TPdfDictionary* PdfDictionaryByName(std::string_view key) const;
+    TPdfArray* PdfArrayByName(std::string_view key) const;
+
+    int ItemCount() const { return static_cast<int>(m_elements.size()); }
+    const TPdfDictionaryElement& Items(int index) const { return *m_elements[static_cast<std::size_t>(index)]; }
+    TPdfObjectMgr* ObjectMgr() const { return m_objectMgr; }
+
+private:
+    void AddOwned(const std::string& key, std::unique_ptr<TPdfObject> value, bool isInternal);
+    TPdfObject* Resolve(TPdfObject* value) const;
+
+    TPdfObjectMgr* m_objectMgr;
+    std::vector<std::unique_ptr<TPdfDictionaryElement>> m_elements;
+};
+
+// Attributes (Length, Filter, ...) and raw data; "FlateDecode" in the filter
+// array makes the writer compress the data with zlib level 9.
+class TPdfStream : public TPdfObject {
+public:
+    explicit TPdfStream(TPdfObjectMgr* objectMgr = nullptr);
+    void WriteValueToStream(TPdfByteStream& stream) override;
+    TPdfDictionary& Attributes() { return *m_attributes; }
+    const TPdfDictionary& Attributes() const { return *m_attributes; }
+    TPdfMemoryStream& Stream() { return m_stream; }
+    const TPdfMemoryStream& Stream() const { return m_stream; }
+
+private:
+    std::unique_ptr<TPdfDictionary> m_attributes;
+    TPdfMemoryStream m_stream;
+};
+
+// Bytes written unchanged.
+class TPdfBinary final : public TPdfObject {
+public:
+    void WriteValueToStream(TPdfByteStream& stream) override;
+    TPdfMemoryStream& Stream() { return m_stream; }
+    const TPdfMemoryStream& Stream() const { return m_stream; }
+
+private:
+    TPdfMemoryStream m_stream;
+};
+
+class TPdfXObject : public TPdfStream {
+public:
+    using TPdfStream::TPdfStream;
+};
+
+class TPdfImage final : public TPdfXObject {
+public:
+    using TPdfXObject::TPdfXObject;
+};
+
+// Registry of indirect objects (the cross-reference table).
+class TPdfObjectMgr {
+public:
+    virtual ~TPdfObjectMgr() = default;
+    // Takes ownership and numbers the object; raw pointer stays valid.
+    virtual void AddObject(std::unique_ptr<TPdfObject> object) = 0;
+    virtual TPdfObject* GetObject(std::int32_t objectNumber) const = 0;
+
+    template <class T>
+    T* Add(std::unique_ptr<T> object)
+    {
+        T* const raw = object.get();
+        AddObject(std::unique_ptr<TPdfObject>(std::move(object)));
+        return raw;
+    }
+};
+
+struct TPdfRect {
+    float Left = 0;
+    float Top = 0;
+    float Right = 0;
+    float Bottom = 0;
+};
+
+// Appends the bytes of S unchanged.
+void WritePdfString(std::string_view s, TPdfByteStream& stream);
+// "D:yyyymmddhhnnss".
+std::string PdfDateString(const TPdfDateTime& dateTime);
+TPdfRect PdfRect(float left, float top, float right, float bottom);
+// The "Type" name of a dictionary, "" without one.
+std::string DictionaryType(const TPdfDictionary* dictionary);
+// Rounded to two decimals (half up, toward zero after), no trailing zeros,
+// "." as separator whatever the locale.
+std::string FloatToPdf(double value);
+// Appends FloatToPdf(value) without a temporary.
+void AppendFloatToPdf(std::string& out, double value);
+// Characters of S plus one (position 0 counts); Windows-1252 is single byte.
+int CharCount(std::string_view s);
+// Escapes a string for use between parentheses.
+void AppendEscapedPdfText(std::string& out, std::string_view text);
