@@ -1,0 +1,111 @@
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace platform {
+
+QString toNativeSeparators(const QString& path)
+{
+    QString p = path;
+    p.replace(u'\\', u'/');
+    return p;
+}
+
+bool isAbsolutePath(const QString& path)
+{
+    if (path.startsWith(u'/') || path.startsWith(u'\\'))
+        return true;
+    return path.size() >= 2 && path[1] == u':' && path[0].isLetter();
+}
+
+QString resolvePath(const QString& folder, const QString& path)
+{
+    const QString p = toNativeSeparators(path);
+    if (isAbsolutePath(p) || folder.isEmpty())
+        return p;
+    QString base = toNativeSeparators(folder);
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    return base + p;
+}
+
+QString findExisting(const QString& path)
+{
+    const QString native = toNativeSeparators(path);
+    if (native.isEmpty())
+        return {};
+    if (QFileInfo::exists(native))
+        return native;
+    const bool absolute = native.startsWith(u'/');
+    const QStringList parts = native.split(u'/', Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
+    QString result = absolute ? QStringLiteral("/") : QString();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QString found;
+        if (part == QLatin1String(".") || part == QLatin1String("..")) {
+            found = part;
+        } else {
+            const QDir dir(current);
+            if (QFileInfo::exists(dir.filePath(part))) {
+                found = part;
+            } else {
+                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                for (const QString& e : entries) {
+                    if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                        found = e;
+                        break;
+                    }
+                }
+            }
+        }
+        if (found.isEmpty())
+            return {};
+        current = QDir(current).filePath(found);
+        if (!result.isEmpty() && !result.endsWith(u'/'))
+            result += u'/';
+        result += found;
+    }
+    return result;
+}
+
+QString existingOrSame(const QString& path)
+{
+    const QString found = findExisting(path);
+    return found.isEmpty() ? toNativeSeparators(path) : found;
+}
+
+bool matchesFileMask(const QString& fileName, const QString& mask)
+{
+    if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
+        return true;
+    // Only "*" and "?" are wildcards; everything else is literal.
+    QString pattern;
+    for (const QChar c : mask) {
+        if (c == u'*')
+            pattern += QLatin1String(".*");
+        else if (c == u'?')
+            pattern += u'.';
+        else
+            pattern += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression re(QRegularExpression::anchoredPattern(pattern),
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re.match(fileName).hasMatch();
+}
+
+QStringList matchingEntries(const QString& folder, const QString& mask, bool foldersOnly)
+{
+    const QDir dir(toNativeSeparators(folder.isEmpty() ? QStringLiteral(".") : folder));
+    const QDir::Filters filters = (foldersOnly ? QDir::Dirs : QDir::Files) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QStringList names;
+    const QStringList entries = dir.entryList(filters, QDir::Name | QDir::IgnoreCase);
+    for (const QString& e : entries)
+        if (matchesFileMask(e, mask))
+            names.append(e);
+    return names;
+}
+
+} // namespace platform

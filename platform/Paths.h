@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Paths from files, settings and command files may hold "\" or "/".
+namespace platform {
+
+// Both separators become "/".
+QString toNativeSeparators(const QString& path);
+// Starts with "/" or "\", or is a Windows drive path "X:" (which simply
+// does not exist here).
+bool isAbsolutePath(const QString& path);
+// path itself when absolute, else folder + "/" + path; separators native.
+QString resolvePath(const QString& folder, const QString& path);
+// The existing file or folder of that name: the exact path when it exists,
+// otherwise each part looked up ignoring case. Empty when none exists.
+QString findExisting(const QString& path);
+// findExisting, or the path itself (native separators) when nothing matches.
+QString existingOrSame(const QString& path);
+// Windows-style file mask ("*.ETK", "A?.*", "*.*") matched ignoring case.
+bool matchesFileMask(const QString& fileName, const QString& mask);
+// Names of the entries of folder matching mask, sorted ignoring case.
+// With foldersOnly only folders, otherwise only files.
+QStringList matchingEntries(const QString& folder, const QString& mask, bool foldersOnly = false);
+
+} // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/Process.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace platform {
+namespace {
+
+bool g_waiting = false;
+
+class WaitGuard {
+public:
+    WaitGuard() { g_waiting = true; }
+    ~WaitGuard() { g_waiting = false; }
+    WaitGuard(const WaitGuard&) = delete;
+    WaitGuard& operator=(const WaitGuard&) = delete;
+};
+
+} // namespace
+
+QStringList splitArguments(const QString& text)
+{
+    QStringList args;
+    QString current;
+    bool inQuotes = false;
+    bool hasArg = false;
+    for (const QChar c : text) {
+        if (c == u'"') {
+            inQuotes = !inQuotes;
+            hasArg = true;
+        } else if (!inQuotes && (c == u' ' || c == u'\t')) {
+            if (hasArg)
+                args.append(current);
+            current.clear();
+            hasArg = false;
+        } else {
+            current += c;
+            hasArg = true;
+        }
+    }
+    if (hasArg)
+        args.append(current);
+    return args;
+}
+
+QString substitutePlaceholders(const QString& argument, const QStringList& values)
+{
+    QString out;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const QChar c = argument[i];
+        if (c == u'%' && i + 1 < argument.size() && argument[i + 1] >= u'1' && argument[i + 1] <= u'9') {
+            const qsizetype n = argument[i + 1].unicode() - u'1';
+            if (n < values.size())
+                out += values[n];
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+ProcessCommand commandFromTemplate(const QString& commandTemplate, const QStringList& values)
+{
+    ProcessCommand cmd;
+    const QStringList parts = splitArguments(commandTemplate);
+    if (parts.isEmpty())
+        return cmd;
+    cmd.program = substitutePlaceholders(parts.front(), values);
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        cmd.arguments.append(substitutePlaceholders(parts[i], values));
+    return cmd;
+}
+
+bool startProgram(const ProcessCommand& command, const QString& workingFolder, QString* error)
+{
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    if (command.program.isEmpty() || !process.startDetached()) {
+        if (error)
+            *error = QStringLiteral("Programm %1 kann nicht gestartet werden").arg(command.program);
+        return false;
+    }
+    return true;
+}
+
+ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFolder)
+{
+    ProcessResult result;
+    if (g_waiting) {
+        result.error = QStringLiteral("Es wird bereits auf ein anderes Programm gewartet");
+        return result;
+    }
+    const WaitGuard guard;
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    if (command.program.isEmpty()) {
+        result.error = QStringLiteral("Kein Programm angegeben");
+        return result;
+    }
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.error = QStringLiteral("Programm %1 kann nicht gestartet werden: %2")
+                           .arg(command.program, process.errorString());
+        return result;
+    }
+    result.started = true;
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(50))
+        QCoreApplication::processEvents();
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    return result;
+}
+
+bool isWaitingForProgram()
+{
+    return g_waiting;
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Interaction.h"
+
+#include <functional>
+
+class QWidget;
+
+// The interaction service on Qt dialogs. Higher layers register handlers
+// for their own dialog kinds (DialogKind::Other, by name) or replace the
+// built-in dialog of a kind, without changes here.
+namespace platform {
+
+using DialogHandler = std::function<DialogResult(const DialogRequest&)>;
+
+// Handler for DialogKind::Other requests with this name (ignoring case).
+void registerDialogHandler(const QString& name, DialogHandler handler);
+// Handler that replaces the built-in dialog of a kind.
+void registerDialogHandler(DialogKind kind, DialogHandler handler);
+void unregisterDialogHandler(const QString& name);
+void unregisterDialogHandler(DialogKind kind);
+
+class QtInteraction : public Interaction {
+public:
+    DialogResult ask(const DialogRequest& request) override;
+};
+
+// The window that dialogs belong to: the active window, else none.
+QWidget* dialogParent();
+
+} // namespace platform

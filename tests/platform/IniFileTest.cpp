@@ -1,0 +1,160 @@
+#include "platform/IniFile.h"
+
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::IniFile;
+
+namespace {
+
+// Sections, a comment, a blank line, quoted and padded values, umlauts,
+// "¦" and "€" as Windows-1252 bytes.
+const QByteArray kSample =
+    "; Kopfkommentar\r\n"
+    "[Version]\r\n"
+    "Datenbank=Data Source=Stamm.db\r\n"
+    "  Anzeige  =   \"  mit Leerzeichen  \"  \r\n"
+    "Fremd=unbekannter Wert\r\n"
+    "\r\n"
+    "[Layout]\r\n"
+    "QuorvaGrid=Menge\xA6" "60\xA6L\xE4nge [m]\xA6" "80\xA6\r\n"
+    "Preis=12,50 \x80\r\n";
+
+} // namespace
+
+TEST(IniFile, RoundTripIsByteExact)
+{
+    IniFile ini;
+    ini.setBytes(kSample);
+    EXPECT_EQ(ini.toBytes(), kSample);
+    EXPECT_EQ(ini.readString("Layout", "QuorvaGrid"),
+              QStringLiteral("Menge\u00A6" "60\u00A6L\u00E4nge [m]\u00A6" "80\u00A6"));
+    EXPECT_EQ(ini.readString("Layout", "Preis"), QStringLiteral("12,50 \u20AC"));
+}
+
+TEST(IniFile, ReadsIgnoringCaseTrimmedAndUnquoted)
+{
+    IniFile ini;
+    ini.setBytes(kSample);
+    struct Case { const char* section; const char* key; QString want; };
+    const Case cases[] = {
+        {"version", "DATENBANK", QStringLiteral("Data Source=Stamm.db")},
+        {"VERSION", "anzeige", QStringLiteral("  mit Leerzeichen  ")},
+        {"layout", "preis", QStringLiteral("12,50 \u20AC")},
+        {"Layout", "Fehlt", QStringLiteral("vorgabe")},
+        {"Fehlt", "Preis", QStringLiteral("vorgabe")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.readString(c.section, c.key, QStringLiteral("vorgabe")), c.want);
+    }
+    EXPECT_EQ(ini.readSection("VERSION"), (QStringList{"Datenbank", "Anzeige", "Fremd"}));
+    EXPECT_EQ(ini.readSections(), (QStringList{"Version", "Layout"}));
+}
+
+TEST(IniFile, WritingKeepsOrderAndUnknownEntries)
+{
+    IniFile ini;
+    ini.setBytes(kSample);
+    ini.writeString("VERSION", "datenbank", "Data Source=Neu.db");
+    ini.writeString("Version", "Neu", "1");
+    ini.writeString("Etikett", "Letzte", "a.ETK");
+    const QByteArray want =
+        "; Kopfkommentar\r\n"
+        "[Version]\r\n"
+        "Datenbank=Data Source=Neu.db\r\n"
+        "  Anzeige  =   \"  mit Leerzeichen  \"  \r\n"
+        "Fremd=unbekannter Wert\r\n"
+        "Neu=1\r\n"
+        "\r\n"
+        "[Layout]\r\n"
+        "QuorvaGrid=Menge\xA6" "60\xA6L\xE4nge [m]\xA6" "80\xA6\r\n"
+        "Preis=12,50 \x80\r\n"
+        "[Etikett]\r\n"
+        "Letzte=a.ETK\r\n";
+    EXPECT_EQ(ini.toBytes(), want);
+}
+
+TEST(IniFile, AcceptsLfOnlyAndWritesCrLf)
+{
+    IniFile ini;
+    ini.setBytes("[A]\nx=1\ny = 2\n");
+    EXPECT_EQ(ini.readInteger("a", "Y", 0), 2);
+    EXPECT_EQ(ini.toBytes(), QByteArray("[A]\r\nx=1\r\ny = 2\r\n"));
+}
+
+TEST(IniFile, LongValueReadBackWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("ZORBEL.INI");
+    for (const int length : {2047, 2048, 5000}) {
+        SCOPED_TRACE(length);
+        QString value;
+        for (int i = 0; i < length; ++i)
+            value += QChar(i % 7 == 0 ? u'\u00A6' : u'a' + i % 26);
+        IniFile out(path);
+        out.writeString("Layout", "QuorvaGrid", value);
+        ASSERT_TRUE(out.updateFile()) << out.errorString().toStdString();
+        EXPECT_EQ(IniFile(path).readString("layout", "quorvagrid"), value);
+    }
+}
+
+TEST(IniFile, DeleteAndErase)
+{
+    IniFile ini;
+    ini.setBytes(kSample);
+    ini.deleteKey("version", "FREMD");
+    ini.eraseSection("LAYOUT");
+    EXPECT_FALSE(ini.valueExists("Version", "Fremd"));
+    EXPECT_FALSE(ini.sectionExists("Layout"));
+    EXPECT_EQ(ini.readSectionValues("Version"),
+              (QStringList{"Datenbank=Data Source=Stamm.db", "Anzeige=  mit Leerzeichen  "}));
+}
+
+TEST(IniFile, FailedSaveReportsAndKeepsOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("ZORBEL.INI");
+    ASSERT_TRUE(testutil::writeBytes(path, kSample));
+    IniFile ini(path);
+    ini.writeString("Version", "Datenbank", "ge\u00E4ndert");
+    // The save runs in a child that may not write to the folder (root
+    // drops to an unprivileged user there, others lose the write right).
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        const bool saved = ini.updateFile();
+        const bool message = ini.errorString() == QStringLiteral("nach %1 kann nicht geschrieben werden").arg(path);
+        ::_exit(saved ? 1 : message ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: wrong message, 3: no user change";
+    EXPECT_EQ(testutil::readBytes(path), kSample);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ZORBEL.INI"});
+}
+
+TEST(IniFile, SaveIntoMissingFolderFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    IniFile ini(dir.filePath("fehlt/ZORBEL.INI"));
+    ini.writeString("A", "b", "c");
+    EXPECT_FALSE(ini.updateFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("fehlt")));
+}

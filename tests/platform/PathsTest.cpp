@@ -1,0 +1,73 @@
+#include "platform/Paths.h"
+
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Paths, SeparatorsAndAbsolutePaths)
+{
+    struct Case { const char* path; bool absolute; const char* resolved; };
+    const Case cases[] = {
+        {"/home/x/a.KVH", true, "/home/x/a.KVH"},
+        {"\\\\server\\share\\a.KVH", true, "//server/share/a.KVH"},
+        {"C:\\Daten\\a.KVH", true, "C:/Daten/a.KVH"},
+        {"Lieferanten\\A_KVH.XLS", false, "/home/h/Lieferanten/A_KVH.XLS"},
+        {"a.KVH", false, "/home/h/a.KVH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(isAbsolutePath(c.path), c.absolute);
+        EXPECT_EQ(resolvePath("/home/h\\", c.path), QString(c.resolved));
+    }
+}
+
+TEST(Paths, FindsExistingFilesIgnoringCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("Formulare/Form_KVHBSH.ddf"), "x"));
+    const QString root = dir.path();
+    EXPECT_EQ(findExisting(root + "/Formulare/Form_KVHBSH.ddf"), root + "/Formulare/Form_KVHBSH.ddf");
+    EXPECT_EQ(findExisting(root + "\\FORMULARE\\form_kvhbsh.DDF"), root + "/Formulare/Form_KVHBSH.ddf");
+    EXPECT_EQ(findExisting(root + "/formulare"), root + "/Formulare");
+    EXPECT_EQ(findExisting(root + "/Formulare/Form_Rest.DDF"), QString());
+    EXPECT_EQ(existingOrSame(root + "\\Fehlt.INI"), root + "/Fehlt.INI");
+
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    EXPECT_EQ(findExisting("formulare/FORM_kvhbsh.ddf"), QStringLiteral("Formulare/Form_KVHBSH.ddf"));
+    QDir::setCurrent(old);
+}
+
+TEST(Paths, FileMasksIgnoreCase)
+{
+    struct Case { const char* name; const char* mask; bool match; };
+    const Case cases[] = {
+        {"Palette.etk", "*.ETK", true},
+        {"Palette.ETK.bak", "*.ETK", false},
+        {"README", "*.*", true},
+        {"A_KVH.xlsx", "a_*.xls*", true},
+        {"AB.txt", "A?.TXT", true},
+        {"ABC.txt", "A?.TXT", false},
+        {"a+b(1).txt", "a+b(1).*", true},
+        {"a[1].txt", "a[1].txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.mask);
+        EXPECT_EQ(matchesFileMask(c.name, c.mask), c.match);
+    }
+}
+
+TEST(Paths, MatchingEntriesSortedAndFiltered)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"b.ETK", "A.etk", "c.txt", "Sub.ETK/x"})
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(name), "x"));
+    EXPECT_EQ(matchingEntries(dir.path(), "*.etk"), (QStringList{"A.etk", "b.ETK"}));
+    EXPECT_EQ(matchingEntries(dir.path(), "*.etk", true), (QStringList{"Sub.ETK"}));
+}

@@ -1,0 +1,147 @@
+#include "platform/ui/QtInteraction.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+// Runs act on the modal dialog as soon as it is open.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        act(w);
+    });
+}
+
+void clickButton(QWidget* dialog, const QString& text)
+{
+    const auto buttons = dialog->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : buttons) {
+        if (b->text() == text) {
+            b->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+} // namespace
+
+TEST(QtInteraction, MessageButtonsAnswerTheirResult)
+{
+    QtInteraction service;
+    struct Case { const char* click; int want; };
+    const Case cases[] = {{"&Ja", mrYes}, {"&Nein", mrNo}, {"Abbrechen", mrCancel}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.click);
+        QString shown;
+        whenModal([&](QWidget* w) {
+            shown = qobject_cast<QMessageBox*>(w)->text();
+            clickButton(w, c.click);
+        });
+        DialogRequest r;
+        r.text = QStringLiteral("Soll die Datei a.KVH gespeichert werden?");
+        r.msgType = MsgType::Confirmation;
+        r.buttons = {mrYes, mrNo, mrCancel};
+        EXPECT_EQ(service.ask(r).button, c.want);
+        EXPECT_EQ(shown, r.text);
+    }
+}
+
+TEST(QtInteraction, InputReturnsTextOrKeepsValueOnCancel)
+{
+    QtInteraction service;
+    QString value = QStringLiteral("alt");
+    whenModal([](QWidget* w) {
+        auto* d = qobject_cast<QInputDialog*>(w);
+        d->setTextValue(QStringLiteral("Nord"));
+        d->accept();
+    });
+    ASSERT_TRUE(setInteraction(std::make_unique<QtInteraction>()) != nullptr);
+    EXPECT_TRUE(InputQuery(QStringLiteral("Wer bist du?"), QStringLiteral("Name"), value));
+    EXPECT_EQ(value, QStringLiteral("Nord"));
+    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(InputQuery(QStringLiteral("Wer bist du?"), QStringLiteral("Name"), value));
+    EXPECT_EQ(value, QStringLiteral("Nord"));
+    setInteraction(nullptr);
+}
+
+TEST(QtInteraction, FileDialogUsesOneBasedFilterIndex)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QtInteraction service;
+    QStringList filters;
+    QString selected;
+    whenModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        filters = d->nameFilters();
+        selected = d->selectedNameFilter();
+        d->selectNameFilter(filters[2]);
+        d->selectFile(dir.filePath("neu.csv"));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    DialogRequest r;
+    r.kind = DialogKind::SaveFile;
+    r.folder = dir.path();
+    r.filter = QStringLiteral("Excel|*.xls|Text|*.txt|CSV|*.csv");
+    r.filterIndex = 2;
+    const DialogResult got = service.ask(r);
+    EXPECT_EQ(filters, (QStringList{"Excel (*.xls)", "Text (*.txt)", "CSV (*.csv)"}));
+    EXPECT_EQ(selected, QStringLiteral("Text (*.txt)"));
+    EXPECT_EQ(got.button, mrOk);
+    EXPECT_EQ(got.filterIndex, 3);
+    EXPECT_EQ(got.value, dir.filePath("neu.csv"));
+}
+
+TEST(QtInteraction, RegisteredHandlersTakeTheirKinds)
+{
+    QtInteraction service;
+    QStringList seen;
+    registerDialogHandler(QStringLiteral("Materialauswahl"), [&](const DialogRequest& r) {
+        seen.append(r.name);
+        DialogResult res;
+        res.button = mrOk;
+        res.value = QStringLiteral("KVH 6/12");
+        return res;
+    });
+    registerDialogHandler(DialogKind::Choice, [&](const DialogRequest& r) {
+        seen.append(r.caption);
+        DialogResult res;
+        res.button = mrOk;
+        res.index = 1;
+        return res;
+    });
+    DialogRequest other;
+    other.kind = DialogKind::Other;
+    other.name = QStringLiteral("MATERIALAUSWAHL");
+    EXPECT_EQ(service.ask(other).value, QStringLiteral("KVH 6/12"));
+    DialogRequest choice;
+    choice.kind = DialogKind::Choice;
+    choice.caption = QStringLiteral("Wer bist du?");
+    EXPECT_EQ(service.ask(choice).index, 1);
+    EXPECT_EQ(seen, (QStringList{"MATERIALAUSWAHL", QStringLiteral("Wer bist du?")}));
+
+    unregisterDialogHandler(QStringLiteral("Materialauswahl"));
+    unregisterDialogHandler(DialogKind::Choice);
+    // An unknown kind says so and answers Cancel.
+    QString shown;
+    whenModal([&](QWidget* w) {
+        shown = qobject_cast<QMessageBox*>(w)->text();
+        clickButton(w, "OK");
+    });
+    EXPECT_EQ(service.ask(other).button, mrCancel);
+    EXPECT_EQ(shown, QStringLiteral("Der Dialog \"MATERIALAUSWAHL\" ist in dieser Version nicht vorhanden."));
+}
