@@ -1,0 +1,945 @@
+#include "Allgemeines/MyGridModel.h"
+
+#include "Allgemeines/Lib.h"
+
+#include <QMetaProperty>
+#include <QSize>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+const QChar Pilcrow(0x00B6);
+
+// Trailing characters up to the blank are dropped, as the system's TrimRight does.
+QString trimRight(const QString& s)
+{
+    int n = int(s.size());
+    while (n > 0 && s[n - 1].unicode() <= 0x20)
+        --n;
+    return n == int(s.size()) ? s : s.left(n);
+}
+
+QString cutAtBlank(const QString& s)
+{
+    const int blank = int(s.indexOf(QLatin1Char(' ')));
+    return blank < 0 ? s : s.left(blank);
+}
+
+bool isIntegerPattern(const QString& mask)
+{
+    return mask.left(5).contains(QLatin1Char('d'));
+}
+
+// Integer multiply-divide rounded to the nearest value.
+int mulDiv(int value, int m, int d)
+{
+    if (d == 0)
+        return value;
+    const qint64 p = qint64(value) * m;
+    const qint64 half = std::abs(qint64(d)) / 2;
+    const qint64 r = (p >= 0) == (d > 0) ? (std::abs(p) + half) / std::abs(qint64(d))
+                                         : -((std::abs(p) + half) / std::abs(qint64(d)));
+    return int(r);
+}
+
+// The locale's number conversion: thousands separators are accepted.
+bool parseNumber(const QString& text, double& value)
+{
+    QString s = text;
+    s.remove(QLatin1Char('.'));
+    return !s.isEmpty() && TryStrToFloat(s, value);
+}
+
+bool isNumericType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::UChar: case QMetaType::SChar: case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TMyGridModel::TMyGridModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+TMyGridModel::~TMyGridModel() = default;
+
+// ---------------------------------------------------------------- order
+
+void TMyGridModel::SetRows(int rows)
+{
+    rows = std::max(0, rows);
+    const int old = Rows();
+    if (rows == old)
+        return;
+    if (rows > old) {
+        beginInsertRows(QModelIndex(), old, rows - 1);
+        m_rows.resize(size_t(rows));
+        for (int r = old; r < rows; ++r) {
+            m_rows[size_t(r)].Cells.resize(m_cols.size());
+            m_rowOrder.push_back(r + 1);
+        }
+        m_rowIndexStale = true;
+        endInsertRows();
+        return;
+    }
+    beginResetModel();
+    m_rows.resize(size_t(rows));
+    std::erase_if(m_rowOrder, [rows](int d) { return d > rows; });
+    m_rowIndexStale = true;
+    endResetModel();
+}
+
+void TMyGridModel::SetCols(int cols)
+{
+    cols = std::max(0, cols);
+    const int old = Cols();
+    if (cols == old)
+        return;
+    if (cols > old) {
+        beginInsertColumns(QModelIndex(), old, cols - 1);
+        m_cols.resize(size_t(cols));
+        for (auto& row : m_rows)
+            row.Cells.resize(size_t(cols));
+        for (int c = old; c < cols; ++c)
+            m_colOrder.push_back(c + 1);
+        m_colIndexStale = true;
+        endInsertColumns();
+        return;
+    }
+    beginResetModel();
+    m_cols.resize(size_t(cols));
+    for (auto& row : m_rows)
+        row.Cells.resize(size_t(cols));
+    std::erase_if(m_colOrder, [cols](int d) { return d > cols; });
+    m_colIndexStale = true;
+    endResetModel();
+}
+
+void TMyGridModel::rebuildRowIndex() const
+{
+    m_rowDisplay.assign(m_rows.size(), 0);
+    for (size_t i = 0; i < m_rowOrder.size(); ++i)
+        m_rowDisplay[size_t(m_rowOrder[i] - 1)] = int(i) + 1;
+    m_rowIndexStale = false;
+}
+
+void TMyGridModel::rebuildColIndex() const
+{
+    m_colDisplay.assign(m_cols.size(), 0);
+    for (size_t i = 0; i < m_colOrder.size(); ++i)
+        m_colDisplay[size_t(m_colOrder[i] - 1)] = int(i) + 1;
+    m_colIndexStale = false;
+}
+
+int TMyGridModel::DataRowOf(int displayRow) const
+{
+    return displayRow >= 1 && displayRow <= Rows() ? m_rowOrder[size_t(displayRow - 1)] : 0;
+}
+
+int TMyGridModel::DisplayRowOf(int dataRow) const
+{
+    if (dataRow < 1 || dataRow > Rows())
+        return 0;
+    if (m_rowIndexStale)
+        rebuildRowIndex();
+    return m_rowDisplay[size_t(dataRow - 1)];
+}
+
+int TMyGridModel::DataColOf(int displayCol) const
+{
+    return displayCol >= 1 && displayCol <= Cols() ? m_colOrder[size_t(displayCol - 1)] : 0;
+}
+
+int TMyGridModel::DisplayColOf(int dataCol) const
+{
+    if (dataCol < 1 || dataCol > Cols())
+        return 0;
+    if (m_colIndexStale)
+        rebuildColIndex();
+    return m_colDisplay[size_t(dataCol - 1)];
+}
+
+void TMyGridModel::MoveRowToDisplay(int dataRow, int displayRow)
+{
+    const int from = DisplayRowOf(dataRow);
+    if (from == 0 || displayRow < 1 || displayRow > Rows() || from == displayRow)
+        return;
+    const int dest = displayRow < from ? displayRow - 1 : displayRow;
+    beginMoveRows(QModelIndex(), from - 1, from - 1, QModelIndex(), dest);
+    m_rowOrder.erase(m_rowOrder.begin() + (from - 1));
+    m_rowOrder.insert(m_rowOrder.begin() + (displayRow - 1), dataRow);
+    m_rowIndexStale = true;
+    endMoveRows();
+}
+
+void TMyGridModel::MoveColToDisplay(int dataCol, int displayCol)
+{
+    const int from = DisplayColOf(dataCol);
+    if (from == 0 || displayCol < 1 || displayCol > Cols() || from == displayCol)
+        return;
+    const int dest = displayCol < from ? displayCol - 1 : displayCol;
+    beginMoveColumns(QModelIndex(), from - 1, from - 1, QModelIndex(), dest);
+    m_colOrder.erase(m_colOrder.begin() + (from - 1));
+    m_colOrder.insert(m_colOrder.begin() + (displayCol - 1), dataCol);
+    m_colIndexStale = true;
+    endMoveColumns();
+}
+
+void TMyGridModel::InsertRowAt(int displayRow)
+{
+    if (displayRow < 1 || displayRow > Rows() + 1)
+        throw std::out_of_range(QStringLiteral("Row index %1 out of range").arg(displayRow).toStdString());
+    const int dataRow = Rows() + 1;
+    beginInsertRows(QModelIndex(), displayRow - 1, displayRow - 1);
+    m_rows.emplace_back();
+    m_rows.back().Cells.resize(m_cols.size());
+    m_rowOrder.insert(m_rowOrder.begin() + (displayRow - 1), dataRow);
+    m_rowIndexStale = true;
+    endInsertRows();
+    if (OnInsertRow)
+        OnInsertRow(dataRow);
+}
+
+void TMyGridModel::DeleteDisplayRow(int displayRow)
+{
+    const int dataRow = DataRowOf(displayRow);
+    if (dataRow == 0)
+        return;
+    beginRemoveRows(QModelIndex(), displayRow - 1, displayRow - 1);
+    m_rows.erase(m_rows.begin() + (dataRow - 1));
+    m_rowOrder.erase(m_rowOrder.begin() + (displayRow - 1));
+    for (int& d : m_rowOrder)
+        if (d > dataRow)
+            --d;
+    m_rowIndexStale = true;
+    endRemoveRows();
+}
+
+// ---------------------------------------------------------------- properties
+
+TMyGridColumn& TMyGridModel::Col(int dataCol)
+{
+    if (dataCol < 1 || dataCol > Cols())
+        throw std::out_of_range(QStringLiteral("Column index %1 out of range").arg(dataCol).toStdString());
+    return m_cols[size_t(dataCol - 1)];
+}
+
+const TMyGridColumn& TMyGridModel::Col(int dataCol) const
+{
+    if (dataCol < 1 || dataCol > Cols())
+        throw std::out_of_range(QStringLiteral("Column index %1 out of range").arg(dataCol).toStdString());
+    return m_cols[size_t(dataCol - 1)];
+}
+
+QString TMyGridModel::RowMaskName(int dataRow) const
+{
+    return dataRow >= 1 && dataRow <= Rows() ? m_rows[size_t(dataRow - 1)].MaskName : QString();
+}
+
+void TMyGridModel::SetRowMaskName(int dataRow, const QString& mask)
+{
+    if (dataRow >= 1 && dataRow <= Rows())
+        m_rows[size_t(dataRow - 1)].MaskName = mask;
+}
+
+bool TMyGridModel::validCell(int dataCol, int dataRow) const
+{
+    return dataCol >= 1 && dataCol <= Cols() && dataRow >= 1 && dataRow <= Rows();
+}
+
+TMyGridModel::CellData* TMyGridModel::cell(int dataCol, int dataRow)
+{
+    return validCell(dataCol, dataRow) ? &m_rows[size_t(dataRow - 1)].Cells[size_t(dataCol - 1)] : nullptr;
+}
+
+const TMyGridModel::CellData* TMyGridModel::cell(int dataCol, int dataRow) const
+{
+    return validCell(dataCol, dataRow) ? &m_rows[size_t(dataRow - 1)].Cells[size_t(dataCol - 1)] : nullptr;
+}
+
+QString TMyGridModel::CellMaskName(int dataCol, int dataRow) const
+{
+    const CellData* c = cell(dataCol, dataRow);
+    return c ? c->MaskName : QString();
+}
+
+void TMyGridModel::SetCellMaskName(int dataCol, int dataRow, const QString& mask)
+{
+    if (CellData* c = cell(dataCol, dataRow))
+        c->MaskName = mask;
+}
+
+TControlType TMyGridModel::CellControlType(int dataCol, int dataRow) const
+{
+    const CellData* c = cell(dataCol, dataRow);
+    return c ? c->ControlType : TControlType::ctDefault;
+}
+
+void TMyGridModel::SetCellControlType(int dataCol, int dataRow, TControlType type)
+{
+    if (CellData* c = cell(dataCol, dataRow)) {
+        c->ControlType = type;
+        cellChanged(dataCol, dataRow);
+    }
+}
+
+TReadOnlySetting TMyGridModel::CellReadOnly(int dataCol, int dataRow) const
+{
+    const CellData* c = cell(dataCol, dataRow);
+    return c ? c->ReadOnly : TReadOnlySetting::roDefault;
+}
+
+void TMyGridModel::SetCellReadOnly(int dataCol, int dataRow, TReadOnlySetting setting)
+{
+    if (CellData* c = cell(dataCol, dataRow))
+        c->ReadOnly = setting;
+}
+
+int TMyGridModel::RowHeight(int dataRow) const
+{
+    if (dataRow < 1 || dataRow > Rows() || m_rows[size_t(dataRow - 1)].Height < 0)
+        return DefaultRowHeight;
+    return m_rows[size_t(dataRow - 1)].Height;
+}
+
+void TMyGridModel::SetRowHeight(int dataRow, int height)
+{
+    if (dataRow < 1 || dataRow > Rows())
+        return;
+    m_rows[size_t(dataRow - 1)].Height = height;
+    const int d = DisplayRowOf(dataRow);
+    Q_EMIT headerDataChanged(Qt::Vertical, d - 1, d - 1);
+}
+
+void TMyGridModel::NotifyHeaderChanged()
+{
+    if (Cols() > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, Cols() - 1);
+    if (Rows() > 0)
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, Rows() - 1);
+}
+
+// ---------------------------------------------------------------- values
+
+QVariant TMyGridModel::CellValue(int dataCol, int dataRow) const
+{
+    const CellData* c = cell(dataCol, dataRow);
+    return c ? c->Value : QVariant();
+}
+
+void TMyGridModel::SetCellValue(int dataCol, int dataRow, const QVariant& value)
+{
+    if (CellData* c = cell(dataCol, dataRow)) {
+        c->Value = value;
+        cellChanged(dataCol, dataRow);
+    }
+}
+
+void TMyGridModel::cellChanged(int dataCol, int dataRow)
+{
+    const QModelIndex i = cellIndex(dataCol, dataRow);
+    if (i.isValid())
+        Q_EMIT dataChanged(i, i);
+}
+
+QString TMyGridModel::ValueText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToStrGeneral(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QString TMyGridModel::GetCellMaskName(int dataCol, int dataRow) const
+{
+    const CellData* c = cell(dataCol, dataRow);
+    if (!c)
+        return QString();
+    if (!c->MaskName.isEmpty())
+        return c->MaskName;
+    const QString colMask = m_cols[size_t(dataCol - 1)].MaskName;
+    const QString rowMask = m_rows[size_t(dataRow - 1)].MaskName;
+    if (DrawOverlap == TDrawOverlap::doDrawRowOnTop)
+        return rowMask.isEmpty() ? colMask : rowMask;
+    return colMask.isEmpty() ? rowMask : colMask;
+}
+
+QString TMyGridModel::FormatFloatText(int dataCol, int dataRow, double x) const
+{
+    const QString mask = GetCellMaskName(dataCol, dataRow);
+    if (!mask.startsWith(QLatin1Char('%')))
+        return FloatToStrGeneral(x);
+    if (x == 0 && mask.startsWith(QLatin1String("%0")))
+        return QString();
+    // An integer pattern gets the rounded value instead of a format error.
+    if (isIntegerPattern(mask))
+        return Format(mask, {qint64(std::llround(x))});
+    return Format(mask, {x});
+}
+
+QString TMyGridModel::FormatIntText(int dataCol, int dataRow, qint64 n) const
+{
+    const QString mask = GetCellMaskName(dataCol, dataRow);
+    if (!mask.startsWith(QLatin1Char('%')))
+        return QString::number(n);
+    if (n == 0 && mask.startsWith(QLatin1String("%0")))
+        return QString();
+    if (isIntegerPattern(mask))
+        return Format(mask, {n});
+    return Format(mask, {double(n)});
+}
+
+QString TMyGridModel::FormatCurrencyText(int, int, double c) const
+{
+    if (c == 0)
+        return QString();
+    if (c == MoneyMissingMarker)
+        return QStringLiteral("---,-- \u20AC");
+    return FormatMoney(c);
+}
+
+QString TMyGridModel::FormatCellText(int dataCol, int dataRow, const QString& text) const
+{
+    if (!GetCellMaskName(dataCol, dataRow).startsWith(QLatin1Char('%')))
+        return text;
+    double v = 0;
+    if (!parseNumber(text.trimmed(), v))
+        return text;
+    return FormatFloatText(dataCol, dataRow, v);
+}
+
+QString TMyGridModel::GetCellText(int dataCol, int dataRow) const
+{
+    if (!validCell(dataCol, dataRow))
+        return QString();
+    if (!StoreData) {
+        bool bound = false;
+        const QVariant v = loadBound(dataCol, dataRow, bound);
+        return trimRight(ValueText(v));
+    }
+    return trimRight(ValueText(cell(dataCol, dataRow)->Value));
+}
+
+double TMyGridModel::GetCellFloat(int dataCol, int dataRow) const
+{
+    const QVariant v = CellValue(dataCol, dataRow);
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = cutAtBlank(v.toString().trimmed());
+        double x = 0;
+        return s.isEmpty() || !parseNumber(s, x) ? 0 : x;
+    }
+    if (isNumericType(v) || v.typeId() == QMetaType::Bool)
+        return v.toDouble();
+    return 0;
+}
+
+int TMyGridModel::GetCellInt(int dataCol, int dataRow) const
+{
+    const QVariant v = CellValue(dataCol, dataRow);
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = cutAtBlank(v.toString());
+        double x = 0;
+        if (s.isEmpty() || !parseNumber(s, x))
+            return 0;
+        // The variant conversion rounds a fraction to the even neighbour.
+        x = std::nearbyint(x);
+        return x >= -2147483648.0 && x <= 2147483647.0 ? int(x) : 0;
+    }
+    if (isNumericType(v) || v.typeId() == QMetaType::Bool) {
+        const double x = std::nearbyint(v.toDouble());
+        return x >= -2147483648.0 && x <= 2147483647.0 ? int(x) : 0;
+    }
+    return 0;
+}
+
+void TMyGridModel::SetCellFloat(int dataCol, int dataRow, double value)
+{
+    SetCellValue(dataCol, dataRow, FormatFloatText(dataCol, dataRow, value));
+}
+
+void TMyGridModel::SetCellInt(int dataCol, int dataRow, qint64 value)
+{
+    SetCellValue(dataCol, dataRow, FormatIntText(dataCol, dataRow, value));
+}
+
+void TMyGridModel::SetCellCurrency(int dataCol, int dataRow, double c)
+{
+    SetCellValue(dataCol, dataRow, FormatCurrencyText(dataCol, dataRow, c));
+}
+
+bool TMyGridModel::IsCheckCell(int dataCol, int dataRow) const
+{
+    const CellData* c = cell(dataCol, dataRow);
+    if (!c)
+        return false;
+    const TControlType t = c->ControlType != TControlType::ctDefault ? c->ControlType
+                                                                       : m_cols[size_t(dataCol - 1)].ControlType;
+    return t == TControlType::ctCheck;
+}
+
+void TMyGridModel::SetCellText(int dataCol, int dataRow, const QString& text)
+{
+    if (!validCell(dataCol, dataRow))
+        return;
+    if (IsCheckCell(dataCol, dataRow)) {
+        if (text == QLatin1String("J") || text == QLatin1String("N")) {
+            SetCellValue(dataCol, dataRow, text);
+        } else {
+            bool ok = false;
+            const int n = text.trimmed().toInt(&ok);
+            SetCellValue(dataCol, dataRow, ok ? n : 0);
+        }
+        return;
+    }
+    SetCellValue(dataCol, dataRow, trimRight(text));
+}
+
+bool TMyGridModel::GetCellChecked(int dataCol, int dataRow) const
+{
+    const QVariant v = CellValue(dataCol, dataRow);
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return v.toLongLong() == 1;
+    if (v.typeId() == QMetaType::QString) {
+        // The column's values first, as CheckBoxCellValue stores them.
+        QString values = dataCol >= 1 && dataCol <= Cols() ? m_cols[size_t(dataCol - 1)].CheckBoxValues : QString();
+        if (values.isEmpty())
+            values = CheckBoxValues;
+        const QString s = v.toString();
+        if (!values.isEmpty())
+            return s == values.left(1);
+        return s == QLatin1String("J") || s == QLatin1String("1");
+    }
+    return false;
+}
+
+QVariant TMyGridModel::CheckBoxCellValue(int dataCol, int dataRow, bool checked) const
+{
+    Q_UNUSED(dataRow)
+    QString values = dataCol >= 1 && dataCol <= Cols() ? m_cols[size_t(dataCol - 1)].CheckBoxValues : QString();
+    if (values.isEmpty())
+        values = CheckBoxValues;
+    if (values.isEmpty())
+        return checked ? 1 : 0;
+    return checked ? values.mid(0, 1) : values.mid(2, 1);
+}
+
+void TMyGridModel::SetCellChecked(int dataCol, int dataRow, bool checked)
+{
+    SetCellValue(dataCol, dataRow, CheckBoxCellValue(dataCol, dataRow, checked));
+}
+
+// ---------------------------------------------------------------- commands
+
+QString TMyGridModel::GetSelectionText(const TGridSelection& sel) const
+{
+    QString out;
+    if (sel.hasBlock()) {
+        for (int r = sel.BlockTop; r <= sel.BlockBottom; ++r) {
+            for (int c = sel.BlockLeft; c <= sel.BlockRight; ++c)
+                out += ValueText(CellValue(DataColOf(c), DataRowOf(r))) + QLatin1Char('\t');
+            out += QLatin1Char('\r');
+        }
+        return out;
+    }
+    if (!sel.SelectedRows.isEmpty()) {
+        const int first = *std::min_element(sel.SelectedRows.begin(), sel.SelectedRows.end());
+        const int last = *std::max_element(sel.SelectedRows.begin(), sel.SelectedRows.end());
+        for (int r = first; r <= last; ++r) {
+            if (!sel.isRowSelected(r))
+                continue;
+            for (int c = 1; c <= Cols(); ++c) {
+                QString text = ValueText(CellValue(DataColOf(c), DataRowOf(r)));
+                text.replace(QLatin1String("\r\n"), QString(Pilcrow));
+                out += text + QLatin1Char('\t');
+            }
+            out += QLatin1String("\r\n");
+        }
+        return out;
+    }
+    return ValueText(CellValue(DataColOf(sel.CurrentCol), DataRowOf(sel.CurrentRow)));
+}
+
+void TMyGridModel::DeleteSelection(const TGridSelection& sel)
+{
+    if (sel.hasBlock()) {
+        for (int r = sel.BlockTop; r <= sel.BlockBottom; ++r)
+            for (int c = sel.BlockLeft; c <= sel.BlockRight; ++c)
+                SetCellValue(DataColOf(c), DataRowOf(r), QString());
+        return;
+    }
+    if (!sel.SelectedRows.isEmpty()) {
+        QList<int> rows = sel.SelectedRows;
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int r : rows)
+            DeleteDisplayRow(r);
+        return;
+    }
+    if (sel.CurrentRow > 0)
+        DeleteDisplayRow(sel.CurrentRow);
+}
+
+QString TMyGridModel::DeleteCaption(const TGridSelection& sel)
+{
+    if (sel.hasBlock())
+        return QStringLiteral("Markierte Zellen l\u00F6schen");
+    if (sel.SelectedRows.isEmpty())
+        return QStringLiteral("Zeile l\u00F6schen");
+    return QStringLiteral("Markierte Zeilen l\u00F6schen");
+}
+
+void TMyGridModel::PasteText(const QString& text, const TGridSelection& sel)
+{
+    if (text.isEmpty())
+        return;
+    if (!text.contains(QLatin1Char('\t'))) {
+        SetCellText(DataColOf(sel.CurrentCol), DataRowOf(sel.CurrentRow), text);
+        return;
+    }
+    // Without a current cell the paste starts at the first cell.
+    const int startCol = sel.CurrentCol > 0 ? sel.CurrentCol : 1;
+    int row = sel.CurrentRow > 0 ? sel.CurrentRow : 1;
+    const bool insert = text.contains(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\r'));
+    for (int li = 0; li < lines.size(); ++li) {
+        QString line = lines[li];
+        // The text after the last CR is no line of its own when it is empty.
+        if (li == lines.size() - 1 && line.isEmpty())
+            break;
+        if (line.startsWith(QLatin1Char('\n')))
+            line.remove(0, 1);
+        if (!line.isEmpty()) {
+            if (insert)
+                InsertRowAt(std::min(row, Rows() + 1));
+            else if (row > Rows())
+                SetRows(row); // a paste past the last row grows the grid
+            const int targetRow = insert ? std::min(row, Rows()) : row;
+            int col = startCol;
+            QString rest = line;
+            while (!rest.isEmpty()) {
+                const int tab = int(rest.indexOf(QLatin1Char('\t')));
+                QString field = tab < 0 ? rest : rest.left(tab);
+                rest = tab < 0 ? QString() : rest.mid(tab + 1);
+                field.replace(Pilcrow, QLatin1String("\r\n"));
+                SetCellText(DataColOf(col), DataRowOf(targetRow), field);
+                ++col;
+            }
+        }
+        ++row;
+    }
+}
+
+bool TMyGridModel::DropBlock(const QList<QStringList>& block, int displayCol, int displayRow)
+{
+    bool changed = false;
+    if (displayCol < 1 || displayRow < 1)
+        return false;
+    for (int j = 0; j < block.size(); ++j) {
+        const int r = displayRow + j;
+        if (r > Rows())
+            SetRows(r);
+        for (int i = 0; i < block[j].size(); ++i) {
+            const int dataCol = DataColOf(displayCol + i);
+            const int dataRow = DataRowOf(r);
+            if (dataCol == 0 || dataRow == 0)
+                continue;
+            const QString before = GetCellText(dataCol, dataRow);
+            SetCellValue(dataCol, dataRow, block[j][i]);
+            EndCellEdit(dataCol, dataRow);
+            if (GetCellText(dataCol, dataRow) != before)
+                changed = true;
+        }
+    }
+    return changed;
+}
+
+void TMyGridModel::DuplicateRow(int displayRow)
+{
+    const int source = DataRowOf(displayRow);
+    if (source == 0)
+        return;
+    InsertRowAt(displayRow);
+    const int target = Rows();
+    for (int c = 1; c <= Cols(); ++c)
+        SetCellValue(c, target, CellValue(c, source));
+}
+
+void TMyGridModel::EndCellEdit(int dataCol, int dataRow)
+{
+    if (OnEndCellEdit)
+        OnEndCellEdit(dataCol, dataRow);
+    if (dataCol <= 0 || !StoreData || !validCell(dataCol, dataRow))
+        return;
+    const QString mask = GetCellMaskName(dataCol, dataRow);
+    if (!mask.startsWith(QLatin1Char('%')))
+        return;
+    const CellData* c = cell(dataCol, dataRow);
+    const TControlType t = c->ControlType != TControlType::ctDefault ? c->ControlType
+                                                                       : m_cols[size_t(dataCol - 1)].ControlType;
+    if (t == TControlType::ctCheck || t == TControlType::ctPicture)
+        return;
+    if (GetCellText(dataCol, dataRow).isEmpty())
+        return;
+    if (isIntegerPattern(mask))
+        SetCellInt(dataCol, dataRow, GetCellInt(dataCol, dataRow));
+    else
+        SetCellFloat(dataCol, dataRow, GetCellFloat(dataCol, dataRow));
+}
+
+void TMyGridModel::ChangeScale(int m, int d)
+{
+    if (m == d || d == 0)
+        return;
+    DefaultRowHeight = mulDiv(DefaultRowHeight, m, d);
+    for (auto& col : m_cols) {
+        col.Width = mulDiv(col.Width, m, d);
+        if (col.HasFont) {
+            if (col.Font.pointSize() > 0)
+                col.Font.setPointSize(mulDiv(col.Font.pointSize(), m, d));
+            else if (col.Font.pixelSize() > 0)
+                col.Font.setPixelSize(mulDiv(col.Font.pixelSize(), m, d));
+        }
+    }
+    HeadingHeight = mulDiv(HeadingHeight, m, d);
+    NotifyHeaderChanged();
+}
+
+// ---------------------------------------------------------------- binding
+
+QVariant TMyGridModel::loadBound(int dataCol, int dataRow, bool& bound) const
+{
+    bound = false;
+    QVariant result = CellValue(dataCol, dataRow);
+    if (OnPropertyValue) {
+        QObject* object = nullptr;
+        QString name;
+        OnPropertyValue(dataCol, dataRow, object, name);
+        if (object) {
+            if (name.isEmpty())
+                name = m_cols[size_t(dataCol - 1)].FieldName;
+            const QMetaObject* meta = object->metaObject();
+            const int pi = meta->indexOfProperty(name.toLatin1().constData());
+            const QVariant v = object->property(name.toLatin1().constData());
+            bound = true;
+            if (pi >= 0 && meta->property(pi).isEnumType()) {
+                result = QString::fromLatin1(meta->property(pi).enumerator().valueToKey(v.toInt()));
+            } else if (!v.isValid() || v.isNull()) {
+                result = QString();
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
+                    result = FormatIntText(dataCol, dataRow, v.toLongLong());
+                    break;
+                case QMetaType::Double: case QMetaType::Float:
+                    result = FormatFloatText(dataCol, dataRow, v.toDouble());
+                    break;
+                case QMetaType::Bool:
+                    result = CheckBoxCellValue(dataCol, dataRow, v.toBool());
+                    break;
+                default:
+                    result = v;
+                }
+            }
+        }
+    }
+    if (OnVariableValue) {
+        void* variable = nullptr;
+        int type = 0;
+        OnVariableValue(dataCol, dataRow, variable, type);
+        if (variable) {
+            bound = true;
+            switch (type) {
+            case 0: result = QString(); break;
+            case 3: result = FormatIntText(dataCol, dataRow, *static_cast<int*>(variable)); break;
+            case 5: result = FormatFloatText(dataCol, dataRow, *static_cast<double*>(variable)); break;
+            case 6: result = FormatCurrencyText(dataCol, dataRow, *static_cast<double*>(variable)); break;
+            case 11: result = CheckBoxCellValue(dataCol, dataRow, *static_cast<bool*>(variable)); break;
+            case 256: result = *static_cast<QString*>(variable); break;
+            default: break;
+            }
+        }
+    }
+    return result;
+}
+
+void TMyGridModel::storeBound(int dataCol, int dataRow)
+{
+    if (OnPropertyValue) {
+        QObject* object = nullptr;
+        QString name;
+        OnPropertyValue(dataCol, dataRow, object, name);
+        if (object) {
+            if (name.isEmpty())
+                name = m_cols[size_t(dataCol - 1)].FieldName;
+            const QByteArray key = name.toLatin1();
+            const QVariant old = object->property(key.constData());
+            QVariant v = GetCellText(dataCol, dataRow);
+            switch (old.typeId()) {
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
+                v = GetCellInt(dataCol, dataRow);
+                break;
+            case QMetaType::Double: case QMetaType::Float:
+                v = GetCellFloat(dataCol, dataRow);
+                break;
+            case QMetaType::Bool:
+                v = GetCellChecked(dataCol, dataRow);
+                break;
+            default:
+                break;
+            }
+            object->setProperty(key.constData(), v);
+        }
+    }
+    if (OnVariableValue) {
+        void* variable = nullptr;
+        int type = 0;
+        OnVariableValue(dataCol, dataRow, variable, type);
+        if (variable) {
+            switch (type) {
+            case 3: *static_cast<int*>(variable) = GetCellInt(dataCol, dataRow); break;
+            case 5: *static_cast<double*>(variable) = GetCellFloat(dataCol, dataRow); break;
+            case 256: *static_cast<QString*>(variable) = GetCellText(dataCol, dataRow); break;
+            default: break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- Qt model
+
+int TMyGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Rows();
+}
+
+int TMyGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Cols();
+}
+
+bool TMyGridModel::isCell(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && !index.parent().isValid() && index.row() < Rows()
+           && index.column() < Cols();
+}
+
+QModelIndex TMyGridModel::cellIndex(int dataCol, int dataRow) const
+{
+    const int r = DisplayRowOf(dataRow);
+    const int c = DisplayColOf(dataCol);
+    return r > 0 && c > 0 ? index(r - 1, c - 1) : QModelIndex();
+}
+
+QVariant TMyGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!isCell(index))
+        return {};
+    const int dataCol = DataColOf(index.column() + 1);
+    const int dataRow = DataRowOf(index.row() + 1);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        if (IsCheckCell(dataCol, dataRow))
+            return role == Qt::EditRole ? QVariant(GetCellText(dataCol, dataRow)) : QVariant();
+        bool bound = false;
+        const QVariant v = OnPropertyValue || OnVariableValue ? loadBound(dataCol, dataRow, bound)
+                                                              : CellValue(dataCol, dataRow);
+        return trimRight(ValueText(v));
+    }
+    case Qt::CheckStateRole:
+        if (IsCheckCell(dataCol, dataRow))
+            return GetCellChecked(dataCol, dataRow) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::FontRole:
+        if (m_cols[size_t(dataCol - 1)].HasFont)
+            return m_cols[size_t(dataCol - 1)].Font;
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool TMyGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!isCell(index))
+        return false;
+    const int dataCol = DataColOf(index.column() + 1);
+    const int dataRow = DataRowOf(index.row() + 1);
+    if (role == Qt::CheckStateRole) {
+        if (!IsCheckCell(dataCol, dataRow))
+            return false;
+        SetCellChecked(dataCol, dataRow, value.toInt() == Qt::Checked);
+    } else if (role == Qt::EditRole) {
+        SetCellText(dataCol, dataRow, value.toString());
+    } else {
+        return false;
+    }
+    storeBound(dataCol, dataRow);
+    EndCellEdit(dataCol, dataRow);
+    return true;
+}
+
+QVariant TMyGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        const int dataCol = DataColOf(section + 1);
+        if (dataCol == 0)
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_cols[size_t(dataCol - 1)].Heading;
+        if (role == Qt::SizeHintRole)
+            return QSize(m_cols[size_t(dataCol - 1)].Width, HeadingHeight);
+        return {};
+    }
+    const int dataRow = DataRowOf(section + 1);
+    if (dataRow == 0)
+        return {};
+    if (role == Qt::DisplayRole)
+        return section + 1;
+    if (role == Qt::SizeHintRole)
+        return QSize(20, RowHeight(dataRow));
+    return {};
+}
+
+Qt::ItemFlags TMyGridModel::flags(const QModelIndex& index) const
+{
+    if (!isCell(index))
+        return Qt::NoItemFlags;
+    const int dataCol = DataColOf(index.column() + 1);
+    const int dataRow = DataRowOf(index.row() + 1);
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    const TReadOnlySetting ro = CellReadOnly(dataCol, dataRow);
+    const bool readOnly = ro == TReadOnlySetting::roOn
+                          || (ro == TReadOnlySetting::roDefault && m_cols[size_t(dataCol - 1)].ReadOnly);
+    if (IsCheckCell(dataCol, dataRow)) {
+        if (!readOnly)
+            f |= Qt::ItemIsUserCheckable;
+    } else if (!readOnly) {
+        f |= Qt::ItemIsEditable;
+    }
+    return f;
+}

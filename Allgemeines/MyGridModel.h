@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+// Cell store of the grid control: data columns and rows (1-based, stable)
+// shown in a display order of their own. The Qt model presents rows and
+// columns in display order, so model row r is display row r + 1.
+
+enum TMyGridOption {
+    opSelectLine = 0x01, opAlwaysSelectCell = 0x02, opDragDrop = 0x04, opPopupMenu = 0x08,
+    opAutoWidth = 0x10, opAutoHeight = 0x20, opInsertLine = 0x40, opDeleteLine = 0x80
+};
+using TMyGridOptions = int;
+constexpr TMyGridOptions DefaultMyGridOptions = opSelectLine | opAlwaysSelectCell | opDragDrop | opPopupMenu;
+
+enum class TDrawOverlap { doDrawColOnTop, doDrawRowOnTop };
+enum class TControlType { ctDefault, ctText, ctCheck, ctPicture };
+enum class TReadOnlySetting { roDefault, roOn, roOff };
+enum class TSortPicture { spNone, spUp, spDown, spBullet };
+
+// The money value that marks a missing price.
+constexpr double MoneyMissingMarker = 1e14;
+
+struct TMyGridColumn {
+    QString FieldName;
+    QString Heading;
+    QString MaskName;
+    QString CheckBoxValues;
+    TControlType ControlType = TControlType::ctDefault;
+    TSortPicture SortPicture = TSortPicture::spNone;
+    int Width = 64;
+    bool ReadOnly = false;
+    bool Visible = true;
+    bool HasFont = false; // the column has a font of its own
+    QFont Font;
+};
+
+// Selection state of a grid in display coordinates (1-based; 0 = none).
+struct TGridSelection {
+    int CurrentCol = 0;
+    int CurrentRow = 0;
+    // Selected cell block; empty when Top is 0.
+    int BlockLeft = 0, BlockTop = 0, BlockRight = 0, BlockBottom = 0;
+    // Selected display rows in ascending order.
+    QList<int> SelectedRows;
+
+    bool hasBlock() const { return BlockTop > 0; }
+    bool isRowSelected(int displayRow) const { return SelectedRows.contains(displayRow); }
+};
+
+class TMyGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TMyGridModel(QObject* parent = nullptr);
+    ~TMyGridModel() override;
+
+    // Size and order
+    int Rows() const { return int(m_rows.size()); }
+    void SetRows(int rows);
+    int Cols() const { return int(m_cols.size()); }
+    void SetCols(int cols);
+    int DataRowOf(int displayRow) const;  // 0 when outside
+    int DisplayRowOf(int dataRow) const;  // 0 when outside
+    int DataColOf(int displayCol) const;
+    int DisplayColOf(int dataCol) const;
+    void MoveRowToDisplay(int dataRow, int displayRow);
+    void MoveColToDisplay(int dataCol, int displayCol);
+    // Inserts a new last data row at a display position (1..Rows+1); throws
+    // std::out_of_range "Row index %d out of range" otherwise.
+    void InsertRowAt(int displayRow);
+    void DeleteDisplayRow(int displayRow);
+
+    // Columns, rows and cells
+    TMyGridColumn& Col(int dataCol);
+    const TMyGridColumn& Col(int dataCol) const;
+    QString RowMaskName(int dataRow) const;
+    void SetRowMaskName(int dataRow, const QString& mask);
+    QString CellMaskName(int dataCol, int dataRow) const;
+    void SetCellMaskName(int dataCol, int dataRow, const QString& mask);
+    TControlType CellControlType(int dataCol, int dataRow) const;
+    void SetCellControlType(int dataCol, int dataRow, TControlType type);
+    TReadOnlySetting CellReadOnly(int dataCol, int dataRow) const;
+    void SetCellReadOnly(int dataCol, int dataRow, TReadOnlySetting setting);
+    int RowHeight(int dataRow) const; // DefaultRowHeight unless set
+    void SetRowHeight(int dataRow, int height);
+    void NotifyHeaderChanged();
+
+    TDrawOverlap DrawOverlap = TDrawOverlap::doDrawColOnTop;
+    QString CheckBoxValues;
+    bool StoreData = true;
+    int DefaultRowHeight = 20;
+    int HeadingHeight = 20;
+    QFont CanvasFont;
+
+    // Raw values
+    QVariant CellValue(int dataCol, int dataRow) const;
+    void SetCellValue(int dataCol, int dataRow, const QVariant& value);
+    static QString ValueText(const QVariant& value);
+
+    // Typed access through the cell's mask
+    QString GetCellMaskName(int dataCol, int dataRow) const;
+    QString FormatFloatText(int dataCol, int dataRow, double x) const;
+    QString FormatIntText(int dataCol, int dataRow, qint64 n) const;
+    QString FormatCurrencyText(int dataCol, int dataRow, double c) const;
+    QString FormatCellText(int dataCol, int dataRow, const QString& text) const;
+    QString GetCellText(int dataCol, int dataRow) const;
+    double GetCellFloat(int dataCol, int dataRow) const;
+    int GetCellInt(int dataCol, int dataRow) const;
+    void SetCellFloat(int dataCol, int dataRow, double value);
+    void SetCellInt(int dataCol, int dataRow, qint64 value);
+    void SetCellCurrency(int dataCol, int dataRow, double c);
+    void SetCellText(int dataCol, int dataRow, const QString& text);
+    bool GetCellChecked(int dataCol, int dataRow) const;
+    QVariant CheckBoxCellValue(int dataCol, int dataRow, bool checked) const;
+    void SetCellChecked(int dataCol, int dataRow, bool checked);
+    bool IsCheckCell(int dataCol, int dataRow) const;
+
+    // Commands on a selection
+    QString GetSelectionText(const TGridSelection& sel) const;
+    void DeleteSelection(const TGridSelection& sel);
+    // Pastes clipboard text (already passed through OnPasteFromClipboard).
+    void PasteText(const QString& text, const TGridSelection& sel);
+    // Copies a block of texts to the display position and runs the end of
+    // edit for every cell; rows grow as needed. Returns true when a cell's
+    // text changed.
+    bool DropBlock(const QList<QStringList>& block, int displayCol, int displayRow);
+    void DuplicateRow(int displayRow);
+    // Caption of the popup's first item for a selection.
+    static QString DeleteCaption(const TGridSelection& sel);
+
+    // End of a cell edit: fires OnEndCellEdit, then re-formats a number
+    // through the cell's mask.
+    void EndCellEdit(int dataCol, int dataRow);
+    // Scales row heights, column widths and column fonts by m / d.
+    void ChangeScale(int m, int d);
+
+    // Events
+    std::function<void(int dataCol, int dataRow)> OnEndCellEdit;
+    std::function<void(int dataRow)> OnInsertRow;
+    std::function<void(int dataCol, int dataRow, QObject*& object, QString& propertyName)> OnPropertyValue;
+    std::function<void(int dataCol, int dataRow, void*& variable, int& variableType)> OnVariableValue;
+
+    // Qt model
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QModelIndex cellIndex(int dataCol, int dataRow) const;
+
+private:
+    struct CellData {
+        QVariant Value;
+        QString MaskName;
+        TControlType ControlType = TControlType::ctDefault;
+        TReadOnlySetting ReadOnly = TReadOnlySetting::roDefault;
+    };
+    struct RowData {
+        std::vector<CellData> Cells;
+        QString MaskName;
+        int Height = -1;
+    };
+
+    bool validCell(int dataCol, int dataRow) const;
+    bool isCell(const QModelIndex& index) const;
+    CellData* cell(int dataCol, int dataRow);
+    const CellData* cell(int dataCol, int dataRow) const;
+    void cellChanged(int dataCol, int dataRow);
+    void rebuildRowIndex() const;
+    void rebuildColIndex() const;
+    QVariant loadBound(int dataCol, int dataRow, bool& bound) const;
+    void storeBound(int dataCol, int dataRow);
+
+    std::vector<RowData> m_rows;        // by data row - 1
+    std::vector<TMyGridColumn> m_cols;  // by data column - 1
+    std::vector<int> m_rowOrder;        // display row - 1 -> data row
+    std::vector<int> m_colOrder;        // display column - 1 -> data column
+    // Inverse of the orders, rebuilt when stale (a cache of the two above).
+    mutable std::vector<int> m_rowDisplay;
+    mutable std::vector<int> m_colDisplay;
+    mutable bool m_rowIndexStale = true;
+    mutable bool m_colIndexStale = true;
+};

@@ -1,0 +1,465 @@
+#include "Allgemeines/MyGridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+const QString Pilcrow(QChar(0x00B6));
+
+// A grid of cols x rows whose cell (c, r) holds "c<c>r<r>".
+void fill(TMyGridModel& g, int cols, int rows)
+{
+    g.SetCols(cols);
+    g.SetRows(rows);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            g.SetCellText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+}
+
+QStringList columnTexts(const TMyGridModel& g, int col)
+{
+    QStringList out;
+    for (int r = 1; r <= g.Rows(); ++r)
+        out << g.GetCellText(col, g.DataRowOf(r));
+    return out;
+}
+
+} // namespace
+
+TEST(MyGridModel, PassesTheModelTester)
+{
+    TMyGridModel g;
+    QAbstractItemModelTester tester(&g, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    fill(g, 3, 4);
+    g.Col(2).ControlType = TControlType::ctCheck;
+    g.SetCellChecked(2, 1, true);
+    g.InsertRowAt(2);
+    g.MoveRowToDisplay(1, 4);
+    g.MoveColToDisplay(3, 1);
+    g.DeleteDisplayRow(3);
+    g.SetRows(2);
+    g.SetCols(5);
+    g.SetCols(1);
+    EXPECT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.columnCount(), 1);
+}
+
+TEST(MyGridModel, MasksFormatAndReadBack)
+{
+    struct Case {
+        QString mask;
+        double value;
+        QString shown;
+        double readBack;
+    };
+    const Case cases[] = {
+        {QStringLiteral("%0.3f m"), 2.5, QStringLiteral("2,500 m"), 2.5},
+        {QStringLiteral("%0.3f m"), 0, QString(), 0},
+        {QStringLiteral("%1.1f cm"), 0, QStringLiteral("0,0 cm"), 0},
+        {QStringLiteral("%0.3f m\u00B3"), 1234.5678, QStringLiteral("1234,568 m\u00B3"), 1234.568},
+        {QStringLiteral("%0.2n"), 1234.5, QStringLiteral("1.234,50"), 1234.5},
+        {QStringLiteral("%0d St."), 7, QStringLiteral("7 St."), 7},
+        {QString(), 2.5, QStringLiteral("2,5"), 2.5},
+        {QStringLiteral("!99"), 2.5, QStringLiteral("2,5"), 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask.toStdString());
+        TMyGridModel g;
+        g.SetCols(1);
+        g.SetRows(1);
+        g.Col(1).MaskName = c.mask;
+        g.SetCellFloat(1, 1, c.value);
+        EXPECT_EQ(g.GetCellText(1, 1), c.shown);
+        EXPECT_DOUBLE_EQ(g.GetCellFloat(1, 1), c.readBack);
+    }
+}
+
+TEST(MyGridModel, MaskPrecedenceFollowsDrawOverlap)
+{
+    TMyGridModel g;
+    g.SetCols(1);
+    g.SetRows(1);
+    g.Col(1).MaskName = QStringLiteral("%0.1f");
+    g.SetRowMaskName(1, QStringLiteral("%0.2f"));
+    EXPECT_EQ(g.GetCellMaskName(1, 1), QStringLiteral("%0.1f"));
+    g.DrawOverlap = TDrawOverlap::doDrawRowOnTop;
+    EXPECT_EQ(g.GetCellMaskName(1, 1), QStringLiteral("%0.2f"));
+    g.SetCellMaskName(1, 1, QStringLiteral("%0.3f"));
+    EXPECT_EQ(g.GetCellMaskName(1, 1), QStringLiteral("%0.3f"));
+}
+
+TEST(MyGridModel, EndOfEditReformatsTypedNumbers)
+{
+    struct Case {
+        QString mask;
+        QString typed;
+        QString after;
+    };
+    const Case cases[] = {
+        {QStringLiteral("%0.3f m"), QStringLiteral("12,5"), QStringLiteral("12,500 m")},
+        {QStringLiteral("%0.3f m"), QStringLiteral("7 St\u00FCck"), QStringLiteral("7,000 m")},
+        {QStringLiteral("%0.3f m"), QStringLiteral("1.234,5"), QStringLiteral("1234,500 m")},
+        {QStringLiteral("%0d"), QStringLiteral("12 Stk"), QStringLiteral("12")},
+        {QStringLiteral("%0.3f m"), QString(), QString()},
+        {QString(), QStringLiteral("12,5"), QStringLiteral("12,5")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TMyGridModel g;
+        g.SetCols(1);
+        g.SetRows(1);
+        g.Col(1).MaskName = c.mask;
+        ASSERT_TRUE(g.setData(g.index(0, 0), c.typed));
+        EXPECT_EQ(g.GetCellText(1, 1), c.after);
+    }
+}
+
+TEST(MyGridModel, EndOfEditFiresEventBeforeReformat)
+{
+    TMyGridModel g;
+    g.SetCols(2);
+    g.SetRows(1);
+    g.Col(2).MaskName = QStringLiteral("%0.2f");
+    QStringList seen;
+    g.OnEndCellEdit = [&](int c, int r) { seen << QStringLiteral("%1/%2:%3").arg(c).arg(r).arg(g.GetCellText(c, r)); };
+    g.setData(g.index(0, 1), QStringLiteral("3"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("2/1:3")});
+    EXPECT_EQ(g.GetCellText(2, 1), QStringLiteral("3,00"));
+}
+
+TEST(MyGridModel, MoneyCells)
+{
+    TMyGridModel g;
+    g.SetCols(1);
+    g.SetRows(1);
+    g.Col(1).MaskName = QStringLiteral("%m");
+    const std::pair<double, QString> cases[] = {
+        {1e14, QStringLiteral("---,-- \u20AC")},
+        {0, QString()},
+        {1234.5, QStringLiteral("1.234,50 \u20AC")},
+        {-12.345, QStringLiteral("-12,35 \u20AC")},
+    };
+    for (const auto& [value, shown] : cases) {
+        g.SetCellCurrency(1, 1, value);
+        EXPECT_EQ(g.GetCellText(1, 1), shown) << value;
+    }
+}
+
+TEST(MyGridModel, ReadingNeverFails)
+{
+    TMyGridModel g;
+    g.SetCols(2);
+    g.SetRows(1);
+    g.SetCellText(1, 1, QStringLiteral("abc"));
+    EXPECT_EQ(g.GetCellText(0, 1), QString());
+    EXPECT_EQ(g.GetCellText(3, 1), QString());
+    EXPECT_EQ(g.GetCellText(1, 2), QString());
+    EXPECT_EQ(g.GetCellFloat(1, 1), 0);
+    EXPECT_EQ(g.GetCellFloat(2, 1), 0);
+    EXPECT_EQ(g.GetCellInt(1, 1), 0);
+    g.SetCellText(1, 1, QStringLiteral(" 12,5 m"));
+    EXPECT_DOUBLE_EQ(g.GetCellFloat(1, 1), 12.5);
+    // The integer reading does not trim: a leading blank leaves nothing.
+    EXPECT_EQ(g.GetCellInt(1, 1), 0);
+    g.SetCellText(1, 1, QStringLiteral("12,5 m"));
+    EXPECT_EQ(g.GetCellInt(1, 1), 12);
+    g.SetCellText(1, 1, QStringLiteral("abc   "));
+    EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("abc"));
+}
+
+TEST(MyGridModel, CheckBoxCells)
+{
+    TMyGridModel g;
+    g.SetCols(2);
+    g.SetRows(1);
+    g.Col(1).ControlType = TControlType::ctCheck;
+    g.Col(2).ControlType = TControlType::ctCheck;
+    g.Col(2).CheckBoxValues = QStringLiteral("J|N");
+
+    g.SetCellChecked(1, 1, true);
+    EXPECT_EQ(g.CellValue(1, 1), QVariant(1));
+    EXPECT_TRUE(g.GetCellChecked(1, 1));
+    g.SetCellChecked(2, 1, false);
+    EXPECT_EQ(g.CellValue(2, 1), QVariant(QStringLiteral("N")));
+    EXPECT_FALSE(g.GetCellChecked(2, 1));
+    g.SetCellChecked(2, 1, true);
+    EXPECT_TRUE(g.GetCellChecked(2, 1));
+
+    const std::pair<QString, QVariant> stored[] = {
+        {QStringLiteral("J"), QStringLiteral("J")}, {QStringLiteral("N"), QStringLiteral("N")},
+        {QStringLiteral("1"), 1}, {QStringLiteral("x"), 0}, {QStringLiteral("j"), 0}};
+    for (const auto& [text, value] : stored) {
+        g.SetCellText(1, 1, text);
+        EXPECT_EQ(g.CellValue(1, 1), value) << text.toStdString();
+    }
+    g.SetCellText(1, 1, QStringLiteral("J"));
+    EXPECT_TRUE(g.GetCellChecked(1, 1));
+    EXPECT_EQ(g.data(g.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Checked));
+    g.setData(g.index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_FALSE(g.GetCellChecked(1, 1));
+}
+
+TEST(MyGridModel, ColumnCheckValuesOtherThanJN)
+{
+    // A column's own values must read back as they were stored.
+    TMyGridModel g;
+    g.SetCols(1);
+    g.SetRows(1);
+    g.Col(1).ControlType = TControlType::ctCheck;
+    g.Col(1).CheckBoxValues = QStringLiteral("X|O");
+    g.SetCellChecked(1, 1, true);
+    EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("X"));
+    EXPECT_TRUE(g.GetCellChecked(1, 1));
+}
+
+TEST(MyGridModel, BlockCopyText)
+{
+    TMyGridModel g;
+    g.SetCols(3);
+    g.SetRows(3);
+    g.SetCellText(1, 1, QStringLiteral("a"));
+    g.SetCellText(2, 1, QStringLiteral("b"));
+    g.SetCellText(1, 2, QStringLiteral("c"));
+    g.SetCellText(2, 2, QStringLiteral("d"));
+    TGridSelection sel;
+    sel.BlockLeft = 1;
+    sel.BlockTop = 1;
+    sel.BlockRight = 2;
+    sel.BlockBottom = 2;
+    EXPECT_EQ(g.GetSelectionText(sel), QStringLiteral("a\tb\t\rc\td\t\r"));
+}
+
+TEST(MyGridModel, RowCopyAndInsertingPaste)
+{
+    TMyGridModel g;
+    g.SetCols(2);
+    g.SetRows(3);
+    g.SetCellValue(1, 1, QStringLiteral("eins\r\nzwei"));
+    g.SetCellText(2, 1, QStringLiteral("x"));
+    g.SetCellText(1, 2, QStringLiteral("y"));
+    g.SetCellText(1, 3, QStringLiteral("current"));
+    TGridSelection sel;
+    sel.SelectedRows = {1, 2};
+    const QString text = g.GetSelectionText(sel);
+    EXPECT_EQ(text, QStringLiteral("eins") + Pilcrow + QStringLiteral("zwei\tx\t\r\ny\t\t\r\n"));
+
+    TGridSelection at;
+    at.CurrentCol = 1;
+    at.CurrentRow = 3;
+    g.PasteText(text, at);
+    EXPECT_EQ(g.Rows(), 5);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("eins\r\nzwei"), QStringLiteral("y"),
+                                             QStringLiteral("eins\r\nzwei"), QStringLiteral("y"),
+                                             QStringLiteral("current")}));
+    EXPECT_EQ(columnTexts(g, 2), (QStringList{QStringLiteral("x"), QString(), QStringLiteral("x"),
+                                             QString(), QString()}));
+}
+
+TEST(MyGridModel, SingleLinePasteOverwrites)
+{
+    TMyGridModel g;
+    fill(g, 3, 2);
+    TGridSelection at;
+    at.CurrentCol = 2;
+    at.CurrentRow = 2;
+    g.PasteText(QStringLiteral("1\t2"), at);
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.GetCellText(1, 2), QStringLiteral("c1r2"));
+    EXPECT_EQ(g.GetCellText(2, 2), QStringLiteral("1"));
+    EXPECT_EQ(g.GetCellText(3, 2), QStringLiteral("2"));
+
+    g.PasteText(QStringLiteral("ohne Tab"), at);
+    EXPECT_EQ(g.GetCellText(2, 2), QStringLiteral("ohne Tab"));
+    g.PasteText(QString(), at);
+    EXPECT_EQ(g.GetCellText(2, 2), QStringLiteral("ohne Tab"));
+}
+
+TEST(MyGridModel, BlockPastePastTheLastRowGrows)
+{
+    TMyGridModel g;
+    fill(g, 2, 2);
+    TGridSelection at;
+    at.CurrentCol = 1;
+    at.CurrentRow = 2;
+    g.PasteText(QStringLiteral("a\tb\t\rc\td\t\r"), at);
+    EXPECT_EQ(g.Rows(), 3);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(columnTexts(g, 2), (QStringList{QStringLiteral("c2r1"), QStringLiteral("b"), QStringLiteral("d")}));
+}
+
+TEST(MyGridModel, EmptyPastedLinesAdvanceTheRow)
+{
+    TMyGridModel g;
+    fill(g, 2, 3);
+    TGridSelection at;
+    at.CurrentCol = 1;
+    at.CurrentRow = 1;
+    g.PasteText(QStringLiteral("a\t\r\rb\t\r"), at);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("a"), QStringLiteral("c1r2"), QStringLiteral("b")}));
+}
+
+TEST(MyGridModel, DeleteSelection)
+{
+    {
+        TMyGridModel g;
+        fill(g, 1, 5);
+        TGridSelection sel;
+        sel.CurrentRow = 3;
+        sel.SelectedRows = {2, 4};
+        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Markierte Zeilen l\u00F6schen"));
+        QList<int> removed;
+        QObject::connect(&g, &QAbstractItemModel::rowsAboutToBeRemoved,
+                         [&](const QModelIndex&, int first, int) { removed << first + 1; });
+        g.DeleteSelection(sel);
+        EXPECT_EQ(removed, (QList<int>{4, 2}));
+        EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r3"), QStringLiteral("c1r5")}));
+    }
+    {
+        TMyGridModel g;
+        fill(g, 1, 3);
+        TGridSelection sel;
+        sel.CurrentRow = 2;
+        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Zeile l\u00F6schen"));
+        g.DeleteSelection(sel);
+        EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r3")}));
+    }
+    {
+        TMyGridModel g;
+        fill(g, 2, 2);
+        TGridSelection sel;
+        sel.CurrentRow = 1;
+        sel.BlockLeft = 2;
+        sel.BlockTop = 1;
+        sel.BlockRight = 2;
+        sel.BlockBottom = 2;
+        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Markierte Zellen l\u00F6schen"));
+        g.DeleteSelection(sel);
+        EXPECT_EQ(g.Rows(), 2);
+        EXPECT_EQ(columnTexts(g, 2), (QStringList{QString(), QString()}));
+        EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r2")}));
+    }
+}
+
+TEST(MyGridModel, InsertRowAtKeepsDataRowsAndFiresEvent)
+{
+    TMyGridModel g;
+    fill(g, 1, 2);
+    QList<int> inserted;
+    g.OnInsertRow = [&](int dataRow) { inserted << dataRow; };
+    g.InsertRowAt(1);
+    EXPECT_EQ(inserted, QList<int>{3});
+    EXPECT_EQ(g.DataRowOf(1), 3);
+    EXPECT_EQ(g.DisplayRowOf(1), 2);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{QString(), QStringLiteral("c1r1"), QStringLiteral("c1r2")}));
+    EXPECT_THROW(g.InsertRowAt(5), std::out_of_range);
+    EXPECT_THROW(g.InsertRowAt(0), std::out_of_range);
+    g.InsertRowAt(4);
+    EXPECT_EQ(g.Rows(), 4);
+}
+
+TEST(MyGridModel, DeletingADataRowRenumbersTheOthers)
+{
+    TMyGridModel g;
+    fill(g, 1, 3);
+    g.MoveRowToDisplay(3, 1); // display: r3 r1 r2
+    g.DeleteDisplayRow(2);    // removes data row 1
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.DataRowOf(1), 2);
+    EXPECT_EQ(g.DataRowOf(2), 1);
+    EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("c1r2"));
+    EXPECT_EQ(g.GetCellText(1, 2), QStringLiteral("c1r3"));
+}
+
+TEST(MyGridModel, DuplicateRow)
+{
+    TMyGridModel g;
+    fill(g, 2, 2);
+    g.DuplicateRow(0);
+    EXPECT_EQ(g.Rows(), 2);
+    g.DuplicateRow(2);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r2"), QStringLiteral("c1r2")}));
+    EXPECT_EQ(columnTexts(g, 2), (QStringList{QStringLiteral("c2r1"), QStringLiteral("c2r2"), QStringLiteral("c2r2")}));
+}
+
+TEST(MyGridModel, DropBlockGrowsRowsAndReformats)
+{
+    TMyGridModel g;
+    g.SetCols(2);
+    g.SetRows(3);
+    g.Col(1).MaskName = QStringLiteral("%0.3f m");
+    int edits = 0;
+    g.OnEndCellEdit = [&](int, int) { ++edits; };
+    const QList<QStringList> block{{QStringLiteral("1"), QStringLiteral("a")},
+                                   {QStringLiteral("2,5"), QStringLiteral("b")},
+                                   {QStringLiteral("3 m"), QStringLiteral("c")}};
+    EXPECT_TRUE(g.DropBlock(block, 1, 3));
+    EXPECT_EQ(g.Rows(), 5);
+    EXPECT_EQ(edits, 6);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{QString(), QString(), QStringLiteral("1,000 m"),
+                                             QStringLiteral("2,500 m"), QStringLiteral("3,000 m")}));
+    EXPECT_EQ(g.GetCellText(2, 5), QStringLiteral("c"));
+    EXPECT_FALSE(g.DropBlock({{QStringLiteral("c")}}, 2, 5));
+}
+
+TEST(MyGridModel, ChangeScale)
+{
+    TMyGridModel g;
+    g.SetCols(2);
+    g.DefaultRowHeight = 21;
+    g.HeadingHeight = 19;
+    g.Col(1).Width = 65;
+    g.Col(2).HasFont = true;
+    g.Col(2).Font.setPointSize(9);
+    g.ChangeScale(4, 3);
+    EXPECT_EQ(g.DefaultRowHeight, 28);
+    EXPECT_EQ(g.HeadingHeight, 25);
+    EXPECT_EQ(g.Col(1).Width, 87);
+    EXPECT_EQ(g.Col(2).Font.pointSize(), 12);
+    g.ChangeScale(3, 3);
+    EXPECT_EQ(g.DefaultRowHeight, 28);
+}
+
+namespace {
+class Bound : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double Laenge MEMBER m_laenge)
+    Q_PROPERTY(int Anzahl MEMBER m_anzahl)
+public:
+    double m_laenge = 2.5;
+    int m_anzahl = 0;
+};
+} // namespace
+
+TEST(MyGridModel, PropertyAndVariableBinding)
+{
+    TMyGridModel g;
+    g.SetCols(2);
+    g.SetRows(1);
+    g.Col(1).MaskName = QStringLiteral("%0.3f m");
+    g.Col(1).FieldName = QStringLiteral("Laenge");
+    Bound object;
+    QString name = QStringLiteral("initial");
+    g.OnPropertyValue = [&](int c, int, QObject*& o, QString&) {
+        if (c == 1)
+            o = &object;
+    };
+    g.OnVariableValue = [&](int c, int, void*& v, int& type) {
+        if (c == 2) {
+            v = &name;
+            type = 256;
+        }
+    };
+    EXPECT_EQ(g.data(g.index(0, 0)).toString(), QStringLiteral("2,500 m"));
+    EXPECT_EQ(g.data(g.index(0, 1)).toString(), QStringLiteral("initial"));
+    g.setData(g.index(0, 0), QStringLiteral("4,25"));
+    EXPECT_DOUBLE_EQ(object.m_laenge, 4.25);
+    g.setData(g.index(0, 1), QStringLiteral("neu"));
+    EXPECT_EQ(name, QStringLiteral("neu"));
+}
+
+#include "MyGridModelTest.moc"
