@@ -29,17 +29,18 @@ int64_t TruncInt64(long double X)
 double RoundDecimals(double X, int Decimals, QChar Mode)
 {
     static constexpr double factors[] = {10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
+    const double f = Decimals >= 1 && Decimals <= 6 ? factors[Decimals - 1] : 1.0;
+    // The 1e-10 nudge grows with the factor; from three decimals on it would
+    // reach the 1e-7 tolerance and push an exact step (1.2 rounded up) one
+    // step further, so the bias shrinks there.
+    const double margin = std::max(1e-7, 2e-10 * f);
     double bias = 0.0;
     if (Mode == u'+')
-        bias = 0.4999999;
+        bias = 0.5 - margin;
     else if (Mode == u'-')
-        bias = -0.4999999;
+        bias = -(0.5 - margin);
     const double x = X >= 0 ? X + 1e-10 : X - 1e-10;
-    if (Decimals >= 1 && Decimals <= 6) {
-        const double f = factors[Decimals - 1];
-        return double(RoundInt64(static_cast<long double>(x * f + bias))) / f;
-    }
-    return double(RoundInt64(static_cast<long double>(x + bias)));
+    return double(RoundInt64(static_cast<long double>(x * f + bias))) / f;
 }
 
 bool CompareWithTolerance(const QString& Op, double A, double B, double Eps)
