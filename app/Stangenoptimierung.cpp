@@ -1,0 +1,609 @@
+#include "app/Stangenoptimierung.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Margin between the exact score bound and a score computed in doubles.
+constexpr double kWertRand = 1e-9;
+
+std::int64_t echteUhr()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QString f3(double x) { return FormatNumber(x, 3, true); }
+QString f1(double x) { return FormatNumber(x, 1, true); }
+
+QString zuLangText(int zeile)
+{
+    return QStringLiteral("Teil ") + QString::number(zeile) + QStringLiteral(" ist zu lang");
+}
+
+// Sorting key of a length; a NaN sorts last instead of breaking the order.
+double laengenSchluessel(double laenge)
+{
+    return std::isnan(laenge) ? -std::numeric_limits<double>::infinity() : laenge;
+}
+
+} // namespace
+
+// The single-bar search. It returns exactly the plan of the plain
+// depth-first search: every level keeps the first candidate of strictly
+// greatest score. Three things make it fast without changing that answer:
+// a candidate whose score bound cannot beat the level's best is not
+// searched; the best filling of a state (start entry, its count, rest) is
+// remembered, since later entries still hold their initial counts; counts
+// change in place and are restored on the way back.
+struct TStangenoptimierung::TSuche {
+    explicit TSuche(TStangenoptimierung& owner) : o(owner) {}
+
+    struct Knoten {
+        int k;          // active entry
+        int weiter;     // rest of the plan, -1 at its end
+        double summe;   // lengths of this piece and the rest of the plan
+    };
+
+    struct MemoEintrag {
+        std::uint64_t rest = 0;
+        int k = 0;
+        int anzahl = 0;
+        int ergebnis = -1;
+        std::uint32_t generation = 0;
+    };
+
+    // What the plain search would have left in Meldung last.
+    enum class MeldungsArt { Leer, ZuLang, Kette };
+
+    TStangenoptimierung& o;
+
+    // Entries with pieces left at the start of the search, in list order.
+    std::vector<int> idx;
+    std::vector<double> len;
+    std::vector<int> cnt;
+    std::vector<int> cnt0;
+    std::vector<int> bonus;             // +20, 0 or -20 per piece
+    std::vector<double> kapazitaet;     // lengths of non-short pieces from k on
+    std::vector<char> langDanach;       // a long piece exists after k
+    double stange = 0;
+    double kerf = 0;
+    bool mitFilter = false;
+
+    std::vector<Knoten> knoten;
+    IntegerArray pfad;
+
+    std::vector<MemoEintrag> memo;
+    std::size_t memoBelegt = 0;
+    std::uint32_t generation = 0;
+
+    std::int64_t startzeit = 0;
+    std::int64_t zeitgrenze = 0;
+    std::int64_t abbruchgrenze = 0;
+    bool zeitErreicht = false;
+    std::int64_t stopps = 0;
+
+    MeldungsArt meldArt = MeldungsArt::Leer;
+    int meldK = 0;
+    double meldRest = 0;
+    int meldAnzahl = 0;
+    IntegerArray meldPfad;
+
+    std::int64_t jetzt() const { return o.Uhr ? o.Uhr() : echteUhr(); }
+
+    void vorbereiten(const TBestand& bestand)
+    {
+        idx.clear();
+        len.clear();
+        cnt.clear();
+        bonus.clear();
+        const auto n = std::min<std::size_t>(bestand.size(), o.Auftrag.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (bestand[i] <= 0)
+                continue;
+            const double l = o.Auftrag[i].Laenge;
+            const double anteil = l / stange * 100;
+            idx.push_back(int(i));
+            len.push_back(l);
+            cnt.push_back(bestand[i]);
+            bonus.push_back(anteil > 50 ? 20 : (anteil < 20 ? -20 : 0));
+        }
+        cnt0 = cnt;
+        const std::size_t m = idx.size();
+        kapazitaet.assign(m + 1, 0.0);
+        langDanach.assign(m + 1, 0);
+        for (std::size_t k = m; k-- > 0;) {
+            kapazitaet[k] = kapazitaet[k + 1] + (bonus[k] < 0 ? 0.0 : len[k] * cnt0[k]);
+            langDanach[k] = char(langDanach[k + 1] || (k + 1 < m && bonus[k + 1] > 0));
+        }
+        knoten.clear();
+        pfad.clear();
+        mitFilter = bool(o.Filter);
+        if (++generation == 0) {
+            for (auto& e : memo)
+                e.generation = 0;
+            generation = 1;
+        }
+        memoBelegt = 0;
+        if (memo.empty())
+            memo.resize(1 << 12);
+        zeitErreicht = false;
+        stopps = 0;
+        meldArt = MeldungsArt::Leer;
+    }
+
+    static std::size_t streuwert(int k, int anzahl, std::uint64_t rest)
+    {
+        std::uint64_t h = rest * 0x9E3779B97F4A7C15ull;
+        h ^= (std::uint64_t(std::uint32_t(k)) << 32 | std::uint32_t(anzahl)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        return std::size_t(h);
+    }
+
+    bool memoLesen(int k, int anzahl, double rest, int& ergebnis) const
+    {
+        const std::uint64_t r = std::bit_cast<std::uint64_t>(rest);
+        const std::size_t maske = memo.size() - 1;
+        for (std::size_t p = streuwert(k, anzahl, r) & maske;; p = (p + 1) & maske) {
+            const MemoEintrag& e = memo[p];
+            if (e.generation != generation)
+                return false;
+            if (e.rest == r && e.k == k && e.anzahl == anzahl) {
+                ergebnis = e.ergebnis;
+                return true;
+            }
+        }
+    }
+
+    void memoSchreiben(int k, int anzahl, double rest, int ergebnis)
+    {
+        if ((memoBelegt + 1) * 2 > memo.size())
+            memoVergroessern();
+        const std::uint64_t r = std::bit_cast<std::uint64_t>(rest);
+        const std::size_t maske = memo.size() - 1;
+        std::size_t p = streuwert(k, anzahl, r) & maske;
+        while (memo[p].generation == generation)
+            p = (p + 1) & maske;
+        memo[p] = MemoEintrag{r, k, anzahl, ergebnis, generation};
+        ++memoBelegt;
+    }
+
+    void memoVergroessern()
+    {
+        std::vector<MemoEintrag> alt(memo.size() * 2);
+        alt.swap(memo);
+        const std::size_t maske = memo.size() - 1;
+        for (const MemoEintrag& e : alt) {
+            if (e.generation != generation)
+                continue;
+            std::size_t p = streuwert(e.k, e.anzahl, e.rest) & maske;
+            while (memo[p].generation == generation)
+                p = (p + 1) & maske;
+            memo[p] = e;
+        }
+    }
+
+    // Score of piece k followed by the plan at node weiter, computed exactly
+    // as the plain score of that plan.
+    double wert(int k, int weiter) const
+    {
+        const double summe = len[k] + (weiter >= 0 ? knoten[weiter].summe : 0.0);
+        double w = summe / stange * 100;
+        w = w + bonus[k];
+        for (int p = weiter; p >= 0; p = knoten[p].weiter)
+            w = w + bonus[knoten[p].k];
+        return w < 1 ? 1 : w;
+    }
+
+    // True when the level with this best sum and rest has to stop.
+    bool uhrStoppt(double besteSumme, double rest)
+    {
+        const std::int64_t vergangen = jetzt() - startzeit;
+        if (vergangen < zeitgrenze)
+            return false;
+        zeitErreicht = true;
+        if (besteSumme / rest * 100 > 95)
+            return true;
+        if (vergangen > abbruchgrenze) {
+            o.trace(QStringLiteral("TIMEOUT ABBRUCH"));
+            return true;
+        }
+        return false;
+    }
+
+    void ketteMerken(int k, double rest, int anzahl)
+    {
+        meldArt = MeldungsArt::Kette;
+        meldK = k;
+        meldRest = rest;
+        meldAnzahl = anzahl;
+        if (mitFilter)
+            meldPfad = pfad;
+    }
+
+    // Level 1 and deeper: best filling of rest with entries from start on.
+    int suchen(int start, double rest)
+    {
+        ++o.Statistik.Knoten;
+        meldArt = MeldungsArt::Leer;
+        int beste = -1;
+        double besterWert = 0;
+        double besteSumme = 0;
+        const int m = int(idx.size());
+        for (int k = start; k < m; ++k) {
+            if (cnt[k] <= 0)
+                continue;
+            if (mitFilter && !o.Filter(idx[k], pfad))
+                continue;
+            const double neu = rest - len[k];
+            if (neu < 0) {
+                meldArt = MeldungsArt::ZuLang;
+                meldK = k;
+                continue;
+            }
+            const double r2 = neu - kerf;
+            bool gesucht = true;
+            if (beste >= 0) {
+                // The pieces after k fill at most r2 (with a kerf of 0 or more).
+                const double fuellung = kerf >= 0 ? std::min(std::max(r2, 0.0), kapazitaet[k]) : kapazitaet[k];
+                const double schranke = (len[k] + fuellung) / stange * 100 + bonus[k] + (langDanach[k] ? 20 : 0);
+                if (std::max(schranke + kWertRand, 1.0) <= besterWert) {
+                    ketteMerken(k, rest, cnt[k]);
+                    gesucht = false;
+                }
+            }
+            if (gesucht) {
+                --cnt[k];
+                int unter = -1;
+                const bool memoErlaubt = !mitFilter && !zeitErreicht;
+                if (memoErlaubt && memoLesen(k, cnt[k], r2, unter)) {
+                    ketteMerken(k, rest, cnt[k] + 1);
+                } else {
+                    const std::int64_t stoppsVorher = stopps;
+                    pfad.push_back(idx[k]);
+                    unter = suchen(k, r2);
+                    pfad.pop_back();
+                    if (memoErlaubt && !zeitErreicht && stopps == stoppsVorher)
+                        memoSchreiben(k, cnt[k], r2, unter);
+                }
+                ++cnt[k];
+                const double w = wert(k, unter);
+                if (w > besterWert) {
+                    besterWert = w;
+                    besteSumme = len[k] + (unter >= 0 ? knoten[unter].summe : 0.0);
+                    knoten.push_back(Knoten{k, unter, besteSumme});
+                    beste = int(knoten.size()) - 1;
+                }
+            }
+            if (uhrStoppt(besteSumme, rest)) {
+                ++stopps;
+                break;
+            }
+        }
+        return beste;
+    }
+
+    // The message the plain search leaves after trying entry k at a level
+    // with this rest: it follows the last entry tried on every level below.
+    QString kettenMeldung(int k, double rest, int anzahl, IntegerArray weg) const
+    {
+        const int m = int(idx.size());
+        for (;;) {
+            const double neu = rest - len[k];
+            if (neu < 0)
+                return zuLangText(o.Auftrag[idx[k]].Zeile);
+            rest = neu - kerf;
+            --anzahl;
+            weg.push_back(idx[k]);
+            int letzter = -1;
+            for (int j = m - 1; j >= k; --j) {
+                const int c = j == k ? anzahl : cnt0[j];
+                if (c > 0 && (!mitFilter || o.Filter(idx[j], weg))) {
+                    letzter = j;
+                    break;
+                }
+            }
+            if (letzter < 0)
+                return QString();
+            if (letzter != k)
+                anzahl = cnt0[letzter];
+            k = letzter;
+        }
+    }
+
+    QString meldung() const
+    {
+        switch (meldArt) {
+        case MeldungsArt::Leer:
+            return QString();
+        case MeldungsArt::ZuLang:
+            return zuLangText(o.Auftrag[idx[meldK]].Zeile);
+        case MeldungsArt::Kette:
+            return kettenMeldung(meldK, meldRest, meldAnzahl, meldPfad);
+        }
+        return QString();
+    }
+
+    bool stangeOptimieren(TBestand& bestand, TErgebnis& plan)
+    {
+        const TMaterialDaten& d = o.Daten;
+        const double nutzbar = d.Stangenlaenge - d.Anschnitt1 - d.Anschnitt2;
+        stange = d.Stangenlaenge;
+        kerf = d.Schnittstaerke;
+        o.trace(QStringLiteral("OPTIMIERE"));
+        const std::int64_t limit = o.Zeitlimit < 0 ? 10 : o.Zeitlimit;
+        zeitgrenze = limit * 1000;
+        abbruchgrenze = 4 * zeitgrenze;
+        vorbereiten(bestand);
+        startzeit = jetzt();
+        ++o.Statistik.Suchen;
+        ++o.Statistik.Knoten;
+
+        plan = TErgebnis();
+        bool gefunden = false;
+        if (idx.empty()) {
+            o.trace(QStringLiteral("Kein BESTAND"));
+        } else {
+            if (o.ProgressBar)
+                o.ProgressBar(idx[0] + 1, int(o.Auftrag.size()));
+            const double neu = nutzbar - len[0];
+            if (neu < 0) {
+                meldArt = MeldungsArt::ZuLang;
+                meldK = 0;
+                o.trace(QStringLiteral("KEINE OPTIMIERUNG"));
+            } else {
+                --cnt[0];
+                pfad.push_back(idx[0]);
+                const int unter = suchen(0, neu - kerf);
+                plan.Teile.push_back(idx[0]);
+                plan.Summe = len[0] + (unter >= 0 ? knoten[unter].summe : 0.0);
+                for (int p = unter; p >= 0; p = knoten[p].weiter)
+                    plan.Teile.push_back(idx[knoten[p].k]);
+                gefunden = true;
+            }
+        }
+        o.Meldung = meldung();
+
+        const std::int64_t dauer = jetzt() - startzeit;
+        o.Statistik.LaengsteSucheMs = std::max(o.Statistik.LaengsteSucheMs, dauer);
+        if (dauer >= o.Statistik.DauerGrenzeMs)
+            ++o.Statistik.SuchenAbGrenze;
+
+        if (gefunden) {
+            for (const int t : plan.Teile)
+                --bestand[std::size_t(t)];
+        }
+        return gefunden;
+    }
+};
+
+TStangenoptimierung::TStangenoptimierung() : m_suche(std::make_unique<TSuche>(*this)) {}
+
+TStangenoptimierung::~TStangenoptimierung() = default;
+
+void TStangenoptimierung::trace(const QString& Zeile) const
+{
+    if (Trace)
+        Trace(Zeile);
+}
+
+void TStangenoptimierung::protokoll(const QString& Zeile) const
+{
+    if (Protokoll)
+        Protokoll->append(Zeile);
+}
+
+void TStangenoptimierung::AuftragLeeren()
+{
+    Auftrag.clear();
+    Zeitlimit = 10;
+}
+
+bool TStangenoptimierung::AuftragHinzufuegen(const TOptimierungsAuftragsRecord& Rec)
+{
+    if (Rec.Anzahl <= 0)
+        return true;
+    if (!(Rec.Laenge > 0) || !std::isfinite(Rec.Laenge)) {
+        Meldung = QStringLiteral("Teil ") + QString::number(Rec.Zeile) + QStringLiteral(" hat keine gültige Länge");
+        return false;
+    }
+    Auftrag.push_back(Rec);
+    return true;
+}
+
+void TStangenoptimierung::AuftragSortieren()
+{
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    std::stable_sort(Auftrag.begin(), Auftrag.end(),
+                     [&collator](const TOptimierungsAuftragsRecord& a, const TOptimierungsAuftragsRecord& b) {
+                         const int c = collator.compare(a.Material, b.Material);
+                         if (c != 0)
+                             return c < 0;
+                         const double la = laengenSchluessel(a.Laenge);
+                         const double lb = laengenSchluessel(b.Laenge);
+                         if (la != lb)
+                             return la > lb;
+                         return a.Zeile < b.Zeile;
+                     });
+}
+
+void TStangenoptimierung::BestandFuerMaterial(const QString& Material, TBestand& Bestand) const
+{
+    Bestand.assign(Auftrag.size(), 0);
+    for (std::size_t i = 0; i < Auftrag.size(); ++i) {
+        if (Auftrag[i].Material.compare(Material, Qt::CaseInsensitive) == 0)
+            Bestand[i] = Auftrag[i].Anzahl;
+    }
+}
+
+bool TStangenoptimierung::StangeOptimieren(TBestand& Bestand, TErgebnis& Plan)
+{
+    return m_suche->stangeOptimieren(Bestand, Plan);
+}
+
+double TStangenoptimierung::ErgebnisWert(const TErgebnis& Plan) const
+{
+    if (Plan.Teile.empty())
+        return 0;
+    double wert = Plan.Summe / Daten.Stangenlaenge * 100;
+    for (const int t : Plan.Teile) {
+        const double anteil = Auftrag[std::size_t(t)].Laenge / Daten.Stangenlaenge * 100;
+        if (anteil > 50)
+            wert = wert + 20;
+        if (anteil < 20)
+            wert = wert - 20;
+    }
+    return wert < 1 ? 1 : wert;
+}
+
+int TStangenoptimierung::Wiederholungen(const TErgebnis& Plan, TBestand& Bestand)
+{
+    int anzahl = 1;
+    Daten.Bestand = Daten.Bestand - 1;
+    TBestand kopie;
+    while (Daten.Bestand > 0) {
+        kopie = Bestand;
+        bool reicht = true;
+        for (const int t : Plan.Teile) {
+            if (--kopie[std::size_t(t)] < 0) {
+                reicht = false;
+                break;
+            }
+        }
+        if (!reicht)
+            break;
+        ++anzahl;
+        Daten.Bestand = Daten.Bestand - 1;
+        Bestand.swap(kopie);
+    }
+    return anzahl;
+}
+
+bool TStangenoptimierung::Optimieren(const QString& Material, TGroessenliste& Groessen, TGesamtErgebnis& Gesamt)
+{
+    AuftragSortieren();
+    TBestand rest;
+    BestandFuerMaterial(Material, rest);
+    Meldung.clear();
+    const double anschnitt1 = Daten.Anschnitt1;
+    const double anschnitt2 = Daten.Anschnitt2;
+
+    protokoll(QString(39, u'-'));
+    for (const TGroessenlistenEintrag& g : Groessen) {
+        protokoll(QStringLiteral("Material=") + Material + QStringLiteral("  ") + f3(g.Laenge / 1000)
+                  + QStringLiteral("m  Bestand=") + QString::number(g.Anzahl));
+    }
+
+    const auto restlaengeText = [&] {
+        double summe = 0;
+        for (std::size_t i = 0; i < Auftrag.size(); ++i)
+            summe += rest[i] * Auftrag[i].Laenge;
+        return QStringLiteral("\r\nEs müssen noch ") + FormatNumber(summe / 1000, 1, false)
+               + QStringLiteral(" m  optimiert werden");
+    };
+
+    // A piece without a valid length would make the search meaningless.
+    for (std::size_t i = 0; i < Auftrag.size(); ++i) {
+        if (rest[i] > 0 && !(Auftrag[i].Laenge > 0 && std::isfinite(Auftrag[i].Laenge))) {
+            Meldung = QStringLiteral("Teil ") + QString::number(Auftrag[i].Zeile)
+                      + QStringLiteral(" hat keine gültige Länge");
+            rest[i] = 0;  // its length cannot be summed
+            Meldung += restlaengeText();
+            return false;
+        }
+    }
+
+    for (;;) {
+        bool gefundenImZyklus = false;
+        bool neueStangen = true;
+        for (int durchgang = 1; durchgang <= 2; ++durchgang) {
+            if (durchgang == 2 && !neueStangen)
+                break;
+            const bool reste = durchgang == 1;
+            double besterWert = 0;
+            int gewaehlt = -1;
+            TErgebnis besterPlan;
+            TBestand besterBestand;
+            TMaterialDaten besteDaten;
+            for (std::size_t i = 0; i < Groessen.size(); ++i) {
+                const TGroessenlistenEintrag& g = Groessen[i];
+                if (g.Anzahl <= 0 || g.IstRest != reste)
+                    continue;
+                if (!(g.Laenge > 0) || !std::isfinite(g.Laenge)) {
+                    Meldung = QStringLiteral("Ungültige Stangenlänge ") + FormatNumber(g.Laenge, -3, false)
+                              + QStringLiteral(" mm");
+                    continue;
+                }
+                Daten.Stangenlaenge = g.Laenge;
+                Daten.Bestand = g.Anzahl;
+                Daten.ArtikelNummer = g.ArtikelNummer;
+                Daten.Lagerort = g.Lagerort;
+                Daten.Material = Material;
+                Daten.RestID = g.RestID;
+                Daten.Anschnitt1 = reste ? 0 : anschnitt1;
+                Daten.Anschnitt2 = reste ? 0 : anschnitt2;
+                TBestand kopie = rest;
+                if (ProgressLabel) {
+                    ProgressLabel(Material + QStringLiteral("  (") + FormatNumber(g.Laenge / 1000, 2, true)
+                                  + QStringLiteral(")   Plan ") + QString::number(Gesamt.size() + 1));
+                }
+                TErgebnis plan;
+                if (!StangeOptimieren(kopie, plan))
+                    continue;
+                const double sl = Daten.Stangenlaenge;
+                const bool akzeptabel = !plan.Teile.empty()
+                                        && (g.MinAusnutzung == 0 || plan.Summe / sl * 100 >= g.MinAusnutzung)
+                                        && (!Akzeptieren || Akzeptieren(plan));
+                const QString zeile = QStringLiteral("Länge=") + f3(sl / 1000) + QStringLiteral("m   Rest=")
+                                      + f3((sl - plan.Summe) / 1000) + QStringLiteral("m Ausnutzung=")
+                                      + f1(plan.Summe / sl * 100) + QStringLiteral("%");
+                if (!akzeptabel) {
+                    protokoll(QStringLiteral("NICHT VERWENDET: ") + zeile);
+                    continue;
+                }
+                protokoll(zeile);
+                double wert = plan.Summe / sl * 100;
+                if (AllesVerbrauchtBonus && std::none_of(kopie.begin(), kopie.end(), [](int c) { return c > 0; }))
+                    wert = wert + 10;
+                else if (LangeStangenBonus)
+                    wert = wert + sl / 1000 * LangeStangenFaktor;
+                if (wert >= besterWert) {
+                    besterWert = wert;
+                    gewaehlt = int(i);
+                    besterPlan = plan;
+                    besterBestand = std::move(kopie);
+                    besteDaten = Daten;
+                }
+            }
+            if (gewaehlt >= 0) {
+                Daten = besteDaten;
+                rest = std::move(besterBestand);
+                const int anzahl = Wiederholungen(besterPlan, rest);
+                Gesamt.push_back(TGesamtErgebnisEintrag{Daten, anzahl, besterPlan});
+                Groessen[std::size_t(gewaehlt)].Anzahl = Daten.Bestand;
+                if (reste)
+                    neueStangen = false;
+                gefundenImZyklus = true;
+                protokoll(QStringLiteral("BESTES ERGEBNIS: ") + Material + QStringLiteral(" ")
+                          + f3(Daten.Stangenlaenge / 1000) + QStringLiteral("m"));
+                protokoll(QString());
+            }
+        }
+        if (!gefundenImZyklus) {
+            if (Meldung.isEmpty())
+                Meldung = QStringLiteral("Keine Optimierung gefunden!");
+            Meldung += restlaengeText();
+            return false;
+        }
+        if (std::none_of(rest.begin(), rest.end(), [](int c) { return c > 0; }))
+            return true;
+    }
+}
