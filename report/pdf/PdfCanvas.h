@@ -17,8 +17,8 @@ class TPdfFont;
 // A colour as 0x00BBGGRR; negative values are system colours.
 using TPdfColor = std::int32_t;
 
-// RGB of a system colour (index in the low byte of a negative colour).
-std::uint32_t PdfSystemColor(TPdfColor color);
+// The colour a system colour (negative, index in the low word) stands for.
+TPdfColor PdfSystemColor(TPdfColor color);
 
 // Text state of the current page.
 struct TPdfCanvasAttribute {

@@ -376,5 +376,7 @@ std::string FloatToPdf(double value);
 void AppendFloatToPdf(std::string& out, double value);
 // Characters of S plus one (position 0 counts); Windows-1252 is single byte.
 int CharCount(std::string_view s);
+// Appends "/" and the escaped name.
+void AppendPdfName(std::string& out, std::string_view name);
 // Escapes a string for use between parentheses.
 void AppendEscapedPdfText(std::string& out, std::string_view text);

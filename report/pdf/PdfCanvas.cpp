@@ -1,0 +1,616 @@
+#include "report/pdf/PdfCanvas.h"
+
+#include "report/pdf/PdfDoc.h"
+#include "report/pdf/PdfFonts.h"
+
+#include <cmath>
+
+namespace {
+
+// Default colours of the Windows system colours, as 0x00BBGGRR.
+constexpr TPdfColor rgb(int r, int g, int b)
+{
+    return static_cast<TPdfColor>(r | (g << 8) | (b << 16));
+}
+
+constexpr TPdfColor kSystemColors[] = {
+    rgb(200, 200, 200), // scroll bar
+    rgb(0, 0, 0),       // desktop
+    rgb(153, 180, 209), // active caption
+    rgb(191, 205, 219), // inactive caption
+    rgb(240, 240, 240), // menu
+    rgb(255, 255, 255), // window
+    rgb(100, 100, 100), // window frame
+    rgb(0, 0, 0),       // menu text
+    rgb(0, 0, 0),       // window text
+    rgb(0, 0, 0),       // caption text
+    rgb(180, 180, 180), // active border
+    rgb(244, 247, 252), // inactive border
+    rgb(171, 171, 171), // application workspace
+    rgb(0, 120, 215),   // highlight
+    rgb(255, 255, 255), // highlight text
+    rgb(240, 240, 240), // button face
+    rgb(160, 160, 160), // button shadow
+    rgb(109, 109, 109), // grey text
+    rgb(0, 0, 0),       // button text
+    rgb(0, 0, 0),       // inactive caption text
+    rgb(255, 255, 255), // button highlight
+    rgb(105, 105, 105), // 3D dark shadow
+    rgb(227, 227, 227), // 3D light
+    rgb(0, 0, 0),       // info text
+    rgb(255, 255, 225), // info background
+    rgb(0, 0, 0),       // unused
+    rgb(0, 102, 204),   // hot light
+    rgb(185, 209, 234), // gradient active caption
+    rgb(215, 228, 242), // gradient inactive caption
+    rgb(51, 153, 255),  // menu highlight
+    rgb(240, 240, 240), // menu bar
+};
+
+std::int32_t roundHalfEven(double value)
+{
+    return static_cast<std::int32_t>(std::nearbyint(value));
+}
+
+bool endsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+} // namespace
+
+TPdfColor PdfSystemColor(TPdfColor color)
+{
+    const auto index = static_cast<std::size_t>(color & 0xFFFF);
+    return index < std::size(kSystemColors) ? kSystemColors[index] : 0;
+}
+
+TPdfCanvas::TPdfCanvas(TPdfDoc* doc) : m_doc(doc) {}
+
+void TPdfCanvas::WriteString(std::string_view text)
+{
+    if (Writing())
+        m_contents->Stream().Append(text);
+}
+
+void TPdfCanvas::AppendHalf(std::string& out, float value)
+{
+    AppendFloatToPdf(out, static_cast<double>(value) * 0.5);
+}
+
+void TPdfCanvas::AppendColor(std::string& out, TPdfColor color)
+{
+    if (color < 0)
+        color = PdfSystemColor(color);
+    const auto value = static_cast<std::uint32_t>(color);
+    AppendFloatToPdf(out, static_cast<double>(value & 0xFF) / 255.0);
+    out += ' ';
+    AppendFloatToPdf(out, static_cast<double>((value >> 8) & 0xFF) / 255.0);
+    out += ' ';
+    AppendFloatToPdf(out, static_cast<double>((value >> 16) & 0xFF) / 255.0);
+}
+
+void TPdfCanvas::GSave()
+{
+    WriteString("q\n");
+}
+
+void TPdfCanvas::GRestore()
+{
+    WriteString("Q\n");
+}
+
+void TPdfCanvas::Concat(float a, float b, float c, float d, float e, float f)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    for (const float v : {a, b, c, d, e, f}) {
+        AppendHalf(op, v);
+        op += ' ';
+    }
+    op += "cm\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::SetDash(const std::vector<std::uint8_t>& values, std::uint8_t phase)
+{
+    if (!Writing())
+        return;
+    std::string op = "[";
+    if (!values.empty() && values.front() != 0) {
+        for (const std::uint8_t v : values) {
+            op += std::to_string(v);
+            op += ' ';
+        }
+    }
+    op += "] ";
+    op += std::to_string(phase);
+    op += " d\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::SetLineWidth(float width)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    AppendFloatToPdf(op, width);
+    op += " w\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::MoveTo(float x, float y)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    AppendHalf(op, x);
+    op += ' ';
+    AppendHalf(op, y);
+    op += " m\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::LineTo(float x, float y)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    AppendHalf(op, x);
+    op += ' ';
+    AppendHalf(op, y);
+    op += " l\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::Rectangle(float x, float y, float width, float height)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    AppendHalf(op, x);
+    op += ' ';
+    AppendHalf(op, y);
+    op += ' ';
+    AppendHalf(op, width);
+    op += ' ';
+    AppendHalf(op, height);
+    op += " re\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::ClosePath()
+{
+    WriteString("h\n");
+}
+
+void TPdfCanvas::EndPath()
+{
+    WriteString("n\n");
+}
+
+void TPdfCanvas::Stroke()
+{
+    WriteString("S\n");
+}
+
+void TPdfCanvas::Fill()
+{
+    WriteString("f\n");
+}
+
+void TPdfCanvas::Clip()
+{
+    WriteString("W\n");
+}
+
+void TPdfCanvas::SetCharSpace(float value)
+{
+    if (value == m_attribute.CharSpace)
+        return;
+    if (value < -30 || value > 600)
+        throw EPdfInvalidValue("SetCharSpace --invalid char space");
+    m_attribute.CharSpace = value;
+    if (!Writing())
+        return;
+    std::string op;
+    AppendFloatToPdf(op, value);
+    op += " Tc\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::SetWordSpace(float value)
+{
+    if (value == m_attribute.WordSpace)
+        return;
+    if (value < 0)
+        throw EPdfInvalidValue("SetWordSpace --invalid word space");
+    m_attribute.WordSpace = value;
+    if (!Writing())
+        return;
+    std::string op;
+    AppendHalf(op, value);
+    op += " Tw\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::SetLeading(float value)
+{
+    if (value == m_attribute.Leading)
+        return;
+    if (value < 0 || value > 600)
+        throw EPdfInvalidValue("SetLeading --invalid leading");
+    m_attribute.Leading = value;
+    if (!Writing())
+        return;
+    std::string op;
+    AppendHalf(op, value);
+    op += " TL\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::SetFontAndSize(const std::string& name, float size)
+{
+    if (!Writing())
+        return;
+    std::string op = name;
+    op += ' ';
+    AppendHalf(op, size);
+    op += " Tf\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::BeginText()
+{
+    WriteString("BT\n");
+}
+
+void TPdfCanvas::EndText()
+{
+    WriteString("ET\n");
+}
+
+void TPdfCanvas::MoveTextPoint(float x, float y)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    AppendHalf(op, x);
+    op += ' ';
+    AppendHalf(op, y);
+    op += " Td\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::ShowText(std::string_view text)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    op.reserve(text.size() + 8);
+    op += '(';
+    AppendEscapedPdfText(op, text);
+    op += ") Tj\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::ExecuteXObject(const std::string& name)
+{
+    if (!Writing())
+        return;
+    WriteString("/" + name + " Do\n");
+}
+
+void TPdfCanvas::SetRGBFillColor(TPdfColor color)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    AppendColor(op, color);
+    op += " rg\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::SetRGBStrokeColor(TPdfColor color)
+{
+    if (!Writing())
+        return;
+    std::string op;
+    AppendColor(op, color);
+    op += " RG\n";
+    WriteString(op);
+}
+
+void TPdfCanvas::SetPage(TPdfDictionary* page)
+{
+    m_page = page;
+    m_contents = page ? dynamic_cast<TPdfStream*>(page->ValueByName("Contents")) : nullptr;
+    m_attribute = TPdfCanvasAttribute();
+    if (!page)
+        return;
+    SetFont("Arial", 10);
+}
+
+void TPdfCanvas::SetFont(const std::string& name, float size)
+{
+    TPdfFont* const font = m_doc->GetFont(name);
+    if (font == m_attribute.Font && size == m_attribute.FontSize)
+        return;
+    const TPdfName* const resourceName = font->Data()->PdfNameByName("Name");
+    const std::string resource = resourceName ? resourceName->Value() : std::string();
+    if (m_page) {
+        TPdfDictionary* const resources = m_page->PdfDictionaryByName("Resources");
+        TPdfDictionary* const fonts = resources ? resources->PdfDictionaryByName("Font") : nullptr;
+        if (fonts && !fonts->ValueByName(resource))
+            fonts->AddItem(resource, font->Data());
+    }
+    if (m_contents)
+        SetFontAndSize("/" + resource, size);
+    m_attribute.Font = font;
+    if (size < 0 || size > 600)
+        throw EPdfInvalidValue("SetFontAndSize --invalid font size");
+    m_attribute.FontSize = size;
+}
+
+float TPdfCanvas::CharWidthAt(std::string_view text, std::size_t pos) const
+{
+    if (!m_attribute.Font)
+        return 0;
+    return static_cast<float>(m_attribute.Font->CharWidth(static_cast<unsigned char>(text[pos]))) *
+           m_attribute.FontSize / 1000.0f;
+}
+
+float TPdfCanvas::TextWidth(std::string_view text) const
+{
+    float sum = 0;
+    const std::size_t count = text.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        float w = CharWidthAt(text, i);
+        // Characters without width get no character spacing.
+        w = w > 0 ? w + m_attribute.CharSpace : 0;
+        if (text[i] == ' ' && m_attribute.WordSpace > 0 && i + 1 != count)
+            w += m_attribute.WordSpace;
+        sum += w;
+    }
+    return sum - m_attribute.CharSpace;
+}
+
+int TPdfCanvas::MeasureText(std::string_view text, float width) const
+{
+    float sum = 0;
+    const std::size_t count = text.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        float w = CharWidthAt(text, i);
+        w = w > 0 ? w + m_attribute.CharSpace : 0;
+        if (text[i] == ' ' && m_attribute.WordSpace > 0 && i + 1 != count)
+            w += m_attribute.WordSpace;
+        sum += w;
+        if (sum > width)
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(count);
+}
+
+// Index counts from 1. A word keeps its trailing blank or CR LF; "<" starts
+// a new word.
+std::string TPdfCanvas::GetNextWord(std::string_view text, int& index) const
+{
+    const int length = static_cast<int>(text.size());
+    if (index < 1 || index > length)
+        return {};
+    const int start = index;
+    for (int i = start; i <= length; ++i) {
+        const char c = text[static_cast<std::size_t>(i - 1)];
+        int end = -1;
+        int next = -1;
+        if (c == '\n' && i > 1 && text[static_cast<std::size_t>(i - 2)] == '\r') {
+            end = i;
+            next = i + 1;
+        } else if (c == ' ') {
+            end = i;
+            next = i + 1;
+        } else if (i > start && c == '<') {
+            end = i - 1;
+            next = i;
+        } else if (i == length) {
+            end = i;
+            next = i + 1;
+        }
+        if (end >= 0) {
+            index = next;
+            return std::string(text.substr(static_cast<std::size_t>(start - 1),
+                                           static_cast<std::size_t>(end - start + 1)));
+        }
+    }
+    return {};
+}
+
+void TPdfCanvas::TextOut(float x, float y, std::string_view text)
+{
+    BeginText();
+    MoveTextPoint(x, y);
+    ShowText(text);
+    EndText();
+}
+
+void TPdfCanvas::TextRect(const TPdfRect& rect, std::string_view text, int alignment, bool clipping)
+{
+    const float w = TextWidth(text);
+    const float left = rect.Left + 2;
+    const float top = rect.Top - 2;
+    const float right = rect.Right - 4;
+    const float bottom = rect.Bottom;
+    float offset = 0;
+    if (alignment == 2) {
+        offset = static_cast<float>(roundHalfEven((right - left - w) / 2));
+        if (offset < 0)
+            offset = 0;
+    } else if (alignment == 1) {
+        offset = static_cast<float>(roundHalfEven(right - left - w));
+    }
+    if (clipping) {
+        GSave();
+        MoveTo(left, top);
+        LineTo(left, bottom);
+        LineTo(right, bottom);
+        LineTo(right, top);
+        ClosePath();
+        Clip();
+        EndPath();
+    }
+    BeginText();
+    MoveTextPoint(left + offset, top - 0.85f * m_attribute.FontSize);
+    ShowText(text);
+    EndText();
+    if (clipping)
+        GRestore();
+}
+
+void TPdfCanvas::PrintLine(std::string_view s, float left, float right, float y, int alignment)
+{
+    const auto length = static_cast<int>(s.size());
+    const int n = MeasureText(s, right - left);
+    if (n < length) {
+        if (alignment == 1)
+            s = s.substr(static_cast<std::size_t>(length - n));
+        else if (alignment == 2)
+            s = s.substr(static_cast<std::size_t>((length - n) / 2), static_cast<std::size_t>(n));
+        else
+            s = s.substr(0, static_cast<std::size_t>(n));
+    }
+    float x = left;
+    if (alignment == 1)
+        x = right - 4 - TextWidth(s);
+    else if (alignment == 2)
+        x = (left + right - 4 - TextWidth(s)) / 2;
+    BeginText();
+    MoveTextPoint(x, y);
+    ShowText(s);
+    EndText();
+}
+
+void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap, int alignment)
+{
+    const float left = rect.Left;
+    const float right = rect.Right;
+    const float bottom = rect.Bottom;
+    float top = rect.Top;
+    const float leading = m_attribute.Leading;
+    float y = top - 0.85f * m_attribute.FontSize;
+    float x = left;
+    const float blank = TextWidth(" ");
+    const int length = static_cast<int>(text.size());
+    int index = 1;
+
+    std::string line = GetNextWord(text, index);
+    x += TextWidth(line);
+    if (endsWith(line, " "))
+        x += m_attribute.WordSpace;
+    while (index <= length) {
+        const bool lineBreak = line.size() >= 2 && endsWith(line, "\r\n");
+        if (lineBreak)
+            line.resize(line.size() - 2);
+        const std::string word = GetNextWord(text, index);
+        const float wordWidth = TextWidth(word);
+        const bool trailingBlank = endsWith(word, " ");
+        // A trailing blank does not count for the fit.
+        const float x2 = x + wordWidth - (trailingBlank ? blank : 0);
+        if ((wordWrap && x2 > right) || lineBreak) {
+            if (!line.empty())
+                PrintLine(line, left, right, y, alignment);
+            line.clear();
+            y -= leading;
+            top -= leading;
+            if (bottom + leading > top)
+                return;
+            x = left;
+        }
+        x += wordWidth + (trailingBlank ? m_attribute.WordSpace : 0);
+        line += word;
+    }
+    if (line.empty())
+        return;
+    if (!wordWrap) {
+        PrintLine(line, left, right, y, alignment);
+        return;
+    }
+    x = left;
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        // A word wider than the rectangle is broken into pieces that fit.
+        std::string_view part = rest;
+        while (part.size() > 1 && x + TextWidth(part) > right)
+            part.remove_suffix(1);
+        PrintLine(part, left, right, y, alignment);
+        rest.remove_prefix(part.size());
+        if (!rest.empty()) {
+            y -= leading;
+            top -= leading;
+            if (bottom + leading > top)
+                return;
+            x = left;
+        }
+    }
+}
+
+void TPdfCanvas::DrawImage(const char* operation, float x, float y, float width, float height, const float* clip,
+                           const std::string& name)
+{
+    TPdfXObject* const image = m_doc ? m_doc->GetXObject(name) : nullptr;
+    if (!image)
+        throw EPdfInvalidValue(std::string(operation) + " --XObject not found: " + name);
+    if (m_page) {
+        TPdfDictionary* const resources = m_page->PdfDictionaryByName("Resources");
+        TPdfDictionary* const xObjects = resources ? resources->PdfDictionaryByName("XObject") : nullptr;
+        if (xObjects && !xObjects->ValueByName(name))
+            xObjects->AddItem(name, image);
+    }
+    GSave();
+    if (clip) {
+        Rectangle(clip[0], clip[1], clip[2], clip[3]);
+        Clip();
+        EndPath();
+    }
+    Concat(width, 0, 0, height, x, y);
+    const TPdfName* const imageName = image->Attributes().PdfNameByName("Name");
+    ExecuteXObject(imageName ? imageName->Value() : name);
+    GRestore();
+}
+
+void TPdfCanvas::DrawXObject(float x, float y, float width, float height, const std::string& name)
+{
+    DrawImage("DrawXObject", x, y, width, height, nullptr, name);
+}
+
+void TPdfCanvas::DrawXObjectEx(float x, float y, float width, float height, float clipX, float clipY,
+                               float clipWidth, float clipHeight, const std::string& name)
+{
+    const float clip[4] = {clipX, clipY, clipWidth, clipHeight};
+    DrawImage("DrawXObjectEx", x, y, width, height, clip, name);
+}
+
+float TPdfCanvas::PageHeight() const
+{
+    if (m_page) {
+        if (const TPdfArray* const box = m_page->PdfArrayByName("MediaBox")) {
+            if (const auto* const height = dynamic_cast<const TPdfNumber*>(box->Items(3)))
+                return static_cast<float>(height->Value()) * 2;
+        }
+    }
+    return m_doc ? m_doc->DefaultPageHeight() : 0;
+}
+
+void TPdfCanvas::SetPageWidth(float value)
+{
+    TPdfArray* const box = m_page ? m_page->PdfArrayByName("MediaBox") : nullptr;
+    if (auto* const width = box ? dynamic_cast<TPdfNumber*>(box->Items(2)) : nullptr)
+        width->SetValue(roundHalfEven(static_cast<double>(value) * 0.5));
+}
+
+void TPdfCanvas::SetPageHeight(float value)
+{
+    TPdfArray* const box = m_page ? m_page->PdfArrayByName("MediaBox") : nullptr;
+    if (auto* const height = box ? dynamic_cast<TPdfNumber*>(box->Items(3)) : nullptr)
+        height->SetValue(roundHalfEven(static_cast<double>(value) * 0.5));
+}

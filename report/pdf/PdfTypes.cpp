@@ -1,0 +1,537 @@
+#include "report/pdf/PdfTypes.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const char* const kWrongObject = "internal error. wrong object.";
+
+void appendInt(std::string& out, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void writeInt(TPdfByteStream& stream, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    stream.Write(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+bool isNameDelimiter(unsigned char c)
+{
+    switch (c) {
+    case '#': case '%': case '(': case ')': case '/': case '<': case '>':
+    case '[': case ']': case '{': case '}':
+        return true;
+    default:
+        return c < 33 || c > 126;
+    }
+}
+
+std::string deflateBytes(const std::string& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                             reinterpret_cast<const Bytef*>(data.data()),
+                             static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+    if (rc != Z_OK)
+        throw EPdfStreamError("WriteValueToStream --compression failed.");
+    out.resize(size);
+    return out;
+}
+
+} // namespace
+
+// ---- byte streams ----
+
+void TPdfMemoryStream::Write(const char* data, std::size_t size)
+{
+    if (m_pos == m_data.size()) {
+        m_data.append(data, size);
+    } else {
+        const std::size_t overlap = std::min(size, m_data.size() - m_pos);
+        m_data.replace(m_pos, overlap, data, overlap);
+        m_data.append(data + overlap, size - overlap);
+    }
+    m_pos += size;
+}
+
+void TPdfMemoryStream::SetPosition(std::int64_t position)
+{
+    if (position < 0)
+        position = 0;
+    const auto pos = static_cast<std::size_t>(position);
+    if (pos > m_data.size())
+        m_data.resize(pos, '\0');
+    m_pos = pos;
+}
+
+void TPdfMemoryStream::Clear()
+{
+    m_data.clear();
+    m_pos = 0;
+}
+
+void TPdfMemoryStream::Append(std::string_view bytes)
+{
+    m_data.append(bytes);
+    m_pos = m_data.size();
+}
+
+struct TPdfFileStream::Impl {
+    std::FILE* file = nullptr;
+    std::string fileName;
+    std::vector<char> buffer;
+};
+
+TPdfFileStream::TPdfFileStream(const std::string& fileName) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->fileName = fileName;
+    m_impl->file = std::fopen(fileName.c_str(), "wb");
+    if (!m_impl->file)
+        throw EPdfStreamError("TPdfFileStream --cannot create file " + fileName + ": " + std::strerror(errno));
+    m_impl->buffer.resize(1 << 16);
+    std::setvbuf(m_impl->file, m_impl->buffer.data(), _IOFBF, m_impl->buffer.size());
+}
+
+TPdfFileStream::~TPdfFileStream()
+{
+    if (m_impl->file)
+        std::fclose(m_impl->file);
+}
+
+void TPdfFileStream::Write(const char* data, std::size_t size)
+{
+    if (!m_impl->file)
+        throw EPdfStreamError("TPdfFileStream --file is closed: " + m_impl->fileName);
+    if (size != 0 && std::fwrite(data, 1, size, m_impl->file) != size)
+        throw EPdfStreamError("TPdfFileStream --cannot write file " + m_impl->fileName + ": " + std::strerror(errno));
+}
+
+std::int64_t TPdfFileStream::GetPosition() const
+{
+    return m_impl->file ? static_cast<std::int64_t>(std::ftell(m_impl->file)) : 0;
+}
+
+void TPdfFileStream::SetPosition(std::int64_t position)
+{
+    if (m_impl->file && std::fseek(m_impl->file, static_cast<long>(position), SEEK_SET) != 0)
+        throw EPdfStreamError("TPdfFileStream --cannot seek in file " + m_impl->fileName);
+}
+
+void TPdfFileStream::Close()
+{
+    if (!m_impl->file)
+        return;
+    std::FILE* const file = m_impl->file;
+    m_impl->file = nullptr;
+    const bool failed = std::fflush(file) != 0;
+    const bool closeFailed = std::fclose(file) != 0;
+    if (failed || closeFailed)
+        throw EPdfStreamError("TPdfFileStream --cannot write file " + m_impl->fileName + ": " + std::strerror(errno));
+}
+
+TPdfDateTime PdfNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    TPdfDateTime result;
+    result.Year = local.tm_year + 1900;
+    result.Month = local.tm_mon + 1;
+    result.Day = local.tm_mday;
+    result.Hour = local.tm_hour;
+    result.Minute = local.tm_min;
+    result.Second = local.tm_sec;
+    return result;
+}
+
+// ---- objects ----
+
+void TPdfObject::WriteValueToStream(TPdfByteStream&) {}
+
+void TPdfObject::WriteToStream(TPdfByteStream& stream)
+{
+    if (m_objectType == TPdfObjectType::otDirect) {
+        WriteValueToStream(stream);
+        return;
+    }
+    std::string ref;
+    appendInt(ref, m_objectNumber);
+    ref += ' ';
+    appendInt(ref, m_generationNumber);
+    ref += " R";
+    stream.Write(ref);
+}
+
+void TPdfObject::WriteObjectToStream(TPdfByteStream& stream)
+{
+    if (m_objectType != TPdfObjectType::otIndirect)
+        throw EPdfInvalidOperation("internal error wrong object type");
+    std::string head;
+    appendInt(head, m_objectNumber);
+    head += ' ';
+    appendInt(head, m_generationNumber);
+    head += " obj\r\n";
+    stream.Write(head);
+    WriteValueToStream(stream);
+    stream.Write("\r\nendobj\r\n");
+}
+
+void TPdfObject::SetObjectNumber(std::int32_t value)
+{
+    m_objectNumber = value;
+    m_objectType = value > 0 ? TPdfObjectType::otIndirect : TPdfObjectType::otDirect;
+}
+
+TPdfVirtualObject::TPdfVirtualObject(std::int32_t objectNumber)
+{
+    m_objectType = TPdfObjectType::otVirtual;
+    m_objectNumber = objectNumber;
+}
+
+std::unique_ptr<TPdfVirtualObject> TPdfVirtualObject::CreateVirtual(std::int32_t objectNumber)
+{
+    return std::make_unique<TPdfVirtualObject>(objectNumber);
+}
+
+void TPdfNull::WriteValueToStream(TPdfByteStream& stream)
+{
+    stream.Write("null");
+}
+
+void TPdfBoolean::WriteValueToStream(TPdfByteStream& stream)
+{
+    stream.Write(m_value ? std::string_view("true") : std::string_view("false"));
+}
+
+void TPdfNumber::WriteValueToStream(TPdfByteStream& stream)
+{
+    writeInt(stream, m_value);
+}
+
+void TPdfReal::WriteValueToStream(TPdfByteStream& stream)
+{
+    std::string text;
+    AppendFloatToPdf(text, m_value);
+    stream.Write(text);
+}
+
+void TPdfText::WriteValueToStream(TPdfByteStream& stream)
+{
+    std::string text;
+    text.reserve(m_value.size() + 2);
+    text += '(';
+    AppendEscapedPdfText(text, m_value);
+    text += ')';
+    stream.Write(text);
+}
+
+void TPdfPlainText::WriteValueToStream(TPdfByteStream& stream)
+{
+    stream.Write(m_value);
+}
+
+void TPdfName::WriteValueToStream(TPdfByteStream& stream)
+{
+    std::string text;
+    AppendPdfName(text, m_value);
+    stream.Write(text);
+}
+
+// ---- array ----
+
+std::unique_ptr<TPdfArray> TPdfArray::CreateNumArray(TPdfObjectMgr* objectMgr,
+                                                     std::initializer_list<std::int32_t> values)
+{
+    return CreateNumArray(objectMgr, std::vector<std::int32_t>(values));
+}
+
+std::unique_ptr<TPdfArray> TPdfArray::CreateNumArray(TPdfObjectMgr* objectMgr,
+                                                     const std::vector<std::int32_t>& values)
+{
+    auto array = std::make_unique<TPdfArray>(objectMgr);
+    for (const std::int32_t v : values)
+        array->AddItem(std::make_unique<TPdfNumber>(v));
+    return array;
+}
+
+void TPdfArray::WriteValueToStream(TPdfByteStream& stream)
+{
+    stream.Write("[");
+    for (const auto& item : m_items) {
+        item->WriteToStream(stream);
+        stream.Write(" ");
+    }
+    stream.Write("]");
+}
+
+void TPdfArray::AddOwned(std::unique_ptr<TPdfObject> item)
+{
+    if (!item || item->ObjectType() != TPdfObjectType::otDirect)
+        throw EPdfInvalidValue(kWrongObject);
+    m_items.push_back(std::move(item));
+}
+
+void TPdfArray::AddItem(TPdfObject* indirectObject)
+{
+    if (!indirectObject || indirectObject->ObjectType() == TPdfObjectType::otDirect)
+        throw EPdfInvalidValue(kWrongObject);
+    m_items.push_back(TPdfVirtualObject::CreateVirtual(indirectObject->ObjectNumber()));
+}
+
+TPdfObject* TPdfArray::Items(int index) const
+{
+    TPdfObject* const item = m_items.at(static_cast<std::size_t>(index)).get();
+    if (item->ObjectType() != TPdfObjectType::otVirtual)
+        return item;
+    return m_objectMgr ? m_objectMgr->GetObject(item->ObjectNumber()) : nullptr;
+}
+
+TPdfName* TPdfArray::FindName(std::string_view value) const
+{
+    for (const auto& item : m_items) {
+        auto* const name = dynamic_cast<TPdfName*>(item.get());
+        if (name && name->Value() == value)
+            return name;
+    }
+    return nullptr;
+}
+
+// ---- dictionary ----
+
+TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal)
+    : m_key(std::move(key)), m_value(std::move(value)), m_isInternal(isInternal)
+{
+}
+
+void TPdfDictionary::WriteValueToStream(TPdfByteStream& stream)
+{
+    stream.Write("<<\r\n");
+    for (const auto& element : m_elements) {
+        if (element->IsInternal())
+            continue;
+        std::string key;
+        AppendPdfName(key, element->Key().Value());
+        key += ' ';
+        stream.Write(key);
+        element->Value()->WriteToStream(stream);
+        stream.Write("\r\n");
+    }
+    stream.Write(">>");
+}
+
+void TPdfDictionary::AddOwned(const std::string& key, std::unique_ptr<TPdfObject> value, bool isInternal)
+{
+    if (!value || value->ObjectType() != TPdfObjectType::otDirect)
+        throw EPdfInvalidValue(kWrongObject);
+    RemoveItem(key);
+    m_elements.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(value), isInternal));
+}
+
+void TPdfDictionary::AddItem(const std::string& key, TPdfObject* indirectObject)
+{
+    if (!indirectObject || indirectObject->ObjectType() == TPdfObjectType::otDirect)
+        throw EPdfInvalidValue(kWrongObject);
+    RemoveItem(key);
+    m_elements.push_back(std::make_unique<TPdfDictionaryElement>(
+        key, TPdfVirtualObject::CreateVirtual(indirectObject->ObjectNumber()), false));
+}
+
+TPdfName* TPdfDictionary::AddNameItem(const std::string& key, const std::string& name)
+{
+    return AddItem(key, std::make_unique<TPdfName>(name));
+}
+
+void TPdfDictionary::RemoveItem(std::string_view key)
+{
+    for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
+        if ((*it)->Key().Value() == key) {
+            m_elements.erase(it);
+            return;
+        }
+    }
+}
+
+TPdfObject* TPdfDictionary::Resolve(TPdfObject* value) const
+{
+    if (value->ObjectType() != TPdfObjectType::otVirtual)
+        return value;
+    return m_objectMgr ? m_objectMgr->GetObject(value->ObjectNumber()) : nullptr;
+}
+
+TPdfObject* TPdfDictionary::ValueByName(std::string_view key) const
+{
+    for (const auto& element : m_elements) {
+        if (element->Key().Value() == key)
+            return Resolve(element->Value());
+    }
+    return nullptr;
+}
+
+TPdfNumber* TPdfDictionary::PdfNumberByName(std::string_view key) const
+{
+    return dynamic_cast<TPdfNumber*>(ValueByName(key));
+}
+
+TPdfReal* TPdfDictionary::PdfRealByName(std::string_view key) const
+{
+    return dynamic_cast<TPdfReal*>(ValueByName(key));
+}
+
+TPdfName* TPdfDictionary::PdfNameByName(std::string_view key) const
+{
+    return dynamic_cast<TPdfName*>(ValueByName(key));
+}
+
+TPdfDictionary* TPdfDictionary::PdfDictionaryByName(std::string_view key) const
+{
+    return dynamic_cast<TPdfDictionary*>(ValueByName(key));
+}
+
+TPdfArray* TPdfDictionary::PdfArrayByName(std::string_view key) const
+{
+    return dynamic_cast<TPdfArray*>(ValueByName(key));
+}
+
+// ---- streams ----
+
+TPdfStream::TPdfStream(TPdfObjectMgr* objectMgr) : m_attributes(std::make_unique<TPdfDictionary>(objectMgr))
+{
+    m_attributes->AddItem("Length", std::make_unique<TPdfNumber>(0));
+    m_attributes->AddItem("Filter", std::make_unique<TPdfArray>(objectMgr));
+}
+
+void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
+{
+    const TPdfArray* const filter = m_attributes->PdfArrayByName("Filter");
+    const bool flate = filter && filter->FindName("FlateDecode");
+    std::string compressed;
+    if (flate)
+        compressed = deflateBytes(m_stream.Data());
+    const std::string& data = flate ? compressed : m_stream.Data();
+    TPdfNumber* length = m_attributes->PdfNumberByName("Length");
+    if (!length)
+        length = m_attributes->AddItem("Length", std::make_unique<TPdfNumber>(0));
+    length->SetValue(static_cast<std::int32_t>(data.size()));
+    m_attributes->WriteValueToStream(stream);
+    stream.Write("\r\nstream\r\n");
+    stream.Write(data);
+    stream.Write("\nendstream");
+}
+
+void TPdfBinary::WriteValueToStream(TPdfByteStream& stream)
+{
+    stream.Write(m_stream.Data());
+}
+
+// ---- helpers ----
+
+void WritePdfString(std::string_view s, TPdfByteStream& stream)
+{
+    stream.Write(s);
+}
+
+std::string PdfDateString(const TPdfDateTime& d)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "D:%04d%02d%02d%02d%02d%02d", d.Year, d.Month, d.Day, d.Hour, d.Minute,
+                  d.Second);
+    return buffer;
+}
+
+TPdfRect PdfRect(float left, float top, float right, float bottom)
+{
+    return TPdfRect{left, top, right, bottom};
+}
+
+std::string DictionaryType(const TPdfDictionary* dictionary)
+{
+    if (!dictionary)
+        return {};
+    const TPdfName* const type = dictionary->PdfNameByName("Type");
+    return type ? type->Value() : std::string();
+}
+
+void AppendFloatToPdf(std::string& out, double value)
+{
+    const double hundredths = std::trunc(value * 100.0 + 0.5);
+    if (std::fabs(hundredths) < 1e15) {
+        // Whole hundredths: digits are exact, and -0 comes out as "0".
+        auto n = static_cast<long long>(hundredths);
+        if (n < 0) {
+            out += '-';
+            n = -n;
+        }
+        appendInt(out, n / 100);
+        const int fraction = static_cast<int>(n % 100);
+        if (fraction != 0) {
+            out += '.';
+            out += static_cast<char>('0' + fraction / 10);
+            if (fraction % 10 != 0)
+                out += static_cast<char>('0' + fraction % 10);
+        }
+        return;
+    }
+    // Locale-independent, so the separator is always ".".
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, hundredths / 100.0,
+                                      std::chars_format::general, 15);
+    out.append(buffer, result.ptr);
+}
+
+std::string FloatToPdf(double value)
+{
+    std::string out;
+    AppendFloatToPdf(out, value);
+    return out;
+}
+
+int CharCount(std::string_view s)
+{
+    return static_cast<int>(s.size()) + 1;
+}
+
+void AppendPdfName(std::string& out, std::string_view name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += '/';
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isNameDelimiter(c)) {
+            out += '#';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+}
+
+void AppendEscapedPdfText(std::string& out, std::string_view text)
+{
+    for (const char ch : text) {
+        switch (ch) {
+        case '(': out += "\\("; break;
+        case ')': out += "\\)"; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: out += ch; break;
+        }
+    }
+}
