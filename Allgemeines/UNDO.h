@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-class QAction;
+#include <QAction>
 
 // Undo/redo history of whole-document snapshots. The owner supplies the
 // callbacks that read and restore the document's state; a snapshot is
