@@ -1,0 +1,503 @@
+#include "app/AuftragDokument.h"
+
+#include "Allgemeines/LastfileUnit.h"
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/Globals.h"
+#include "platform/GermanFormat.h"
+#include "platform/Interaction.h"
+#include "platform/Paths.h"
+#include "platform/Win1252.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kKopf = QStringLiteral("KVH-Liste Ver 1.0:");
+const QString kDaten = QStringLiteral("Daten:");
+const QString kOptimierung = QStringLiteral("Optimierung:");
+const QString kEinstellungen = QStringLiteral("Einstellungen:");
+const QString kLieferantenMaterial = QStringLiteral("LieferantenMaterial:");
+const QString kFilter = QStringLiteral("KVH Auftrag|*.KVH|Alle Dateien|*.*");
+constexpr QChar kTrenner = u'|';
+
+bool istAbschnitt(const QString& zeile)
+{
+    return zeile == kDaten || zeile == kOptimierung || zeile == kEinstellungen || zeile == kLieferantenMaterial;
+}
+
+bool hatOrdner(const QString& fileName)
+{
+    return fileName.contains(QLatin1Char('\\')) || fileName.contains(QLatin1Char('/'));
+}
+
+QString ohneOrdner(const QString& fileName)
+{
+    const qsizetype p = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    return fileName.mid(p + 1);
+}
+
+// The whole file as text; empty when it is missing or unreadable.
+QString dateiLesen(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return platform::fromWin1252(file.readAll());
+}
+
+// Writes through a temporary file and a rename, so that a failed write
+// leaves the old file as it was. The German error text on failure.
+bool dateiSchreiben(const QString& path, const QByteArray& bytes, QString& fehler)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fehler = QStringLiteral("Die Datei kann nicht angelegt werden (%1).").arg(file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        fehler = QStringLiteral("Die Datei kann nicht geschrieben werden (%1).").arg(file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        fehler = QStringLiteral("Die Datei kann nicht ersetzt werden (%1).").arg(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString planZeile(const TOptimierungsErgebnis& plan)
+{
+    const TMaterialDaten& d = plan.Daten;
+    const QStringList felder{
+        QString::number(plan.Anzahl), d.Material, QString::number(d.RestID),
+        FloatToStrGeneral(d.Stangenlaenge), FloatToStrGeneral(d.Anschnitt1), FloatToStrGeneral(d.Anschnitt2),
+        FloatToStrGeneral(d.Schnittstaerke), d.ArtikelNummer, d.Lagerort};
+    return felder.join(kTrenner);
+}
+
+QString teileZeile(const TOptimierteTeile& teile)
+{
+    QString zeile;
+    for (const TOptimiertesTeil& t : teile) {
+        zeile += QString::number(t.Zeile) + QLatin1Char(':') + FloatToStrGeneral(t.Laenge);
+        if (t.RestID > 0)
+            zeile += QLatin1Char(':') + QString::number(t.RestID);
+        zeile += kTrenner;
+    }
+    return zeile;
+}
+
+} // namespace
+
+void AuftragsGridEinrichten(TMyGridModel& grid)
+{
+    struct Spalte {
+        const char16_t* heading;
+        const char16_t* mask;
+        int width;
+        bool readOnly;
+    };
+    static const Spalte spalten[AuftragSpalten] = {
+        {u"Menge", u"", 44, false},
+        {u"L\u00E4nge [m]", u"%0.3f", 65, false},
+        {u"Material", u"", 204, false},
+        {u"Bemerkung", u"", 243, false},
+        {u"Kennung", u"", 64, false},
+        {u"Schnitt", u"", 64, false},
+        {u"Festpreis  [\u20AC/m\u00B3]", u"%m", 101, false},
+        {u"m\u00B3", u"%0.3f m\u00B3", 64, true},
+    };
+    grid.SetCols(AuftragSpalten);
+    grid.CheckBoxValues = QStringLiteral("J|0");
+    for (int c = 1; c <= AuftragSpalten; ++c) {
+        TMyGridColumn& col = grid.Col(c);
+        const Spalte& s = spalten[c - 1];
+        col.Heading = QString::fromUtf16(s.heading);
+        col.MaskName = QString::fromUtf16(s.mask);
+        col.Width = s.width;
+        col.ReadOnly = s.readOnly;
+    }
+    grid.NotifyHeaderChanged();
+}
+
+TAuftragDokument::TAuftragDokument() : m_grid(std::make_unique<TMyGridModel>())
+{
+    AuftragsGridEinrichten(*m_grid);
+    m_undo.OnGetState = [this](TUndo&, QStringList& state) { UndoStatusHolen(state); };
+    m_undo.OnSetState = [this](TUndo&, QStringList& state, const QString&) { UndoStatusSetzen(state); };
+}
+
+TAuftragDokument::~TAuftragDokument() = default;
+
+bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
+{
+    if (OnSteuerelementeLesen)
+        OnSteuerelementeLesen();
+    text = kKopf + kCrLf;
+    text += QStringLiteral("Kunde=") + Kunde + kCrLf;
+    text += QStringLiteral("Hinweis=") + Hinweis + kCrLf;
+    text += QStringLiteral("Verbucht=") + BoolToJN(BestandGebucht) + kCrLf;
+    if (!snapshot && Trace)
+        Trace(QStringLiteral("Verbucht:") + BoolToJN(BestandGebucht));
+    const QString& import = Globals().ImportDatei;
+    if (!import.isEmpty())
+        text += QStringLiteral("Import=") + import + kCrLf;
+
+    text += kDaten + kCrLf;
+    const TMyGridModel& grid = *m_grid;
+    for (int display = 1; display <= grid.Rows(); ++display) {
+        const int row = grid.DataRowOf(display);
+        QString zeile = grid.GetCellText(spMenge, row);
+        for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
+            zeile += kTrenner + grid.GetCellText(c, row);
+        text += zeile + kCrLf;
+    }
+
+    const TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
+    if (!plaene.empty()) {
+        text += kOptimierung + kCrLf;
+        for (const TOptimierungsErgebnis& plan : plaene) {
+            text += planZeile(plan) + kCrLf;
+            text += teileZeile(plan.Teile) + kCrLf;
+        }
+    }
+
+    text += kEinstellungen + kCrLf;
+    OptEinstellungenAlsText(Opt, text);
+    return true;
+}
+
+void TAuftragDokument::zeilenLesen(QString& text, QString& zeile)
+{
+    TMyGridModel& grid = *m_grid;
+    while (!text.isEmpty()) {
+        QString z = NextLine(text);
+        if (istAbschnitt(z)) {
+            zeile = z;
+            return;
+        }
+        const int row = grid.Rows() + 1;
+        grid.SetRows(row);
+        grid.SetCellValue(spMenge, row, NextInt(z, kTrenner, 0));
+        for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
+            grid.SetCellValue(c, row, NextToken(z, kTrenner));
+    }
+    // A row line is never taken for a key line.
+    zeile.clear();
+}
+
+void TAuftragDokument::planeLesen(QString& text, QString& zeile)
+{
+    TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
+    while (!text.isEmpty()) {
+        QString z = NextLine(text);
+        if (istAbschnitt(z)) {
+            zeile = z;
+            return;
+        }
+        TOptimierungsErgebnis plan;
+        plan.Anzahl = NextInt(z, kTrenner, 0);
+        plan.Daten.Material = NextToken(z, kTrenner);
+        plan.Daten.RestID = NextInt(z, kTrenner, 0);
+        plan.Daten.Stangenlaenge = NextFloat(z, kTrenner, 0);
+        plan.Daten.Anschnitt1 = NextFloat(z, kTrenner, 0);
+        plan.Daten.Anschnitt2 = NextFloat(z, kTrenner, 0);
+        plan.Daten.Schnittstaerke = NextFloat(z, kTrenner, 0);
+        plan.Daten.ArtikelNummer = NextToken(z, kTrenner);
+        plan.Daten.Lagerort = NextToken(z, kTrenner);
+
+        QString teile = NextLine(text);
+        while (!teile.isEmpty()) {
+            QString token = NextToken(teile, kTrenner);
+            if (token.isEmpty())
+                continue;
+            TOptimiertesTeil teil;
+            teil.Zeile = NextInt(token, u':', 0);
+            teil.Laenge = NextFloat(token, u':', 0);
+            teil.RestID = NextInt(token, u':', 0);
+            plan.Teile.push_back(teil);
+        }
+        plaene.push_back(std::move(plan));
+        StatusOptimiert = true;
+    }
+    zeile.clear();
+}
+
+void TAuftragDokument::TextZuAuftrag(QString& text)
+{
+    ErgebnisLoeschen();
+    NextLine(text);
+    while (!text.isEmpty()) {
+        QString zeile = NextLine(text);
+        if (zeile == kDaten)
+            zeilenLesen(text, zeile);
+        if (zeile == kOptimierung)
+            planeLesen(text, zeile);
+        if (zeile == kEinstellungen)
+            OptEinstellungenAusText(Opt, text, Einstellungen.OptVorgabe.LangeTeileBevorzugen);
+
+        const qsizetype gleich = zeile.indexOf(QLatin1Char('='));
+        const QString key = gleich < 0 ? zeile : zeile.left(gleich);
+        const QString value = gleich < 0 ? QString() : zeile.mid(gleich + 1);
+        if (key == QLatin1String("Kunde"))
+            Kunde = value;
+        else if (key == QLatin1String("Hinweis"))
+            Hinweis = value;
+        else if (key == QLatin1String("Verbucht"))
+            BestandGebucht = JNToBool(value, false);
+        else if (key == QLatin1String("Import"))
+            Globals().ImportDatei = value;
+    }
+    anzeigen();
+}
+
+void TAuftragDokument::anzeigen()
+{
+    if (OnAnzeigen)
+        OnAnzeigen();
+}
+
+void TAuftragDokument::ErgebnisLoeschen()
+{
+    Globals().OptimierungsErgebnisse.clear();
+    StatusOptimiert = false;
+    if (OnErgebnisLoeschen)
+        OnErgebnisLoeschen();
+}
+
+void TAuftragDokument::TitelSetzen(const QString& fileName)
+{
+    const QString name = ohneOrdner(fileName);
+    Titel = QStringLiteral("ZORBEL [") + (name.isEmpty() ? QStringLiteral("Unbekannt") : name) + QLatin1Char(']');
+    if (OnTitel)
+        OnTitel(Titel);
+}
+
+void TAuftragDokument::AuftragNeu()
+{
+    m_grid->SetRows(0);
+    Globals().AuftragsDatei.clear();
+    TitelSetzen(QString());
+    ErgebnisLoeschen();
+    Kunde.clear();
+    Hinweis.clear();
+    Globals().GewaehlterLieferant.clear();
+    BestandGebucht = false;
+    Grundeinstellung(Opt, Einstellungen.OptVorgabe);
+    if (OnGesamtBerechnen)
+        OnGesamtBerechnen();
+    if (OnErsteSeite)
+        OnErsteSeite();
+    m_undo.Clear();
+    anzeigen();
+}
+
+QString TAuftragDokument::AuftragsOrdner() const
+{
+    if (PfadAufloesen)
+        return PfadAufloesen(Einstellungen.Auftragspfad);
+    // Stand-in until the configured folders are resolved elsewhere: an
+    // empty setting is the home folder, a relative one lies below it.
+    const QString& home = Globals().HomeVerzeichnis;
+    if (Einstellungen.Auftragspfad.isEmpty())
+        return platform::toNativeSeparators(home);
+    return platform::resolvePath(home, Einstellungen.Auftragspfad);
+}
+
+QString TAuftragDokument::MitAuftragsOrdner(const QString& fileName) const
+{
+    if (hatOrdner(fileName))
+        return fileName;
+    QString ordner = AuftragsOrdner();
+    if (ordner.isEmpty())
+        return fileName;
+    if (!ordner.endsWith(QLatin1Char('/')))
+        ordner += QLatin1Char('/');
+    return ordner + fileName;
+}
+
+// Relative names are meant relative to the home folder, the program's
+// current folder while it runs.
+QString TAuftragDokument::resolved(const QString& fileName) const
+{
+    const QString& home = Globals().HomeVerzeichnis;
+    return home.isEmpty() ? platform::toNativeSeparators(fileName) : platform::resolvePath(home, fileName);
+}
+
+void TAuftragDokument::AuftragOeffnen(const QString& fileName)
+{
+    AuftragNeu();
+    const QString name = MitAuftragsOrdner(fileName);
+    const QString suffix = QFileInfo(ohneOrdner(name)).suffix();
+    if (suffix.toUpper() == QLatin1String("XLS")) {
+        if (!OnExcelImport) {
+            platform::MessageDlg(QStringLiteral("Der Import von Excel-Dateien ist noch nicht verf\u00FCgbar."),
+                                 platform::MsgType::Information, {platform::mrOk});
+            return;
+        }
+        if (!OnExcelImport(name))
+            return;
+    } else {
+        QString text = dateiLesen(resolved(name));
+        if (text.isEmpty()) {
+            platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
+                                 {platform::mrOk});
+            return;
+        }
+        TextZuAuftrag(text);
+    }
+    if (OnZeileBerechnen) {
+        for (int row = 1; row <= m_grid->Rows(); ++row)
+            OnZeileBerechnen(row);
+    }
+    Globals().AuftragsDatei = name;
+    TitelSetzen(name);
+    if (LastFiles)
+        LastFiles->Add(name);
+    Globals().Geaendert = false;
+    m_undo.Snapshot();
+    if (OnErsteSeite)
+        OnErsteSeite();
+    StatusOptimiert = !Globals().OptimierungsErgebnisse.empty();
+    anzeigen();
+}
+
+bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
+{
+    const QString& home = Globals().HomeVerzeichnis;
+    if (!home.isEmpty() && !QDir::setCurrent(home)) {
+        platform::MessageDlg(QStringLiteral("Fehler beim Speichern von ") + fileName + kCrLf
+                                 + QStringLiteral("Das Verzeichnis %1 kann nicht ge\u00F6ffnet werden.").arg(home),
+                             platform::MsgType::Error, {platform::mrOk});
+        return false;
+    }
+    QString text;
+    AuftragZuText(text, false);
+    const QString name = MitAuftragsOrdner(fileName);
+    QString fehler;
+    if (!dateiSchreiben(resolved(name), platform::toWin1252(text), fehler)) {
+        platform::MessageDlg(QStringLiteral("Fehler beim Speichern von ") + name + kCrLf + fehler,
+                             platform::MsgType::Error, {platform::mrOk});
+        return false;
+    }
+    if (LastFiles)
+        LastFiles->Add(name);
+    Globals().Geaendert = false;
+    return true;
+}
+
+void TAuftragDokument::UndoStatusHolen(QStringList& state)
+{
+    QString text;
+    AuftragZuText(text, true);
+    if (text.endsWith(kCrLf))
+        text.chop(kCrLf.size());
+    state = text.split(kCrLf);
+}
+
+void TAuftragDokument::UndoStatusSetzen(QStringList& state)
+{
+    QString text;
+    for (const QString& zeile : state)
+        text += zeile + kCrLf;
+    // The posted flag follows the stock in the database, not the history:
+    // an undo must not bring back a posting that was reversed, or drop one
+    // that was made.
+    const bool gebucht = BestandGebucht;
+    m_grid->SetRows(0);
+    TextZuAuftrag(text);
+    BestandGebucht = gebucht;
+    anzeigen();
+}
+
+bool TAuftragDokument::SpeichernAbfragen()
+{
+    if (!Globals().Geaendert)
+        return true;
+    const int antwort = platform::MessageDlg(
+        QStringLiteral("Soll die Datei ") + Globals().AuftragsDatei + QStringLiteral(" gespeichert werden?"),
+        platform::MsgType::Confirmation, {platform::mrYes, platform::mrNo, platform::mrCancel});
+    if (antwort == platform::mrYes)
+        return DateiSpeichernExecute();
+    return antwort == platform::mrNo;
+}
+
+void TAuftragDokument::DateiNeuExecute()
+{
+    if (SpeichernAbfragen())
+        AuftragNeu();
+}
+
+void TAuftragDokument::DateiOeffnenExecute()
+{
+    platform::DialogRequest r;
+    r.kind = platform::DialogKind::OpenFile;
+    r.caption = QStringLiteral("Auftrag \u00F6ffnen");
+    r.value = Globals().AuftragsDatei;
+    r.folder = AuftragsOrdner();
+    r.filter = kFilter;
+    const platform::DialogResult antwort = platform::interaction().ask(r);
+    if (antwort.button != platform::mrOk || antwort.value.isEmpty())
+        return;
+    if (SpeichernAbfragen())
+        AuftragOeffnen(antwort.value);
+}
+
+bool TAuftragDokument::DateiSpeichernExecute()
+{
+    if (Globals().AuftragsDatei.isEmpty())
+        return DateiSpeichernUnterExecute();
+    return AuftragSpeichern(Globals().AuftragsDatei);
+}
+
+QString TAuftragDokument::NeuerDateiname()
+{
+    return QStringLiteral("Auftrag ") + platform::formatDate(QDate::currentDate()) + QStringLiteral(".KVH");
+}
+
+bool TAuftragDokument::DateiSpeichernUnterExecute()
+{
+    platform::DialogRequest r;
+    r.kind = platform::DialogKind::SaveFile;
+    r.caption = QStringLiteral("Auftrag speichern");
+    r.value = Globals().AuftragsDatei.isEmpty() ? NeuerDateiname() : Globals().AuftragsDatei;
+    r.folder = AuftragsOrdner();
+    r.filter = kFilter;
+    const platform::DialogResult antwort = platform::interaction().ask(r);
+    if (antwort.button != platform::mrOk || antwort.value.isEmpty())
+        return false;
+    QString name = antwort.value;
+    // default extension of the dialog
+    if (QFileInfo(ohneOrdner(name)).suffix().isEmpty())
+        name += QStringLiteral(".KVH");
+    Globals().AuftragsDatei = name;
+    TitelSetzen(name);
+    BestandGebucht = false;
+    anzeigen();
+    return AuftragSpeichern(name);
+}
+
+void TAuftragDokument::LastFileOeffnen(const QAction* item)
+{
+    if (!LastFiles)
+        return;
+    const QString name = LastFiles->GetByMenuItem(item);
+    if (name.isEmpty())
+        return;
+    if (SpeichernAbfragen())
+        AuftragOeffnen(name);
+}
+
+bool TAuftragDokument::SchliessenErlaubt()
+{
+    if (Globals().Stapelbetrieb)
+        return true;
+    return SpeichernAbfragen();
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Allgemeines/UNDO.h"
+#include "app/AuftragOptionen.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class TLastFiles;
+class TMyGridModel;
+
+// Columns of the order grid.
+enum TAuftragSpalte : int {
+    spMenge = 1, spLaenge = 2, spMaterial = 3, spBemerkung = 4, spKennung = 5, spSchnitt = 6,
+    spFestpreis = 7, spVolumen = 8
+};
+constexpr int AuftragSpalten = 8;
+// Columns stored in the order file.
+constexpr int AuftragGespeicherteSpalten = 7;
+
+// Settings the order document reads (stand-ins for the settings form).
+struct TAuftragEinstellungen {
+    QString Auftragspfad;           // configured order folder
+    TOptGrundwerte OptVorgabe;      // defaults of a new order's options
+};
+
+// The current order: rows of the order grid, customer, remark, the posted
+// flag, the cutting plans (Globals().OptimierungsErgebnisse), the import
+// file (Globals().ImportDatei) and the optimization options; its text is
+// the ".KVH" file and the undo snapshot. Runs without a window: the main
+// window shows Grid() and reacts to the hooks.
+class TAuftragDokument {
+public:
+    TAuftragDokument();
+    ~TAuftragDokument();
+    TAuftragDokument(const TAuftragDokument&) = delete;
+    TAuftragDokument& operator=(const TAuftragDokument&) = delete;
+
+    TMyGridModel& Grid() { return *m_grid; }
+    const TMyGridModel& Grid() const { return *m_grid; }
+    TUndo& Undo() { return m_undo; }
+
+    // The order file as text, and back. TextZuAuftrag consumes text and
+    // does not empty the grid; its callers do.
+    bool AuftragZuText(QString& text, bool snapshot);
+    void TextZuAuftrag(QString& text);
+
+    void AuftragNeu();
+    void AuftragOeffnen(const QString& fileName);
+    // True when saved; does not change AuftragsDatei or the caption.
+    bool AuftragSpeichern(const QString& fileName);
+    void TitelSetzen(const QString& fileName);
+    void ErgebnisLoeschen();
+
+    // Undo callbacks.
+    void UndoStatusHolen(QStringList& state);
+    void UndoStatusSetzen(QStringList& state);
+
+    // File commands of the main window, without the window.
+    bool SpeichernAbfragen();
+    void DateiNeuExecute();
+    void DateiOeffnenExecute();
+    bool DateiSpeichernExecute();
+    bool DateiSpeichernUnterExecute();
+    void LastFileOeffnen(const QAction* item);
+    // Close query: true when the window may close.
+    bool SchliessenErlaubt();
+
+    // Folder for bare file names and the start folder of the file dialogs.
+    QString AuftragsOrdner() const;
+    // Full name of a file given without folder.
+    QString MitAuftragsOrdner(const QString& fileName) const;
+    // "Auftrag " + today's date + ".KVH"
+    static QString NeuerDateiname();
+
+    QString Kunde;
+    QString Hinweis;
+    bool BestandGebucht = false;
+    bool StatusOptimiert = false;
+    TOptEinstellungen Opt;
+    TAuftragEinstellungen Einstellungen;
+    TLastFiles* LastFiles = nullptr;  // not owned; may be absent
+    QString Titel;                    // caption of the main window
+
+    // Hooks for the window and the parts that compute volumes or import
+    // spreadsheets. All optional.
+    std::function<void()> OnSteuerelementeLesen;   // before the state is read: controls -> document
+    std::function<void()> OnAnzeigen;              // after the document changed: document -> controls
+    std::function<void(const QString&)> OnTitel;
+    std::function<void()> OnErsteSeite;            // show the page "Auftragsliste"
+    std::function<void()> OnErgebnisLoeschen;      // empty the plan view
+    std::function<void(int dataRow)> OnZeileBerechnen;
+    std::function<void()> OnGesamtBerechnen;
+    std::function<bool(const QString& fileName)> OnExcelImport;
+    std::function<QString(const QString& pfad)> PfadAufloesen;
+    std::function<void(const QString&)> Trace;
+
+private:
+    void zeilenLesen(QString& text, QString& zeile);
+    void planeLesen(QString& text, QString& zeile);
+    QString resolved(const QString& fileName) const;
+    void anzeigen();
+
+    std::unique_ptr<TMyGridModel> m_grid;
+    TUndo m_undo;
+};
+
+// Columns, headings and masks of the order grid.
+void AuftragsGridEinrichten(TMyGridModel& grid);

@@ -1,0 +1,718 @@
+#include "app/AuftragDokument.h"
+
+#include "Allgemeines/LastfileUnit.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/Globals.h"
+#include "platform/GermanFormat.h"
+#include "platform/Interaction.h"
+#include "platform/Win1252.h"
+
+#include "support/TestUtil.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+using platform::DialogKind;
+using platform::mrCancel;
+using platform::mrNo;
+using platform::mrOk;
+using platform::mrYes;
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// Defaults of the settings the examples were saved with.
+TOptGrundwerte beispielVorgabe()
+{
+    TOptGrundwerte v;
+    v.Nachbestellen = 1;
+    v.ResteVerwenden = true;
+    v.LangeTeileBevorzugen = true;
+    v.AufschlagPRZ = QStringLiteral("10,0 %");
+    v.Mengenberechnung = 0;
+    v.ZuschnittskostenTyp = 0;
+    return v;
+}
+
+QString zellen(const TMyGridModel& grid, int row)
+{
+    QStringList z;
+    for (int c = 1; c <= AuftragGespeicherteSpalten; ++c)
+        z.append(grid.GetCellText(c, row));
+    return z.join(QLatin1Char('|'));
+}
+
+class AuftragTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldCwd = QDir::currentPath();
+        ResetGlobals();
+        Globals().HomeVerzeichnis = m_dir.path() + QLatin1Char('/');
+        auto scripted = std::make_unique<platform::ScriptedInteraction>();
+        m_script = scripted.get();
+        m_previous = platform::setInteraction(std::move(scripted));
+        for (int i = 0; i < 6; ++i) {
+            m_items.push_back(std::make_unique<QAction>());
+            m_menu.append(m_items.back().get());
+        }
+        m_lastFiles = std::make_unique<TLastFiles>(pfad(QStringLiteral("user.ini")), m_menu);
+        m_doc = std::make_unique<TAuftragDokument>();
+        m_doc->Einstellungen.OptVorgabe = beispielVorgabe();
+        m_doc->LastFiles = m_lastFiles.get();
+        m_doc->AuftragNeu();
+    }
+    void TearDown() override
+    {
+        platform::setInteraction(std::move(m_previous));
+        QDir::setCurrent(m_oldCwd);
+        ResetGlobals();
+    }
+
+    QString pfad(const QString& name) const { return m_dir.filePath(name); }
+    QString kopie(const QString& fixture, const QString& name)
+    {
+        const QString ziel = pfad(name);
+        EXPECT_TRUE(QFile::copy(testutil::dataPath(fixture), ziel));
+        return ziel;
+    }
+    QString text()
+    {
+        QString t;
+        EXPECT_TRUE(m_doc->AuftragZuText(t, true));
+        return t;
+    }
+    QStringList meldungen() const
+    {
+        QStringList m;
+        for (const auto& r : m_script->requests())
+            if (r.kind == DialogKind::Message)
+                m.append(r.text);
+        return m;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    platform::ScriptedInteraction* m_script = nullptr;
+    std::unique_ptr<platform::Interaction> m_previous;
+    std::vector<std::unique_ptr<QAction>> m_items;
+    QList<QAction*> m_menu;
+    std::unique_ptr<TLastFiles> m_lastFiles;
+    std::unique_ptr<TAuftragDokument> m_doc;
+};
+
+TEST_F(AuftragTest, FilesRoundTripByteForByte)
+{
+    for (const char* fixture : {"Beispiel.KVH", "MitPlaenen.KVH"}) {
+        SCOPED_TRACE(fixture);
+        const QString name = QString::fromLatin1(fixture);
+        const QByteArray original = testutil::readBytes(testutil::dataPath(name));
+        ASSERT_FALSE(original.isEmpty());
+        m_doc->AuftragOeffnen(kopie(name, name));
+        const QString ziel = pfad(QStringLiteral("neu-") + name);
+        ASSERT_TRUE(m_doc->AuftragSpeichern(ziel));
+        EXPECT_EQ(testutil::readBytes(ziel), original);
+        EXPECT_TRUE(m_script->requests().isEmpty());
+    }
+}
+
+TEST_F(AuftragTest, ExampleIsWrittenFromItsValues)
+{
+    // Three pieces of 2,35 m of M1 from a 7,5 m bar, built by hand.
+    TMyGridModel& grid = m_doc->Grid();
+    grid.SetRows(1);
+    grid.SetCellValue(spMenge, 1, 3);
+    grid.SetCellFloat(spLaenge, 1, 2.35);
+    grid.SetCellText(spMaterial, 1, QStringLiteral("M1"));
+    m_doc->Kunde = QStringLiteral("Muster");
+    TOptimierungsErgebnis plan;
+    plan.Anzahl = 1;
+    plan.Daten.Material = QStringLiteral("M1");
+    plan.Daten.Stangenlaenge = 7500;
+    plan.Daten.Anschnitt1 = 10;
+    plan.Daten.Anschnitt2 = 10;
+    plan.Daten.Schnittstaerke = 4;
+    plan.Teile = {{1, 0, 2350}, {1, 0, 2350}, {1, 0, 2350}};
+    Globals().OptimierungsErgebnisse = {plan};
+    m_doc->Opt.UebermassGrid = {{QStringLiteral("M1"), QStringLiteral("0,0 cm"), QStringLiteral("1"),
+                                 QStringLiteral("J")}};
+    QString t;
+    m_doc->AuftragZuText(t, false);
+    EXPECT_EQ(platform::toWin1252(t), testutil::readBytes(testutil::dataPath(QStringLiteral("Beispiel.KVH"))));
+}
+
+TEST_F(AuftragTest, ReadsEveryItem)
+{
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH")));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("M\u00FCller & S\u00F6hne GmbH"));
+    EXPECT_EQ(m_doc->Hinweis, QStringLiteral("\u00C4pfel \u00D6l \u00DCbergabe \u00E4\u00F6\u00FC \u00EB\u00CB "
+                                             "\u00EF\u00CF \u00FF\u0178 \u00DF Lieferung=Freitag"));
+    EXPECT_TRUE(m_doc->BestandGebucht);
+    EXPECT_TRUE(m_doc->StatusOptimiert);
+    EXPECT_EQ(Globals().ImportDatei, QStringLiteral("/daten/Bestellung J\u00FCrgen.xlsx"));
+
+    const TMyGridModel& grid = m_doc->Grid();
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.CellValue(spMenge, 2), QVariant(12));
+    EXPECT_EQ(grid.GetCellFloat(spLaenge, 2), 5.0);
+    EXPECT_EQ(zellen(grid, 2), QStringLiteral("12|5,000|BSH 100x200|Tr\u00E4ger \u00D6st||gerade|1.234,50 \u20AC"));
+    EXPECT_EQ(zellen(grid, 3), QStringLiteral("0|1,250|L\u00E4rche||\u00DCB|\u00D6KO|---,-- \u20AC"));
+
+    TOptimierungsErgebnis p1;
+    p1.Anzahl = 2;
+    p1.Daten = {QStringLiteral("KVH 60x120"), 0, 0, 13000, 10, 10, 4, 0, QStringLiteral("ART-\u00C41"),
+                QStringLiteral("Halle \u00D6")};
+    p1.Teile = {{1, 0, 2350}, {1, 0, 2350}, {1, 0, 2350}, {2, 0, 4000.5}, {0, 0, 3500.5}};
+    TOptimierungsErgebnis p2;
+    p2.Anzahl = 1;
+    p2.Daten = {QStringLiteral("BSH 100x200"), 17, 0, 6000, 0, 0, 4.5, 0, QString(), QString()};
+    p2.Teile = {{2, 0, 5000}, {0, 23, 995.5}};
+    TOptimierungsErgebnis p3;
+    p3.Anzahl = 1;
+    p3.Daten = {QStringLiteral("L\u00E4rche"), 0, 0, 5000, 10, 10, 4, 0, QString(), QString()};
+    const TOptimierungsErgebnisse want{p1, p2, p3};
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, want);
+
+    const TOptEinstellungen& o = m_doc->Opt;
+    ASSERT_EQ(o.UebermassGrid.size(), 3u);
+    EXPECT_EQ(o.UebermassGrid[0], (TUebermassZeile{QStringLiteral("KVH 60x120"), QStringLiteral("1,5 cm"),
+                                                   QStringLiteral("3-1"), QStringLiteral("J")}));
+    EXPECT_EQ(o.UebermassGrid[1].Rest, QStringLiteral("N"));
+    // the rows keep their own Rest cells although "Reste verwenden" is off
+    EXPECT_EQ(o.UebermassGrid[2].Rest, QStringLiteral("J"));
+    EXPECT_EQ(o.MaxMaterialLaenge, QStringLiteral("12,00 m"));
+    EXPECT_EQ(o.Nachbestellen, 2);
+    EXPECT_FALSE(o.ResteVerwenden);
+    EXPECT_TRUE(o.LangeTeileBevorzugen);
+    EXPECT_EQ(o.AufschlagPRZ, QStringLiteral("12,5 %"));
+    EXPECT_EQ(o.Mengenberechnung, 2);
+    EXPECT_EQ(o.ZuschnittskostenTyp, 1);
+}
+
+TEST_F(AuftragTest, FiveHundredRowsRoundTrip)
+{
+    const auto menge = [](int r) { return r % 17; };
+    const auto material = [](int r) { return QStringLiteral("KVH %1x%2").arg(60 + r % 5 * 20).arg(100 + r % 7 * 20); };
+    const auto bemerkung = [](int r) { return QStringLiteral("Zeile %1 \u00E4\u00DF").arg(r); };
+    TMyGridModel& grid = m_doc->Grid();
+    grid.SetRows(500);
+    for (int r = 1; r <= 500; ++r) {
+        grid.SetCellValue(spMenge, r, menge(r));
+        grid.SetCellFloat(spLaenge, r, r * 0.125);
+        grid.SetCellText(spMaterial, r, material(r));
+        grid.SetCellText(spBemerkung, r, bemerkung(r));
+        if (r % 3 == 0)
+            grid.SetCellCurrency(spFestpreis, r, r * 10.5);
+    }
+    const QString erster = text();
+    const QString datei = pfad(QStringLiteral("gross.KVH"));
+    ASSERT_TRUE(m_doc->AuftragSpeichern(datei));
+    m_doc->AuftragOeffnen(datei);
+    const TMyGridModel& gelesen = m_doc->Grid();
+    ASSERT_EQ(gelesen.Rows(), 500);
+    for (int r = 1; r <= 500; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(gelesen.GetCellInt(spMenge, r), menge(r));
+        EXPECT_DOUBLE_EQ(gelesen.GetCellFloat(spLaenge, r), r * 0.125);
+        EXPECT_EQ(gelesen.GetCellText(spMaterial, r), material(r));
+        EXPECT_EQ(gelesen.GetCellText(spBemerkung, r), bemerkung(r));
+        EXPECT_DOUBLE_EQ(gelesen.GetCellFloat(spFestpreis, r), r % 3 == 0 ? r * 10.5 : 0.0);
+    }
+    EXPECT_EQ(zellen(gelesen, 300), QStringLiteral("11|37,500|KVH 60x220|Zeile 300 \u00E4\u00DF|||3.150,00 \u20AC"));
+    EXPECT_EQ(text(), erster);
+}
+
+TEST_F(AuftragTest, RowsAreWrittenInDisplayOrder)
+{
+    TMyGridModel& grid = m_doc->Grid();
+    grid.SetRows(3);
+    for (int r = 1; r <= 3; ++r)
+        grid.SetCellValue(spMenge, r, r);
+    grid.MoveRowToDisplay(3, 1);
+    QString t = text();
+    const qsizetype p = t.indexOf(QStringLiteral("Daten:\r\n"));
+    ASSERT_GE(p, 0);
+    EXPECT_TRUE(t.mid(p).startsWith(QStringLiteral("Daten:\r\n3||||||\r\n1||||||\r\n2||||||\r\nEinstellungen:")));
+}
+
+struct LeseFall {
+    const char* name;
+    const char* text;
+    int rows;
+    int plans;
+    const char* kunde;
+    bool gebucht;
+};
+
+TEST_F(AuftragTest, ReaderCases)
+{
+    const LeseFall faelle[] = {
+        {"ohne Optimierung", "KVH-Liste Ver 1.0:\r\nDaten:\r\n1|2,000|A||||\r\n", 1, 0, "", false},
+        {"Menge leer", "X\r\nDaten:\r\n|1,000|A\r\n", 1, 0, "", false},
+        {"nur LF", "KVH-Liste Ver 1.0:\nKunde=K\nDaten:\n1|2,000|A||||\n2|3,000|B||||\n", 2, 0, "K", false},
+        {"Kunde mit =", "H\r\nKunde=a=b\r\n", 0, 0, "a=b", false},
+        {"Verbucht j", "H\r\nVerbucht=j\r\n", 0, 0, "", true},
+        {"Verbucht Y", "H\r\nVerbucht=Y\r\n", 0, 0, "", true},
+        {"Verbucht y", "H\r\nVerbucht=y\r\n", 0, 0, "", true},
+        {"Verbucht Ja", "H\r\nVerbucht=Ja\r\n", 0, 0, "", false},
+        {"Verbucht N", "H\r\nVerbucht=N\r\n", 0, 0, "", false},
+        {"Schluessel gross", "H\r\nKUNDE=x\r\nverbucht=J\r\n", 0, 0, "", false},
+        {"Daten nach Optimierung",
+         "H\r\nOptimierung:\r\n1|A|0|5000|0|0|4||\r\n1:2000|\r\nDaten:\r\n1|2,000|A||||\r\n",
+         0, 1, "", false},
+        {"Abschnittsfolge in einem Durchlauf",
+         "H\r\nDaten:\r\n1|2,000|A||||\r\nOptimierung:\r\n1|A|0|5000|0|0|4||\r\n1:2000|\r\nEinstellungen:\r\n"
+         "\r\n\r\n1JJ\r\n\r\n0\r\n0\r\nKunde=Z\r\n",
+         1, 1, "Z", false},
+        {"LieferantenMaterial beendet Daten", "H\r\nDaten:\r\n1|2,000|A||||\r\nLieferantenMaterial:\r\nKunde=L\r\n",
+         1, 0, "L", false},
+        {"Zeile mit Gleichheitszeichen am Ende", "H\r\nDaten:\r\n1|2|Kunde=X", 1, 0, "", false},
+    };
+    for (const LeseFall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        m_doc->AuftragNeu();
+        QString t = QString::fromUtf8(f.text);
+        m_doc->TextZuAuftrag(t);
+        EXPECT_EQ(m_doc->Grid().Rows(), f.rows);
+        EXPECT_EQ(int(Globals().OptimierungsErgebnisse.size()), f.plans);
+        EXPECT_EQ(m_doc->StatusOptimiert, f.plans > 0);
+        EXPECT_EQ(m_doc->Kunde, QString::fromUtf8(f.kunde));
+        EXPECT_EQ(m_doc->BestandGebucht, f.gebucht);
+    }
+}
+
+TEST_F(AuftragTest, EmptyQuantityAndSeparatorInCell)
+{
+    QString t = QStringLiteral("H\r\nDaten:\r\n|1,000|A\r\n2|1,000|A|x|y|z|1,00 \u20AC\r\n");
+    m_doc->TextZuAuftrag(t);
+    EXPECT_EQ(m_doc->Grid().CellValue(spMenge, 1), QVariant(0));
+    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("0|1,000|A||||"));
+
+    // a "|" typed into a remark shifts the following cells on reading
+    m_doc->Grid().SetCellText(spBemerkung, 2, QStringLiteral("a|b"));
+    QString geschrieben = text();
+    m_doc->AuftragNeu();
+    m_doc->TextZuAuftrag(geschrieben);
+    EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("2|1,000|A|a|b|y|z"));
+}
+
+TEST_F(AuftragTest, ShortSettingsSectionTakesDefaults)
+{
+    m_doc->Einstellungen.OptVorgabe.LangeTeileBevorzugen = false;
+    m_doc->Opt.Nachbestellen = 1;
+    m_doc->Opt.AufschlagPRZ = QStringLiteral("5,0 %");
+    QString t = QStringLiteral("H\r\nEinstellungen:\r\nA|1,0 cm|2|J|\u00B6B|||N|\u00B6\r\n7,50 m-9,00 m\r\n");
+    m_doc->TextZuAuftrag(t);
+    const TOptEinstellungen& o = m_doc->Opt;
+    ASSERT_EQ(o.UebermassGrid.size(), 2u);
+    EXPECT_EQ(o.UebermassGrid[1], (TUebermassZeile{QStringLiteral("B"), {}, {}, QStringLiteral("N")}));
+    EXPECT_EQ(o.MaxMaterialLaenge, QStringLiteral("7,50 m"));
+    EXPECT_EQ(o.Nachbestellen, 0);
+    EXPECT_FALSE(o.ResteVerwenden);
+    EXPECT_FALSE(o.LangeTeileBevorzugen);
+    EXPECT_EQ(o.AufschlagPRZ, QString());
+    EXPECT_EQ(o.Mengenberechnung, 0);
+    EXPECT_EQ(o.ZuschnittskostenTyp, 0);
+
+    m_doc->Einstellungen.OptVorgabe.LangeTeileBevorzugen = true;
+    QString t2 = QStringLiteral("H\r\nEinstellungen:\r\n\r\n\r\n1J?\r\n");
+    m_doc->TextZuAuftrag(t2);
+    EXPECT_EQ(m_doc->Opt.Nachbestellen, 1);
+    EXPECT_TRUE(m_doc->Opt.ResteVerwenden);
+    EXPECT_TRUE(m_doc->Opt.LangeTeileBevorzugen);
+}
+
+TEST_F(AuftragTest, NewOrderResetsEverything)
+{
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH")));
+    Globals().GewaehlterLieferant = QStringLiteral("Holz AG");
+    Globals().Geaendert = true;
+    int ersteSeite = 0;
+    m_doc->OnErsteSeite = [&] { ++ersteSeite; };
+    m_doc->AuftragNeu();
+    EXPECT_EQ(m_doc->Grid().Rows(), 0);
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+    EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Unbekannt]"));
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    EXPECT_FALSE(m_doc->StatusOptimiert);
+    EXPECT_EQ(m_doc->Kunde, QString());
+    EXPECT_EQ(m_doc->Hinweis, QString());
+    EXPECT_EQ(Globals().GewaehlterLieferant, QString());
+    EXPECT_FALSE(m_doc->BestandGebucht);
+    EXPECT_EQ(Globals().ImportDatei, QString());
+    EXPECT_EQ(m_doc->Undo().lastIndex(), -1);
+    EXPECT_EQ(ersteSeite, 1);
+    // options back to the defaults; the oversize rows stay without values
+    const TOptEinstellungen& o = m_doc->Opt;
+    ASSERT_EQ(o.UebermassGrid.size(), 3u);
+    for (const TUebermassZeile& z : o.UebermassGrid) {
+        EXPECT_EQ(z.Uebermass, QString());
+        EXPECT_EQ(z.Rest, QStringLiteral("J"));
+    }
+    EXPECT_EQ(o.MaxMaterialLaenge, QString());
+    EXPECT_EQ(o.Nachbestellen, 1);
+    EXPECT_TRUE(o.ResteVerwenden);
+    EXPECT_EQ(o.AufschlagPRZ, QStringLiteral("10,0 %"));
+}
+
+TEST_F(AuftragTest, OpenSetsCaptionRecentFilesAndUndo)
+{
+    QStringList titel;
+    std::vector<int> berechnet;
+    m_doc->OnTitel = [&](const QString& t) { titel.append(t); };
+    m_doc->OnZeileBerechnen = [&](int row) { berechnet.push_back(row); };
+    const QString datei = kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("Kunde M\u00FCller.KVH"));
+    Globals().Geaendert = true;
+    m_doc->AuftragOeffnen(datei);
+    EXPECT_EQ(Globals().AuftragsDatei, datei);
+    EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Kunde M\u00FCller.KVH]"));
+    EXPECT_EQ(titel.last(), m_doc->Titel);
+    EXPECT_EQ(berechnet, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(Globals().Geaendert);
+    EXPECT_EQ(m_lastFiles->files(), QStringList{datei});
+    EXPECT_EQ(m_doc->Undo().lastIndex(), 0);
+    EXPECT_EQ(m_doc->Undo().currentIndex(), 0);
+}
+
+TEST_F(AuftragTest, OpenBareNameUsesTheOrderFolder)
+{
+    QDir(m_dir.path()).mkdir(QStringLiteral("auftraege"));
+    QFile::copy(testutil::dataPath(QStringLiteral("Beispiel.KVH")), pfad(QStringLiteral("auftraege/B.KVH")));
+    m_doc->Einstellungen.Auftragspfad = QStringLiteral("auftraege");
+    m_doc->AuftragOeffnen(QStringLiteral("B.KVH"));
+    EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("auftraege/B.KVH")));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Muster"));
+
+    // a stored Windows path keeps its folder
+    m_doc->AuftragOeffnen(QStringLiteral("auftraege\\B.KVH"));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Muster"));
+    EXPECT_TRUE(meldungen().isEmpty());
+}
+
+TEST_F(AuftragTest, OpenMissingFileLeavesNewOrder)
+{
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH")));
+    const QString fehlt = pfad(QStringLiteral("fehlt.KVH"));
+    QFile leer(pfad(QStringLiteral("leer.KVH")));
+    ASSERT_TRUE(leer.open(QIODevice::WriteOnly));
+    leer.close();
+    for (const QString& name : {fehlt, leer.fileName()}) {
+        SCOPED_TRACE(name.toStdString());
+        m_script->clear();
+        m_doc->AuftragOeffnen(name);
+        EXPECT_EQ(meldungen(), QStringList{name + QStringLiteral(" nicht gefunden!")});
+        EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Unbekannt]"));
+        EXPECT_EQ(Globals().AuftragsDatei, QString());
+        EXPECT_EQ(m_doc->Grid().Rows(), 0);
+        EXPECT_EQ(m_doc->Kunde, QString());
+    }
+    EXPECT_EQ(m_lastFiles->files().size(), 1);
+}
+
+TEST_F(AuftragTest, SpreadsheetExtensionGoesToTheImport)
+{
+    const QString xls = kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("liste.xls"));
+    const QString xlsx = kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("liste.XLSX"));
+    QStringList importiert;
+    m_doc->OnExcelImport = [&](const QString& name) {
+        importiert.append(name);
+        return true;
+    };
+    m_doc->AuftragOeffnen(xls);
+    EXPECT_EQ(importiert, QStringList{xls});
+    EXPECT_EQ(m_doc->Kunde, QString());
+    EXPECT_EQ(Globals().AuftragsDatei, xls);
+    m_doc->AuftragOeffnen(xlsx);
+    EXPECT_EQ(importiert.size(), 1);
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Muster"));
+}
+
+TEST_F(AuftragTest, SaveWritesAndReports)
+{
+    const QString datei = pfad(QStringLiteral("neu.KVH"));
+    Globals().Geaendert = true;
+    ASSERT_TRUE(m_doc->AuftragSpeichern(datei));
+    EXPECT_FALSE(Globals().Geaendert);
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+    EXPECT_EQ(m_lastFiles->files(), QStringList{datei});
+    EXPECT_EQ(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());
+    EXPECT_EQ(testutil::readBytes(datei),
+              QByteArray("KVH-Liste Ver 1.0:\r\nKunde=\r\nHinweis=\r\nVerbucht=N\r\nDaten:\r\nEinstellungen:\r\n"
+                         "\r\n\r\n1JJ\r\n10,0 %\r\n0\r\n0\r\n"));
+
+    // a bare name lands in the home folder
+    ASSERT_TRUE(m_doc->AuftragSpeichern(QStringLiteral("kurz.KVH")));
+    EXPECT_TRUE(QFile::exists(pfad(QStringLiteral("kurz.KVH"))));
+}
+
+TEST_F(AuftragTest, FailedSaveKeepsTheOldFile)
+{
+    // The temporary file beside a name this long exceeds the file-name
+    // limit, so the write fails while the old file exists.
+    const QString lang = QString(250, QLatin1Char('a')) + QStringLiteral(".KVH");
+    const QString datei = pfad(lang);
+    ASSERT_TRUE(testutil::writeBytes(datei, "alter Inhalt"));
+    Globals().Geaendert = true;
+    EXPECT_FALSE(m_doc->AuftragSpeichern(datei));
+    EXPECT_EQ(testutil::readBytes(datei), QByteArray("alter Inhalt"));
+    EXPECT_TRUE(Globals().Geaendert);
+    EXPECT_TRUE(m_lastFiles->files().isEmpty());
+    const QStringList m = meldungen();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Fehler beim Speichern von ") + datei + QStringLiteral("\r\n")));
+    EXPECT_GT(m[0].size(), (QStringLiteral("Fehler beim Speichern von ") + datei + QStringLiteral("\r\n")).size());
+}
+
+TEST_F(AuftragTest, MissingHomeFolderIsReported)
+{
+    Globals().HomeVerzeichnis = pfad(QStringLiteral("gibtsnicht/"));
+    Globals().Geaendert = true;
+    EXPECT_FALSE(m_doc->AuftragSpeichern(pfad(QStringLiteral("x.KVH"))));
+    EXPECT_FALSE(QFile::exists(pfad(QStringLiteral("x.KVH"))));
+    EXPECT_TRUE(Globals().Geaendert);
+    const QStringList m = meldungen();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Fehler beim Speichern von ")));
+}
+
+TEST_F(AuftragTest, CaptionText)
+{
+    const struct { const char* name; const char* titel; } faelle[] = {
+        {"", "ZORBEL [Unbekannt]"},
+        {"/a/b/Auftrag 1.KVH", "ZORBEL [Auftrag 1.KVH]"},
+        {"C:\\Auftraege\\M\u00FCller.KVH", "ZORBEL [M\u00FCller.KVH]"},
+        {"nur.KVH", "ZORBEL [nur.KVH]"},
+    };
+    for (const auto& f : faelle) {
+        m_doc->TitelSetzen(QString::fromUtf8(f.name));
+        EXPECT_EQ(m_doc->Titel, QString::fromUtf8(f.titel));
+    }
+}
+
+TEST_F(AuftragTest, SaveQuestion)
+{
+    const QString datei = kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("B.KVH"));
+    m_doc->AuftragOeffnen(datei);
+    const QString frage = QStringLiteral("Soll die Datei ") + datei + QStringLiteral(" gespeichert werden?");
+
+    // unchanged: nothing is asked
+    EXPECT_TRUE(m_doc->SpeichernAbfragen());
+    EXPECT_TRUE(m_script->requests().isEmpty());
+
+    m_doc->Kunde = QStringLiteral("Neu");
+    Globals().Geaendert = true;
+    const struct { int antwort; bool ergebnis; bool gespeichert; } faelle[] = {
+        {mrCancel, false, false}, {mrNo, true, false}, {mrYes, true, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.antwort);
+        m_script->clear();
+        m_script->pushButton(f.antwort);
+        EXPECT_EQ(m_doc->SpeichernAbfragen(), f.ergebnis);
+        ASSERT_EQ(m_script->requests().size(), 1);
+        const auto& r = m_script->requests()[0];
+        EXPECT_EQ(r.text, frage);
+        EXPECT_EQ(r.buttons, (platform::Buttons{mrYes, mrNo, mrCancel}));
+        EXPECT_EQ(r.msgType, platform::MsgType::Confirmation);
+        const bool neu = testutil::readBytes(datei).contains("Kunde=Neu\r\n");
+        EXPECT_EQ(neu, f.gespeichert);
+        EXPECT_EQ(Globals().Geaendert, !f.gespeichert);
+    }
+}
+
+TEST_F(AuftragTest, SaveQuestionOfAnUnnamedOrder)
+{
+    m_doc->Kunde = QStringLiteral("Ohne Namen");
+    Globals().Geaendert = true;
+    const QString vorschlag = QStringLiteral("Auftrag ") + platform::formatDate(QDate::currentDate())
+                              + QStringLiteral(".KVH");
+
+    // Yes, then Cancel in the save dialog: the close does not go on
+    m_script->pushButton(mrYes);
+    m_script->pushButton(mrCancel);
+    EXPECT_FALSE(m_doc->SchliessenErlaubt());
+    ASSERT_EQ(m_script->requests().size(), 2);
+    const auto& dlg = m_script->requests()[1];
+    EXPECT_EQ(dlg.kind, DialogKind::SaveFile);
+    EXPECT_EQ(dlg.caption, QStringLiteral("Auftrag speichern"));
+    EXPECT_EQ(dlg.value, vorschlag);
+    EXPECT_EQ(dlg.folder, m_dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(dlg.filter, QStringLiteral("KVH Auftrag|*.KVH|Alle Dateien|*.*"));
+    EXPECT_TRUE(Globals().Geaendert);
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+
+    // Yes and a name without extension
+    m_script->clear();
+    m_script->pushButton(mrYes);
+    m_script->pushValue(pfad(QStringLiteral("Kunde")));
+    EXPECT_TRUE(m_doc->SchliessenErlaubt());
+    EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("Kunde.KVH")));
+    EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Kunde.KVH]"));
+    EXPECT_TRUE(testutil::readBytes(pfad(QStringLiteral("Kunde.KVH"))).contains("Kunde=Ohne Namen\r\n"));
+    EXPECT_FALSE(Globals().Geaendert);
+
+    // a batch run closes without asking
+    Globals().Geaendert = true;
+    Globals().Stapelbetrieb = true;
+    m_script->clear();
+    EXPECT_TRUE(m_doc->SchliessenErlaubt());
+    EXPECT_TRUE(m_script->requests().isEmpty());
+}
+
+TEST_F(AuftragTest, SaveAsOfAPostedOrderClearsTheFlag)
+{
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH")));
+    ASSERT_TRUE(m_doc->BestandGebucht);
+    m_script->pushValue(pfad(QStringLiteral("Kopie.KVH")));
+    EXPECT_TRUE(m_doc->DateiSpeichernUnterExecute());
+    ASSERT_EQ(m_script->requests().size(), 1);
+    EXPECT_EQ(m_script->requests()[0].value, pfad(QStringLiteral("A.KVH")));
+    EXPECT_FALSE(m_doc->BestandGebucht);
+    EXPECT_TRUE(testutil::readBytes(pfad(QStringLiteral("Kopie.KVH"))).contains("\r\nVerbucht=N\r\n"));
+    EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("Kopie.KVH")));
+    EXPECT_EQ(m_lastFiles->files().last(), pfad(QStringLiteral("Kopie.KVH")));
+
+    // Save with a name saves without a dialog
+    m_script->clear();
+    m_doc->Hinweis = QStringLiteral("zweiter Stand");
+    EXPECT_TRUE(m_doc->DateiSpeichernExecute());
+    EXPECT_TRUE(m_script->requests().isEmpty());
+    EXPECT_TRUE(testutil::readBytes(pfad(QStringLiteral("Kopie.KVH"))).contains("Hinweis=zweiter Stand\r\n"));
+}
+
+TEST_F(AuftragTest, OpenAndNewCommands)
+{
+    const QString a = kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH"));
+    const QString b = kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("B.KVH"));
+    m_script->pushValue(a);
+    m_doc->DateiOeffnenExecute();
+    EXPECT_EQ(Globals().AuftragsDatei, a);
+    EXPECT_EQ(m_script->requests()[0].caption, QStringLiteral("Auftrag \u00F6ffnen"));
+    EXPECT_EQ(m_script->requests()[0].kind, DialogKind::OpenFile);
+
+    // a modified order: Cancel on the question keeps it
+    Globals().Geaendert = true;
+    m_script->clear();
+    m_script->pushValue(b);
+    m_script->pushButton(mrCancel);
+    m_doc->DateiOeffnenExecute();
+    EXPECT_EQ(Globals().AuftragsDatei, a);
+    m_script->pushButton(mrCancel);
+    m_doc->DateiNeuExecute();
+    EXPECT_EQ(Globals().AuftragsDatei, a);
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Muster"));
+
+    // Cancel in the open dialog asks nothing more
+    m_script->clear();
+    m_script->pushButton(mrCancel);
+    m_doc->DateiOeffnenExecute();
+    EXPECT_EQ(m_script->requests().size(), 1);
+
+    // No: the other order opens from the recent-files menu
+    m_doc->AuftragOeffnen(b);
+    Globals().Geaendert = true;
+    ASSERT_EQ(m_lastFiles->files(), (QStringList{a, b}));
+    m_script->clear();
+    m_script->pushButton(mrNo);
+    m_doc->LastFileOeffnen(m_menu[0]);
+    EXPECT_EQ(Globals().AuftragsDatei, a);
+    EXPECT_EQ(m_lastFiles->files(), (QStringList{b, a}));
+
+    // New after No
+    Globals().Geaendert = true;
+    m_script->pushButton(mrNo);
+    m_doc->DateiNeuExecute();
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+    EXPECT_EQ(m_doc->Kunde, QString());
+}
+
+TEST_F(AuftragTest, UndoRedoAcrossEdits)
+{
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH")));
+    TUndo& undo = m_doc->Undo();
+    TMyGridModel& grid = m_doc->Grid();
+    const QString geladen = text();
+
+    grid.SetCellText(spMaterial, 1, QStringLiteral("KVH 80x160"));
+    m_doc->ErgebnisLoeschen();
+    undo.Snapshot();
+    const QString bearbeitet = text();
+    m_doc->Kunde = QStringLiteral("Anderer Kunde");
+    undo.Snapshot();
+    EXPECT_EQ(undo.lastIndex(), 2);
+
+    undo.Undo();
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("M\u00FCller & S\u00F6hne GmbH"));
+    EXPECT_EQ(grid.GetCellText(spMaterial, 1), QStringLiteral("KVH 80x160"));
+    EXPECT_EQ(text(), bearbeitet);
+    undo.Undo();
+    EXPECT_EQ(text(), geladen);
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 3u);
+    EXPECT_TRUE(m_doc->StatusOptimiert);
+
+    undo.Redo();
+    EXPECT_EQ(text(), bearbeitet);
+    EXPECT_FALSE(m_doc->StatusOptimiert);
+    undo.Redo();
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Anderer Kunde"));
+}
+
+TEST_F(AuftragTest, UndoKeepsThePostedFlag)
+{
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH")));
+    TUndo& undo = m_doc->Undo();
+    ASSERT_TRUE(m_doc->BestandGebucht);
+    // the posting is reversed, then the order is edited
+    m_doc->BestandGebucht = false;
+    m_doc->Hinweis = QStringLiteral("ge\u00E4ndert");
+    undo.Snapshot();
+    undo.Undo();
+    EXPECT_EQ(m_doc->Hinweis.left(5), QStringLiteral("\u00C4pfel"));
+    EXPECT_FALSE(m_doc->BestandGebucht);
+
+    // a posting made after the older state survives redo and undo
+    m_doc->BestandGebucht = true;
+    undo.Redo();
+    EXPECT_EQ(m_doc->Hinweis, QStringLiteral("ge\u00E4ndert"));
+    EXPECT_TRUE(m_doc->BestandGebucht);
+}
+
+TEST_F(AuftragTest, HooksSeeTheDocumentChange)
+{
+    int lesen = 0;
+    int anzeigen = 0;
+    int planAnsicht = 0;
+    m_doc->OnSteuerelementeLesen = [&] {
+        ++lesen;
+        m_doc->Kunde = QStringLiteral("aus dem Fenster");
+    };
+    m_doc->OnAnzeigen = [&] { ++anzeigen; };
+    m_doc->OnErgebnisLoeschen = [&] { ++planAnsicht; };
+    QStringList trace;
+    m_doc->Trace = [&](const QString& t) { trace.append(t); };
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH")));
+    EXPECT_GE(anzeigen, 1);
+    EXPECT_GE(planAnsicht, 1);
+    ASSERT_TRUE(m_doc->AuftragSpeichern(pfad(QStringLiteral("B.KVH"))));
+    EXPECT_GE(lesen, 1);
+    EXPECT_TRUE(testutil::readBytes(pfad(QStringLiteral("B.KVH"))).contains("Kunde=aus dem Fenster\r\n"));
+    EXPECT_EQ(trace, QStringList{QStringLiteral("Verbucht:N")});
+}
+
+} // namespace
