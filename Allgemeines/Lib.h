@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Allgemeines/FastStringUnit.h"
+#include "platform/Registry.h"
 
 #include <QChar>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -150,3 +152,145 @@ void SortStringArray(StringArray& A, bool Ascending = true);
 using TQuickSortCompare = std::function<int(int I, int J)>;
 using TQuickSortExchange = std::function<void(int I, int J)>;
 void QuickSort(const TQuickSortCompare& Compare, const TQuickSortExchange& Exchange, int L, int R);
+
+// --- Environment ------------------------------------------------------------------
+
+using TRegistryRoot = platform::RegistryRoot;
+inline constexpr TRegistryRoot HKEY_CURRENT_USER = platform::RegistryRoot::CurrentUser;
+inline constexpr TRegistryRoot HKEY_LOCAL_MACHINE = platform::RegistryRoot::LocalMachine;
+
+// Registry store (an INI file per hive, see platform/Registry.h). A missing
+// key or value reads as "".
+QString ReadRegistryString(TRegistryRoot Root, const QString& Key, const QString& Name);
+// Integer, Boolean (0/1), string, float (currency: 8 bytes, value x 10000)
+// and date (8-byte day count) values. A failure is shown as
+// "Registry Error: ..." and gives false.
+bool WriteRegistry(TRegistryRoot Root, const QString& Key, const QString& Name, const QVariant& Value);
+
+// Window position value "N120/80/1024/768/Extra" under
+// HKCU "Software\Mirova\" + AppName, once as "WindowPos" and once per
+// desktop size ("WindowPos1920x1080").
+struct TFormBounds {
+    QRect Bounds;          // current (for a maximized window: maximized) bounds
+    bool Maximized = false;
+    bool Sizeable = true;  // width and height are only restored when set
+};
+QString WindowPosValue(const TFormBounds& Form, const QString& Extra);
+// Applies a stored value to Form within Desktop; false when Value is empty.
+bool ApplyWindowPosValue(const QString& Value, const QRect& Desktop, TFormBounds& Form, QString& Extra);
+void SaveWindowPos(const TFormBounds& Form, const QString& AppName, const QString& Extra);
+// With AskReset and Ctrl held down the user may reset the position.
+bool RestoreWindowPosEx(TFormBounds& Form, const QString& AppName, bool AskReset, QString& Extra);
+QRect GetVirtualDesktopRect();
+
+// The same for any top-level widget (a template, so that this header needs
+// no widget classes). Form: a QWidget.
+template<class TForm>
+void SaveWindowPos(TForm* Form, const QString& AppName = QString(), const QString& Extra = QString())
+{
+    TFormBounds b;
+    b.Maximized = Form->isMaximized();
+    b.Bounds = Form->geometry();
+    SaveWindowPos(b, AppName, Extra);
+}
+template<class TForm>
+bool RestoreWindowPosEx(TForm* Form, const QString& AppName, bool AskReset, QString& Extra)
+{
+    TFormBounds b;
+    b.Bounds = Form->geometry();
+    b.Sizeable = Form->minimumSize() != Form->maximumSize();
+    if (!RestoreWindowPosEx(b, AppName, AskReset, Extra))
+        return false;
+    Form->setGeometry(b.Bounds);
+    if (b.Maximized)
+        Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
+    return true;
+}
+template<class TForm>
+bool RestoreWindowPos(TForm* Form, const QString& AppName = QString(), bool AskReset = false)
+{
+    QString extra;
+    return RestoreWindowPosEx(Form, AppName, AskReset, extra);
+}
+
+// Folders. Csidl picks the folder: CSIDL_APPDATA ($XDG_CONFIG_HOME),
+// CSIDL_LOCAL_APPDATA ($XDG_DATA_HOME), CSIDL_PERSONAL (the home folder);
+// -1 means CSIDL_APPDATA.
+inline constexpr int CSIDL_PERSONAL = 0x0005;
+inline constexpr int CSIDL_APPDATA = 0x001A;
+inline constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
+QString GetSpecialFolder(int Csidl);
+// Creates the folder when missing; throws std::runtime_error when it cannot.
+QString GetUserDataFolder(const QString& AppName = QString(), const QString& SubPath = QString(), int Csidl = -1);
+QString GetIniFileName(const QString& AppName = QString(), int Csidl = -1);
+// The per-user temporary folder with a trailing "/" (not created here when
+// it cannot be made private).
+QString GetTempDir();
+QString GetExeBaseName();
+// An existing folder; a path with a trailing separator is not found.
+bool IsDirectory(const QString& Path);
+QString GetComputerNameStr();
+QString GetWindowsUserName();
+// "/User", else UserName of the registry store, else the computer name; a
+// "?" in it is replaced by the name chosen once per run. Never asks when
+// nobody can answer (batch run, no screen).
+QString GetCurrentUserName(bool AskIfNeeded = true, bool UseCommandLine = true);
+// Forgets the chosen name (end of the run).
+void ClearChosenUserName();
+
+// Command line: "/NAME=value" options and "/NAME" switches, ignoring case.
+// The parameters are those of the application unless set here.
+void SetCmdLineParams(const QStringList& Params);
+QString GetCmdLineValue(const QString& Name, const QString& Default = QString());
+bool HasCmdLineSwitch(const QString& Name);
+
+// Window modes of started programs (a hint only on Linux).
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+// A program (with Params split into arguments, never through a shell), or
+// a document opened with the desktop's associated program. No waiting.
+bool ExecuteFile(const QString& FileName, const QString& Params = QString(), const QString& Dir = QString(),
+                 int ShowCmd = SW_SHOWNORMAL, bool ShowError = true);
+// Starts and waits for the end, letting events through; true when it ran.
+bool ExecuteAndWait(const QString& FileName, const QString& Params = QString(), const QString& Dir = QString(),
+                    int ShowCmd = SW_SHOWNORMAL);
+void OpenInWordpad(const QString& FileName, bool Wait);
+// "Error <code> <text>" of the last failed start or file operation, or "".
+QString GetLastErrorText();
+void ShowLastError(const QString& Msg);
+
+// Whole files in Windows-1252. Load: "" for a missing file; a read error
+// throws std::runtime_error. Save: replaces the file atomically (or appends),
+// shows "Fehler beim Speichern von ..." on failure and returns false; the
+// old file is never truncated.
+QString LoadFileToString(const QString& FileName);
+bool SaveStringToFile(const QString& FileName, const QString& S, bool Append = false);
+
+// File attributes for ListFiles.
+inline constexpr int faReadOnly = 0x01;
+inline constexpr int faHidden = 0x02;
+inline constexpr int faDirectory = 0x10;
+inline constexpr int faAnyFile = 0x3F;
+// Names (Recursive: the mask's folder plus the name) of the entries matching
+// Mask ("/dir/*.ETK", ignoring case); faDirectory alone lists only folders.
+void ListFiles(QStringList& Strings, const QString& Mask, bool WithExt = true, int Attr = faAnyFile,
+               bool Recursive = false);
+
+// For a key handler: Return moves the focus to the next control (the key
+// becomes the zero character) unless the focus is in a grid or a multi-line
+// editor, or Always is set. Form: a QWidget.
+bool EnterAsTabApplies(const QObject* Focus, bool Always);
+void PostNextControl(QObject* Focus);
+template<class TForm>
+void EnterAsTab(TForm* Form, QChar& Key, bool Always = false)
+{
+    if (Key != QChar(u'\r'))
+        return;
+    QObject* focus = Form->focusWidget();
+    if (!focus || !EnterAsTabApplies(focus, Always))
+        return;
+    Key = QChar();
+    PostNextControl(focus);
+}

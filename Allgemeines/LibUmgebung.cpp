@@ -1,0 +1,684 @@
+// Environment helpers of Lib.h: registry store, window positions, folders,
+// command line, user name, other programs and whole files.
+#include "Allgemeines/Lib.h"
+
+#include "platform/Folders.h"
+#include "platform/Interaction.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Win1252.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QScreen>
+#include <QUrl>
+
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const QString kMirovaKey = QStringLiteral("Software\\Mirova\\");
+const QString kUserNameKey = QStringLiteral("\\Software\\Mirova");
+const QString kWordpadKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\WORDPAD.EXE");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Codes kept for GetLastErrorText, in the numbering of the Windows errors
+// the messages always showed.
+constexpr int kErrorFileNotFound = 2;
+constexpr int kErrorAccessDenied = 5;
+constexpr int kErrorNoAssociation = 31;
+
+struct LastError {
+    int code = 0;
+    QString text;
+};
+
+LastError& lastError()
+{
+    static LastError e;
+    return e;
+}
+
+void setLastError(int code, const QString& text)
+{
+    lastError() = LastError{code, text};
+}
+
+std::optional<QStringList>& cmdLineOverride()
+{
+    static std::optional<QStringList> params;
+    return params;
+}
+
+QStringList cmdLineParams()
+{
+    if (cmdLineOverride())
+        return *cmdLineOverride();
+    if (!QCoreApplication::instance())
+        return {};
+    return QCoreApplication::arguments().mid(1);
+}
+
+QString& chosenUserName()
+{
+    static QString name;
+    return name;
+}
+
+QString appNameOr(const QString& appName)
+{
+    return appName.isEmpty() ? GetExeBaseName() : appName;
+}
+
+QSize desktopSize()
+{
+    if (qGuiApp) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->geometry().size();
+    }
+    return GetVirtualDesktopRect().size();
+}
+
+QString windowPosName(const QSize& desktop)
+{
+    return QStringLiteral("WindowPos%1x%2").arg(desktop.width()).arg(desktop.height());
+}
+
+QString unquoted(const QString& s)
+{
+    const QString t = s.trimmed();
+    if (t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"'))
+        return t.mid(1, t.size() - 2);
+    return t;
+}
+
+QString resolvedAgainst(const QString& file, const QString& dir)
+{
+    const QString native = platform::toNativeSeparators(file);
+    if (dir.isEmpty() || platform::isAbsolutePath(native))
+        return platform::existingOrSame(native);
+    return platform::existingOrSame(platform::resolvePath(platform::toNativeSeparators(dir), native));
+}
+
+// A file that is not a program is opened with the desktop's associated
+// program, as the shell's default verb did.
+bool isDocument(const QString& resolved)
+{
+    const QFileInfo fi(resolved);
+    return fi.exists() && (fi.isDir() || !fi.isExecutable());
+}
+
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qGuiApp)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (qGuiApp)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+struct StartResult {
+    bool ok = false;
+    int code = 0;
+};
+
+StartResult startDetached(const platform::ProcessCommand& command, const QString& dir)
+{
+    const QString resolved = resolvedAgainst(command.program, dir);
+    if (isDocument(resolved)) {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(resolved).absoluteFilePath())))
+            return {true, 0};
+        setLastError(kErrorNoAssociation,
+                     QStringLiteral("Kein Programm für %1 zugeordnet.").arg(QFileInfo(resolved).fileName()));
+        return {false, kErrorNoAssociation};
+    }
+    platform::ProcessCommand cmd = command;
+    if (QFileInfo::exists(resolved))
+        cmd.program = QFileInfo(resolved).absoluteFilePath();
+    QString error;
+    if (platform::startProgram(cmd, dir, &error))
+        return {true, 0};
+    const int code = QFileInfo::exists(resolved) ? kErrorAccessDenied : kErrorFileNotFound;
+    setLastError(code, error);
+    return {false, code};
+}
+
+bool startAndWait(const platform::ProcessCommand& command, const QString& dir, const QString& shownName,
+                  const QString& shownParams)
+{
+    const QString where = shownName + u' ' + shownParams + kCrLf + QStringLiteral("DIR=") + dir;
+    try {
+        const QString resolved = resolvedAgainst(command.program, dir);
+        if (isDocument(resolved)) {
+            // An associated program cannot be waited for; it is only opened.
+            if (startDetached(command, dir).ok)
+                return true;
+            ShowLastError(where);
+            return false;
+        }
+        platform::ProcessCommand cmd = command;
+        if (QFileInfo::exists(resolved))
+            cmd.program = QFileInfo(resolved).absoluteFilePath();
+        const platform::ProcessResult r = platform::runAndWait(cmd, dir);
+        if (!r.started) {
+            setLastError(QFileInfo::exists(resolved) ? kErrorAccessDenied : kErrorFileNotFound, r.error);
+            ShowLastError(where);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        platform::ShowMessage(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()) + kCrLf + where);
+        return false;
+    }
+}
+
+QString askUserName()
+{
+    QStringList items;
+    for (const TRegistryRoot root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        const QString list = ReadRegistryString(root, kUserNameKey, QStringLiteral("UserNames"));
+        if (!list.isEmpty()) {
+            for (const QString& n : list.split(u';', Qt::SkipEmptyParts))
+                if (!n.trimmed().isEmpty())
+                    items.append(n.trimmed());
+            break;
+        }
+    }
+    items.append(QStringLiteral("(Sonstige)"));
+    const QString caption = QStringLiteral("Wer bist du?");
+    for (;;) {
+        if (platform::interaction().isUnattended())
+            return {};
+        platform::DialogRequest request;
+        request.kind = platform::DialogKind::Choice;
+        request.caption = caption;
+        request.items = items;
+        request.index = -1;
+        request.buttons = {platform::mrOk, platform::mrCancel};
+        const platform::DialogResult answer = platform::interaction().ask(request);
+        QString name;
+        if (answer.button == platform::mrOk && answer.index >= 0 && answer.index < items.size()) {
+            if (answer.index == items.size() - 1) {
+                QString value;
+                if (platform::InputQuery(caption, QStringLiteral("Name"), value) && value.size() >= 2)
+                    name = value;
+            } else {
+                name = items.at(answer.index);
+            }
+        }
+        if (!name.isEmpty())
+            return name;
+        platform::ShowMessage(QStringLiteral("Bitte Benutzernamen auswählen"));
+    }
+}
+
+QByteArray int64Bytes(qint64 v)
+{
+    QByteArray b(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        b[i] = char((quint64(v) >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray doubleBytes(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return int64Bytes(qint64(bits));
+}
+
+double dateTimeValue(const QDateTime& dt)
+{
+    static const QDate base(1899, 12, 30);
+    const double days = double(base.daysTo(dt.date()));
+    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+} // namespace
+
+// --- Registry ---------------------------------------------------------------------
+
+QString ReadRegistryString(TRegistryRoot Root, const QString& Key, const QString& Name)
+{
+    return platform::readRegistryText(Root, Key, Name);
+}
+
+bool WriteRegistry(TRegistryRoot Root, const QString& Key, const QString& Name, const QVariant& Value)
+{
+    platform::RegistryValue v;
+    QString error;
+    switch (Value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        v.type = platform::RegistryValue::Type::Integer;
+        v.integer = Value.toInt();
+        break;
+    case QMetaType::Bool:
+        v.type = platform::RegistryValue::Type::Integer;
+        v.integer = Value.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        v.type = platform::RegistryValue::Type::Binary;
+        v.binary = int64Bytes(RoundInt64(static_cast<long double>(Value.toDouble()) * 10000.0L));
+        break;
+    case QMetaType::QDate:
+        v.type = platform::RegistryValue::Type::Binary;
+        v.binary = doubleBytes(dateTimeValue(Value.toDate().startOfDay()));
+        break;
+    case QMetaType::QDateTime:
+        v.type = platform::RegistryValue::Type::Binary;
+        v.binary = doubleBytes(dateTimeValue(Value.toDateTime()));
+        break;
+    case QMetaType::QString:
+        v.type = platform::RegistryValue::Type::String;
+        v.text = Value.toString();
+        break;
+    default:
+        error = QStringLiteral("Ungültiger Typ für WriteRegistry");
+        break;
+    }
+    if (error.isEmpty() && Root == HKEY_LOCAL_MACHINE)
+        error = QStringLiteral("Schlüssel für WriteRegistry nicht gefunden") + kCrLf + Key;
+    if (error.isEmpty() && !platform::writeRegistryValue(Root, Key, Name, v, &error) && error.isEmpty())
+        error = QStringLiteral("Schlüssel für WriteRegistry nicht gefunden") + kCrLf + Key;
+    if (error.isEmpty())
+        return true;
+    platform::ShowMessage(QStringLiteral("Registry Error: ") + error);
+    return false;
+}
+
+// --- Window position ----------------------------------------------------------------
+
+QString WindowPosValue(const TFormBounds& Form, const QString& Extra)
+{
+    const QRect& r = Form.Bounds;
+    return QStringLiteral("%1%2/%3/%4/%5/%6")
+        .arg(Form.Maximized ? u'M' : u'N')
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.width())
+        .arg(r.height())
+        .arg(Extra);
+}
+
+bool ApplyWindowPosValue(const QString& Value, const QRect& Desktop, TFormBounds& Form, QString& Extra)
+{
+    if (Value.isEmpty())
+        return false;
+    QString s = Value;
+    QChar state = u'N';
+    if (s.startsWith(u'M') || s.startsWith(u'N')) {
+        state = s.at(0);
+        s.remove(0, 1);
+    }
+    int left = NextInt(s, u'/', 0);
+    int top = NextInt(s, u'/', 0);
+    const int width = NextInt(s, u'/', 0);
+    const int height = NextInt(s, u'/', 0);
+    if (Form.Sizeable)
+        Form.Bounds.setSize(QSize(width, height));
+    const int w = Form.Bounds.width();
+    const int h = Form.Bounds.height();
+    const int right = Desktop.left() + Desktop.width();
+    const int bottom = Desktop.top() + Desktop.height();
+    if (left + w - 100 < Desktop.left() || left + 100 > right)
+        left = 0;
+    if (top + h - 100 < Desktop.top() || top + 100 > bottom)
+        top = 0;
+    Form.Bounds.moveTo(left, top);
+    Extra = s;
+    Form.Maximized = state == u'M';
+    return true;
+}
+
+void SaveWindowPos(const TFormBounds& Form, const QString& AppName, const QString& Extra)
+{
+    const QString key = kMirovaKey + appNameOr(AppName);
+    const QString value = WindowPosValue(Form, Extra);
+    WriteRegistry(HKEY_CURRENT_USER, key, QStringLiteral("WindowPos"), value);
+    WriteRegistry(HKEY_CURRENT_USER, key, windowPosName(desktopSize()), value);
+}
+
+bool RestoreWindowPosEx(TFormBounds& Form, const QString& AppName, bool AskReset, QString& Extra)
+{
+    const QString app = appNameOr(AppName);
+    const QString key = kMirovaKey + app;
+    QString value = ReadRegistryString(HKEY_CURRENT_USER, key, windowPosName(desktopSize()));
+    if (value.isEmpty())
+        value = ReadRegistryString(HKEY_CURRENT_USER, key, QStringLiteral("WindowPos"));
+    if (value.isEmpty())
+        return false;
+    if (AskReset && qGuiApp && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
+        platform::DialogRequest request;
+        request.kind = platform::DialogKind::CustomButtons;
+        request.msgType = platform::MsgType::Confirmation;
+        request.text = QStringLiteral("Soll die Fenster-Position für ") + app + QStringLiteral(" zurückgesetzt werden?");
+        request.items = {QStringLiteral("Rücksetzen"), QStringLiteral("Nicht ändern")};
+        if (platform::interaction().ask(request).index == 0)
+            return false;
+    }
+    return ApplyWindowPosValue(value, GetVirtualDesktopRect(), Form, Extra);
+}
+
+QRect GetVirtualDesktopRect()
+{
+    QRect r;
+    if (!qGuiApp)
+        return r;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        r = primary->geometry();
+    for (const QScreen* screen : QGuiApplication::screens())
+        r = r.united(screen->geometry());
+    return r;
+}
+
+// --- Folders and names -----------------------------------------------------------------
+
+QString GetSpecialFolder(int Csidl)
+{
+    switch (Csidl) {
+    case CSIDL_APPDATA:
+        return platform::userConfigFolder();
+    case CSIDL_LOCAL_APPDATA:
+        return platform::userDataFolder();
+    case CSIDL_PERSONAL:
+        return QDir::homePath();
+    default:
+        return {};
+    }
+}
+
+QString GetUserDataFolder(const QString& AppName, const QString& SubPath, int Csidl)
+{
+    const QString special = GetSpecialFolder(Csidl == -1 ? CSIDL_APPDATA : Csidl);
+    QString folder;
+    if (special.isEmpty()) {
+        folder = QStringLiteral("./");
+    } else {
+        folder = JoinPath(special, appNameOr(AppName));
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            throw std::runtime_error(
+                (QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder)).toStdString());
+    }
+    return SubPath.isEmpty() ? folder : JoinPath(folder, SubPath);
+}
+
+QString GetIniFileName(const QString& AppName, int Csidl)
+{
+    const QString app = appNameOr(AppName);
+    return JoinPath(GetUserDataFolder(app, QString(), Csidl), app + QStringLiteral(".INI"));
+}
+
+QString GetTempDir()
+{
+    const QString temp = platform::tempFolder();
+    if (!temp.isEmpty())
+        return JoinPath(temp, QString());
+    return JoinPath(GetSpecialFolder(CSIDL_LOCAL_APPDATA), QStringLiteral("Temp/"));
+}
+
+QString GetExeBaseName()
+{
+    return platform::executableBaseName();
+}
+
+bool IsDirectory(const QString& Path)
+{
+    if (Path.size() > 1 && (Path.endsWith(u'/') || Path.endsWith(u'\\')))
+        return false;
+    return !Path.isEmpty() && QFileInfo(platform::toNativeSeparators(Path)).isDir();
+}
+
+QString GetComputerNameStr()
+{
+    return platform::computerName();
+}
+
+QString GetWindowsUserName()
+{
+    return platform::loginName();
+}
+
+QString GetCurrentUserName(bool AskIfNeeded, bool UseCommandLine)
+{
+    QString name;
+    if (UseCommandLine)
+        name = GetCmdLineValue(QStringLiteral("/User"));
+    if (name.isEmpty())
+        name = ReadRegistryString(HKEY_CURRENT_USER, kUserNameKey, QStringLiteral("UserName"));
+    if (name.isEmpty())
+        name = ReadRegistryString(HKEY_LOCAL_MACHINE, kUserNameKey, QStringLiteral("UserName"));
+    if (name.isEmpty())
+        name = GetComputerNameStr();
+    if (name.contains(u'?')) {
+        if (AskIfNeeded && chosenUserName().isEmpty())
+            chosenUserName() = askUserName();
+        if (!chosenUserName().isEmpty())
+            FastReplace(u"?", chosenUserName(), name, false);
+    }
+    return name;
+}
+
+void ClearChosenUserName()
+{
+    chosenUserName().clear();
+}
+
+// --- Command line ----------------------------------------------------------------------
+
+void SetCmdLineParams(const QStringList& Params)
+{
+    cmdLineOverride() = Params;
+}
+
+QString GetCmdLineValue(const QString& Name, const QString& Default)
+{
+    const QString prefix = Name + u'=';
+    for (const QString& p : cmdLineParams())
+        if (StartsText(prefix, p))
+            return p.mid(prefix.size());
+    return Default;
+}
+
+bool HasCmdLineSwitch(const QString& Name)
+{
+    const QString wanted = u'/' + (Name.startsWith(u'/') ? Name.mid(1) : Name);
+    for (const QString& p : cmdLineParams())
+        if (TextEquals(p, wanted))
+            return true;
+    return false;
+}
+
+// --- Other programs ----------------------------------------------------------------------
+
+bool ExecuteFile(const QString& FileName, const QString& Params, const QString& Dir, int ShowCmd, bool ShowError)
+{
+    Q_UNUSED(ShowCmd);
+    const WaitCursor cursor;
+    const StartResult r = startDetached({unquoted(FileName), platform::splitArguments(Params)}, Dir);
+    if (!r.ok && ShowError)
+        ShowLastError(QStringLiteral("Error %1 bei ExecuteFile").arg(r.code) + kCrLf + FileName + u' ' + Params +
+                      kCrLf + QStringLiteral("DIR=") + Dir);
+    return r.ok;
+}
+
+bool ExecuteAndWait(const QString& FileName, const QString& Params, const QString& Dir, int ShowCmd)
+{
+    Q_UNUSED(ShowCmd);
+    return startAndWait({unquoted(FileName), platform::splitArguments(Params)}, Dir, FileName, Params);
+}
+
+void OpenInWordpad(const QString& FileName, bool Wait)
+{
+    QString command = ReadRegistryString(HKEY_CURRENT_USER, kWordpadKey, QString());
+    if (command.isEmpty())
+        command = ReadRegistryString(HKEY_LOCAL_MACHINE, kWordpadKey, QString());
+    FastReplace(u"%ProgramFiles%", u"/usr/bin", command, false);
+    if (!QFileInfo::exists(FileName))
+        SaveStringToFile(FileName, QString());
+    QStringList parts = platform::splitArguments(command);
+    if (parts.isEmpty()) {
+        platform::ShowMessage(QStringLiteral("Es ist kein Programm zum Bearbeiten von Texten eingestellt (Registry: ") +
+                              kWordpadKey + QStringLiteral(").") + kCrLf + FileName);
+        return;
+    }
+    platform::ProcessCommand cmd{parts.takeFirst(), parts};
+    cmd.arguments.append(FileName);
+    const QString shownParams = u'"' + FileName + u'"';
+    if (Wait) {
+        startAndWait(cmd, QString(), cmd.program, shownParams);
+        return;
+    }
+    const WaitCursor cursor;
+    const StartResult r = startDetached(cmd, QString());
+    if (!r.ok)
+        ShowLastError(QStringLiteral("Error %1 bei ExecuteFile").arg(r.code) + kCrLf + cmd.program + u' ' +
+                      shownParams + kCrLf + QStringLiteral("DIR="));
+}
+
+QString GetLastErrorText()
+{
+    const LastError& e = lastError();
+    if (e.code == 0)
+        return {};
+    QString text = e.text.left(255);
+    while (!text.isEmpty() && text.back() < u' ')
+        text.chop(1);
+    return QStringLiteral("Error %1 ").arg(e.code) + text;
+}
+
+void ShowLastError(const QString& Msg)
+{
+    QString text = Msg;
+    if (!Msg.isEmpty())
+        text += kCrLf;
+    const QString error = GetLastErrorText();
+    text += error.isEmpty() ? QStringLiteral("No Error") : error;
+    platform::ShowMessage(text);
+}
+
+// --- Files -------------------------------------------------------------------------------
+
+QString LoadFileToString(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        setLastError(kErrorAccessDenied, file.errorString());
+        throw std::runtime_error(
+            QStringLiteral("Fehler beim Lesen von %1: %2").arg(FileName, file.errorString()).toStdString());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setLastError(kErrorAccessDenied, file.errorString());
+        throw std::runtime_error(
+            QStringLiteral("Fehler beim Lesen von %1: %2").arg(FileName, file.errorString()).toStdString());
+    }
+    return platform::fromWin1252(bytes);
+}
+
+bool SaveStringToFile(const QString& FileName, const QString& S, bool Append)
+{
+    const QByteArray bytes = platform::toWin1252(S);
+    QString error;
+    if (Append && QFileInfo::exists(FileName)) {
+        // Appending never truncates what is there.
+        QFile file(FileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            error = file.errorString();
+        else if (file.write(bytes) != bytes.size() || !file.flush())
+            error = file.errorString();
+    } else {
+        // Written beside the old file and renamed over it only when complete.
+        QSaveFile file(FileName);
+        if (!file.open(QIODevice::WriteOnly))
+            error = file.errorString();
+        else if (file.write(bytes) != bytes.size())
+            error = file.errorString();
+        else if (!file.commit())
+            error = file.errorString();
+    }
+    if (error.isEmpty())
+        return true;
+    setLastError(kErrorAccessDenied, error);
+    platform::ShowMessage(QStringLiteral("Fehler beim Speichern von ") + FileName + kCrLf + error);
+    return false;
+}
+
+void ListFiles(QStringList& Strings, const QString& Mask, bool WithExt, int Attr, bool Recursive)
+{
+    qsizetype cut = Mask.size();
+    while (cut > 0 && Mask.at(cut - 1) != u'/' && Mask.at(cut - 1) != u'\\')
+        --cut;
+    const QString folderPart = Mask.left(cut);
+    const QString filePart = Mask.mid(cut);
+    const QString folder = folderPart.isEmpty() ? QStringLiteral(".") : platform::toNativeSeparators(folderPart);
+
+    QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System;
+    if (Attr & faHidden)
+        filters |= QDir::Hidden;
+    const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::Name | QDir::IgnoreCase);
+    const bool foldersOnly = Attr == faDirectory;
+    for (const QFileInfo& fi : entries) {
+        if (fi.isDir() ? !(Attr & faDirectory) : foldersOnly)
+            continue;
+        if (!platform::matchesFileMask(fi.fileName(), filePart))
+            continue;
+        const QString name = WithExt ? fi.fileName() : ExtractFileNameNoExt(fi.fileName());
+        const QString text = Recursive ? folderPart + name : name;
+        if (!WithExt && IndexOfText(Strings, text) >= 0)
+            continue;
+        Strings.append(text);
+    }
+    if (!Recursive)
+        return;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                          QDir::Name | QDir::IgnoreCase))
+        ListFiles(Strings, folderPart + fi.fileName() + u'/' + filePart, WithExt, Attr, Recursive);
+}
+
+// --- Keyboard ------------------------------------------------------------------------------
+
+bool EnterAsTabApplies(const QObject* Focus, bool Always)
+{
+    if (!Focus)
+        return false;
+    if (Always)
+        return true;
+    if (Focus->inherits("QAbstractItemView") || Focus->inherits("QTextEdit") || Focus->inherits("QPlainTextEdit"))
+        return false;
+    const QString cls = QString::fromLatin1(Focus->metaObject()->className());
+    for (const char16_t* part : {u"Grid", u"Memo", u"RichEdit"})
+        if (FastPos(part, cls, true, 1) > 0)
+            return false;
+    return true;
+}
+
+void PostNextControl(QObject* Focus)
+{
+    if (Focus)
+        QCoreApplication::postEvent(Focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+}
