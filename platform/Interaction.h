@@ -29,7 +29,7 @@ enum class DialogKind {
     OpenFile,     // caption, folder, value (file name), filter, filterIndex -> button, value, filterIndex
     OpenFiles,    // as OpenFile -> values
     SaveFile,     // as OpenFile -> button, value, filterIndex
-    Folder,       // caption, folder -> button, value
+    Folder,       // caption, folder, root -> button, value
     Choice,       // caption, text, items, index -> button, index
     CheckList,    // caption, text, items, checked -> button, checked
     CustomButtons,// caption, text, msgType, items (button captions) -> index of the button or -1
@@ -55,6 +55,7 @@ struct DialogRequest {
     int filterIndex = 1;     // 1-based, as the system counts
     bool password = false;
     int timeoutMs = 0;
+    QString root;            // DialogKind::Folder: the picker stays below it when set
 };
 
 struct DialogResult {

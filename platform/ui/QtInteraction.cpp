@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHash>
 #include <QInputDialog>
@@ -194,6 +195,19 @@ DialogResult folder(const DialogRequest& r)
     QFileDialog dialog(dialogParent(), caption(r), r.folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!r.root.isEmpty()) {
+        const QString root = QDir::cleanPath(QDir(r.root).absolutePath());
+        const auto inside = [root](const QString& path) {
+            const QString p = QDir::cleanPath(QDir(path).absolutePath());
+            return p == root || p.startsWith(root == QLatin1String("/") ? root : root + u'/');
+        };
+        if (!inside(r.folder))
+            dialog.setDirectory(root);
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog, inside, root](const QString& path) {
+            if (!inside(path))
+                dialog.setDirectory(root);
+        });
+    }
     DialogResult result;
     result.value = r.folder;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// One process-wide append-only text log (Windows-1252, CR LF) with optional
+// date and user prefixes and suppression of repeated lines.
+
+// A failed write to the open log.
+class ELogFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens for appending, creating the file; a failure leaves the log closed
+// without a message. Opening again replaces the state: close first.
+void OpenLogFile(const QString& FileName, bool WithDate, bool WithUser);
+// Nothing when the log is closed, or with NoRepeat when Text equals the
+// last text written. Throws ELogFileError when the write fails.
+void WriteLogLine(const QString& Text, bool NoRepeat);
+void CloseLogFile();
+bool LogFileIsOpen();
+QString LogFileName();

@@ -1,0 +1,82 @@
+#include "Allgemeines/LogFileUnit.h"
+
+#include "platform/Registry.h"
+#include "support/TestUtil.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LogFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { CloseLogFile(); }
+    QByteArray written() const { return testutil::readBytes(dir.filePath("QUORVA.LOG")); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(LogFile, RepeatedLinesAreSuppressedOnlyWhenAsked)
+{
+    struct Case { std::vector<std::pair<const char*, bool>> calls; QByteArray want; };
+    const Case cases[] = {
+        {{{"A", true}, {"A", true}}, "A\r\nA\r\n"},
+        {{{"A", true}, {"A", true}, {"A", true}}, "A\r\n"},
+        {{{"A", true}, {"B", true}, {"A", true}}, "A\r\nB\r\nA\r\n"},
+        {{{"A", false}, {"A", false}}, "A\r\nA\r\n"},
+        {{{"A", false}, {"a", true}}, "A\r\na\r\n"},
+    };
+    // The first case writes into a file that already holds a line: the
+    // log appends and a fresh open forgets the last line.
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("QUORVA.LOG"), "A\r\n"));
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first)
+            QFile::remove(dir.filePath("QUORVA.LOG"));
+        first = false;
+        OpenLogFile(dir.filePath("QUORVA.LOG"), false, false);
+        ASSERT_TRUE(LogFileIsOpen());
+        for (const auto& [text, noRepeat] : c.calls)
+            WriteLogLine(text, noRepeat);
+        CloseLogFile();
+        EXPECT_EQ(written(), c.want);
+    }
+}
+
+TEST_F(LogFile, DateAndUserPrefixesInWindows1252)
+{
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    platform::RegistryValue name;
+    name.text = QStringLiteral("Lager S\u00FCd");
+    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, "Software\\Mirova", "UserName", name));
+    OpenLogFile(dir.filePath("QUORVA.LOG"), true, true);
+    WriteLogLine(QStringLiteral("a.KVH:   OPTIMIERUNG OK \u20AC"), true);
+    CloseLogFile();
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    const QString text = QString::fromLatin1(written());
+    const QRegularExpression re(QStringLiteral(
+        "^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?  Lager S\u00FCd  a\\.KVH:   OPTIMIERUNG OK \u0080\r\n$"));
+    EXPECT_TRUE(re.match(text).hasMatch()) << text.toStdString();
+}
+
+TEST_F(LogFile, FailedOpenLeavesTheLogClosed)
+{
+    for (const QString& bad : {dir.filePath("fehlt/QUORVA.LOG"), dir.path(), QString()}) {
+        SCOPED_TRACE(bad.toStdString());
+        OpenLogFile(bad, true, false);
+        EXPECT_FALSE(LogFileIsOpen());
+        EXPECT_NO_THROW(WriteLogLine("A", false));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("fehlt")));
+}
+
+TEST_F(LogFile, FailedWriteRaises)
+{
+    OpenLogFile(QStringLiteral("/dev/full"), false, false);
+    ASSERT_TRUE(LogFileIsOpen());
+    EXPECT_THROW(WriteLogLine("A", false), ELogFileError);
+}
