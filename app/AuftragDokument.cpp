@@ -1,5 +1,6 @@
 #include "app/AuftragDokument.h"
 
+#include "Allgemeines/GridLib.h"
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
@@ -127,7 +128,8 @@ void AuftragsGridEinrichten(TMyGridModel& grid)
     grid.NotifyHeaderChanged();
 }
 
-TAuftragDokument::TAuftragDokument() : m_grid(std::make_unique<TMyGridModel>())
+TAuftragDokument::TAuftragDokument(TMyGridModel* grid)
+    : m_eigenesGrid(grid ? nullptr : std::make_unique<TMyGridModel>()), m_grid(grid ? grid : m_eigenesGrid.get())
 {
     AuftragsGridEinrichten(*m_grid);
     m_undo.OnGetState = [this](TUndo&, QStringList& state) { UndoStatusHolen(state); };
@@ -140,6 +142,7 @@ bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
 {
     if (OnSteuerelementeLesen)
         OnSteuerelementeLesen();
+    RefreshRows(*m_grid);
     text = kKopf + kCrLf;
     text += QStringLiteral("Kunde=") + Kunde + kCrLf;
     text += QStringLiteral("Hinweis=") + Hinweis + kCrLf;

@@ -32,10 +32,11 @@ struct TAuftragEinstellungen {
 // flag, the cutting plans (Globals().OptimierungsErgebnisse), the import
 // file (Globals().ImportDatei) and the optimization options; its text is
 // the ".KVH" file and the undo snapshot. Runs without a window: the main
-// window shows Grid() and reacts to the hooks.
+// window hands in the model of its order grid and reacts to the hooks.
 class TAuftragDokument {
 public:
-    TAuftragDokument();
+    // Without a grid model the document keeps one of its own.
+    explicit TAuftragDokument(TMyGridModel* grid = nullptr);
     ~TAuftragDokument();
     TAuftragDokument(const TAuftragDokument&) = delete;
     TAuftragDokument& operator=(const TAuftragDokument&) = delete;
@@ -105,7 +106,8 @@ private:
     QString resolved(const QString& fileName) const;
     void anzeigen();
 
-    std::unique_ptr<TMyGridModel> m_grid;
+    std::unique_ptr<TMyGridModel> m_eigenesGrid;
+    TMyGridModel* m_grid;
     TUndo m_undo;
 };
 

@@ -716,3 +716,20 @@ TEST_F(AuftragTest, HooksSeeTheDocumentChange)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AuftragTest, WorksOnTheWindowsGridModel)
+{
+    TMyGridModel fensterGrid;
+    TAuftragDokument doc(&fensterGrid);
+    EXPECT_EQ(&doc.Grid(), &fensterGrid);
+    ASSERT_EQ(fensterGrid.Cols(), AuftragSpalten);
+    EXPECT_EQ(fensterGrid.Col(spFestpreis).Heading, QStringLiteral("Festpreis  [\u20AC/m\u00B3]"));
+    EXPECT_EQ(fensterGrid.Col(spVolumen).MaskName, QStringLiteral("%0.3f m\u00B3"));
+    doc.AuftragOeffnen(kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH")));
+    ASSERT_EQ(fensterGrid.Rows(), 1);
+    EXPECT_EQ(zellen(fensterGrid, 1), QStringLiteral("3|2,350|M1||||"));
+}
+
+} // namespace
