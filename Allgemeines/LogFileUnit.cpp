@@ -1,12 +1,9 @@
 #include "Allgemeines/LogFileUnit.h"
 
 #include "Allgemeines/Lib.h"
-#include "platform/Folders.h"
 #include "platform/GermanFormat.h"
-#include "platform/Registry.h"
 #include "platform/Win1252.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -22,24 +19,6 @@ struct LogState {
     QString fileName;
     QString lastLine;
 };
-
-// Stand-in until the environment helpers provide GetCurrentUserName:
-// "/User=", then the registry, then the computer name; never asks.
-QString currentUserName()
-{
-    if (QCoreApplication::instance()) {
-        const QStringList args = QCoreApplication::arguments();
-        for (qsizetype i = 1; i < args.size(); ++i)
-            if (args[i].startsWith(QLatin1String("/User="), Qt::CaseInsensitive))
-                return args[i].mid(6);
-    }
-    for (const auto root : {platform::RegistryRoot::CurrentUser, platform::RegistryRoot::LocalMachine}) {
-        const QString name = platform::readRegistryText(root, QStringLiteral("Software\\Mirova"), QStringLiteral("UserName"));
-        if (!name.isEmpty())
-            return name;
-    }
-    return platform::computerName();
-}
 
 LogState& state()
 {
@@ -77,7 +56,7 @@ void WriteLogLine(const QString& Text, bool NoRepeat)
     if (s.withDate)
         line += platform::formatDateTime(QDateTime::currentDateTime()) + QLatin1String("  ");
     if (s.withUser)
-        line += currentUserName() + QLatin1String("  ");
+        line += GetCurrentUserName(true, true) + QLatin1String("  ");
     line += Text + QLatin1String("\r\n");
     const QByteArray bytes = platform::toWin1252(line);
     if (s.file->write(bytes) != bytes.size() || !s.file->flush())
