@@ -1,12 +1,10 @@
 #include "Allgemeines/LastfileUnit.h"
 
-#include "platform/Folders.h"
+#include "Allgemeines/Lib.h"
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -17,27 +15,10 @@ QString key(int n)
     return QStringLiteral("Datei") + QString::number(n);
 }
 
-// The name without folder and extension; both separators count.
-QString baseName(const QString& path)
-{
-    QString name = path;
-    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    name = name.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 ? name.left(dot) : name;
-}
-
 QString fileNameOnly(const QString& path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(slash + 1);
-}
-
-QString userDataIni(const QString& iniName)
-{
-    const QString folder = QDir(platform::userConfigFolder()).filePath(platform::executableBaseName());
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(iniName);
 }
 
 QList<QPointer<QAction>> guarded(const QList<QAction*>& items)
@@ -56,7 +37,7 @@ TLastFiles::TLastFiles(const QString& iniName, const QList<QAction*>& menuItems,
 {
     m_iniName = iniName;
     if (!m_iniName.isEmpty() && !m_iniName.contains(QLatin1Char('/')) && !m_iniName.contains(QLatin1Char('\\')))
-        m_iniName = userDataIni(m_iniName);
+        m_iniName = GetUserDataFolder(QString(), m_iniName);
     if (!m_iniName.isEmpty())
         read();
     updateMenus();
@@ -104,7 +85,7 @@ void TLastFiles::write() const
 void TLastFiles::Add(const QString& fileName)
 {
     const int cap = capacity();
-    const QString name = baseName(fileName);
+    const QString name = ExtractFileNameNoExt(fileName);
     if (name.isEmpty())
         return;
     if (!m_iniName.isEmpty())
@@ -112,7 +93,7 @@ void TLastFiles::Add(const QString& fileName)
 
     int insertAt = -1;
     for (int i = 0; i < std::min(cap, int(m_files.size())); ++i) {
-        if (baseName(m_files[i]) == name)
+        if (ExtractFileNameNoExt(m_files[i]) == name)
             insertAt = i;
     }
     if (insertAt < 0) {
@@ -138,9 +119,9 @@ QString TLastFiles::caption(int k, bool dropDownForm) const
     const QString& path = m_files[k - 1];
     QString name;
     if (ShowPath)
-        name = ShowExtension ? path : path.left(path.size() - fileNameOnly(path).size()) + baseName(path);
+        name = ShowExtension ? path : path.left(path.size() - fileNameOnly(path).size()) + ExtractFileNameNoExt(path);
     else
-        name = ShowExtension ? fileNameOnly(path) : baseName(path);
+        name = ShowExtension ? fileNameOnly(path) : ExtractFileNameNoExt(path);
     return QString(c) + (dropDownForm ? QStringLiteral(" ") : QStringLiteral(": ")) + name;
 }
 

@@ -1,5 +1,6 @@
 #include "app/AuftragDokument.h"
 
+#include "Allgemeines/DebugLog.h"
 #include "Allgemeines/GridLib.h"
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
@@ -8,13 +9,10 @@
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
-#include "platform/Win1252.h"
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -41,36 +39,6 @@ QString ohneOrdner(const QString& fileName)
 {
     const qsizetype p = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     return fileName.mid(p + 1);
-}
-
-// The whole file as text; empty when it is missing or unreadable.
-QString dateiLesen(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return platform::fromWin1252(file.readAll());
-}
-
-// Writes through a temporary file and a rename, so that a failed write
-// leaves the old file as it was. The German error text on failure.
-bool dateiSchreiben(const QString& path, const QByteArray& bytes, QString& fehler)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fehler = QStringLiteral("Die Datei kann nicht angelegt werden (%1).").arg(file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        fehler = QStringLiteral("Die Datei kann nicht geschrieben werden (%1).").arg(file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        fehler = QStringLiteral("Die Datei kann nicht ersetzt werden (%1).").arg(file.errorString());
-        return false;
-    }
-    return true;
 }
 
 QString planZeile(const TOptimierungsErgebnis& plan)
@@ -147,8 +115,8 @@ bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
     text += QStringLiteral("Kunde=") + Kunde + kCrLf;
     text += QStringLiteral("Hinweis=") + Hinweis + kCrLf;
     text += QStringLiteral("Verbucht=") + BoolToJN(BestandGebucht) + kCrLf;
-    if (!snapshot && Trace)
-        Trace(QStringLiteral("Verbucht:") + BoolToJN(BestandGebucht));
+    if (!snapshot)
+        Log(QStringLiteral("Verbucht:") + BoolToJN(BestandGebucht));
     const QString& import = Globals().ImportDatei;
     if (!import.isEmpty())
         text += QStringLiteral("Import=") + import + kCrLf;
@@ -348,7 +316,13 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         if (!OnExcelImport(name))
             return;
     } else {
-        QString text = dateiLesen(resolved(name));
+        QString text;
+        try {
+            text = LoadFileToString(resolved(name));
+        } catch (const std::exception& e) {
+            platform::MessageDlg(QString::fromStdString(e.what()), platform::MsgType::Error, {platform::mrOk});
+            return;
+        }
         if (text.isEmpty()) {
             platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
                                  {platform::mrOk});
@@ -384,12 +358,8 @@ bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
     QString text;
     AuftragZuText(text, false);
     const QString name = MitAuftragsOrdner(fileName);
-    QString fehler;
-    if (!dateiSchreiben(resolved(name), platform::toWin1252(text), fehler)) {
-        platform::MessageDlg(QStringLiteral("Fehler beim Speichern von ") + name + kCrLf + fehler,
-                             platform::MsgType::Error, {platform::mrOk});
+    if (!SaveStringToFile(resolved(name), text))
         return false;
-    }
     if (LastFiles)
         LastFiles->Add(name);
     Globals().Geaendert = false;

@@ -98,7 +98,6 @@ public:
     std::function<void()> OnGesamtBerechnen;
     std::function<bool(const QString& fileName)> OnExcelImport;
     std::function<QString(const QString& pfad)> PfadAufloesen;
-    std::function<void(const QString&)> Trace;
 
 private:
     void zeilenLesen(QString& text, QString& zeile);

@@ -1,5 +1,6 @@
 #include "app/AuftragDokument.h"
 
+#include "Allgemeines/DebugLog.h"
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/Globals.h"
@@ -55,6 +56,21 @@ QString zellen(const TMyGridModel& grid, int row)
         z.append(grid.GetCellText(c, row));
     return z.join(QLatin1Char('|'));
 }
+
+// A trace window that keeps its lines.
+class Spur : public TTraceWindow {
+public:
+    explicit Spur(std::shared_ptr<QStringList> lines) : m_lines(std::move(lines)) {}
+    void Show() override { m_visible = true; }
+    bool IsVisible() const override { return m_visible; }
+    bool WasClosed() const override { return false; }
+    void Close() override { m_visible = false; }
+    void AddLine(const QString& line) override { m_lines->append(line); }
+    bool TakeScrollLock() override { return false; }
+private:
+    std::shared_ptr<QStringList> m_lines;
+    bool m_visible = false;
+};
 
 class AuftragTest : public ::testing::Test {
 protected:
@@ -704,15 +720,22 @@ TEST_F(AuftragTest, HooksSeeTheDocumentChange)
     };
     m_doc->OnAnzeigen = [&] { ++anzeigen; };
     m_doc->OnErgebnisLoeschen = [&] { ++planAnsicht; };
-    QStringList trace;
-    m_doc->Trace = [&](const QString& t) { trace.append(t); };
+    auto trace = std::make_shared<QStringList>();
+    SetDebugEnvironment({[] { return true; }, [] { return true; }, [] { return QString(); }});
+    SetTraceWindowFactory([trace] { return std::make_unique<Spur>(trace); });
+    ResetTrace();
     m_doc->AuftragOeffnen(kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH")));
     EXPECT_GE(anzeigen, 1);
     EXPECT_GE(planAnsicht, 1);
     ASSERT_TRUE(m_doc->AuftragSpeichern(pfad(QStringLiteral("B.KVH"))));
     EXPECT_GE(lesen, 1);
     EXPECT_TRUE(testutil::readBytes(pfad(QStringLiteral("B.KVH"))).contains("Kunde=aus dem Fenster\r\n"));
-    EXPECT_EQ(trace, QStringList{QStringLiteral("Verbucht:N")});
+    // the undo snapshot writes no trace line, the save does
+    m_doc->Undo().Snapshot();
+    EXPECT_EQ(*trace, QStringList{QStringLiteral("Verbucht:N\t")});
+    SetTraceWindowFactory({});
+    SetDebugEnvironment({});
+    ResetTrace();
 }
 
 } // namespace
