@@ -1,0 +1,429 @@
+#include "Allgemeines/ui/MyGrid.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "Allgemeines/GridLib.h"
+
+TMyGrid::TMyGrid(QWidget* parent)
+    : QTableView(parent)
+    , m_model(new TMyGridModel(this))
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setAcceptDrops(true);
+    setAutoScroll(true);
+    setAutoScrollMargin(20);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setSectionsMovable(false);
+    verticalHeader()->setSectionsMovable(false);
+
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] { applyLayout(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, [this] { applyLayout(); });
+    connect(m_model, &QAbstractItemModel::columnsMoved, this, [this] { applyLayout(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applyingLayout)
+            return;
+        const int dataCol = m_model->DataColOf(section + 1);
+        if (dataCol > 0)
+            m_model->Col(dataCol).Width = size;
+    });
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { m_rowMode = true; });
+    SetOptions(DefaultMyGridOptions);
+    applyLayout();
+}
+
+TMyGrid::~TMyGrid() = default;
+
+void TMyGrid::SetOptions(TMyGridOptions options)
+{
+    m_options = options;
+    if ((options & opPopupMenu) && !m_popup) {
+        createPopup();
+    } else if (!(options & opPopupMenu) && m_popup) {
+        for (QAction* a : m_popup->actions())
+            removeAction(a);
+        delete m_popup;
+        m_popup = nullptr;
+        m_deleteAction = nullptr;
+    }
+}
+
+void TMyGrid::createPopup()
+{
+    m_popup = new QMenu(this);
+    struct Item {
+        QString caption;
+        QKeySequence key;
+        void (TMyGrid::*command)();
+    };
+    const Item items[] = {
+        {QStringLiteral("Ausschneiden"), QKeySequence(Qt::ALT | Qt::Key_Delete), &TMyGrid::DeleteSelection},
+        {QStringLiteral("Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_Insert), &TMyGrid::CopyToClipboard},
+        {QStringLiteral("Einf\u00FCgen"), QKeySequence(Qt::SHIFT | Qt::Key_Insert), &TMyGrid::PasteFromClipboard},
+        {QStringLiteral("Leerzeile einf\u00FCgen"), QKeySequence(Qt::ALT | Qt::Key_Insert), &TMyGrid::InsertEmptyRow},
+        {QStringLiteral("Zeile duplizieren"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert),
+         &TMyGrid::DuplicateRow},
+    };
+    for (const Item& item : items) {
+        QAction* a = m_popup->addAction(item.caption);
+        a->setShortcut(item.key);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, item.command);
+        addAction(a);
+    }
+    m_deleteAction = m_popup->actions().front();
+}
+
+void TMyGrid::PreparePopup()
+{
+    if (!m_popup)
+        return;
+    m_deleteAction->setText(TMyGridModel::DeleteCaption(Selection()));
+    if (OnPopup)
+        OnPopup(this);
+}
+
+void TMyGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_popup) {
+        QTableView::contextMenuEvent(event);
+        return;
+    }
+    PreparePopup();
+    m_popup->popup(event->globalPos());
+}
+
+void TMyGrid::applyLayout()
+{
+    m_applyingLayout = true;
+    horizontalHeader()->setFixedHeight(m_model->HeadingHeight);
+    verticalHeader()->setDefaultSectionSize(m_model->DefaultRowHeight);
+    for (int c = 1; c <= m_model->Cols(); ++c) {
+        const int dataCol = m_model->DataColOf(c);
+        const TMyGridColumn& col = m_model->Col(dataCol);
+        horizontalHeader()->resizeSection(c - 1, col.Width);
+        setColumnHidden(c - 1, !col.Visible);
+    }
+    for (int r = 1; r <= m_model->Rows(); ++r) {
+        const int h = m_model->RowHeight(m_model->DataRowOf(r));
+        if (h != m_model->DefaultRowHeight)
+            verticalHeader()->resizeSection(r - 1, h);
+    }
+    m_applyingLayout = false;
+}
+
+// ---------------------------------------------------------------- selection
+
+TGridSelection TMyGrid::Selection() const
+{
+    TGridSelection sel;
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid()) {
+        sel.CurrentCol = cur.column() + 1;
+        sel.CurrentRow = cur.row() + 1;
+    }
+    const QItemSelectionModel* sm = selectionModel();
+    for (int r = 0; m_rowMode && r < m_model->Rows(); ++r)
+        if (m_model->Cols() > 0 && sm->isRowSelected(r, QModelIndex()))
+            sel.SelectedRows.append(r + 1);
+    int count = 0;
+    for (const QModelIndex& i : sm->selectedIndexes()) {
+        if (sel.SelectedRows.contains(i.row() + 1))
+            continue;
+        ++count;
+        if (sel.BlockTop == 0) {
+            sel.BlockLeft = sel.BlockRight = i.column() + 1;
+            sel.BlockTop = sel.BlockBottom = i.row() + 1;
+        } else {
+            sel.BlockLeft = std::min(sel.BlockLeft, i.column() + 1);
+            sel.BlockRight = std::max(sel.BlockRight, i.column() + 1);
+            sel.BlockTop = std::min(sel.BlockTop, i.row() + 1);
+            sel.BlockBottom = std::max(sel.BlockBottom, i.row() + 1);
+        }
+    }
+    // A single cell is the current cell, not a block.
+    if (count < 2)
+        sel.BlockLeft = sel.BlockTop = sel.BlockRight = sel.BlockBottom = 0;
+    return sel;
+}
+
+void TMyGrid::SetSelection(const TGridSelection& sel)
+{
+    QItemSelectionModel* sm = selectionModel();
+    sm->clearSelection();
+    m_rowMode = !sel.SelectedRows.isEmpty();
+    if (sel.CurrentRow > 0 && sel.CurrentRow <= m_model->Rows())
+        sm->setCurrentIndex(m_model->index(sel.CurrentRow - 1, std::max(0, sel.CurrentCol - 1)),
+                            QItemSelectionModel::NoUpdate);
+    QItemSelection s;
+    for (int r : sel.SelectedRows)
+        if (r >= 1 && r <= m_model->Rows() && m_model->Cols() > 0)
+            s.select(m_model->index(r - 1, 0), m_model->index(r - 1, m_model->Cols() - 1));
+    if (sel.hasBlock())
+        s.select(m_model->index(sel.BlockTop - 1, sel.BlockLeft - 1),
+                 m_model->index(sel.BlockBottom - 1, sel.BlockRight - 1));
+    sm->select(s, QItemSelectionModel::Select);
+}
+
+int TMyGrid::CurrentDataCol() const
+{
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? m_model->DataColOf(cur.column() + 1) : 0;
+}
+
+int TMyGrid::CurrentDataRow() const
+{
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? m_model->DataRowOf(cur.row() + 1) : 0;
+}
+
+void TMyGrid::SetCurrentDataCell(int dataCol, int dataRow)
+{
+    const QModelIndex i = m_model->cellIndex(dataCol, dataRow);
+    if (i.isValid())
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+}
+
+bool TMyGrid::CellAt(const QPoint& pos, int& displayCol, int& displayRow) const
+{
+    const QModelIndex i = indexAt(pos);
+    displayCol = i.isValid() ? i.column() + 1 : 0;
+    displayRow = i.isValid() ? i.row() + 1 : 0;
+    return i.isValid();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TMyGrid::DeleteSelection()
+{
+    const TGridSelection sel = Selection();
+    selectionModel()->clearSelection();
+    m_model->DeleteSelection(sel);
+    QCoreApplication::processEvents();
+}
+
+QString TMyGrid::GetSelectionText() const
+{
+    return m_model->GetSelectionText(Selection());
+}
+
+void TMyGrid::CopyToClipboard()
+{
+    QString text = GetSelectionText();
+    if (OnCopyToClipboard)
+        OnCopyToClipboard(this, text);
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TMyGrid::PasteFromClipboard()
+{
+    QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    if (OnPasteFromClipboard)
+        OnPasteFromClipboard(this, text);
+    if (text.isEmpty())
+        return;
+    m_model->PasteText(text, Selection());
+}
+
+void TMyGrid::InsertRowAt(int displayRow)
+{
+    setUpdatesEnabled(false);
+    m_model->InsertRowAt(displayRow);
+    setUpdatesEnabled(true);
+}
+
+void TMyGrid::InsertEmptyRow()
+{
+    const QModelIndex cur = currentIndex();
+    InsertRowAt(cur.isValid() ? cur.row() + 1 : 1);
+}
+
+void TMyGrid::DuplicateRow()
+{
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid())
+        return;
+    if (OnDuplicate) {
+        OnDuplicate(this);
+        return;
+    }
+    m_model->DuplicateRow(cur.row() + 1);
+}
+
+void TMyGrid::DropCells(QObject* source, const QPoint& pos)
+{
+    int col = 0, row = 0;
+    if (!CellAt(pos, col, row))
+        return;
+    QList<QStringList> block;
+    if (auto* grid = qobject_cast<TMyGrid*>(source)) {
+        const TGridSelection sel = grid->Selection();
+        const TMyGridModel& m = grid->Model();
+        if (sel.hasBlock()) {
+            for (int r = sel.BlockTop; r <= sel.BlockBottom; ++r) {
+                QStringList line;
+                for (int c = sel.BlockLeft; c <= sel.BlockRight; ++c)
+                    line << TMyGridModel::ValueText(m.CellValue(m.DataColOf(c), m.DataRowOf(r)));
+                block << line;
+            }
+        } else if (sel.CurrentRow > 0) {
+            block << QStringList{TMyGridModel::ValueText(
+                m.CellValue(m.DataColOf(sel.CurrentCol), m.DataRowOf(sel.CurrentRow)))};
+        }
+    } else if (auto* edit = qobject_cast<QLineEdit*>(source)) {
+        block << QStringList{edit->text()};
+    } else if (auto* text = qobject_cast<QTextEdit*>(source)) {
+        block << QStringList{text->toPlainText()};
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(source)) {
+        block << QStringList{plain->toPlainText()};
+    }
+    if (block.isEmpty())
+        return;
+    const QModelIndex before = currentIndex();
+    m_model->DropBlock(block, col, row);
+    // The current column is kept; the current row is the last one dropped on.
+    const int lastRow = std::min(row + int(block.size()) - 1, m_model->Rows());
+    const int keepCol = before.isValid() ? before.column() : col - 1;
+    selectionModel()->setCurrentIndex(m_model->index(lastRow - 1, keepCol), QItemSelectionModel::NoUpdate);
+}
+
+void TMyGrid::ChangeScale(int m, int d)
+{
+    m_model->ChangeScale(m, d);
+    applyLayout();
+}
+
+// ---------------------------------------------------------------- events
+
+void TMyGrid::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if ((m_options & opSelectLine) && mods == Qt::ShiftModifier
+        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        SetSelection(ShiftArrowSelection(*m_model, Selection(), event->key() == Qt::Key_Up));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TMyGrid::mousePressEvent(QMouseEvent* event)
+{
+    m_rowMode = false;
+    QTableView::mousePressEvent(event);
+    if (m_options & opAlwaysSelectCell)
+        selectEditorText();
+    if (OnMouseDown)
+        OnMouseDown(this, event->buttons(), event->modifiers(), event->position().toPoint());
+}
+
+void TMyGrid::BeginDragAt(const QPoint& pos)
+{
+    m_dragPending = true;
+    m_dragStart = pos;
+}
+
+void TMyGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragPending && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position().toPoint() - m_dragStart).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragPending = false;
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setText(GetSelectionText());
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void TMyGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragPending = false;
+    QTableView::mouseReleaseEvent(event);
+}
+
+void TMyGrid::focusInEvent(QFocusEvent* event)
+{
+    m_justEntered = true;
+    QTableView::focusInEvent(event);
+}
+
+void TMyGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_justEntered && (m_options & opAlwaysSelectCell))
+        selectEditorText();
+    m_justEntered = false;
+}
+
+void TMyGrid::selectEditorText()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(currentIndex())))
+        editor->selectAll();
+    else if (auto* e = findChild<QLineEdit*>())
+        e->selectAll();
+}
+
+bool TMyGrid::acceptsDrag(QDropEvent* event)
+{
+    if (!(m_options & opDragDrop))
+        return false;
+    bool accept = qobject_cast<TMyGrid*>(event->source()) || qobject_cast<QLineEdit*>(event->source())
+                  || qobject_cast<QTextEdit*>(event->source()) || qobject_cast<QPlainTextEdit*>(event->source());
+    if (OnDragOver)
+        OnDragOver(this, event->source(), event->position().toPoint(), accept);
+    return accept;
+}
+
+void TMyGrid::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (acceptsDrag(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMyGrid::dragMoveEvent(QDragMoveEvent* event)
+{
+    // Scroll down before the pointer leaves the grid at its bottom edge.
+    QTableView::dragMoveEvent(event);
+    if (acceptsDrag(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMyGrid::dropEvent(QDropEvent* event)
+{
+    if (!(m_options & opDragDrop)) {
+        event->ignore();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    DropCells(event->source(), pos);
+    if (OnDragDrop)
+        OnDragDrop(this, event->source(), pos);
+    event->acceptProposedAction();
+}

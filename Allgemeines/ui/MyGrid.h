@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Allgemeines/MyGridModel.h"
+
+#include <QPoint>
+#include <QTableView>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+// The grid control of every form: a table view over its own TMyGridModel
+// with the popup menu, clipboard commands and drag and drop of cells.
+class TMyGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TMyGrid(QWidget* parent = nullptr);
+    ~TMyGrid() override;
+
+    TMyGridModel& Model() { return *m_model; }
+    const TMyGridModel& Model() const { return *m_model; }
+
+    TMyGridOptions Options() const { return m_options; }
+    void SetOptions(TMyGridOptions options);
+    QMenu* PopupMenu() const { return m_popup; }
+
+    // Cell access by data column and row (see TMyGridModel)
+    int Rows() const { return m_model->Rows(); }
+    void SetRows(int rows) { m_model->SetRows(rows); }
+    int Cols() const { return m_model->Cols(); }
+    void SetCols(int cols) { m_model->SetCols(cols); }
+    QString GetCellText(int c, int r) const { return m_model->GetCellText(c, r); }
+    void SetCellText(int c, int r, const QString& t) { m_model->SetCellText(c, r, t); }
+    double GetCellFloat(int c, int r) const { return m_model->GetCellFloat(c, r); }
+    void SetCellFloat(int c, int r, double v) { m_model->SetCellFloat(c, r, v); }
+    int GetCellInt(int c, int r) const { return m_model->GetCellInt(c, r); }
+    void SetCellInt(int c, int r, qint64 v) { m_model->SetCellInt(c, r, v); }
+    void SetCellCurrency(int c, int r, double v) { m_model->SetCellCurrency(c, r, v); }
+    bool GetCellChecked(int c, int r) const { return m_model->GetCellChecked(c, r); }
+    void SetCellChecked(int c, int r, bool v) { m_model->SetCellChecked(c, r, v); }
+
+    // Current cell and selection in display coordinates
+    TGridSelection Selection() const;
+    void SetSelection(const TGridSelection& sel);
+    int CurrentDataCol() const;
+    int CurrentDataRow() const;
+    void SetCurrentDataCell(int dataCol, int dataRow);
+    // Display column and row of the cell under a point of the viewport, 0 when none.
+    bool CellAt(const QPoint& pos, int& displayCol, int& displayRow) const;
+
+    // Commands (also on the popup menu)
+    void DeleteSelection();
+    QString GetSelectionText() const;
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void InsertRowAt(int displayRow);
+    void InsertEmptyRow();
+    void DuplicateRow();
+    void DropCells(QObject* source, const QPoint& pos);
+    void ChangeScale(int m, int d);
+    // Sets the first item's caption and calls OnPopup, as before showing the menu.
+    void PreparePopup();
+
+    // Starts dragging the cells once the pointer moves past the drag threshold.
+    void BeginDragAt(const QPoint& pos);
+
+    std::function<void(TMyGrid*)> OnPopup;
+    std::function<void(TMyGrid*)> OnDuplicate;
+    std::function<void(TMyGrid*, QString& data)> OnCopyToClipboard;
+    std::function<void(TMyGrid*, QString& data)> OnPasteFromClipboard;
+    std::function<void(TMyGrid*, Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint&)> OnMouseDown;
+    std::function<void(TMyGrid*, QObject* source, const QPoint&, bool& accept)> OnDragOver;
+    std::function<void(TMyGrid*, QObject* source, const QPoint&)> OnDragDrop;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void createPopup();
+    void applyLayout();
+    void selectEditorText();
+    bool acceptsDrag(QDropEvent* event);
+
+    TMyGridModel* m_model;
+    TMyGridOptions m_options = 0;
+    QMenu* m_popup = nullptr;
+    QAction* m_deleteAction = nullptr;
+    bool m_justEntered = false;
+    bool m_dragPending = false;
+    bool m_applyingLayout = false;
+    // Whole rows count as a row selection only when chosen as rows (row
+    // header, Shift+arrow, SetSelection), not when a cell block spans all columns.
+    bool m_rowMode = false;
+    QPoint m_dragStart;
+};

@@ -1,0 +1,246 @@
+#include "Allgemeines/ui/MyGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void fill(TMyGrid& g, int cols, int rows)
+{
+    g.SetCols(cols);
+    g.SetRows(rows);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            g.SetCellText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+}
+
+QStringList column(const TMyGrid& g, int col)
+{
+    QStringList out;
+    for (int r = 1; r <= g.Rows(); ++r)
+        out << g.GetCellText(col, g.Model().DataRowOf(r));
+    return out;
+}
+
+void selectRows(TMyGrid& g, const QList<int>& rows, int current)
+{
+    TGridSelection sel;
+    sel.CurrentCol = 1;
+    sel.CurrentRow = current;
+    sel.SelectedRows = rows;
+    g.SetSelection(sel);
+}
+
+QPoint cellCenter(const TMyGrid& g, int displayCol, int displayRow)
+{
+    return g.visualRect(g.Model().index(displayRow - 1, displayCol - 1)).center();
+}
+
+} // namespace
+
+TEST(MyGrid, PopupCaptionsAndShortcuts)
+{
+    TMyGrid g;
+    ASSERT_NE(g.PopupMenu(), nullptr);
+    QStringList captions;
+    QStringList keys;
+    for (QAction* a : g.PopupMenu()->actions()) {
+        captions << a->text();
+        keys << a->shortcut().toString(QKeySequence::PortableText);
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Ausschneiden"), QStringLiteral("Kopieren"),
+                                     QStringLiteral("Einf\u00FCgen"), QStringLiteral("Leerzeile einf\u00FCgen"),
+                                     QStringLiteral("Zeile duplizieren")}));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("Alt+Del"), QStringLiteral("Ctrl+Ins"), QStringLiteral("Shift+Ins"),
+                                 QStringLiteral("Alt+Ins"), QStringLiteral("Ctrl+Shift+Ins")}));
+    g.SetOptions(opSelectLine);
+    EXPECT_EQ(g.PopupMenu(), nullptr);
+    g.SetOptions(DefaultMyGridOptions);
+    EXPECT_NE(g.PopupMenu(), nullptr);
+}
+
+TEST(MyGrid, DeleteItemCaptionFollowsSelection)
+{
+    TMyGrid g;
+    fill(g, 2, 5);
+    int popups = 0;
+    g.OnPopup = [&](TMyGrid*) { ++popups; };
+    QAction* del = g.PopupMenu()->actions().front();
+
+    selectRows(g, {}, 3);
+    g.PreparePopup();
+    EXPECT_EQ(del->text(), QStringLiteral("Zeile l\u00F6schen"));
+    del->trigger();
+    EXPECT_EQ(column(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r2"), QStringLiteral("c1r4"),
+                                        QStringLiteral("c1r5")}));
+
+    selectRows(g, {2, 4}, 2);
+    g.PreparePopup();
+    EXPECT_EQ(del->text(), QStringLiteral("Markierte Zeilen l\u00F6schen"));
+    del->trigger();
+    EXPECT_EQ(column(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r4")}));
+
+    TGridSelection block;
+    block.CurrentCol = 1;
+    block.CurrentRow = 1;
+    block.BlockLeft = 1;
+    block.BlockTop = 1;
+    block.BlockRight = 2;
+    block.BlockBottom = 1;
+    g.SetSelection(block);
+    g.PreparePopup();
+    EXPECT_EQ(del->text(), QStringLiteral("Markierte Zellen l\u00F6schen"));
+    del->trigger();
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.GetCellText(1, 1), QString());
+    EXPECT_EQ(g.GetCellText(2, 1), QString());
+    EXPECT_EQ(popups, 3);
+}
+
+TEST(MyGrid, SelectionMapsBlocksRowsAndCurrentCell)
+{
+    TMyGrid g;
+    fill(g, 3, 4);
+    g.selectionModel()->setCurrentIndex(g.Model().index(1, 2), QItemSelectionModel::ClearAndSelect);
+    TGridSelection sel = g.Selection();
+    EXPECT_EQ(sel.CurrentCol, 3);
+    EXPECT_EQ(sel.CurrentRow, 2);
+    EXPECT_FALSE(sel.hasBlock());
+    EXPECT_TRUE(sel.SelectedRows.isEmpty());
+    EXPECT_EQ(g.GetSelectionText(), QStringLiteral("c3r2"));
+
+    g.selectionModel()->select(QItemSelection(g.Model().index(1, 0), g.Model().index(2, 1)),
+                               QItemSelectionModel::ClearAndSelect);
+    sel = g.Selection();
+    EXPECT_EQ((QList<int>{sel.BlockLeft, sel.BlockTop, sel.BlockRight, sel.BlockBottom}), (QList<int>{1, 2, 2, 3}));
+    EXPECT_EQ(g.GetSelectionText(), QStringLiteral("c1r2\tc2r2\t\rc1r3\tc2r3\t\r"));
+
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QHeaderView* rows = g.verticalHeader();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      QPoint(rows->width() / 2, rows->sectionViewportPosition(3) + rows->sectionSize(3) / 2));
+    sel = g.Selection();
+    EXPECT_FALSE(sel.hasBlock());
+    EXPECT_EQ(sel.SelectedRows, QList<int>{4});
+}
+
+TEST(MyGrid, ClipboardCopyAndPasteWithEvents)
+{
+    TMyGrid g;
+    fill(g, 2, 3);
+    g.OnCopyToClipboard = [](TMyGrid*, QString& data) { data = QStringLiteral("X") + data; };
+    selectRows(g, {1}, 1);
+    g.CopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Xc1r1\tc2r1\t\r\n"));
+
+    g.OnPasteFromClipboard = [](TMyGrid*, QString& data) { data.remove(0, 1); };
+    selectRows(g, {}, 3);
+    g.PasteFromClipboard();
+    EXPECT_EQ(column(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r2"), QStringLiteral("c1r1"),
+                                        QStringLiteral("c1r3")}));
+
+    g.OnPasteFromClipboard = [](TMyGrid*, QString& data) { data.clear(); };
+    g.PasteFromClipboard();
+    EXPECT_EQ(g.Rows(), 4);
+}
+
+TEST(MyGrid, InsertAndDuplicate)
+{
+    TMyGrid g;
+    fill(g, 2, 2);
+    g.DuplicateRow(); // no current row
+    EXPECT_EQ(g.Rows(), 2);
+    selectRows(g, {}, 2);
+    g.DuplicateRow();
+    EXPECT_EQ(column(g, 2), (QStringList{QStringLiteral("c2r1"), QStringLiteral("c2r2"), QStringLiteral("c2r2")}));
+    int duplicates = 0;
+    g.OnDuplicate = [&](TMyGrid*) { ++duplicates; };
+    g.DuplicateRow();
+    EXPECT_EQ(duplicates, 1);
+    EXPECT_EQ(g.Rows(), 3);
+    selectRows(g, {}, 1);
+    g.InsertEmptyRow();
+    EXPECT_EQ(column(g, 1), (QStringList{QString(), QStringLiteral("c1r1"), QStringLiteral("c1r2"),
+                                        QStringLiteral("c1r2")}));
+}
+
+TEST(MyGrid, DropFromAnotherGridAndAnEditField)
+{
+    TMyGrid source;
+    fill(source, 2, 3);
+    TMyGrid target;
+    target.resize(400, 300);
+    target.SetCols(2);
+    target.SetRows(2);
+    target.Model().Col(1).MaskName = QStringLiteral("%0.3f m");
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+
+    source.SetCellText(1, 1, QStringLiteral("1"));
+    source.SetCellText(1, 2, QStringLiteral("2,5"));
+    source.SetCellText(1, 3, QStringLiteral("3"));
+    TGridSelection block;
+    block.CurrentCol = 1;
+    block.CurrentRow = 1;
+    block.BlockLeft = 1;
+    block.BlockTop = 1;
+    block.BlockRight = 2;
+    block.BlockBottom = 3;
+    source.SetSelection(block);
+    target.DropCells(&source, cellCenter(target, 1, 2));
+    EXPECT_EQ(target.Rows(), 4);
+    EXPECT_EQ(column(target, 1), (QStringList{QString(), QStringLiteral("1,000 m"), QStringLiteral("2,500 m"),
+                                             QStringLiteral("3,000 m")}));
+    EXPECT_EQ(column(target, 2), (QStringList{QString(), QStringLiteral("c2r1"), QStringLiteral("c2r2"),
+                                             QStringLiteral("c2r3")}));
+
+    QLineEdit edit;
+    edit.setText(QStringLiteral("7 St\u00FCck"));
+    target.DropCells(&edit, cellCenter(target, 1, 1));
+    EXPECT_EQ(target.GetCellText(1, 1), QStringLiteral("7,000 m"));
+
+    // Without a selected block only the current cell goes.
+    TGridSelection single;
+    single.CurrentCol = 2;
+    single.CurrentRow = 3;
+    source.SetSelection(single);
+    target.DropCells(&source, cellCenter(target, 2, 1));
+    EXPECT_EQ(target.GetCellText(2, 1), QStringLiteral("c2r3"));
+    EXPECT_EQ(target.Rows(), 4);
+}
+
+TEST(MyGrid, ShiftArrowsSelectWholeRows)
+{
+    TMyGrid g;
+    fill(g, 2, 4);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    selectRows(g, {}, 3);
+    QTest::keyClick(&g, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(g.Selection().SelectedRows, QList<int>{3});
+    QTest::keyClick(&g, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(g.Selection().SelectedRows, QList<int>{2});
+    EXPECT_EQ(g.Selection().CurrentRow, 2);
+}
+
+TEST(MyGrid, ColumnWidthsFollowTheModelAndScale)
+{
+    TMyGrid g;
+    g.SetCols(2);
+    g.Model().Col(1).Width = 90;
+    g.Model().NotifyHeaderChanged();
+    EXPECT_EQ(g.columnWidth(0), 90);
+    g.setColumnWidth(1, 70);
+    EXPECT_EQ(g.Model().Col(2).Width, 70);
+    g.ChangeScale(2, 1);
+    EXPECT_EQ(g.columnWidth(0), 180);
+    EXPECT_EQ(g.columnWidth(1), 140);
+}
