@@ -33,6 +33,14 @@ struct Dokument {
     }
     void set(const QString& text) { lines = text.split(QLatin1Char('\n')); }
     QString text() const { return lines.join(QLatin1Char('\n')); }
+    // One snapshot after each of the given states.
+    void staende(std::initializer_list<const char*> texte)
+    {
+        for (const char* t : texte) {
+            set(QString::fromLatin1(t));
+            undo.Snapshot();
+        }
+    }
 };
 
 class UndoTest : public ::testing::Test {
@@ -67,10 +75,7 @@ TEST_F(UndoTest, StoresOnlyChangedStates)
 TEST_F(UndoTest, UndoRedoAcrossEdits)
 {
     Dokument d;
-    for (const char* s : {"s0", "s1", "s2"}) {
-        d.set(QString::fromLatin1(s));
-        d.undo.Snapshot();
-    }
+    d.staende({"s0", "s1", "s2"});
     d.undo.Undo();
     d.undo.Undo();
     EXPECT_EQ(d.text(), QStringLiteral("s0"));
@@ -94,10 +99,7 @@ TEST_F(UndoTest, UndoRedoAcrossEdits)
 TEST_F(UndoTest, RestoredStateIsTheLastStoredOne)
 {
     Dokument d;
-    for (const char* s : {"s0", "s1", "s2"}) {
-        d.set(QString::fromLatin1(s));
-        d.undo.Snapshot();
-    }
+    d.staende({"s0", "s1", "s2"});
     d.undo.Undo();
     // A timer snapshot right after the undo sees no change: redo survives
     // and no duplicate of s1 is stored.
