@@ -1,0 +1,559 @@
+#include "report/RpItems.h"
+
+#include "platform/Win1252.h"
+#include "report/RpGrid.h"
+#include "report/RpPage.h"
+#include "report/RpReport.h"
+#include "report/pdf/PdfDoc.h"
+#include "report/pdf/PdfImages.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr char16_t VarOpen = u'\u00AB';
+constexpr char16_t VarClose = u'\u00BB';
+constexpr int MaxImageNames = 65535;
+
+TRpPage* PageOf(const TRpControl* control)
+{
+    for (TRpControl* p = control->Parent(); p; p = p->Parent()) {
+        if (auto* page = dynamic_cast<TRpPage*>(p))
+            return page;
+    }
+    return nullptr;
+}
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Trims blanks, control characters and line breaks at both ends.
+QString TrimControl(const QString& s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s.at(begin).unicode() <= u' ')
+        ++begin;
+    while (end > begin && s.at(end - 1).unicode() <= u' ')
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+QString VariableValue(TRpControl* item, TRpPage* page, const QString& name)
+{
+    if (name == QLatin1String("DATUM"))
+        return (page ? page->Now() : QDateTime::currentDateTime()).date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (name == QLatin1String("UHRZEIT"))
+        return (page ? page->Now() : QDateTime::currentDateTime()).time().toString(QStringLiteral("HH:mm"));
+    if (name == QLatin1String("SEITE")) {
+        if (page && page->Report())
+            return QString::number(page->Report()->PageNumber());
+        return QStringLiteral("1");
+    }
+    QString value = name;
+    if (page && page->OnReplaceVars)
+        page->OnReplaceVars(item, value);
+    return value;
+}
+
+const char* const FontTable[4][4] = {
+    {"FixedWidth", "FixedWidth-Bold", "FixedWidth-Italic", "FixedWidth-BoldItalic"},
+    {"Arial", "Arial-Bold", "Arial-Italic", "Arial-BoldItalic"},
+    {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
+    {"Script", "Script", "Script", "Script"},
+};
+
+TRect InsetByFrame(TRect r, const TRpFrame& frame)
+{
+    if (frame.DrawTop)
+        r.Top += frame.Width;
+    if (frame.DrawLeft)
+        r.Left += frame.Width;
+    if (frame.DrawRight)
+        r.Right -= frame.Width;
+    if (frame.DrawBottom)
+        r.Bottom -= frame.Width;
+    return r;
+}
+
+bool EndsWithBlank(const std::string& s)
+{
+    return !s.empty() && s.back() == ' ';
+}
+
+} // namespace
+
+void ReplaceVariables(TRpControl* item, QString& text)
+{
+    if (!text.contains(VarOpen))
+        return;
+    TRpPage* page = PageOf(item);
+    QString result;
+    result.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c != VarOpen) {
+            result += c;
+            ++i;
+            continue;
+        }
+        const qsizetype start = ++i;
+        while (i < n && text.at(i) != VarClose && !IsLineBreak(text.at(i)))
+            ++i;
+        QString name = text.mid(start, i - start);
+        if (i < n)
+            ++i;
+        const bool optional = name.startsWith(u'?');
+        if (optional)
+            name.remove(0, 1);
+        name = name.toUpper();
+        const QString value = VariableValue(item, page, name);
+        if (optional && value.isEmpty()) {
+            const qsizetype cut = std::max(result.lastIndexOf(u'\r'), result.lastIndexOf(u'\n'));
+            result.truncate(cut + 1);
+            while (i < n && !IsLineBreak(text.at(i)))
+                ++i;
+            if (i < n)
+                i += (text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ? 2 : 1;
+        } else {
+            result += value;
+        }
+    }
+    text = result;
+}
+
+// ---------------------------------------------------------------------------
+
+TRpItem::TRpItem()
+{
+    SetBounds(0, 0, 100, 30);
+}
+
+void TRpItem::CheckParent(TRpControl* parent) const
+{
+    if (parent && !dynamic_cast<TRpPanel*>(parent))
+        throw ERpError("this component must set on TRpPanel");
+}
+
+TRpPage* TRpItem::Page() const
+{
+    return PageOf(this);
+}
+
+void TRpItem::Print(TRpCanvas*, TRect) {}
+
+bool TRpItem::IsPrintable() const
+{
+    return RpIsPrintable(Printable, PageSettings, Page());
+}
+
+// ---------------------------------------------------------------------------
+
+void TRpCustomLabel::SetFontColor(TColor value)
+{
+    if (value > 0x0FFFFFFF)
+        throw EPdfInvalidValue("the color you selected is not allowed.");
+    m_fontColor = value;
+}
+
+void TRpCustomLabel::SetFontSize(float value)
+{
+    if (value <= 0 || value * 2 == m_fontSize)
+        return;
+    m_fontSize = value * 2;
+}
+
+void TRpCustomLabel::SetWordSpace(float value)
+{
+    if (value >= 0)
+        m_wordSpace = value;
+}
+
+std::string TRpCustomLabel::PdfFontName() const
+{
+    const int style = (FontBold ? 1 : 0) + (FontItalic ? 2 : 0);
+    return FontTable[FontName][style];
+}
+
+int TRpCustomLabel::ScreenFontSize() const
+{
+    return int(std::lround(m_fontSize * 0.75));
+}
+
+void TRpCustomLabel::ApplyFont(TRpCanvas* canvas) const
+{
+    canvas->SetFont(PdfFontName(), m_fontSize);
+    canvas->PdfCanvas()->SetWordSpace(m_wordSpace);
+}
+
+// ---------------------------------------------------------------------------
+
+float TRpLabel::GetTextWidth()
+{
+    TRpPage* page = Page();
+    std::unique_ptr<TPdfDoc> doc;
+    TRpCanvas own;
+    TRpCanvas* canvas = page ? page->MeasuringCanvas() : nullptr;
+    if (!canvas) {
+        doc = std::make_unique<TPdfDoc>();
+        own.SetPdfCanvas(doc->CreateMeasuringCanvas());
+        canvas = &own;
+    }
+    ApplyFont(canvas);
+    canvas->PdfCanvas()->SetCharSpace(CharSpace);
+    return canvas->PdfCanvas()->TextWidth(RpPdfText(Caption));
+}
+
+bool TRpLabel::IsPrintable() const
+{
+    return TRpItem::IsPrintable() && (PrintIfEmpty || !Caption.isEmpty());
+}
+
+void TRpLabel::Print(TRpCanvas* canvas, TRect rect)
+{
+    RpDrawFrame(canvas, rect, Frame, Color);
+    if (Caption.isEmpty())
+        return;
+    TPdfCanvas* pdf = canvas->PdfCanvas();
+    ApplyFont(canvas);
+    pdf->SetRGBFillColor(FontColor());
+    if (AlignJustified) {
+        pdf->SetCharSpace(0);
+        const std::string bytes = RpPdfText(Caption);
+        const float w = pdf->TextWidth(bytes);
+        const int n = CharCount(bytes) - 1;
+        if (n >= 1 && (float(Width()) - w) / float(n) > 0)
+            pdf->SetCharSpace((float(Width()) - w) / float(n));
+    } else {
+        pdf->SetCharSpace(CharSpace);
+    }
+    TRect r = InsetByFrame(rect, Frame);
+    r.Left += 1;
+    r.Top += 1;
+    r.Right -= 1;
+    r.Bottom -= 1;
+    QString text = Caption;
+    ReplaceVariables(this, text);
+    canvas->TextRect(r, text, Clipping, Alignment);
+}
+
+// ---------------------------------------------------------------------------
+
+bool TRpText::AutoStretch() const
+{
+    if (const auto* grid = dynamic_cast<const TRpGrid*>(Parent()))
+        return grid->AutoStretch;
+    return m_autoStretch;
+}
+
+void TRpText::SetAutoStretch(bool value)
+{
+    if (!dynamic_cast<const TRpGrid*>(Parent()))
+        m_autoStretch = value;
+}
+
+float TRpText::Leading() const
+{
+    return m_leading == 0 ? InternalFontSize() : m_leading;
+}
+
+void TRpText::SetLeading(float value)
+{
+    if (value < 0 || value == m_leading)
+        return;
+    m_leading = value == InternalFontSize() ? 0 : value;
+}
+
+void TRpText::SetLines(const QStringList& lines)
+{
+    m_lines = lines;
+}
+
+QString TRpText::Text() const
+{
+    return TrimControl(m_lines.join(QStringLiteral("\r\n")));
+}
+
+void TRpText::SetText(const QString& text)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(u'\r', u'\n');
+    m_lines = normalized.split(u'\n');
+    if (normalized.endsWith(u'\n'))
+        m_lines.removeLast();
+    m_prepared = text;
+}
+
+bool TRpText::IsPrintable() const
+{
+    return TRpItem::IsPrintable() && (PrintIfEmpty || !Text().isEmpty());
+}
+
+TRect TRpText::InsetRect(const TRect& rect) const
+{
+    TRect r = InsetByFrame(rect, Frame);
+    r.Top += BoderWidthTop + 1;
+    r.Left += BoderWidthLeft + 1;
+    r.Right -= BoderWidthRight + 1;
+    r.Bottom -= BoderWidthBottom + 1;
+    return r;
+}
+
+QString TRpText::WrapText(TRpCanvas* canvas, const QString& text) const
+{
+    const TPdfCanvas* pdf = canvas->PdfCanvas();
+    const TRect inset = InsetRect(TRect{0, 0, Width(), Height()});
+    const std::string bytes = RpPdfText(text);
+    const int length = int(bytes.size());
+    const float blank = pdf->TextWidth(" ");
+    int index = 1;
+    std::string line = pdf->GetNextWord(bytes, index);
+    float x = float(inset.Left) + pdf->TextWidth(line) + (EndsWithBlank(line) ? WordSpace() : 0);
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    while (index <= length) {
+        const std::string word = pdf->GetNextWord(bytes, index);
+        if (word.empty())
+            break;
+        const float w = pdf->TextWidth(word);
+        bool finish = false;
+        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
+            line.resize(line.size() - 2);
+            finish = true;
+        } else if (x + w - (EndsWithBlank(word) ? blank : 0) > float(inset.Right)) {
+            finish = true;
+        }
+        if (finish) {
+            while (EndsWithBlank(line))
+                line.pop_back();
+            out += line;
+            out += "\r\n";
+            line.clear();
+            x = float(inset.Left);
+        }
+        x += w + (EndsWithBlank(word) ? WordSpace() : 0);
+        line += word;
+    }
+    out += line;
+    return platform::fromWin1252(QByteArrayView(out.data(), qsizetype(out.size())));
+}
+
+void TRpText::PrepareText(TRpCanvas* canvas, const QString& text)
+{
+    TPdfCanvas* pdf = canvas->PdfCanvas();
+    ApplyFont(canvas);
+    pdf->SetLeading(Leading());
+    pdf->SetCharSpace(CharSpace);
+    m_prepared = text;
+    ReplaceVariables(this, m_prepared);
+    if (WordWrap)
+        m_prepared = WrapText(canvas, m_prepared);
+    m_measuredHeight = AutoStretch() ? TextHeight() : Height();
+}
+
+int TRpText::TextHeight() const
+{
+    if (!AutoStretch())
+        return Height();
+    const int lines = m_prepared.isEmpty() ? 0 : 1 + int(m_prepared.count(u'\n'));
+    return int(std::lround(Leading() * float(lines))) + 5 + BoderWidthTop + BoderWidthBottom
+           + (Frame.DrawTop ? Frame.Width : 0) + (Frame.DrawBottom ? Frame.Width : 0);
+}
+
+void TRpText::Print(TRpCanvas* canvas, TRect rect)
+{
+    PrintText(canvas, rect, m_prepared);
+}
+
+void TRpText::PrintText(TRpCanvas* canvas, TRect rect, const QString& text)
+{
+    if (!Printable || (!PrintIfEmpty && text.isEmpty()))
+        return;
+    TPdfCanvas* pdf = canvas->PdfCanvas();
+    ApplyFont(canvas);
+    pdf->SetLeading(Leading());
+    pdf->SetCharSpace(CharSpace);
+    if (AutoStretch())
+        rect.Bottom = rect.Top + m_measuredHeight;
+    RpDrawFrame(canvas, rect, Frame, Color);
+    const TRect r = InsetRect(rect);
+    pdf->SetRGBFillColor(FontColor());
+    const TRpPage* page = Page();
+    const float ph = page ? float(page->Height()) : pdf->PageHeight();
+    pdf->MultiLineTextRect(PdfRect(float(r.Left), ph - float(r.Top), float(r.Right), ph - float(r.Bottom)),
+                           RpPdfText(text), WordWrap, int(Alignment));
+}
+
+// ---------------------------------------------------------------------------
+
+const TGraphic& TRpPicture::Graphic() const
+{
+    if (IsJpeg())
+        return Jpeg;
+    return Bitmap;
+}
+
+TRpPicture TRpPicture::FromImage(const QImage& source)
+{
+    TRpPicture picture;
+    if (source.isNull())
+        return picture;
+    const bool indexed = source.format() == QImage::Format_Indexed8 || source.format() == QImage::Format_Mono
+                         || source.format() == QImage::Format_MonoLSB;
+    if (indexed) {
+        const QImage image = source.convertToFormat(QImage::Format_Indexed8);
+        picture.Bitmap.SetSize(image.width(), image.height(), TPixelFormat::pf8bit);
+        std::vector<TPaletteEntry> palette;
+        for (const QRgb rgb : image.colorTable())
+            palette.push_back(TPaletteEntry{std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)),
+                                            std::uint8_t(qBlue(rgb))});
+        picture.Bitmap.SetPalette(std::move(palette));
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(picture.Bitmap.ScanLine(y), image.constScanLine(y), size_t(image.width()));
+        return picture;
+    }
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    picture.Bitmap.SetSize(image.width(), image.height(), TPixelFormat::pf24bit);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* in = image.constScanLine(y);
+        std::uint8_t* out = picture.Bitmap.ScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            out[3 * x] = in[3 * x + 2];
+            out[3 * x + 1] = in[3 * x + 1];
+            out[3 * x + 2] = in[3 * x];
+        }
+    }
+    return picture;
+}
+
+TRpPicture TRpPicture::FromJpeg(const QByteArray& data)
+{
+    TRpPicture picture;
+    picture.Jpeg.LoadFromData(data.toStdString());
+    return picture;
+}
+
+TRpPicture TRpPicture::LoadFromFile(const QString& fileName, bool asBitmap)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ERpError(QStringLiteral("Die Bilddatei %1 kann nicht gelesen werden.").arg(fileName).toStdString());
+    const QByteArray data = file.readAll();
+    try {
+        if (data.startsWith("\xFF\xD8")) {
+            TRpPicture picture = FromJpeg(data);
+            if (asBitmap) {
+                picture.Bitmap = picture.Jpeg.ToBitmap();
+                picture.Jpeg = TJPEGImage();
+            }
+            return picture;
+        }
+    } catch (const std::exception&) {
+        // falls through to the message below
+    }
+    const QImage image = QImage::fromData(data);
+    if (image.isNull())
+        throw ERpError(QStringLiteral("Die Bilddatei %1 kann nicht gelesen werden.").arg(fileName).toStdString());
+    return FromImage(image);
+}
+
+TRpImage::TRpImage() = default;
+
+void TRpImage::SetPicture(const TRpPicture& picture)
+{
+    if (picture.IsJpeg())
+        throw ERpError("only bitmap image is allowed.");
+    m_picture = picture;
+}
+
+std::string TRpImage::FreeImageName(TRpCanvas* canvas) const
+{
+    const TPdfDoc* doc = canvas->PdfCanvas()->GetDoc();
+    const std::string base = Name.toStdString();
+    for (int n = 0; n < MaxImageNames; ++n) {
+        std::string name = base + std::to_string(n);
+        if (!doc->GetXObject(name))
+            return name;
+    }
+    throw ERpError("image count over max value..");
+}
+
+void TRpImage::Print(TRpCanvas* canvas, TRect rect)
+{
+    PrintImage(canvas, rect, SharedImage);
+}
+
+void TRpImage::PrintCell(TRpCanvas* canvas, TRect rect)
+{
+    PrintImage(canvas, rect, false);
+}
+
+void TRpImage::PrintImage(TRpCanvas* canvas, const TRect& rect, bool shared)
+{
+    if (BeforePrint)
+        BeforePrint(this);
+    if (m_picture.IsEmpty())
+        return;
+    TPdfCanvas* pdf = canvas->PdfCanvas();
+    TPdfDoc* doc = pdf->GetDoc();
+    std::string name = Name.toStdString();
+    if (!shared)
+        name = FreeImageName(canvas);
+    if (!doc->GetXObject(name))
+        doc->AddXObject(name, CreatePdfImage(m_picture.Graphic(), "Pdf-Bitmap"));
+    DrawPicture(canvas, rect, name, pdf->PageHeight());
+}
+
+void TRpImage::DrawPicture(TRpCanvas* canvas, const TRect& rect, const std::string& name, float pageHeight)
+{
+    TPdfCanvas* pdf = canvas->PdfCanvas();
+    const int pw = m_picture.Width();
+    const int ph = m_picture.Height();
+    if (Stretch == smNone) {
+        pdf->DrawXObjectEx(float(rect.Left), pageHeight - float(rect.Top) - float(ph), float(pw), float(ph),
+                           float(rect.Left), pageHeight - float(rect.Top) - float(Height()), float(Width()),
+                           float(Height()), name);
+        return;
+    }
+    const int boxW = Width();
+    const int boxH = Height();
+    int nw = pw;
+    int nh = ph;
+    if (pw > 0 && ph > 0) {
+        double sx = double(boxW) / pw;
+        double sy = double(boxH) / ph;
+        if (Stretch == smStretchProportional)
+            sx = sy = std::min(sx, sy);
+        nw = int(std::lround(pw * sx));
+        nh = int(std::lround(ph * sy));
+    }
+    const int x = rect.Left + (boxW - nw) / 2;
+    const int top = rect.Bottom - boxH + (boxH - nh) / 2;
+    pdf->DrawXObject(float(x), pageHeight - float(top + nh), float(nw), float(nh), name);
+}
+
+void TRpJpegImage::SetPicture(const TRpPicture& picture)
+{
+    if (!picture.IsEmpty() && !picture.IsJpeg())
+        throw ERpError("only jpeg image is allowed!");
+    m_picture = picture;
+}
+
+void TRpJpegImage::Print(TRpCanvas* canvas, TRect rect)
+{
+    if (!IsPrintable() || m_picture.IsEmpty() || !m_picture.IsJpeg())
+        return;
+    TPdfCanvas* pdf = canvas->PdfCanvas();
+    const std::string name = FreeImageName(canvas);
+    pdf->GetDoc()->AddXObject(name, CreatePdfImage(m_picture.Graphic(), "Pdf-Jpeg"));
+    DrawPicture(canvas, rect, name, pdf->PageHeight());
+}

@@ -1,0 +1,437 @@
+#include "report/RpReport.h"
+
+#include "Allgemeines/DebugLog.h"
+#include "Allgemeines/Lib.h"
+#include "platform/Interaction.h"
+#include "platform/Win1252.h"
+#include "report/RpPage.h"
+#include "report/pdf/PdfCanvas.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+namespace {
+
+// Tries of the save when a reader was told to let go of the file.
+constexpr int MaxSaveTries = 5;
+
+QString CrLf()
+{
+    return QStringLiteral("\r\n");
+}
+
+TPdfDateTime ToPdfDateTime(const QDateTime& value)
+{
+    TPdfDateTime result;
+    if (!value.isValid())
+        return result;
+    const QDate d = value.date();
+    const QTime t = value.time();
+    result.Year = d.year();
+    result.Month = d.month();
+    result.Day = d.day();
+    result.Hour = t.hour();
+    result.Minute = t.minute();
+    result.Second = t.second();
+    return result;
+}
+
+// Writes the PDF straight into the save file.
+class TSaveFileStream final : public TPdfByteStream {
+public:
+    explicit TSaveFileStream(QSaveFile& file) : m_file(file) {}
+    void Write(const char* data, std::size_t size) override
+    {
+        if (m_file.write(data, qint64(size)) != qint64(size))
+            throw EPdfStreamError(m_file.errorString().toStdString());
+    }
+    using TPdfByteStream::Write;
+    std::int64_t GetPosition() const override { return m_file.pos(); }
+    void SetPosition(std::int64_t position) override
+    {
+        if (!m_file.seek(position))
+            throw EPdfStreamError(m_file.errorString().toStdString());
+    }
+
+private:
+    QSaveFile& m_file;
+};
+
+void ShowError(const QString& text)
+{
+    platform::MessageDlg(text, platform::MsgType::Error, {platform::mrOk});
+}
+
+} // namespace
+
+std::string RpPdfText(const QString& text)
+{
+    const QByteArray bytes = platform::toWin1252(text);
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// ---------------------------------------------------------------------------
+
+float TRpCanvas::PageHeight() const
+{
+    return m_pdfCanvas ? m_pdfCanvas->PageHeight() : 0;
+}
+
+void TRpCanvas::SetFont(const std::string& fontName, float size)
+{
+    m_pdfCanvas->SetFont(fontName, size);
+}
+
+void TRpCanvas::TextOut(const QString& text, float x, float y)
+{
+    const float baseline = PageHeight() - y - 0.85f * m_pdfCanvas->Attribute().FontSize;
+    m_pdfCanvas->TextOut(x, baseline, RpPdfText(text));
+}
+
+void TRpCanvas::TextRect(const TRect& rect, const QString& text, bool clipping, TAlignment alignment)
+{
+    const float ph = PageHeight();
+    m_pdfCanvas->TextRect(PdfRect(float(rect.Left), ph - float(rect.Top), float(rect.Right), ph - float(rect.Bottom)),
+                          RpPdfText(text), int(alignment), clipping);
+}
+
+// ---------------------------------------------------------------------------
+
+int TRpDestination::Element(int index) const
+{
+    const int value = m_destination->GetElement(index);
+    if (index == 1 || index == 3)
+        return m_destination->PageHeight() - value;
+    return value;
+}
+
+void TRpDestination::SetElement(int index, int value)
+{
+    if (index == 1 || index == 3)
+        value = m_destination->PageHeight() - value;
+    m_destination->SetElement(index, value);
+}
+
+// ---------------------------------------------------------------------------
+
+TRpReport::TRpReport()
+    : FileName(GetTempDir() + QStringLiteral("default.pdf")),
+      m_creationDate(QDateTime::currentDateTime())
+{
+}
+
+TRpReport::~TRpReport() = default;
+
+void TRpReport::SetClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime TRpReport::Now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+void TRpReport::SetShell(std::unique_ptr<TRpShell> shell)
+{
+    m_shell = std::move(shell);
+}
+
+TRpShell& TRpReport::Shell()
+{
+    if (!m_shell)
+        m_shell = CreateDefaultRpShell();
+    return *m_shell;
+}
+
+void TRpReport::CheckClosed(const char* operation) const
+{
+    if (m_doc)
+        throw EPdfInvalidOperation(std::string(operation) + " --invalid operation.");
+}
+
+void TRpReport::SetAuthor(const QString& value)
+{
+    CheckClosed("SetAuthor");
+    m_author = value;
+}
+
+void TRpReport::SetCreationDate(const QDateTime& value)
+{
+    CheckClosed("SetCreationDate");
+    m_creationDate = value;
+}
+
+void TRpReport::SetCreator(const QString& value)
+{
+    CheckClosed("SetCreator");
+    m_creator = value;
+}
+
+void TRpReport::SetKeywords(const QString& value)
+{
+    CheckClosed("SetKeyWords");
+    m_keywords = value;
+}
+
+void TRpReport::SetModDate(const QDateTime& value)
+{
+    CheckClosed("SetModDate");
+    m_modDate = value;
+}
+
+void TRpReport::SetSubject(const QString& value)
+{
+    CheckClosed("SetSubject");
+    m_subject = value;
+}
+
+void TRpReport::SetTitle(const QString& value)
+{
+    CheckClosed("SetTitle");
+    m_title = value;
+}
+
+void TRpReport::SetPageLayout(TPdfPageLayout value)
+{
+    CheckClosed("SetPageLayout");
+    m_pageLayout = value;
+}
+
+void TRpReport::SetPageMode(TPdfPageMode value)
+{
+    CheckClosed("SetPageMode");
+    m_pageMode = value;
+}
+
+void TRpReport::SetNonFullScreenPageMode(TPdfPageMode value)
+{
+    CheckClosed("SetNonFullScreenPageMode");
+    m_nonFullScreenPageMode = value == TPdfPageMode::pmFullScreen ? TPdfPageMode::pmUseNone : value;
+}
+
+void TRpReport::SetUseOutlines(bool value)
+{
+    CheckClosed("SetUseOutlines");
+    m_useOutlines = value;
+}
+
+void TRpReport::SetViewerPreference(const TPdfViewerPreferences& value)
+{
+    CheckClosed("SetViewerPreference");
+    m_viewerPreference = value;
+}
+
+void TRpReport::BeginDoc()
+{
+    m_doc.reset();
+    m_destinations.clear();
+    m_openAction = nullptr;
+    m_outlineRoot = nullptr;
+    auto doc = std::make_unique<TPdfDoc>();
+    doc->SetUseOutlines(m_useOutlines);
+    doc->SetCompressionMethod(CompressionMethod);
+    doc->SetClock([this] { return ToPdfDateTime(Now()); });
+    doc->NewDoc();
+    if (m_useOutlines)
+        m_outlineRoot = doc->GetOutlineRoot();
+    TPdfCatalog* root = doc->GetRoot();
+    root->SetPageMode(m_pageMode);
+    root->SetPageLayout(m_pageLayout);
+    if (m_nonFullScreenPageMode != TPdfPageMode::pmUseNone)
+        root->SetNonFullScreenPageMode(m_nonFullScreenPageMode);
+    if (!m_viewerPreference.empty())
+        root->SetViewerPreference(m_viewerPreference);
+    TPdfInfo* info = doc->GetInfo();
+    info->SetAuthor(RpPdfText(m_author));
+    info->SetCreationDate(ToPdfDateTime(m_creationDate));
+    info->SetCreator(RpPdfText(m_creator));
+    info->SetKeywords(RpPdfText(m_keywords));
+    info->SetModDate(ToPdfDateTime(m_modDate));
+    info->SetSubject(RpPdfText(m_subject));
+    info->SetTitle(RpPdfText(m_title));
+    m_doc = std::move(doc);
+    m_pageNumber = 0;
+    m_backSideDue = false;
+    m_errors.clear();
+    if (BeforePrint)
+        BeforePrint(this);
+}
+
+bool TRpReport::EndDoc()
+{
+    if (!m_doc)
+        throw EInvalidOperation("document is null..");
+    bool result = false;
+    try {
+        result = SaveFile();
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + QString::fromUtf8(e.what())
+                  + CrLf() + FileName);
+        result = false;
+    }
+    m_doc.reset();
+    m_destinations.clear();
+    m_outlineRoot = nullptr;
+    m_openAction = nullptr;
+    m_canvas.SetPdfCanvas(nullptr);
+    if (result && !m_errors.isEmpty()) {
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + m_errors.join(CrLf()) + CrLf()
+                  + FileName);
+        result = false;
+    }
+    if (AfterPrint)
+        AfterPrint(this);
+    return result;
+}
+
+bool TRpReport::SaveFile()
+{
+    if (FileName.isEmpty())
+        FileName = GetTempDir() + QStringLiteral("Report.pdf");
+    else if (!FileName.contains(u'\\') && !FileName.contains(u'/'))
+        FileName = GetTempDir() + FileName;
+    QString name = FileName;
+    name.replace(u'\\', u'/');
+    for (int attempt = 1;; ++attempt) {
+        QSaveFile file(name);
+        if (file.open(QIODevice::WriteOnly)) {
+            TSaveFileStream stream(file);
+            QString error;
+            try {
+                if (!m_doc->SaveToStream(stream))
+                    error = QStringLiteral("Kein Dokument");
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            if (error.isEmpty() && file.commit())
+                return true;
+            if (error.isEmpty())
+                error = file.errorString();
+            file.cancelWriting();
+            ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + error + CrLf() + FileName);
+            return false;
+        }
+        // Only a reader that really let go of the file is worth another try.
+        Log(QStringLiteral("CLOSE PDF READER"));
+        if (attempt < MaxSaveTries && Shell().ClosePdfReader(name))
+            continue;
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + file.errorString() + CrLf()
+                  + FileName);
+        return false;
+    }
+}
+
+bool TRpReport::PrintPages(const std::vector<TRpPage*>& pages)
+{
+    BeginDoc();
+    for (TRpPage* page : pages) {
+        try {
+            page->DetailCount = 0;
+            m_pageNumber = 0;
+            if (page->OnBeforePrintPage)
+                page->OnBeforePrintPage(page, &m_canvas);
+            if (page->Visible())
+                page->PrintPageDesign(this);
+        } catch (const std::exception& e) {
+            ReportBandError(page->Name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+    }
+    return EndDoc();
+}
+
+void TRpReport::ReportBandError(const QString& message)
+{
+    m_errors.append(message);
+}
+
+void TRpReport::AddPdfPage()
+{
+    m_doc->AddPage();
+    ++m_pageNumber;
+    m_canvas.SetPdfCanvas(m_doc->GetCanvas());
+    if (!m_openAction && ViewerDefaultZoom > 0) {
+        TRpDestination* destination = CreateDestination();
+        SetOpenAction(destination);
+        destination->SetDestinationType(0);
+        for (int i = 0; i < 4; ++i)
+            destination->SetElement(i, 0);
+        destination->SetZoom(float(ViewerDefaultZoom) / 100.0f);
+    }
+}
+
+void TRpReport::MakePdfPage(TRpPage* design)
+{
+    if (!m_doc)
+        throw EPdfInvalidOperation("AddPage --invalid operation.");
+    if (m_backSideDue)
+        PrintBackSide();
+    AddPdfPage();
+    m_backSideDue = DuplexPrintPage && design != DuplexPrintPage;
+}
+
+void TRpReport::FinishPageDesign()
+{
+    if (m_backSideDue)
+        PrintBackSide();
+}
+
+void TRpReport::PrintBackSide()
+{
+    m_backSideDue = false;
+    if (!DuplexPrintPage)
+        return;
+    AddPdfPage();
+    DuplexPrintPage->PrintBackSide(this);
+}
+
+void TRpReport::SetOpenAction(TRpDestination* destination)
+{
+    if (!m_doc)
+        throw EPdfInvalidOperation("SetOpenAction --invalid operation.");
+    m_openAction = destination;
+    m_doc->GetRoot()->SetOpenAction(destination ? destination->Data() : nullptr);
+}
+
+TRpDestination* TRpReport::GetOpenAction() const
+{
+    if (!m_doc)
+        throw EPdfInvalidOperation("GetOpenAction --invalid operation.");
+    return m_openAction;
+}
+
+TRpDestination* TRpReport::CreateDestination()
+{
+    if (!m_doc)
+        throw EPdfInvalidOperation("CreateDestination --invalid operation.");
+    m_destinations.push_back(std::make_unique<TRpDestination>(m_doc->CreateDestination()));
+    TRpDestination* destination = m_destinations.back().get();
+    destination->SetElement(1, -10);
+    return destination;
+}
+
+void TRpReport::ShowReport(const QString& viewer)
+{
+    FileName = QFileInfo(FileName).absoluteFilePath();
+    if (!viewer.isEmpty())
+        Shell().StartProgram(viewer, {FileName});
+    else
+        Shell().OpenDocument(FileName);
+}
+
+void TRpReport::PrintReport(const QString& printerName)
+{
+    if (printerName == QLatin1String("Monitor")) {
+        ShowReport();
+        return;
+    }
+    const bool cursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    Shell().PrintDocument(FileName, printerName);
+    if (cursor)
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "report/RpTypes.h"
+#include "report/pdf/PdfDoc.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TRpPage;
+class TRpReport;
+
+// Windows-1252 bytes of a text for the PDF writer.
+std::string RpPdfText(const QString& text);
+
+// The canvas every page, band and item draws through: the PDF canvas of the
+// current page, addressed with y growing downward from the page top.
+class TRpCanvas {
+public:
+    TPdfCanvas* PdfCanvas() const { return m_pdfCanvas; }
+    void SetPdfCanvas(TPdfCanvas* canvas) { m_pdfCanvas = canvas; }
+
+    float PageHeight() const;
+    void SetFont(const std::string& fontName, float size);
+    // One line with its top at y.
+    void TextOut(const QString& text, float x, float y);
+    void TextRect(const TRect& rect, const QString& text, bool clipping, TAlignment alignment);
+
+private:
+    TPdfCanvas* m_pdfCanvas = nullptr;
+};
+
+// A PDF destination with the top and bottom given downward from the page top.
+class TRpDestination {
+public:
+    explicit TRpDestination(TPdfDestination* destination) : m_destination(destination) {}
+    TPdfDestination* Data() const { return m_destination; }
+    int Element(int index) const;
+    // Index 0 left, 1 top, 2 right, 3 bottom; top and bottom in points
+    // downward from the top edge.
+    void SetElement(int index, int value);
+    float Zoom() const { return m_destination->Zoom(); }
+    void SetZoom(float zoom) { m_destination->SetZoom(zoom); }
+    int DestinationType() const { return m_destination->DestinationType(); }
+    void SetDestinationType(int type) { m_destination->SetDestinationType(type); }
+
+private:
+    TPdfDestination* m_destination;
+};
+
+// Showing, printing and closing PDF files is left to other programs.
+class TRpShell {
+public:
+    virtual ~TRpShell() = default;
+    // Opens the file with the program associated with its kind.
+    virtual bool OpenDocument(const QString& fileName) = 0;
+    virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
+    virtual bool PrintDocument(const QString& fileName, const QString& printerName) = 0;
+    // True when a reader showing the file was told to close.
+    virtual bool ClosePdfReader(const QString& fileName) = 0;
+};
+// Programs started through the environment helpers; printing with the
+// command stored for the extension, else lp.
+std::unique_ptr<TRpShell> CreateDefaultRpShell();
+
+using TRpReportEvent = std::function<void(TRpReport* sender)>;
+
+// Turns a list of page designs into one PDF file and shows or prints it.
+class TRpReport : public TAbstractRpReport {
+public:
+    TRpReport();
+    ~TRpReport() override;
+    TRpReport(const TRpReport&) = delete;
+    TRpReport& operator=(const TRpReport&) = delete;
+
+    int Copies = 0;
+    TRpPage* DuplexPrintPage = nullptr;
+    int PrinterIndex = 0;
+    QString FileName;
+    TPdfCompressionMethod CompressionMethod = TPdfCompressionMethod::cmNone;
+    int ViewerDefaultZoom = 0;
+    TRpReportEvent BeforePrint;
+    TRpReportEvent AfterPrint;
+
+    const QString& Author() const { return m_author; }
+    void SetAuthor(const QString& value);
+    const QDateTime& CreationDate() const { return m_creationDate; }
+    void SetCreationDate(const QDateTime& value);
+    const QString& Creator() const { return m_creator; }
+    void SetCreator(const QString& value);
+    const QString& Keywords() const { return m_keywords; }
+    void SetKeywords(const QString& value);
+    const QDateTime& ModDate() const { return m_modDate; }
+    void SetModDate(const QDateTime& value);
+    const QString& Subject() const { return m_subject; }
+    void SetSubject(const QString& value);
+    const QString& Title() const { return m_title; }
+    void SetTitle(const QString& value);
+    TPdfPageLayout PageLayout() const { return m_pageLayout; }
+    void SetPageLayout(TPdfPageLayout value);
+    TPdfPageMode PageMode() const { return m_pageMode; }
+    void SetPageMode(TPdfPageMode value);
+    TPdfPageMode NonFullScreenPageMode() const { return m_nonFullScreenPageMode; }
+    void SetNonFullScreenPageMode(TPdfPageMode value);
+    bool UseOutlines() const { return m_useOutlines; }
+    void SetUseOutlines(bool value);
+    const TPdfViewerPreferences& ViewerPreference() const { return m_viewerPreference; }
+    void SetViewerPreference(const TPdfViewerPreferences& value);
+
+    void BeginDoc();
+    // True when the file was written and every band printed.
+    bool EndDoc();
+    bool PrintPages(const std::vector<TRpPage*>& pages);
+    void ShowReport(const QString& viewer = QString());
+    void PrintReport(const QString& printerName);
+
+    void SetOpenAction(TRpDestination* destination);
+    TRpDestination* GetOpenAction() const;
+    TRpDestination* CreateDestination();
+
+    TRpCanvas* Canvas() { return &m_canvas; }
+    TPdfDoc* Document() const { return m_doc.get(); }
+    bool HasDocument() const { return m_doc != nullptr; }
+    int PageNumber() const { return m_pageNumber; }
+    void SetPageNumber(int value) { m_pageNumber = value; }
+
+    // Makes a new PDF page for a page design (the back side of the previous
+    // front page first, when one is due).
+    void MakePdfPage(TRpPage* design);
+    // The back side after the last PDF page of a design, when one is due.
+    void FinishPageDesign();
+    // A band that failed to print; the run then ends with False.
+    void ReportBandError(const QString& message);
+    const QStringList& Errors() const { return m_errors; }
+
+    // Clock for the dates of the file and the report variables.
+    void SetClock(std::function<QDateTime()> clock);
+    QDateTime Now() const;
+    // The process and print layer; the default one starts real programs.
+    void SetShell(std::unique_ptr<TRpShell> shell);
+    TRpShell& Shell();
+
+private:
+    void CheckClosed(const char* operation) const;
+    void AddPdfPage();
+    void PrintBackSide();
+    bool SaveFile();
+
+    QString m_author;
+    QDateTime m_creationDate;
+    QString m_creator;
+    QString m_keywords;
+    QDateTime m_modDate;
+    QString m_subject;
+    QString m_title;
+    TPdfPageLayout m_pageLayout = TPdfPageLayout::plSinglePage;
+    TPdfPageMode m_pageMode = TPdfPageMode::pmUseNone;
+    TPdfPageMode m_nonFullScreenPageMode = TPdfPageMode::pmUseNone;
+    bool m_useOutlines = false;
+    TPdfViewerPreferences m_viewerPreference;
+
+    std::unique_ptr<TPdfDoc> m_doc;
+    TRpCanvas m_canvas;
+    TPdfOutlineRoot* m_outlineRoot = nullptr;
+    std::vector<std::unique_ptr<TRpDestination>> m_destinations;
+    TRpDestination* m_openAction = nullptr;
+    int m_pageNumber = 0;
+    bool m_backSideDue = false;
+    QStringList m_errors;
+    std::function<QDateTime()> m_clock;
+    std::unique_ptr<TRpShell> m_shell;
+};

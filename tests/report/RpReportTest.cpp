@@ -1,0 +1,339 @@
+#include "report/RpReport.h"
+
+#include "PdfTools.h"
+#include "SyntheticReport.h"
+
+#include "Allgemeines/Lib.h"
+#include "platform/Interaction.h"
+#include "report/RpItems.h"
+#include "report/RpPage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ShellCall {
+    QString kind;
+    QString file;
+    QString other;
+};
+
+class FakeShell : public TRpShell {
+public:
+    explicit FakeShell(std::vector<ShellCall>* calls, int closes = 0) : m_calls(calls), m_closes(closes) {}
+    bool OpenDocument(const QString& f) override { m_calls->push_back({"open", f, {}}); return true; }
+    bool StartProgram(const QString& p, const QStringList& a) override
+    {
+        m_calls->push_back({"start", a.value(0), p});
+        return true;
+    }
+    bool PrintDocument(const QString& f, const QString& printer) override
+    {
+        m_calls->push_back({"print", f, printer});
+        return true;
+    }
+    bool ClosePdfReader(const QString& f) override
+    {
+        m_calls->push_back({"close", f, {}});
+        return m_closes-- > 0;
+    }
+
+private:
+    std::vector<ShellCall>* m_calls;
+    int m_closes;
+};
+
+class RpReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
+        auto scripted = std::make_unique<platform::ScriptedInteraction>();
+        m_ui = scripted.get();
+        m_previous = platform::setInteraction(std::move(scripted));
+        m_report.SetShell(std::make_unique<FakeShell>(&m_calls));
+        m_report.CompressionMethod = TPdfCompressionMethod::cmFlateDecode;
+        m_report.SetClock([] { return QDateTime(QDate(2026, 3, 12), QTime(7, 5, 9)); });
+    }
+    void TearDown() override
+    {
+        platform::setInteraction(std::move(m_previous));
+        qputenv("TMPDIR", m_oldTmp);
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldTmp;
+    platform::ScriptedInteraction* m_ui = nullptr;
+    std::unique_ptr<platform::Interaction> m_previous;
+    std::vector<ShellCall> m_calls;
+    TRpReport m_report;
+};
+
+TEST_F(RpReportTest, SyntheticReportFlowsOverPagesWithHeaderFooterAndSummary)
+{
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(500);
+    m_report.FileName = Path("synthetisch.pdf");
+    ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+    QString check;
+    EXPECT_TRUE(rptest::QpdfCheck(m_report.FileName, &check)) << check.toStdString();
+    const QStringList pages = rptest::PdfPageTexts(m_report.FileName);
+    // 49 rows on page 1, 51 on each later page (see SyntheticReport.h):
+    // 49 + 8 x 51 = 457, the last 43 rows and the summary on page 10.
+    ASSERT_EQ(pages.size(), 10);
+    int nextRow = 1;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString& text = pages[p];
+        EXPECT_EQ(text.count(QStringLiteral("Kopfzeile Material")), 1);
+        EXPECT_EQ(text.count(QStringLiteral("Bestandsliste")), p == 0 ? 1 : 0);
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Seite \\d+"))), 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite %1").arg(p + 1)));
+        EXPECT_EQ(text.count(QStringLiteral("Summe: 500 Zeilen")), p == pages.size() - 1 ? 1 : 0);
+        const QRegularExpression row(QStringLiteral("Zeile (\\d+)"));
+        for (auto it = row.globalMatch(text); it.hasNext();) {
+            EXPECT_EQ(it.next().captured(1).toInt(), nextRow);
+            ++nextRow;
+        }
+        const int rowsHere = int(text.count(row));
+        EXPECT_EQ(rowsHere, p == 0 ? 49 : p < 9 ? 51 : 43);
+    }
+    EXPECT_EQ(nextRow, 501);
+    EXPECT_TRUE(m_ui->requests().isEmpty());
+}
+
+TEST_F(RpReportTest, NeedDataDrivesDetailCountAndFirstPageAlwaysExists)
+{
+    struct Case {
+        int answersTrue;
+        int detailRows;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 2}}) {
+        SCOPED_TRACE(c.answersTrue);
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(c.answersTrue);
+        int calls = 0;
+        const auto inner = r.Page->OnNeedData;
+        r.Page->OnNeedData = [&](TRpPage* s, bool& more, int count) {
+            ++calls;
+            inner(s, more, count);
+        };
+        m_report.FileName = Path(QStringLiteral("need%1.pdf").arg(c.answersTrue));
+        ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+        EXPECT_EQ(calls, c.answersTrue + 1);
+        EXPECT_EQ(r.Page->DetailCount, c.answersTrue + 1);
+        const QStringList pages = rptest::PdfPageTexts(m_report.FileName);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Bestandsliste")));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Kopfzeile Material")));
+        EXPECT_EQ(pages[0].count(QRegularExpression(QStringLiteral("Zeile \\d"))), c.detailRows);
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Summe:")));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Seite 1")));
+    }
+}
+
+TEST_F(RpReportTest, PageNumbersRestartForEveryPageDesign)
+{
+    rptest::SyntheticReport a = rptest::MakeSyntheticReport(60);
+    rptest::SyntheticReport b = rptest::MakeSyntheticReport(60);
+    m_report.FileName = Path("zwei.pdf");
+    ASSERT_TRUE(m_report.PrintPages({a.Page.get(), b.Page.get()}));
+    const QStringList pages = rptest::PdfPageTexts(m_report.FileName);
+    ASSERT_EQ(pages.size(), 4);
+    const QStringList want{"Seite 1", "Seite 2", "Seite 1", "Seite 2"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(pages[i].contains(want[i])) << i;
+}
+
+TEST_F(RpReportTest, InvisiblePageDesignMakesNoPages)
+{
+    rptest::SyntheticReport a = rptest::MakeSyntheticReport(3);
+    rptest::SyntheticReport b = rptest::MakeSyntheticReport(3);
+    b.Page->SetVisible(false);
+    bool before = false;
+    b.Page->OnBeforePrintPage = [&](TRpPage*, TRpCanvas*) { before = true; };
+    m_report.FileName = Path("unsichtbar.pdf");
+    ASSERT_TRUE(m_report.PrintPages({a.Page.get(), b.Page.get()}));
+    EXPECT_TRUE(before);
+    EXPECT_EQ(rptest::PdfPageTexts(m_report.FileName).size(), 1);
+}
+
+TEST_F(RpReportTest, FileNameIsResolvedAgainstTheTempFolder)
+{
+    const QString temp = GetTempDir();
+    ASSERT_TRUE(temp.startsWith(m_dir.path()));
+    struct Case {
+        QString given;
+        QString written;
+    };
+    const Case cases[] = {
+        {"bericht.pdf", temp + "bericht.pdf"},
+        {"", temp + "Report.pdf"},
+        {Path("voll.pdf"), Path("voll.pdf")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+        m_report.FileName = c.given;
+        ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+        EXPECT_EQ(m_report.FileName, c.written);
+        EXPECT_TRUE(rptest::QpdfCheck(c.written));
+    }
+}
+
+TEST_F(RpReportTest, AFileThatCannotBeCreatedIsReportedAndAfterPrintStillFires)
+{
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+    m_report.FileName = Path("fehlt/ordner/bericht.pdf");
+    int after = 0;
+    m_report.AfterPrint = [&](TRpReport*) { ++after; };
+    EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(m_ui->requests().size(), 1);
+    EXPECT_TRUE(m_ui->requests()[0].text.startsWith(QStringLiteral("Der Report kann nicht erstellt werden.\r\n")));
+    EXPECT_TRUE(m_ui->requests()[0].text.endsWith(m_report.FileName));
+    EXPECT_FALSE(m_report.HasDocument());
+    // Only a reader that really let go is worth a retry; none here.
+    ASSERT_EQ(m_calls.size(), 1u);
+    EXPECT_EQ(m_calls[0].kind, "close");
+}
+
+TEST_F(RpReportTest, SaveRetriesOnlyWhileAReaderLetsGoAndIsBounded)
+{
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+    m_report.SetShell(std::make_unique<FakeShell>(&m_calls, 1000));
+    m_report.FileName = Path("fehlt/bericht.pdf");
+    EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+    EXPECT_LT(m_calls.size(), 10u);
+    EXPECT_EQ(m_ui->requests().size(), 1);
+}
+
+TEST_F(RpReportTest, ABandThatFailsEndsTheRunWithFalseAndAMessage)
+{
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(3);
+    r.Detail->BeforePrint = [](TRpControl*, TRpCanvas*, const TRect&) {
+        throw ERpError("image count over max value..");
+    };
+    m_report.FileName = Path("fehler.pdf");
+    EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+    ASSERT_EQ(m_ui->requests().size(), 1);
+    EXPECT_TRUE(m_ui->requests()[0].text.contains(QStringLiteral("image count over max value..")));
+    EXPECT_EQ(m_report.Errors().size(), 3);
+    // The other bands still printed.
+    const QStringList pages = rptest::PdfPageTexts(m_report.FileName);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Summe: 3 Zeilen")));
+}
+
+TEST_F(RpReportTest, BatchRunGetsTheErrorInItsLog)
+{
+    QStringList log;
+    platform::setInteraction(std::make_unique<platform::BatchInteraction>(
+        [&](const platform::DialogRequest& request) { log.append(request.text); }));
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+    m_report.FileName = Path("nicht/da/x.pdf");
+    EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("Der Report kann nicht erstellt werden.")));
+}
+
+TEST_F(RpReportTest, CatalogAndInfoSettersAreRefusedWhileADocumentIsOpen)
+{
+    m_report.SetTitle(QStringLiteral("Alt"));
+    m_report.BeginDoc();
+    try {
+        m_report.SetTitle(QStringLiteral("Neu"));
+        FAIL() << "no exception";
+    } catch (const EPdfInvalidOperation& e) {
+        EXPECT_STREQ(e.what(), "SetTitle --invalid operation.");
+    }
+    EXPECT_THROW(m_report.SetPageMode(TPdfPageMode::pmUseThumbs), EPdfInvalidOperation);
+    EXPECT_THROW(m_report.SetUseOutlines(true), EPdfInvalidOperation);
+    EXPECT_EQ(m_report.Title(), QStringLiteral("Alt"));
+    m_report.FileName = Path("leer.pdf");
+    EXPECT_TRUE(m_report.EndDoc());
+    EXPECT_THROW(m_report.EndDoc(), EInvalidOperation);
+    EXPECT_THROW(m_report.CreateDestination(), EPdfInvalidOperation);
+    m_report.SetTitle(QStringLiteral("Neu"));
+    EXPECT_EQ(m_report.Title(), QStringLiteral("Neu"));
+    m_report.SetNonFullScreenPageMode(TPdfPageMode::pmFullScreen);
+    EXPECT_EQ(m_report.NonFullScreenPageMode(), TPdfPageMode::pmUseNone);
+}
+
+TEST_F(RpReportTest, ViewerDefaultZoomWritesAnOpenActionOnTheFirstPage)
+{
+    for (const int zoom : {0, 100}) {
+        SCOPED_TRACE(zoom);
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+        m_report.ViewerDefaultZoom = zoom;
+        m_report.FileName = Path(QStringLiteral("zoom%1.pdf").arg(zoom));
+        ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+        const QRegularExpression action(QStringLiteral("/OpenAction \\[\\s*\\d+ 0 R\\s*/XYZ\\s+0\\s+842\\s+1\\s*\\]"));
+        EXPECT_EQ(pdf.contains(action), zoom > 0);
+        EXPECT_EQ(pdf.contains(QStringLiteral("/OpenAction")), zoom > 0);
+    }
+}
+
+TEST_F(RpReportTest, InfoEntriesAndInjectedClock)
+{
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+    TRpText* stamp = rptest::AddText(r.Detail, QStringLiteral("Datum: «DATUM» Zeit: «uhrzeit»"), 30);
+    stamp->SetLeft(700);
+    m_report.SetAuthor(QStringLiteral("Quorva"));
+    m_report.SetTitle(QStringLiteral("Prüfbericht"));
+    m_report.FileName = Path("info.pdf");
+    ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+    const QStringList pages = rptest::PdfPageTexts(m_report.FileName);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Datum: 12.03.2026 Zeit: 07:05")));
+    const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+    EXPECT_TRUE(pdf.contains(QStringLiteral("/Author (Quorva)")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("/Title (Pr\u00FCfbericht)")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("/ModDate (D:20260312070509)")));
+}
+
+TEST_F(RpReportTest, ShowAndPrintGoThroughTheShell)
+{
+    m_report.FileName = Path("zeigen.pdf");
+    m_report.ShowReport();
+    m_report.ShowReport(QStringLiteral("/opt/leser/bin/leser"));
+    m_report.PrintReport(QStringLiteral("Monitor"));
+    m_report.PrintReport(QStringLiteral("monitor"));
+    ASSERT_EQ(m_calls.size(), 4u);
+    EXPECT_EQ(m_calls[0].kind, "open");
+    EXPECT_EQ(m_calls[0].file, Path("zeigen.pdf"));
+    EXPECT_EQ(m_calls[1].kind, "start");
+    EXPECT_EQ(m_calls[1].other, "/opt/leser/bin/leser");
+    EXPECT_EQ(m_calls[1].file, Path("zeigen.pdf"));
+    EXPECT_EQ(m_calls[2].kind, "open");
+    EXPECT_EQ(m_calls[3].kind, "print");
+    EXPECT_EQ(m_calls[3].other, "monitor");
+}
+
+TEST_F(RpReportTest, DuplexPageFollowsEveryFrontPage)
+{
+    rptest::SyntheticReport front = rptest::MakeSyntheticReport(60);
+    TRpPage back;
+    back.Name = QStringLiteral("Rueckseite");
+    rptest::AddText(rptest::AddBand(&back, QStringLiteral("AGB"), btUndefined, alNone, 100, 40),
+                    QStringLiteral("Geschaeftsbedingungen"), 40);
+    m_report.DuplexPrintPage = &back;
+    m_report.FileName = Path("duplex.pdf");
+    ASSERT_TRUE(m_report.PrintPages({front.Page.get()}));
+    const QStringList pages = rptest::PdfPageTexts(m_report.FileName);
+    ASSERT_EQ(pages.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i].contains(QStringLiteral("Geschaeftsbedingungen")), i % 2 == 1);
+        EXPECT_EQ(pages[i].contains(QStringLiteral("Kopfzeile")), i % 2 == 0);
+    }
+}
+
+} // namespace
