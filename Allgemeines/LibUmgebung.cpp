@@ -315,7 +315,7 @@ QString WindowPosValue(const TFormBounds& Form, const QString& Extra)
 {
     const QRect& r = Form.Bounds;
     return QStringLiteral("%1%2/%3/%4/%5/%6")
-        .arg(Form.Maximized ? u'M' : u'N')
+        .arg(QChar(Form.Maximized ? u'M' : u'N'))
         .arg(r.left())
         .arg(r.top())
         .arg(r.width())
