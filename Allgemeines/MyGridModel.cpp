@@ -677,6 +677,18 @@ bool TMyGridModel::DropBlock(const QList<QStringList>& block, int displayCol, in
     return changed;
 }
 
+QList<QStringList> TMyGridModel::BlockTexts(int left, int top, int right, int bottom) const
+{
+    QList<QStringList> block;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList line;
+        for (int c = left; c <= right; ++c)
+            line << ValueText(CellValue(DataColOf(c), DataRowOf(r)));
+        block << line;
+    }
+    return block;
+}
+
 void TMyGridModel::DuplicateRow(int displayRow)
 {
     const int source = DataRowOf(displayRow);

@@ -134,6 +134,8 @@ public:
     // text changed.
     bool DropBlock(const QList<QStringList>& block, int displayCol, int displayRow);
     void DuplicateRow(int displayRow);
+    // Texts of the cells of a display block, row by row.
+    QList<QStringList> BlockTexts(int left, int top, int right, int bottom) const;
     // Caption of the popup's first item for a selection.
     static QString DeleteCaption(const TGridSelection& sel);
 

@@ -276,17 +276,10 @@ void TMyGrid::DropCells(QObject* source, const QPoint& pos)
     if (auto* grid = qobject_cast<TMyGrid*>(source)) {
         const TGridSelection sel = grid->Selection();
         const TMyGridModel& m = grid->Model();
-        if (sel.hasBlock()) {
-            for (int r = sel.BlockTop; r <= sel.BlockBottom; ++r) {
-                QStringList line;
-                for (int c = sel.BlockLeft; c <= sel.BlockRight; ++c)
-                    line << TMyGridModel::ValueText(m.CellValue(m.DataColOf(c), m.DataRowOf(r)));
-                block << line;
-            }
-        } else if (sel.CurrentRow > 0) {
-            block << QStringList{TMyGridModel::ValueText(
-                m.CellValue(m.DataColOf(sel.CurrentCol), m.DataRowOf(sel.CurrentRow)))};
-        }
+        if (sel.hasBlock())
+            block = m.BlockTexts(sel.BlockLeft, sel.BlockTop, sel.BlockRight, sel.BlockBottom);
+        else if (sel.CurrentRow > 0)
+            block = m.BlockTexts(sel.CurrentCol, sel.CurrentRow, sel.CurrentCol, sel.CurrentRow);
     } else if (auto* edit = qobject_cast<QLineEdit*>(source)) {
         block << QStringList{edit->text()};
     } else if (auto* text = qobject_cast<QTextEdit*>(source)) {

@@ -62,6 +62,8 @@ public:
     // Sets the first item's caption and calls OnPopup, as before showing the menu.
     void PreparePopup();
 
+    // True while the grid edits a cell or runs a mouse operation of its own.
+    bool IsBusy() const { return state() != QAbstractItemView::NoState; }
     // Starts dragging the cells once the pointer moves past the drag threshold.
     void BeginDragAt(const QPoint& pos);
 

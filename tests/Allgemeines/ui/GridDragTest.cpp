@@ -1,0 +1,113 @@
+#include "Allgemeines/ui/GridDrag.h"
+
+#include "Allgemeines/ui/MyGrid.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void fill(TMyGrid& g, int cols, int rows)
+{
+    g.SetCols(cols);
+    g.SetRows(rows);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            g.SetCellText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+}
+
+QPoint center(const TMyGrid& g, int col, int row)
+{
+    return g.visualRect(g.Model().index(row - 1, col - 1)).center();
+}
+
+struct Grids : ::testing::Test {
+    void SetUp() override
+    {
+        fill(source, 3, 3);
+        target.SetCols(3);
+        target.SetRows(2);
+        for (TMyGrid* g : {&source, &target}) {
+            g->resize(400, 300);
+            g->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(g));
+        }
+    }
+    TMyGrid source;
+    TMyGrid target;
+};
+
+} // namespace
+
+TEST_F(Grids, UnselectedSourceDropsOnlyTheCellUnderTheDragOrigin)
+{
+    TGridSelection current;
+    current.CurrentCol = 1;
+    current.CurrentRow = 1;
+    source.SetSelection(current);
+    const QPoint origin = center(source, 2, 3);
+    GridBeginDrag(&source, Qt::LeftButton, origin.x(), origin.y());
+    EXPECT_EQ(GridDragOrigin(), origin);
+
+    QList<std::pair<int, int>> edits;
+    target.Model().OnEndCellEdit = [&](int c, int r) { edits.append({c, r}); };
+    const QPoint at = center(target, 3, 2);
+    EXPECT_TRUE(GridDropCells(&target, &source, at.x(), at.y()));
+    EXPECT_EQ(target.GetCellText(3, 2), QStringLiteral("c2r3"));
+    EXPECT_EQ(target.GetCellText(1, 1), QString());
+    EXPECT_EQ(edits, (QList<std::pair<int, int>>{{3, 2}}));
+    EXPECT_EQ(target.CurrentDataCol(), 3);
+    EXPECT_EQ(target.CurrentDataRow(), 2);
+    EXPECT_FALSE(GridDropCells(&target, &source, at.x(), at.y()));
+}
+
+TEST_F(Grids, SelectedBlockGrowsTheTarget)
+{
+    TGridSelection block;
+    block.CurrentCol = 1;
+    block.CurrentRow = 1;
+    block.BlockLeft = 2;
+    block.BlockTop = 1;
+    block.BlockRight = 3;
+    block.BlockBottom = 3;
+    source.SetSelection(block);
+    const QPoint at = center(target, 1, 2);
+    EXPECT_TRUE(GridDropCells(&target, &source, at.x(), at.y()));
+    EXPECT_EQ(target.Rows(), 4);
+    EXPECT_EQ(target.GetCellText(1, 4), QStringLiteral("c2r3"));
+    EXPECT_EQ(target.GetCellText(2, 4), QStringLiteral("c3r3"));
+    EXPECT_EQ(target.GetCellText(3, 4), QString());
+}
+
+TEST_F(Grids, DragOverAcceptsWritableDataCells)
+{
+    target.Model().Col(2).ReadOnly = true;
+    bool accept = false;
+    TDragOverCell cell;
+    QPoint p = center(target, 1, 2);
+    GridDragOverCell(&target, &source, p.x(), p.y(), accept, cell);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(cell.DataCol, 1);
+    EXPECT_EQ(cell.DataRow, 2);
+    EXPECT_FALSE(cell.ReadOnly);
+    p = center(target, 2, 1);
+    GridDragOverCell(&target, &source, p.x(), p.y(), accept, cell);
+    EXPECT_FALSE(accept);
+    EXPECT_TRUE(cell.ReadOnly);
+    GridDragOverCell(&target, &source, 390, 290, accept, cell);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(cell.DataCol, 0);
+}
+
+TEST_F(Grids, NoDragFromCheckCellsOrOtherButtons)
+{
+    source.Model().Col(1).ControlType = TControlType::ctCheck;
+    const QPoint check = center(source, 1, 1);
+    const QPoint text = center(source, 2, 1);
+    GridBeginDrag(&source, Qt::LeftButton, text.x(), text.y());
+    GridBeginDrag(&source, Qt::LeftButton, check.x(), check.y());
+    EXPECT_EQ(GridDragOrigin(), text);
+    GridBeginDrag(&source, Qt::RightButton, center(source, 3, 3).x(), center(source, 3, 3).y());
+    EXPECT_EQ(GridDragOrigin(), text);
+}
