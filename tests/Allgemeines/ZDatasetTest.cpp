@@ -1,0 +1,730 @@
+#include "Allgemeines/DBErweiterungen.h"
+#include "Allgemeines/DBLookup.h"
+#include "Allgemeines/OptimisticLock.h"
+#include "Allgemeines/ZDataset.h"
+#include "DbTestServer.h"
+#include "platform/Interaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using dbtest::Backend;
+
+namespace {
+
+// The answer "button number i" of a dialog with own captions.
+platform::DialogResult antwort(int index)
+{
+    platform::DialogResult r;
+    r.index = index;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Connection strings and files, no server needed.
+
+TEST(VerbindungsDaten, ReadsTheKindsOfConnectionString)
+{
+    const QString home = QStringLiteral("/daten/home");
+    struct Fall {
+        const char* text;
+        TDbDialekt dialekt;
+        const char* datei;
+        const char* server;
+        int port;
+        const char* datenbank;
+        const char* benutzer;
+    };
+    const Fall faelle[] = {
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended", TDbDialekt::SQLite,
+         "/daten/home/ZORBE.mdb", "", 0, "", ""},
+        {"Data Source=daten\\stamm.db", TDbDialekt::SQLite, "/daten/home/daten/stamm.db", "", 0, "", ""},
+        {"Provider=SQLite;Data Source=/srv/q.db", TDbDialekt::SQLite, "/srv/q.db", "", 0, "", ""},
+        {"provider=postgresql; server=db.lan; port=5433; database=quorva; user id=werk", TDbDialekt::PostgreSQL, "",
+         "db.lan", 5433, "quorva", "werk"},
+        {"Provider=PostgreSQL;Host=/run/pg;Initial Catalog=q", TDbDialekt::PostgreSQL, "", "/run/pg", 0, "q", ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text);
+        const TVerbindungsDaten d = VerbindungsDatenLesen(QString::fromUtf8(f.text), home);
+        EXPECT_EQ(d.Dialekt, f.dialekt);
+        EXPECT_EQ(d.Datei, QString::fromUtf8(f.datei));
+        EXPECT_EQ(d.Server, QString::fromUtf8(f.server));
+        EXPECT_EQ(d.Port, f.port);
+        EXPECT_EQ(d.Datenbank, QString::fromUtf8(f.datenbank));
+        EXPECT_EQ(d.Benutzer, QString::fromUtf8(f.benutzer));
+    }
+}
+
+TEST(VerbindungsDaten, RefusesUnusableStringsWithAGermanMessage)
+{
+    const struct {
+        const char* text;
+        const char* meldung;
+    } faelle[] = {
+        {"Provider=PostgreSQL;Server=x;Password=geheim", "Passwort"},
+        {"Provider=SQLOLEDB;Data Source=x", "wird nicht unterstützt"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Mode=ReadWrite", "Data Source"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.text);
+        try {
+            VerbindungsDatenLesen(QString::fromUtf8(f.text), QStringLiteral("/h"));
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(f.meldung))) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("geheim")));
+        }
+    }
+}
+
+TEST(Verbindung, RefusesAJetFileAndNeverCreatesAMissingOne)
+{
+    QTemporaryDir home;
+    QFile jet(home.filePath(QStringLiteral("ALT.mdb")));
+    ASSERT_TRUE(jet.open(QIODevice::WriteOnly));
+    jet.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(200, '\0'));
+    jet.close();
+
+    TZConnection c;
+    c.HomeVerzeichnis = home.path();
+    c.Database = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ALT.mdb;Mode=ReadWrite");
+    try {
+        c.Connect();
+        ADD_FAILURE() << "a Jet file was opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Access-Datenbank"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("umgewandelt")));
+    }
+    EXPECT_FALSE(c.Connected());
+
+    c.Database = QStringLiteral("Data Source=FEHLT.mdb");
+    EXPECT_THROW(c.Connect(), EDatabaseError);
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("FEHLT.mdb"))));
+}
+
+TEST(Verbindung, FindsTheFileIgnoringCase)
+{
+    QTemporaryDir home;
+    QFile f(home.filePath(QStringLiteral("zorbe.MDB")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const TVerbindungsDaten d = VerbindungsDatenLesen(QStringLiteral("Data Source=ZORBE.mdb"), home.path());
+    EXPECT_EQ(d.Datei, home.filePath(QStringLiteral("zorbe.MDB")));
+}
+
+TEST(FoldText, FoldsAsciiAndUmlauts)
+{
+    EXPECT_EQ(FoldText(QStringLiteral("ÖLBEHANDELT Äste Über")), QStringLiteral("ölbehandelt äste über"));
+    EXPECT_EQ(FoldText(QStringLiteral("Maß 6/12")), QStringLiteral("maß 6/12"));
+}
+
+TEST(Schema, IndexesUseTheFoldingExpressionOfTheProgram)
+{
+    // The lookups are served by expression indexes only when the program
+    // writes the expression exactly as the schema does.
+    for (const Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
+        SCOPED_TRACE(dbtest::backendName(b));
+        QFile f(schemaOrdner() + (b == Backend::SQLite ? QStringLiteral("/schema-sqlite.sql")
+                                                       : QStringLiteral("/schema-postgresql.sql")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString schema = QString::fromUtf8(f.readAll());
+        TZConnection c;
+        c.Database = b == Backend::SQLite ? QStringLiteral("Data Source=x") : QStringLiteral("Provider=PostgreSQL");
+        // The dialect is taken from the string only when connecting; parse it here.
+        const TVerbindungsDaten d = VerbindungsDatenLesen(c.Database, QStringLiteral("/h"));
+        ASSERT_EQ(d.Dialekt, b == Backend::SQLite ? TDbDialekt::SQLite : TDbDialekt::PostgreSQL);
+        if (b == Backend::SQLite) {
+            EXPECT_TRUE(schema.contains(c.FoldExpr(QStringLiteral("\"KVHSUCHBEGRIFF\"")) + QStringLiteral(", \"KVHSUCHBEGRIFF\")")));
+        } else {
+            EXPECT_TRUE(schema.contains(QStringLiteral("lower(translate(\"KVHSUCHBEGRIFF\", 'ÄÖÜ', 'äöü') COLLATE \"C\")")));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The same suite on SQLite and PostgreSQL.
+
+class DatenbankTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<dbtest::TestDatenbank>(GetParam(), schemaOrdner());
+        m_conn = m_db->verbinden();
+        m_alteInteraktion = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
+    }
+    void TearDown() override
+    {
+        platform::setInteraction(std::move(m_alteInteraktion));
+        if (LookupConnection() == m_conn.get())
+            SetLookupConnection(nullptr);
+    }
+    platform::ScriptedInteraction& dialoge()
+    {
+        return static_cast<platform::ScriptedInteraction&>(platform::interaction());
+    }
+    void sql(const QString& statement, const QVariantList& werte = {}) { m_conn->Ausfuehren(statement, werte); }
+    void material(const QString& name, const QVariant& breite = 10)
+    {
+        sql(QStringLiteral("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\", \"KVHBreite\", \"Preis\") VALUES (?, ?, ?)"),
+            {name, breite, 450.5});
+    }
+    void laenge(const QString& name, double m, int bestand)
+    {
+        sql(QStringLiteral("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?, ?, ?)"),
+            {name, m, bestand});
+    }
+    void adresse(const QString& suchwort, const QVariant& name = QVariant())
+    {
+        sql(QStringLiteral("INSERT INTO \"Adressen\" (\"Suchwort\", \"Name\") VALUES (?, ?)"), {suchwort, name});
+    }
+    std::unique_ptr<TZTable> tabelle(const QString& name, TZConnection* c = nullptr)
+    {
+        auto t = std::make_unique<TZTable>(c ? c : m_conn.get());
+        t->SetTableName(name);
+        return t;
+    }
+    QVariant wert(const QString& statement, const QVariantList& werte = {})
+    {
+        QSqlQuery q = m_conn->Ausfuehren(statement, werte);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    std::unique_ptr<dbtest::TestDatenbank> m_db;
+    std::unique_ptr<TZConnection> m_conn;
+    std::unique_ptr<platform::Interaction> m_alteInteraktion;
+};
+
+TEST_P(DatenbankTest, TablesHoldTheFieldsInTheProgramsOrder)
+{
+    const struct {
+        const char* table;
+        const char* fields;
+    } tabellen[] = {
+        {"KVHBSH", "KVHSUCHBEGRIFF|Gruppe|KVHMaterial|KVHQualitaet|KVHBreite|KVHHoehe|Volmen|Anschnitt1|Anschnitt2|"
+                   "Schnittstaerke|UebermassL|Preis|spezifisches Gewicht|Schnittkosten gerade|"
+                   "SchnittkostenZeit gerade|Sonstiges1|Lieferant"},
+        {"Laengen", "KVHSUCHBEGRIFF|Laenge|Bestand|Optimieren|ArtikelNummer|BestellNummer|Lagerort"},
+        {"Rest", "ID|Restmaterial|Laenge|Bestand|Gesperrt|Lagerort|Usprung|ArtikelNummer"},
+        {"Adressen", "Suchwort|Name|Name2, Vorname|Strasse|PLZ_Ort|Excel Import"},
+    };
+    for (const auto& t : tabellen) {
+        SCOPED_TRACE(t.table);
+        auto table = tabelle(QString::fromUtf8(t.table));
+        table->Open();
+        QStringList names;
+        for (int i = 0; i < table->FieldCount(); ++i)
+            names << table->FieldName(i);
+        EXPECT_EQ(names.join(QLatin1Char('|')), QString::fromUtf8(t.fields));
+    }
+}
+
+TEST_P(DatenbankTest, WhereRebuildsTheStatementOnlyWhenItChanges)
+{
+    material(QStringLiteral("KVH0612"));
+    material(QStringLiteral("BSH1020"));
+    auto t = tabelle(QStringLiteral("KVHBSH"));
+    EXPECT_EQ(t->SQL(), QStringLiteral("SELECT * FROM \"KVHBSH\""));
+
+    const TSqlBedingung kvh = BedingungGleich(*m_conn, t->TableName(), {QStringLiteral("kvhsuchbegriff")},
+                                              {QStringLiteral("kvh0612")});
+    t->SetWhere(kvh);
+    EXPECT_FALSE(t->Active()) << "a closed table stays closed";
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("KVHSUCHBEGRIFF")).toString(), QStringLiteral("KVH0612"));
+
+    // Another workstation adds a row; the same condition again neither
+    // touches the statement nor reads again.
+    material(QStringLiteral("kvh0612x"));
+    const QString before = t->SQL();
+    t->SetWhere(kvh);
+    EXPECT_EQ(t->SQL(), before);
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(t->RecordCount(), 1);
+
+    // An empty condition reopens the open table without a filter.
+    t->SetWhere({});
+    EXPECT_EQ(t->SQL(), QStringLiteral("SELECT * FROM \"KVHBSH\""));
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(t->RecordCount(), 3);
+}
+
+TEST_P(DatenbankTest, KeyfieldsSetTheSortOrderOnlyWhenNoneIsSet)
+{
+    auto t = tabelle(QStringLiteral("Rest"));
+    t->SetKeyfields(QStringLiteral("ID"));
+    EXPECT_EQ(t->SortedFields(), QStringLiteral("ID"));
+    t->SetKeyfields(QStringLiteral("Restmaterial"));
+    EXPECT_EQ(t->SortedFields(), QStringLiteral("ID"));
+    EXPECT_EQ(t->Keyfields(), QStringLiteral("Restmaterial"));
+
+    t->SetRequestLive(false);
+    EXPECT_TRUE(t->ReadOnly);
+    t->SetRequestLive(true);
+    EXPECT_FALSE(t->ReadOnly);
+}
+
+TEST_P(DatenbankTest, LocateByValuesMatchesSearchWordIgnoringCaseAndTheLength)
+{
+    laenge(QStringLiteral("KVH0612"), 5.0, 3);
+    laenge(QStringLiteral("KVH0612"), 6.0, 4);
+    laenge(QStringLiteral("Lärche1212"), 6.0, 7);
+    auto t = tabelle(QStringLiteral("Laengen"));
+    t->SetSortedFields(QStringLiteral("KVHSUCHBEGRIFF;Laenge"));
+
+    EXPECT_TRUE(LocateByValues(*t, {QStringLiteral("kvh0612"), 6.0}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Bestand")).toInt(), 4);
+    EXPECT_TRUE(LocateByValues(*t, {QStringLiteral("LÄRCHE1212"), 6.0}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Bestand")).toInt(), 7);
+    // Not found: the cursor stays.
+    EXPECT_FALSE(LocateByValues(*t, {QStringLiteral("KVH0612"), 7.0}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Bestand")).toInt(), 7);
+    EXPECT_FALSE(t->Found());
+    EXPECT_THROW(LocateByFields(*t, QStringLiteral("KVHSUCHBEGRIFF;Laenge"), {QStringLiteral("x")}), EDatabaseError);
+}
+
+TEST_P(DatenbankTest, FindNearestLandsOnTheFirstRecordNotBelowTheKey)
+{
+    const struct {
+        QStringList rows;
+        bool found;
+        const char* landsOn;
+    } faelle[] = {
+        {{"a", "b", "c"}, true, "b"},
+        {{"c", "a"}, true, "c"},
+        {{"a"}, false, ""},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.rows.join(QLatin1Char(',')).toStdString());
+        sql(QStringLiteral("DELETE FROM \"Adressen\""));
+        for (const QString& r : f.rows)
+            adresse(r);
+        auto t = tabelle(QStringLiteral("Adressen"));
+        EXPECT_EQ(FindNearestByValues(*t, {QStringLiteral("B")}), f.found);
+        EXPECT_EQ(t->SortedFields(), QStringLiteral("Suchwort"));
+        if (f.found) {
+            EXPECT_EQ(t->FieldByName(QStringLiteral("Suchwort")).toString(), QString::fromUtf8(f.landsOn));
+        }
+    }
+}
+
+TEST_P(DatenbankTest, FloatKeysMatchWithinTheTolerance)
+{
+    const struct {
+        double stored;
+        bool nearest;
+        bool located;
+    } faelle[] = {
+        {2.499995, true, true},
+        {2.4999, false, false},
+        {2.5, true, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.stored);
+        sql(QStringLiteral("DELETE FROM \"Laengen\""));
+        laenge(QStringLiteral("KVH"), f.stored, 1);
+        auto t = tabelle(QStringLiteral("Laengen"));
+        EXPECT_EQ(FindNearestByFields(*t, QStringLiteral("Laenge"), {2.5}), f.nearest);
+        EXPECT_EQ(LocateByFields(*t, QStringLiteral("Laenge"), {2.5}), f.located);
+    }
+}
+
+TEST_P(DatenbankTest, NullFieldsMatchOnlyNullKeys)
+{
+    adresse(QStringLiteral("OHNE"));
+    adresse(QStringLiteral("MIT"), QStringLiteral("Zimmerei"));
+    auto t = tabelle(QStringLiteral("Adressen"));
+    t->SetSortedFields(QStringLiteral("Suchwort"));
+    EXPECT_TRUE(FindNearestByFields(*t, QStringLiteral("Name"), {QStringLiteral("A")}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Suchwort")).toString(), QStringLiteral("MIT"));
+    EXPECT_TRUE(LocateByFields(*t, QStringLiteral("Name"), {QVariant()}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Suchwort")).toString(), QStringLiteral("OHNE"));
+    EXPECT_TRUE(LocateByFields(*t, QStringLiteral("Name"), {QStringLiteral("zimmerei")}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Suchwort")).toString(), QStringLiteral("MIT"));
+}
+
+TEST_P(DatenbankTest, CursorHelpersAnswerWhetherTheyStandOnARecord)
+{
+    auto t = tabelle(QStringLiteral("Adressen"));
+    t->Open();
+    EXPECT_FALSE(DataSetFirst(*t));
+    EXPECT_FALSE(DataSetLast(*t));
+
+    for (const char* s : {"C", "A", "B"})
+        adresse(QString::fromUtf8(s));
+    t->SetSortedFields(QStringLiteral("Suchwort"));
+    t->Refresh();
+    QStringList vor, zurueck;
+    for (bool ok = DataSetFirst(*t); ok; ok = DataSetNext(*t))
+        vor << t->FieldByName(QStringLiteral("Suchwort")).toString();
+    for (bool ok = DataSetLast(*t); ok; ok = DataSetPrior(*t))
+        zurueck << t->FieldByName(QStringLiteral("Suchwort")).toString();
+    EXPECT_EQ(vor, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(zurueck, (QStringList{"C", "B", "A"}));
+}
+
+TEST_P(DatenbankTest, EditInsertAndDeleteReachTheDatabase)
+{
+    material(QStringLiteral("KVH0612"));
+    auto t = tabelle(QStringLiteral("KVHBSH"));
+    ASSERT_TRUE(LocateByValues(*t, {QStringLiteral("kvh0612")}));
+    t->Edit();
+    t->SetFieldByName(QStringLiteral("preis"), 512.25);
+    t->SetFieldByName(QStringLiteral("Gruppe"), QStringLiteral("KVH"));
+    t->Post();
+    EXPECT_DOUBLE_EQ(wert(QStringLiteral("SELECT \"Preis\" FROM \"KVHBSH\"")).toDouble(), 512.25);
+    EXPECT_EQ(wert(QStringLiteral("SELECT \"Gruppe\" FROM \"KVHBSH\"")).toString(), QStringLiteral("KVH"));
+
+    t->Insert();
+    t->SetFieldByName(QStringLiteral("KVHSUCHBEGRIFF"), QStringLiteral("BSH1020"));
+    t->SetFieldByName(QStringLiteral("KVHBreite"), 10);
+    t->Post();
+    EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM \"KVHBSH\"")).toInt(), 2);
+
+    ASSERT_TRUE(LocateByValues(*t, {QStringLiteral("KVH0612")}));
+    t->Delete();
+    EXPECT_EQ(wert(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\" FROM \"KVHBSH\"")).toString(), QStringLiteral("BSH1020"));
+    EXPECT_EQ(t->RecordCount(), 1);
+
+    t->SetRequestLive(false);
+    EXPECT_THROW(t->Edit(), EDatabaseError);
+}
+
+TEST_P(DatenbankTest, UmlautsMatchIgnoringCaseInFiltersAndLookups)
+{
+    material(QStringLiteral("Lärche Öko Über"));
+    material(QStringLiteral("Fichte"));
+    auto t = tabelle(QStringLiteral("KVHBSH"));
+    t->SetWhere(BedingungGleich(*m_conn, QStringLiteral("KVHBSH"), {QStringLiteral("KVHSUCHBEGRIFF")},
+                                {QStringLiteral("LÄRCHE ÖKO ÜBER")}));
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_TRUE(LocateByValues(*t, {QStringLiteral("lärche öko über")}));
+
+    SetLookupConnection(m_conn.get());
+    QStringList items;
+    EXPECT_TRUE(DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), QStringLiteral("LÄR"),
+                               &items, LookupBeginntMit, 30));
+    EXPECT_EQ(items, QStringList{QStringLiteral("Lärche Öko Über")});
+    items.clear();
+    EXPECT_TRUE(DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), QStringLiteral("öKO"),
+                               &items, LookupEnthaelt, 30));
+    EXPECT_EQ(items, QStringList{QStringLiteral("Lärche Öko Über")});
+}
+
+TEST_P(DatenbankTest, HostileValuesAreStoredAndFoundLiterally)
+{
+    const QStringList werte{
+        QStringLiteral("Fichte \"Premium\" 6/12"),
+        QStringLiteral("KVHMaterial"),
+        QStringLiteral("x'); DROP TABLE \"KVHBSH\"; --"),
+        QStringLiteral("a' OR '1'='1"),
+        QStringLiteral("50% _Rabatt\\"),
+    };
+    auto t = tabelle(QStringLiteral("KVHBSH"));
+    t->Open();
+    for (const QString& w : werte) {
+        t->Insert();
+        t->SetFieldByName(QStringLiteral("KVHSUCHBEGRIFF"), w);
+        t->SetFieldByName(QStringLiteral("KVHMaterial"), QStringLiteral("M"));
+        t->Post();
+    }
+    SetLookupConnection(m_conn.get());
+    EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM \"KVHBSH\"")).toInt(), werte.size());
+    for (const QString& w : werte) {
+        SCOPED_TRACE(w.toStdString());
+        auto f = tabelle(QStringLiteral("KVHBSH"));
+        f->SetWhere(BedingungGleich(*m_conn, QStringLiteral("KVHBSH"), {QStringLiteral("KVHSUCHBEGRIFF")}, {w}));
+        f->Open();
+        ASSERT_EQ(f->RecordCount(), 1);
+        EXPECT_EQ(f->FieldByName(QStringLiteral("KVHSUCHBEGRIFF")).toString(), w);
+
+        QStringList items;
+        EXPECT_TRUE(DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), w, &items,
+                                   LookupGleich, 30));
+        EXPECT_EQ(items, QStringList{w});
+        items.clear();
+        DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), w, &items, LookupBeginntMit, 30);
+        EXPECT_EQ(items, QStringList{w});
+
+        QVariant v;
+        DBLookupKey(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), w, QStringLiteral("KVHMaterial"),
+                    LookupGleich, {}, v);
+        EXPECT_EQ(v.toString(), QStringLiteral("M"));
+
+        EXPECT_TRUE(LocateByValues(*t, {w}));
+        EXPECT_EQ(t->FieldByName(QStringLiteral("KVHSUCHBEGRIFF")).toString(), w);
+    }
+    EXPECT_TRUE(m_conn->Db().tables().contains(QStringLiteral("KVHBSH")));
+}
+
+TEST_P(DatenbankTest, SelectValuesListsInOrderUpToTheLimit)
+{
+    for (const char* m : {"KVH0814", "bsh1020", "KVH0612", "Kantel0808", "KVH1010"})
+        material(QString::fromUtf8(m));
+    SetLookupConnection(m_conn.get());
+    const struct {
+        const char* value;
+        int mode;
+        int max;
+        QStringList want;
+    } faelle[] = {
+        {"", LookupBeginntMit, 3, {"bsh1020", "Kantel0808", "KVH0612"}},
+        {"kvh", LookupBeginntMit, 30, {"KVH0612", "KVH0814", "KVH1010"}},
+        {"08", LookupEnthaelt, 0, {"Kantel0808", "KVH0814"}},
+        {"", 3, 2, {"bsh1020", "Kantel0808"}},
+        {"KVH0612", LookupGleich, 30, {"KVH0612"}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.value);
+        QStringList items;
+        const bool found = DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSuchbegriff"),
+                                          QString::fromUtf8(f.value), &items, f.mode, f.max);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(items, f.want);
+    }
+    QStringList none;
+    EXPECT_FALSE(DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), QStringLiteral("zzz"),
+                                &none, LookupBeginntMit, 30));
+    EXPECT_TRUE(none.isEmpty());
+
+    // An extra condition narrows the list, with or without a match condition.
+    QStringList items;
+    DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), QStringLiteral("kvh"), &items,
+                   LookupBeginntMit, 30, {QStringLiteral("\"KVHSUCHBEGRIFF\" <> ?"), {QStringLiteral("KVH0814")}});
+    EXPECT_EQ(items, (QStringList{"KVH0612", "KVH1010"}));
+    items.clear();
+    DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), QString(), &items, 3, 0,
+                   {QStringLiteral("\"KVHSUCHBEGRIFF\" = ?"), {QStringLiteral("KVH1010")}});
+    EXPECT_EQ(items, QStringList{"KVH1010"});
+}
+
+TEST_P(DatenbankTest, LookupWhereAndKeyAnswerOneValueOrAList)
+{
+    sql(QStringLiteral("INSERT INTO \"Adressen\" (\"Suchwort\", \"Name\", \"Excel Import\") VALUES (?, ?, ?)"),
+        {QStringLiteral("WENDEL"), QStringLiteral("Dachbau Wendel"), QStringLiteral("A;B")});
+    sql(QStringLiteral("INSERT INTO \"Adressen\" (\"Suchwort\", \"Name\") VALUES (?, ?)"),
+        {QStringLiteral("Öster \"Nord\""), QStringLiteral("Zimmerei Österle")});
+    SetLookupConnection(m_conn.get());
+
+    QVariant v;
+    DBLookupWhere(QStringLiteral("Adressen"), QStringLiteral("Suchwort;Excel Import"),
+                  BedingungGleich(*m_conn, QStringLiteral("Adressen"), {QStringLiteral("Suchwort")},
+                                  {QStringLiteral("wendel")}),
+                  QString(), v);
+    EXPECT_EQ(v.toList(), (QVariantList{QStringLiteral("WENDEL"), QStringLiteral("A;B")}));
+    DBLookupWhere(QStringLiteral("Adressen"), QStringLiteral("Suchwort;suchwort"), {}, QStringLiteral("Name DESC"), v);
+    EXPECT_EQ(v.toString(), QStringLiteral("Öster \"Nord\""));
+    DBLookupWhere(QStringLiteral("Adressen"), QStringLiteral("Name"),
+                  BedingungGleich(*m_conn, QStringLiteral("Adressen"), {QStringLiteral("Suchwort")},
+                                  {QStringLiteral("niemand")}),
+                  QString(), v);
+    EXPECT_TRUE(v.isNull());
+
+    DBLookupKey(QStringLiteral("Adressen"), QStringLiteral("Suchwort"), QStringLiteral("öster \"nord\""),
+                QStringLiteral("Name"), LookupGleich, {}, v);
+    EXPECT_EQ(v, QVariant(QStringLiteral("Zimmerei Österle")));
+    DBLookupKey(QStringLiteral("Adressen"), QStringLiteral("Suchwort"), QStringLiteral("WEN"), QStringLiteral("*"),
+                LookupBeginntMit, {}, v);
+    EXPECT_EQ(v, QVariant(QStringLiteral("WENDEL")));
+    DBLookupKey(QStringLiteral("Adressen"), QStringLiteral("Suchwort"), QStringLiteral("endel"),
+                QStringLiteral("Name;Suchwort"), LookupEnthaelt, {}, v);
+    EXPECT_EQ(v.toList(), (QVariantList{QStringLiteral("Dachbau Wendel"), QStringLiteral("WENDEL")}));
+
+    sql(QStringLiteral("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\") VALUES (?, ?, ?)"),
+        {7, QStringLiteral("KVH0612"), 1234.0});
+    DBLookupKey(QStringLiteral("Rest"), QStringLiteral("ID"), 7, QStringLiteral("Restmaterial;Laenge"), LookupGleich,
+                {}, v);
+    ASSERT_EQ(v.toList().size(), 2);
+    EXPECT_EQ(v.toList().at(0), QVariant(QStringLiteral("KVH0612")));
+    EXPECT_DOUBLE_EQ(v.toList().at(1).toDouble(), 1234.0);
+
+    // The shared query stays on the record, and its row may be edited.
+    TZQuery& q = LookupQuery();
+    q.Edit();
+    q.SetFieldByName(QStringLiteral("Laenge"), 1200.0);
+    q.Post();
+    EXPECT_DOUBLE_EQ(wert(QStringLiteral("SELECT \"Laenge\" FROM \"Rest\" WHERE \"ID\" = 7")).toDouble(), 1200.0);
+
+    EXPECT_TRUE(DBOpenSql(QStringLiteral("SELECT \"Name\" FROM \"Adressen\" WHERE \"Suchwort\" = ?"),
+                          {QStringLiteral("WENDEL")}));
+    EXPECT_FALSE(DBOpenSql(QStringLiteral("SELECT \"Name\" FROM \"Adressen\" WHERE \"Suchwort\" = ?"),
+                           {QStringLiteral("X")}));
+}
+
+TEST_P(DatenbankTest, TransactionsCommitOrRollBack)
+{
+    laenge(QStringLiteral("KVH0612"), 6.0, 5);
+    const QString select = QStringLiteral("SELECT \"Bestand\" FROM \"Laengen\"");
+    const QString update = QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = \"Bestand\" - ?");
+    m_conn->StartTransaction();
+    sql(update, {2});
+    m_conn->Rollback();
+    EXPECT_EQ(wert(select).toInt(), 5);
+    m_conn->StartTransaction();
+    sql(update, {2});
+    m_conn->Commit();
+    EXPECT_EQ(wert(select).toInt(), 3);
+
+    // Relative postings from two workstations both count.
+    auto andere = m_db->verbinden();
+    andere->StartTransaction();
+    andere->Ausfuehren(update, {1});
+    andere->Commit();
+    sql(update, {1});
+    EXPECT_EQ(wert(select).toInt(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Optimistic locking: two connections editing one record.
+
+class OptimistischTest : public DatenbankTest {
+protected:
+    void SetUp() override
+    {
+        DatenbankTest::SetUp();
+        m_zweite = m_db->verbinden();
+        laenge(QStringLiteral("KVH0612"), 12.5, 4);
+        laenge(QStringLiteral("KVH0612"), 6.0, 9);
+        m_t = tabelle(QStringLiteral("Laengen"));
+        m_t->BeforePost = [this](TZAbstractRODataset&) { m_antworten << CheckRecordUnchanged(*m_t, {0, 1}); };
+        ASSERT_TRUE(LocateByValues(*m_t, {QStringLiteral("kvh0612"), 12.5}));
+    }
+    void andererBenutzer(const QString& statement, const QVariantList& werte)
+    {
+        m_zweite->Ausfuehren(statement, werte);
+    }
+    int gespeicherterBestand()
+    {
+        return wert(QStringLiteral("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"Laenge\" > 12")).toInt();
+    }
+    std::unique_ptr<TZConnection> m_zweite;
+    std::unique_ptr<TZTable> m_t;
+    QList<bool> m_antworten;
+};
+
+TEST_P(OptimistischTest, UnchangedRecordPostsWithoutAQuestion)
+{
+    m_t->Edit();
+    m_t->SetFieldByName(QStringLiteral("Bestand"), 2);
+    m_t->Post();
+    EXPECT_EQ(m_antworten, QList<bool>{true});
+    EXPECT_TRUE(dialoge().requests().isEmpty());
+    EXPECT_EQ(gespeicherterBestand(), 2);
+
+    // Typing the old value back changes nothing and asks nothing.
+    andererBenutzer(QStringLiteral("UPDATE \"Laengen\" SET \"Lagerort\" = ?"), {QStringLiteral("Halle 9")});
+    m_t->Edit();
+    m_t->SetFieldByName(QStringLiteral("Bestand"), 7);
+    m_t->SetFieldByName(QStringLiteral("Bestand"), 2);
+    m_t->Post();
+    EXPECT_TRUE(dialoge().requests().isEmpty());
+}
+
+TEST_P(OptimistischTest, KeepingMyChangeOverwritesTheOtherUsers)
+{
+    andererBenutzer(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = ? WHERE \"Laenge\" > 12"), {1});
+    m_t->Edit();
+    m_t->SetFieldByName(QStringLiteral("Bestand"), 3);
+    dialoge().push(antwort(0));
+    m_t->Post();
+    ASSERT_EQ(dialoge().requests().size(), 1);
+    const platform::DialogRequest& r = dialoge().requests().first();
+    EXPECT_EQ(r.text, QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer geändert"));
+    EXPECT_EQ(r.items, (QStringList{QStringLiteral("Meine Änderung speichern"), QStringLiteral("Meine Änderung verwerfen")}));
+    EXPECT_EQ(r.msgType, platform::MsgType::Warning);
+    EXPECT_EQ(m_antworten, QList<bool>{true});
+    EXPECT_EQ(gespeicherterBestand(), 3);
+    EXPECT_FALSE(OptimisticLockBusy());
+}
+
+TEST_P(OptimistischTest, DiscardingMyChangeTakesTheStoredValues)
+{
+    andererBenutzer(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = ?, \"Lagerort\" = ? WHERE \"Laenge\" > 12"),
+                    {1, QStringLiteral("Halle 3")});
+    m_t->Edit();
+    m_t->SetFieldByName(QStringLiteral("Bestand"), 3);
+    dialoge().push(antwort(1));
+    m_t->Post();
+    EXPECT_EQ(m_antworten, QList<bool>{false});
+    EXPECT_EQ(gespeicherterBestand(), 1);
+    EXPECT_EQ(m_t->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(m_t->FieldByName(QStringLiteral("Bestand")).toInt(), 1);
+    EXPECT_EQ(m_t->FieldByName(QStringLiteral("Lagerort")).toString(), QStringLiteral("Halle 3"));
+}
+
+TEST_P(OptimistischTest, ADeletedRecordOffersOnlyDiscarding)
+{
+    andererBenutzer(QStringLiteral("DELETE FROM \"Laengen\" WHERE \"Laenge\" > 12"), {});
+    m_t->Edit();
+    m_t->SetFieldByName(QStringLiteral("Bestand"), 3);
+    m_t->Post();
+    ASSERT_EQ(dialoge().requests().size(), 1);
+    EXPECT_EQ(dialoge().requests().first().text,
+              QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer gelöscht"));
+    EXPECT_EQ(dialoge().requests().first().items, QStringList{QStringLiteral("Meine Änderung verwerfen")});
+    EXPECT_EQ(m_antworten, QList<bool>{false});
+    EXPECT_EQ(m_t->RecordCount(), 1);
+    EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM \"Laengen\"")).toInt(), 1);
+}
+
+TEST_P(OptimistischTest, InsertingNeverChecksAndNullKeysAreFound)
+{
+    m_t->Insert();
+    m_t->SetFieldByName(QStringLiteral("KVHSUCHBEGRIFF"), QStringLiteral("KVH0612"));
+    m_t->SetFieldByName(QStringLiteral("Laenge"), 7.0);
+    m_t->Post();
+    EXPECT_TRUE(dialoge().requests().isEmpty());
+    EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM \"Laengen\"")).toInt(), 3);
+
+    // A key field whose old value is null.
+    adresse(QStringLiteral("OHNE"));
+    auto a = tabelle(QStringLiteral("Adressen"));
+    ASSERT_TRUE(LocateByValues(*a, {QStringLiteral("OHNE")}));
+    a->Edit();
+    a->SetFieldByName(QStringLiteral("Strasse"), QStringLiteral("Weg 1"));
+    EXPECT_TRUE(CheckRecordUnchanged(*a, {0, 1}));
+    EXPECT_TRUE(dialoge().requests().isEmpty());
+    andererBenutzer(QStringLiteral("UPDATE \"Adressen\" SET \"PLZ_Ort\" = ?"), {QStringLiteral("Ulm")});
+    dialoge().push(antwort(1));
+    EXPECT_FALSE(CheckRecordUnchanged(*a, {0, 1}));
+    EXPECT_EQ(a->FieldByName(QStringLiteral("PLZ_Ort")).toString(), QStringLiteral("Ulm"));
+}
+
+TEST_P(OptimistischTest, AFormattingDifferenceIsNoChange)
+{
+    // The other workstation writes the same numbers in another form.
+    andererBenutzer(QStringLiteral("UPDATE \"Laengen\" SET \"Laenge\" = ? WHERE \"Laenge\" > 12"), {12.500000001});
+    m_t->Edit();
+    m_t->SetFieldByName(QStringLiteral("Bestand"), 2);
+    m_t->Post();
+    EXPECT_TRUE(dialoge().requests().isEmpty());
+    EXPECT_EQ(gespeicherterBestand(), 2);
+}
+
+TEST_P(OptimistischTest, ABusyCheckDoesNothing)
+{
+    andererBenutzer(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = ? WHERE \"Laenge\" > 12"), {1});
+    m_t->Edit();
+    m_t->SetFieldByName(QStringLiteral("Bestand"), 3);
+    OptimisticLockBusy() = true;
+    EXPECT_TRUE(CheckRecordUnchanged(*m_t, {0, 1}));
+    OptimisticLockBusy() = false;
+    EXPECT_TRUE(dialoge().requests().isEmpty());
+}
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return dbtest::backendName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatenbankTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, OptimistischTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         backendName);
+
+} // namespace
