@@ -1,0 +1,195 @@
+#include "ReferenzOptimierung.h"
+
+#include "app/Stangenoptimierung.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// A generated optimization task: order list, sizes and settings.
+struct Aufgabe {
+    TOptimierungsAuftrag auftrag;
+    TGroessenliste groessen;
+    TMaterialDaten daten;
+    bool allesVerbraucht = false;
+    bool langeStangen = false;
+    double faktor = 0;
+    int maxTeileProStange = 0;      // > 0: a placement filter
+    bool akzeptierenNurGerade = false;
+};
+
+const QString kMaterial = QStringLiteral("KVH 6/12");
+
+Aufgabe erzeugen(std::uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+    const auto chance = [&zahl](int prozent) { return zahl(1, 100) <= prozent; };
+
+    Aufgabe a;
+    const int eintraege = zahl(1, 8);
+    std::vector<double> laengen;
+    for (int i = 0; i < eintraege; ++i) {
+        double l;
+        if (!laengen.empty() && chance(30)) {
+            l = laengen[std::size_t(zahl(0, int(laengen.size()) - 1))];
+        } else {
+            l = chance(10) ? zahl(400, 900) * 10.0 : zahl(30, 400) * 10.0;
+            if (chance(25))
+                l += zahl(1, 9) * 0.1;
+        }
+        laengen.push_back(l);
+        TOptimierungsAuftragsRecord r;
+        r.Zeile = zahl(1, 40);
+        r.Anzahl = zahl(1, 6);
+        r.Laenge = l;
+        r.Material = chance(15) ? QStringLiteral("kvh 6/12") : kMaterial;
+        a.auftrag.push_back(r);
+    }
+    if (chance(30)) {
+        TOptimierungsAuftragsRecord r;
+        r.Zeile = zahl(1, 40);
+        r.Anzahl = zahl(1, 3);
+        r.Laenge = zahl(50, 500) * 10.0;
+        r.Material = QStringLiteral("BSH 8/16");
+        a.auftrag.insert(a.auftrag.begin() + zahl(0, int(a.auftrag.size())), r);
+    }
+
+    const double stangen[] = {2000, 3000, 4000, 5000, 6000, 8000};
+    const int neue = chance(5) ? 0 : zahl(1, 3);
+    for (int i = 0; i < neue; ++i) {
+        TGroessenlistenEintrag g;
+        g.Laenge = stangen[zahl(i == 0 ? 3 : 0, 5)];
+        g.Anzahl = i == 0 || chance(50) ? 99999 : zahl(0, 4);
+        g.MinAusnutzung = chance(15) ? zahl(30, 90) : 0;
+        g.ArtikelNummer = QStringLiteral("A%1").arg(i);
+        a.groessen.push_back(g);
+    }
+    const int reste = zahl(0, 3);
+    for (int i = 0; i < reste; ++i) {
+        TGroessenlistenEintrag g;
+        g.Laenge = zahl(80, 500) * 10.0;
+        g.Anzahl = zahl(1, 3);
+        g.RestID = 100 + i;
+        g.IstRest = true;
+        g.MinAusnutzung = chance(50) ? 50 : 0;
+        g.Lagerort = QStringLiteral("Halle %1").arg(i);
+        a.groessen.insert(a.groessen.begin() + zahl(0, int(a.groessen.size())), g);
+    }
+
+    a.daten.Schnittstaerke = chance(20) ? 0 : zahl(1, 5);
+    a.daten.Anschnitt1 = chance(30) ? 0 : zahl(1, 15);
+    a.daten.Anschnitt2 = chance(30) ? 0 : zahl(1, 15);
+    a.daten.MindestRestlaenge = 500;
+    a.allesVerbraucht = chance(30);
+    a.langeStangen = chance(40);
+    a.faktor = zahl(0, 50) / 10.0;
+    a.maxTeileProStange = chance(15) ? zahl(1, 4) : 0;
+    a.akzeptierenNurGerade = chance(10);
+    return a;
+}
+
+void einrichten(TStangenoptimierung& o, const Aufgabe& a, QStringList* protokoll, QStringList* trace)
+{
+    o.AuftragLeeren();
+    for (const auto& r : a.auftrag)
+        o.AuftragHinzufuegen(r);
+    o.Daten = a.daten;
+    o.Protokoll = protokoll;
+    o.AllesVerbrauchtBonus = a.allesVerbraucht;
+    o.LangeStangenBonus = a.langeStangen;
+    o.LangeStangenFaktor = a.faktor;
+    o.Uhr = [] { return std::int64_t(0); };
+    o.Trace = [trace](const QString& z) { trace->append(z); };
+    if (a.maxTeileProStange > 0) {
+        const int grenze = a.maxTeileProStange;
+        o.Filter = [grenze](int, const IntegerArray& pfad) { return int(pfad.size()) < grenze; };
+    }
+    if (a.akzeptierenNurGerade)
+        o.Akzeptieren = [](const TErgebnis& p) { return p.Teile.size() % 2 == 0; };
+}
+
+// Whole runs: plans, stock, messages, protocol and trace lines agree.
+TEST(StangenoptimierungReferenz, GanzeLaeufeWieDieEinfacheSuche)
+{
+    for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const Aufgabe a = erzeugen(seed);
+
+        TStangenoptimierung schnell;
+        QStringList protokollS, traceS;
+        einrichten(schnell, a, &protokollS, &traceS);
+        TGroessenliste groessenS = a.groessen;
+        TGesamtErgebnis gesamtS;
+        const bool okS = schnell.Optimieren(kMaterial, groessenS, gesamtS);
+
+        TStangenoptimierung ref;
+        QStringList protokollR, traceR;
+        einrichten(ref, a, &protokollR, &traceR);
+        TGroessenliste groessenR = a.groessen;
+        TGesamtErgebnis gesamtR;
+        const bool okR = referenz::Optimieren(ref, kMaterial, groessenR, gesamtR);
+
+        ASSERT_EQ(okS, okR);
+        ASSERT_EQ(gesamtS, gesamtR);
+        EXPECT_EQ(groessenS, groessenR);
+        EXPECT_EQ(schnell.Meldung, ref.Meldung);
+        EXPECT_EQ(schnell.Daten, ref.Daten);
+        EXPECT_EQ(protokollS, protokollR);
+        EXPECT_EQ(traceS, traceR);
+    }
+}
+
+// Single bars from many stock states, including partly used ones, on longer
+// order lists: plan, message and remaining stock agree.
+TEST(StangenoptimierungReferenz, EinzelneStangenWieDieEinfacheSuche)
+{
+    std::mt19937_64 rng(4711);
+    const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+    for (int fall = 0; fall < 2000; ++fall) {
+        SCOPED_TRACE(testing::Message() << "Fall " << fall);
+        TStangenoptimierung o;
+        o.Uhr = [] { return std::int64_t(0); };
+        // Every fourth case packs many short pieces into a bar.
+        const bool dicht = fall % 4 == 0;
+        const int eintraege = dicht ? zahl(4, 8) : zahl(1, 12);
+        for (int i = 0; i < eintraege; ++i) {
+            TOptimierungsAuftragsRecord r;
+            r.Zeile = i + 1;
+            r.Anzahl = dicht ? zahl(2, 6) : zahl(1, 4);
+            const double neu = dicht ? zahl(30, 300) * 10.0 : zahl(30, 700) * 10.0 + zahl(0, 3) * 0.5;
+            r.Laenge = zahl(1, 4) == 1 && i > 0 ? o.Auftrag.back().Laenge : neu;
+            r.Material = kMaterial;
+            o.AuftragHinzufuegen(r);
+        }
+        o.AuftragSortieren();
+        o.Daten.Stangenlaenge = (dicht ? zahl(60, 130) : zahl(20, 130)) * 100.0;
+        o.Daten.Anschnitt1 = zahl(0, 10);
+        o.Daten.Anschnitt2 = zahl(0, 10);
+        o.Daten.Schnittstaerke = zahl(0, 6);
+        if (zahl(1, 5) == 1) {
+            const int grenze = zahl(1, 3);
+            o.Filter = [grenze](int, const IntegerArray& pfad) { return int(pfad.size()) < grenze; };
+        }
+        TBestand bestand;
+        o.BestandFuerMaterial(kMaterial, bestand);
+        if (!dicht)
+            for (int& c : bestand)
+                c = zahl(0, c);
+
+        TBestand bestandS = bestand;
+        TErgebnis planS;
+        const bool okS = o.StangeOptimieren(bestandS, planS);
+        TBestand bestandR = bestand;
+        const referenz::TSuchErgebnis r = referenz::StangeOptimieren(o, bestandR);
+
+        ASSERT_EQ(okS, r.Gefunden);
+        ASSERT_EQ(planS, r.Plan);
+        EXPECT_EQ(bestandS, bestandR);
+        EXPECT_EQ(o.Meldung, r.Meldung);
+    }
+}
+
+} // namespace
