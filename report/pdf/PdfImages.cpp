@@ -186,8 +186,6 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& graphic)
         break;
     }
     addSize(*image, jpeg->Width(), jpeg->Height());
-    if (jpeg->AdobeInverted())
-        image->Attributes().AddItem("Decode", TPdfArray::CreateNumArray(nullptr, {1, 0, 1, 0, 1, 0, 1, 0}));
     addFilter(*image, "DCTDecode");
     return image;
 }
