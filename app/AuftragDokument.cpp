@@ -226,7 +226,6 @@ void TAuftragDokument::TextZuAuftrag(QString& text)
         else if (key == QLatin1String("Import"))
             Globals().ImportDatei = value;
     }
-    anzeigen();
 }
 
 void TAuftragDokument::anzeigen()

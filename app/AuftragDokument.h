@@ -46,7 +46,7 @@ public:
     TUndo& Undo() { return m_undo; }
 
     // The order file as text, and back. TextZuAuftrag consumes text and
-    // does not empty the grid; its callers do.
+    // does not empty the grid, nor does it call OnAnzeigen; its callers do.
     bool AuftragZuText(QString& text, bool snapshot);
     void TextZuAuftrag(QString& text);
 

@@ -698,9 +698,13 @@ TEST_F(AuftragTest, UndoKeepsThePostedFlag)
     m_doc->BestandGebucht = false;
     m_doc->Hinweis = QStringLiteral("ge\u00E4ndert");
     undo.Snapshot();
+    QList<bool> angezeigt;
+    m_doc->OnAnzeigen = [&] { angezeigt.append(m_doc->BestandGebucht); };
     undo.Undo();
     EXPECT_EQ(m_doc->Hinweis.left(5), QStringLiteral("\u00C4pfel"));
     EXPECT_FALSE(m_doc->BestandGebucht);
+    // the window never sees the stored flag
+    EXPECT_EQ(angezeigt, QList<bool>{false});
 
     // a posting made after the older state survives redo and undo
     m_doc->BestandGebucht = true;
