@@ -1,0 +1,92 @@
+#include "app/DataModul.h"
+
+#include "Allgemeines/DBLookup.h"
+#include "Allgemeines/OptimisticLock.h"
+#include "app/VerarbeitungStammdaten.h"
+
+namespace {
+
+std::unique_ptr<TDataModule1> g_modul;
+
+void tabelleEinrichten(TZTable& table, TZConnection* connection, const QString& name, const QString& sorted)
+{
+    table.Connection = connection;
+    table.SetTableName(name);
+    table.SetSortedFields(sorted);
+    table.SetRequestLive(true);
+}
+
+} // namespace
+
+TDataModule1::TDataModule1()
+{
+    tabelleEinrichten(Adressen, &Connection, QStringLiteral("Adressen"), QStringLiteral("Suchwort"));
+    tabelleEinrichten(Material, &Connection, QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"));
+    tabelleEinrichten(Reste, &Connection, QStringLiteral("Rest"), QStringLiteral("ID"));
+    Reste.SetKeyfields(QStringLiteral("ID"));
+    tabelleEinrichten(Laengen, &Connection, QStringLiteral("Laengen"), QStringLiteral("KVHSUCHBEGRIFF;Laenge"));
+
+    Material.BeforePost = [this](TZAbstractRODataset& d) { MaterialBeforePost(d); };
+    Material.BeforeEdit = [this](TZAbstractRODataset& d) { MaterialBeforeEdit(d); };
+    Material.AfterEdit = [this](TZAbstractRODataset& d) { MaterialAfterEdit(d); };
+    Laengen.BeforePost = [this](TZAbstractRODataset& d) { LaengenBeforePost(d); };
+    Reste.BeforePost = [this](TZAbstractRODataset& d) { ResteBeforePost(d); };
+    Adressen.BeforePost = [this](TZAbstractRODataset& d) { AdressenBeforePost(d); };
+    DataModuleCreate();
+}
+
+TDataModule1::~TDataModule1()
+{
+    if (LookupConnection() == &Connection)
+        SetLookupConnection(nullptr);
+}
+
+void TDataModule1::DataModuleCreate()
+{
+    SetLookupConnection(&Connection);
+}
+
+// The handlers ignore the check's answer: after "verwerfen" the table has
+// left edit mode, so the post stores nothing.
+void TDataModule1::MaterialBeforePost(TZAbstractRODataset&)
+{
+    StammdatenEinstellungen().Trace(QStringLiteral("BEFORE POST"));
+    CheckRecordUnchanged(Material, {0});
+}
+
+void TDataModule1::LaengenBeforePost(TZAbstractRODataset&)
+{
+    CheckRecordUnchanged(Laengen, {0, 1});
+}
+
+void TDataModule1::ResteBeforePost(TZAbstractRODataset&)
+{
+    CheckRecordUnchanged(Reste, {0});
+}
+
+void TDataModule1::AdressenBeforePost(TZAbstractRODataset&)
+{
+    CheckRecordUnchanged(Adressen, {0});
+}
+
+void TDataModule1::MaterialBeforeEdit(TZAbstractRODataset&)
+{
+    StammdatenEinstellungen().Trace(QStringLiteral("Before EDIT"));
+}
+
+void TDataModule1::MaterialAfterEdit(TZAbstractRODataset&)
+{
+    StammdatenEinstellungen().Trace(QStringLiteral("AFTER Edit"));
+}
+
+TDataModule1& DataModule1()
+{
+    if (!g_modul)
+        g_modul = std::make_unique<TDataModule1>();
+    return *g_modul;
+}
+
+void DataModule1Freigeben()
+{
+    g_modul.reset();
+}
