@@ -438,6 +438,17 @@ TEST_F(AuftragTest, OpenMissingFileLeavesNewOrder)
         EXPECT_EQ(m_doc->Kunde, QString());
     }
     EXPECT_EQ(m_lastFiles->files().size(), 1);
+
+    // a folder in place of the file cannot be read: reported, nothing opened
+    const QString ordner = pfad(QStringLiteral("ordner.KVH"));
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    m_script->clear();
+    m_doc->AuftragOeffnen(ordner);
+    const QStringList m = meldungen();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Fehler beim Lesen von ") + ordner));
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+    EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Unbekannt]"));
 }
 
 TEST_F(AuftragTest, SpreadsheetExtensionGoesToTheImport)
