@@ -128,11 +128,17 @@ void TRpControl::ParentRealign()
         m_parent->Realign();
 }
 
+void TRpControl::EnableAlign()
+{
+    if (m_alignDisabled > 0 && --m_alignDisabled == 0)
+        Realign();
+}
+
 // Aligned children are placed in the order top, bottom, left, right, client;
 // within one kind by their position, as the form controls did.
 void TRpControl::Realign()
 {
-    if (m_aligning || m_children.empty())
+    if (m_aligning || m_alignDisabled > 0 || m_children.empty())
         return;
     m_aligning = true;
     QRect r = ClientRect();

@@ -59,6 +59,10 @@ public:
     virtual QRect ClientRect() const { return QRect(0, 0, m_width, m_height); }
     // Lays out the aligned children inside ClientRect.
     void Realign();
+    // Holds the layout while a design is built (as while a form loads);
+    // the last EnableAlign lays out by the design positions.
+    void DisableAlign() { ++m_alignDisabled; }
+    void EnableAlign();
     // Children in ascending Top, equal Tops in control-list order.
     std::vector<TRpControl*> ChildrenByTop() const;
 
@@ -82,6 +86,7 @@ private:
     TAlign m_align = alNone;
     bool m_visible = true;
     bool m_aligning = false;
+    int m_alignDisabled = 0;
 };
 
 // Creates a control of type T inside parent, which owns it.

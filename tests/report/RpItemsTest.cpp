@@ -1,0 +1,239 @@
+#include "report/RpItems.h"
+
+#include "PdfTools.h"
+#include "SyntheticReport.h"
+
+#include "platform/Interaction.h"
+#include "report/RpPage.h"
+#include "report/RpReport.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct VariableCase {
+    QString text;
+    QString want;
+    bool handler = true;
+};
+
+TEST(RpItemsTest, ReplaceVariables)
+{
+    const QMap<QString, QString> values{{"KUNDE", "Holzbau Meier"}, {"TELEFON", ""}, {"NAME", "X"}, {"A", "x"}};
+    const VariableCase cases[] = {
+        {"ohne Variablen", "ohne Variablen"},
+        {"Datum: «DATUM»", "Datum: 12.03.2026"},
+        {"«uhrzeit» Uhr", "07:05 Uhr"},
+        {"Kunde: «Kunde»", "Kunde: Holzbau Meier"},
+        {"Kunde: «Kunde»", "Kunde: KUNDE", false},
+        {"Zeile1\r\nTel. «?TELEFON»\r\nZeile3", "Zeile1\r\nZeile3"},
+        {"Zeile1\r\nTel. «TELEFON»\r\nZeile3", "Zeile1\r\nTel. \r\nZeile3"},
+        {"Zeile1\nTel. «?TELEFON» Ende\nZeile3", "Zeile1\nZeile3"},
+        {"Kopf «?TELEFON»", ""},
+        {"Name «NAME", "Name X"},
+        {"«A\nB", "xB"},
+        {"Seite «SEITE»", "Seite 1"},
+        {"«?KUNDE», «name»", "Holzbau Meier, X"},
+    };
+    for (const VariableCase& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TRpPage page;
+        page.Clock = [] { return QDateTime(QDate(2026, 3, 12), QTime(7, 5, 59)); };
+        if (c.handler)
+            page.OnReplaceVars = [&](TRpControl*, QString& v) { v = values.value(v, v); };
+        auto* band = NewControl<TRpLayoutPanel>(&page);
+        auto* text = NewControl<TRpText>(band);
+        QString s = c.text;
+        ReplaceVariables(text, s);
+        EXPECT_EQ(s, c.want);
+    }
+}
+
+TEST(RpItemsTest, FontSizeLeadingAndColour)
+{
+    TRpText text;
+    text.SetFontSize(10);
+    EXPECT_EQ(text.InternalFontSize(), 20);
+    EXPECT_EQ(text.FontSize(), 10);
+    EXPECT_EQ(text.ScreenFontSize(), 15);
+    text.SetFontSize(0);
+    text.SetFontSize(-3);
+    EXPECT_EQ(text.FontSize(), 10);
+    // Leading equal to the internal size is kept as "follow the font".
+    text.SetLeading(20);
+    EXPECT_EQ(text.Leading(), 20);
+    text.SetFontSize(12);
+    EXPECT_EQ(text.Leading(), 24);
+    text.SetLeading(30);
+    text.SetFontSize(8);
+    EXPECT_EQ(text.Leading(), 30);
+    text.SetLeading(-1);
+    EXPECT_EQ(text.Leading(), 30);
+    text.SetWordSpace(-2);
+    EXPECT_EQ(text.WordSpace(), 0);
+
+    text.SetFontColor(clRed);
+    try {
+        text.SetFontColor(0x10000000);
+        FAIL() << "colour taken";
+    } catch (const EPdfInvalidValue& e) {
+        EXPECT_STREQ(e.what(), "the color you selected is not allowed.");
+    }
+    EXPECT_EQ(text.FontColor(), clRed);
+}
+
+TEST(RpItemsTest, PdfFontNamesByStyle)
+{
+    struct Case {
+        TRpFontName font;
+        bool bold;
+        bool italic;
+        const char* want;
+    };
+    const Case cases[] = {
+        {fnArial, false, false, "Arial"},           {fnArial, true, true, "Arial-BoldItalic"},
+        {fnTimesRoman, true, false, "Times-Bold"},  {fnFixedWidth, false, true, "FixedWidth-Italic"},
+        {fnScript, true, true, "Script"},
+    };
+    for (const Case& c : cases) {
+        TRpLabel label;
+        label.FontName = c.font;
+        label.FontBold = c.bold;
+        label.FontItalic = c.italic;
+        EXPECT_EQ(label.PdfFontName(), c.want);
+    }
+}
+
+TEST(RpItemsTest, TextHeightOfAutoStretchingTexts)
+{
+    TRpPage page;
+    auto* band = NewControl<TRpLayoutPanel>(&page);
+    auto* text = NewControl<TRpText>(band);
+    text->SetHeight(44);
+    text->SetLeading(20);
+    text->SetText(QStringLiteral("eins\r\nzwei\r\ndrei"));
+    text->PrepareText(page.MeasuringCanvas(), text->Text());
+    EXPECT_EQ(text->MeasuredHeight(), 44);
+    text->SetAutoStretch(true);
+    text->PrepareText(page.MeasuringCanvas(), text->Text());
+    EXPECT_EQ(text->MeasuredHeight(), 60 + 5 + 2);
+    text->Frame.DrawTop = true;
+    text->Frame.DrawBottom = true;
+    text->Frame.Width = 3;
+    EXPECT_EQ(text->TextHeight(), 60 + 5 + 2 + 6);
+}
+
+TEST(RpItemsTest, WordWrapBreaksAtBlanksAndKeepsLineBreaks)
+{
+    // FixedWidth at 10 points: every character is 12 units wide; the text
+    // area is inset by 2 on each side.
+    struct Case {
+        int width;
+        QString text;
+        QString want;
+    };
+    const Case cases[] = {
+        {100, "eins zwei drei", "eins\r\nzwei\r\ndrei"},
+        {150, "eins zwei drei", "eins zwei\r\ndrei"},
+        {400, "eins zwei drei", "eins zwei drei"},
+        {400, "eins\r\nzwei", "eins\r\nzwei"},
+        {100, "eins   zwei", "eins\r\nzwei"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " / " + std::to_string(c.width));
+        TRpPage page;
+        auto* band = NewControl<TRpLayoutPanel>(&page);
+        auto* text = NewControl<TRpText>(band);
+        text->FontName = fnFixedWidth;
+        text->SetFontSize(10);
+        text->WordWrap = true;
+        text->SetWidth(c.width);
+        text->PrepareText(page.MeasuringCanvas(), c.text);
+        EXPECT_EQ(text->PreparedText(), c.want);
+    }
+}
+
+TEST(RpItemsTest, TextPropertyTrimsAndSplitsLines)
+{
+    TRpText text;
+    text.SetText(QStringLiteral("  eins\r\nzwei\n\r\n"));
+    EXPECT_EQ(text.Lines(), QStringList({"  eins", "zwei", ""}));
+    EXPECT_EQ(text.Text(), QStringLiteral("eins\r\nzwei"));
+}
+
+TEST(RpItemsTest, LabelWidthIsMeasuredInItsFont)
+{
+    TRpLabel label;
+    label.FontName = fnFixedWidth;
+    label.SetFontSize(10);
+    label.Caption = QStringLiteral("ABCD");
+    EXPECT_FLOAT_EQ(label.GetTextWidth(), 48);
+    label.FontName = fnArial;
+    label.Caption = QStringLiteral("A");
+    EXPECT_FLOAT_EQ(label.GetTextWidth(), 13.34f);
+}
+
+TEST(RpItemsTest, PictureKindsAreChecked)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    const TRpPicture bitmap = TRpPicture::FromImage(image);
+    EXPECT_EQ(bitmap.Width(), 4);
+    EXPECT_EQ(bitmap.Height(), 3);
+    const TPaletteEntry want{10, 20, 30};
+    EXPECT_EQ(bitmap.Bitmap.Pixel(3, 2), want);
+    TRpJpegImage jpeg;
+    try {
+        jpeg.SetPicture(bitmap);
+        FAIL() << "bitmap taken";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "only jpeg image is allowed!");
+    }
+    TRpImage plain;
+    plain.SetPicture(bitmap);
+    EXPECT_FALSE(plain.Picture().IsEmpty());
+    EXPECT_THROW(TRpPicture::LoadFromFile(QStringLiteral("/nicht/da.bmp"), true), ERpError);
+}
+
+class RpImagePrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
+        m_report.CompressionMethod = TPdfCompressionMethod::cmNone;
+    }
+    void TearDown() override { platform::setInteraction(std::move(m_previous)); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::Interaction> m_previous;
+    TRpReport m_report;
+};
+
+TEST_F(RpImagePrintTest, SharedImageIsStoredOnceForAllPages)
+{
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared);
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(500);
+        auto* header = dynamic_cast<TRpLayoutPanel*>(r.Page->FindControl(QStringLiteral("Kopf")));
+        ASSERT_NE(header, nullptr);
+        auto* logo = NewControl<TRpImage>(header);
+        logo->Name = QStringLiteral("Logo");
+        logo->SetBounds(800, 0, 40, 40);
+        logo->SharedImage = shared;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(qRgb(200, 0, 0));
+        logo->SetPicture(TRpPicture::FromImage(image));
+        m_report.FileName = m_dir.filePath(QStringLiteral("logo%1.pdf").arg(shared));
+        ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+        EXPECT_TRUE(rptest::QpdfCheck(m_report.FileName));
+        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+        EXPECT_EQ(pdf.count(QStringLiteral("/Subtype /Image")), shared ? 1 : 10);
+        EXPECT_EQ(pdf.count(QRegularExpression(QStringLiteral("/Logo\\d* Do"))), 10);
+    }
+}
+
+} // namespace
