@@ -1,0 +1,75 @@
+#include "Allgemeines/RealEdit.h"
+
+#include <gtest/gtest.h>
+
+TEST(RealEdit, CalculatesFromLeftToRight)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"2+3*4", 20}, {"-5", -5}, {"2*-3", -3}, {"5/0+3", 3}, {"1.234,5", 1234.5},
+        {"12+3,5*2", 31}, {"12,5 m", 12.5}, {"  7 St\xC3\xBC" "ck", 7}, {"", 0}, {"abc", 0}, {"10/4", 2.5},
+    };
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text);
+        double got = -1;
+        ASSERT_TRUE(EvaluateLeftToRight(QString::fromUtf8(text), got));
+        EXPECT_DOUBLE_EQ(got, want);
+    }
+    double got = 99;
+    EXPECT_FALSE(EvaluateLeftToRight(QStringLiteral("1,2,3"), got));
+    EXPECT_EQ(got, 99);
+    TRealEditFormat f;
+    EXPECT_EQ(RealEditValue(f, QStringLiteral("1,2,3+4")), 0);
+}
+
+TEST(RealEdit, ShowsValuesByFormat)
+{
+    struct Case {
+        TRealFormat format;
+        QString size;
+        QString unit;
+        bool zero;
+        double value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {TRealFormat::fNumber, QStringLiteral("0.1"), QStringLiteral("m"), true, 1, QStringLiteral("1,0 m")},
+        {TRealFormat::fNumber, QStringLiteral("0.2"), QString(), true, 0, QString()},
+        {TRealFormat::fNumber, QStringLiteral("0.2"), QStringLiteral("m"), false, 0, QStringLiteral("0,00 m")},
+        {TRealFormat::fNumber, QStringLiteral("0.2"), QString(), true, 1234.5, QStringLiteral("1.234,50")},
+        {TRealFormat::fFixed, QStringLiteral("0.2"), QString(), true, 1234.5, QStringLiteral("1234,50")},
+        {TRealFormat::fNumber, QStringLiteral("0.0"), QStringLiteral("%"), true, 50, QStringLiteral("50 %")},
+        {TRealFormat::fMoney, QStringLiteral("0.2"), QString(), true, 1e13, QStringLiteral("10.000.000.000.000,00 \u20AC")},
+        {TRealFormat::fMoney, QStringLiteral("0.2"), QString(), true, 1.5e13, QStringLiteral("---,-- \u20AC")},
+        {TRealFormat::fString, QStringLiteral("0.2"), QString(), true, 2.5, QStringLiteral("2,5")},
+        {TRealFormat::fDateTime, QStringLiteral("dd.mm.yyyy"), QString(), true, 45000, QStringLiteral("15.03.2023")},
+        {TRealFormat::fDateTime, QStringLiteral("dd.mm.yyyy hh:nn"), QStringLiteral("Uhr"), true, 45000.5,
+         QStringLiteral("15.03.2023 12:00 Uhr")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        TRealEditFormat f;
+        f.FormatReal = c.format;
+        f.FormatSize = c.size;
+        f.unitDesc = c.unit;
+        f.ZeroCompression = c.zero;
+        const QString shown = RealEditText(f, c.value);
+        EXPECT_EQ(shown, c.shown);
+        if (c.format != TRealFormat::fMoney || c.value <= RealEditMoneyLimit) {
+            EXPECT_DOUBLE_EQ(RealEditValue(f, shown), c.value);
+        }
+    }
+}
+
+TEST(RealEdit, DateTexts)
+{
+    double v = 0;
+    ASSERT_TRUE(StrToDateTimeValue(QStringLiteral("15.03.2023"), v));
+    EXPECT_DOUBLE_EQ(v, 45000);
+    ASSERT_TRUE(StrToDateTimeValue(QStringLiteral("01.01.1900 06:00"), v));
+    EXPECT_DOUBLE_EQ(v, 2.25);
+    EXPECT_FALSE(StrToDateTimeValue(QStringLiteral("32.13.2023"), v));
+    TRealEditFormat f;
+    f.FormatReal = TRealFormat::fDateTime;
+    f.FormatSize = QStringLiteral("dd.mm.yyyy");
+    EXPECT_EQ(RealEditValue(f, QStringLiteral("kein Datum")), 0);
+}
