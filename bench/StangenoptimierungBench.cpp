@@ -1,0 +1,87 @@
+#include "app/Stangenoptimierung.h"
+
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <random>
+
+namespace {
+
+// A generated order of one material with the bar sizes and remnants of a
+// timber yard; lengths in mm.
+struct Bestellung {
+    std::vector<TOptimierungsAuftragsRecord> teile;
+    TGroessenliste groessen;
+};
+
+const QString kMaterial = QStringLiteral("KVH 8/16");
+
+Bestellung erzeugen(std::uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+    Bestellung b;
+    const int laengen = zahl(5, 60);
+    for (int i = 0; i < laengen; ++i) {
+        // 0,3 m up to the usable length of the longest bar, in centimetres.
+        const double laenge = zahl(30, 1298) * 10.0;
+        b.teile.push_back({i + 1, zahl(1, 40), laenge, kMaterial});
+    }
+    const int reste = zahl(0, 30);
+    for (int i = 0; i < reste; ++i) {
+        TGroessenlistenEintrag g;
+        g.Laenge = zahl(50, 600) * 10.0;
+        g.Anzahl = zahl(1, 3);
+        g.RestID = i + 1;
+        g.IstRest = true;
+        g.MinAusnutzung = 50;
+        b.groessen.push_back(g);
+    }
+    for (const double m : {5.0, 6.0, 8.0, 10.0, 12.0, 13.0}) {
+        TGroessenlistenEintrag g;
+        g.Laenge = m * 1000;
+        g.Anzahl = 99999;
+        b.groessen.push_back(g);
+    }
+    return b;
+}
+
+// Time to the finished plans of one order with no time limit; the counters
+// show the search nodes and the bar searches that would have reached the
+// default limit of 4 seconds.
+void BM_Auftrag(benchmark::State& state)
+{
+    const Bestellung b = erzeugen(std::uint64_t(state.range(0)));
+    TStangenoptimierung o;
+    std::int64_t plaene = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        o.AuftragLeeren();
+        for (const auto& r : b.teile)
+            o.AuftragHinzufuegen(r);
+        o.Zeitlimit = INT_MAX;
+        o.Daten.Anschnitt1 = 10;
+        o.Daten.Anschnitt2 = 10;
+        o.Daten.Schnittstaerke = 4;
+        o.Statistik = TSuchStatistik();
+        TGroessenliste groessen = b.groessen;
+        TGesamtErgebnis gesamt;
+        ok = o.Optimieren(kMaterial, groessen, gesamt);
+        plaene = std::int64_t(gesamt.size());
+        benchmark::DoNotOptimize(gesamt.data());
+    }
+    state.counters["Laengen"] = double(b.teile.size());
+    state.counters["Reste"] = double(b.groessen.size() - 6);
+    state.counters["Plaene"] = double(plaene);
+    state.counters["Suchen"] = double(o.Statistik.Suchen);
+    state.counters["Knoten"] = double(o.Statistik.Knoten);
+    state.counters["LaengsteSucheMs"] = double(o.Statistik.LaengsteSucheMs);
+    state.counters["SuchenAb4s"] = double(o.Statistik.SuchenAbGrenze);
+    state.counters["Erfolg"] = ok ? 1 : 0;
+}
+
+BENCHMARK(BM_Auftrag)->DenseRange(1, 30)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
