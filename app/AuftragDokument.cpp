@@ -6,6 +6,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungStammdaten.h"
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
@@ -271,26 +272,17 @@ void TAuftragDokument::AuftragNeu()
 
 QString TAuftragDokument::AuftragsOrdner() const
 {
-    if (PfadAufloesen)
-        return PfadAufloesen(Einstellungen.Auftragspfad);
-    // Stand-in until the configured folders are resolved elsewhere: an
-    // empty setting is the home folder, a relative one lies below it.
-    const QString& home = Globals().HomeVerzeichnis;
-    if (Einstellungen.Auftragspfad.isEmpty())
-        return platform::toNativeSeparators(home);
-    return platform::resolvePath(home, Einstellungen.Auftragspfad);
+    return resolved(PfadAufloesen(Einstellungen.Auftragspfad));
 }
 
 QString TAuftragDokument::MitAuftragsOrdner(const QString& fileName) const
 {
     if (hatOrdner(fileName))
-        return fileName;
-    QString ordner = AuftragsOrdner();
+        return resolved(fileName);
+    const QString ordner = PfadAufloesen(Einstellungen.Auftragspfad);
     if (ordner.isEmpty())
-        return fileName;
-    if (!ordner.endsWith(QLatin1Char('/')))
-        ordner += QLatin1Char('/');
-    return ordner + fileName;
+        return resolved(fileName);
+    return resolved(JoinPath(ordner, fileName));
 }
 
 // Relative names are meant relative to the home folder, the program's
@@ -317,7 +309,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
     } else {
         QString text;
         try {
-            text = LoadFileToString(resolved(name));
+            text = LoadFileToString(name);
         } catch (const std::exception& e) {
             platform::MessageDlg(QString::fromStdString(e.what()), platform::MsgType::Error, {platform::mrOk});
             return;
@@ -357,7 +349,7 @@ bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
     QString text;
     AuftragZuText(text, false);
     const QString name = MitAuftragsOrdner(fileName);
-    if (!SaveStringToFile(resolved(name), text))
+    if (!SaveStringToFile(name, text))
         return false;
     if (LastFiles)
         LastFiles->Add(name);

@@ -71,9 +71,10 @@ public:
     // Close query: true when the window may close.
     bool SchliessenErlaubt();
 
-    // Folder for bare file names and the start folder of the file dialogs.
+    // The configured order folder: for bare file names and as the start
+    // folder of the file dialogs.
     QString AuftragsOrdner() const;
-    // Full name of a file given without folder.
+    // The full name of an order file; a bare name lies in the order folder.
     QString MitAuftragsOrdner(const QString& fileName) const;
     // "Auftrag " + today's date + ".KVH"
     static QString NeuerDateiname();
@@ -97,7 +98,6 @@ public:
     std::function<void(int dataRow)> OnZeileBerechnen;
     std::function<void()> OnGesamtBerechnen;
     std::function<bool(const QString& fileName)> OnExcelImport;
-    std::function<QString(const QString& pfad)> PfadAufloesen;
 
 private:
     void zeilenLesen(QString& text, QString& zeile);
