@@ -162,6 +162,21 @@ TEST_F(LastFilesTest, LongerListKeepsItsLength)
     EXPECT_EQ(lf.files().last(), QStringLiteral("/a/Neu.KVH"));
 }
 
+TEST_F(LastFilesTest, OtherEntriesOfTheIniStay)
+{
+    writeIni("[EXPORT]\r\nFilter=2\r\n[LastFiles]\r\nDatei1=/a/A.KVH\r\nDatei2=/a/B.KVH\r\n");
+    std::vector<std::unique_ptr<QAction>> owned;
+    QList<QAction*> one;
+    owned.push_back(std::make_unique<QAction>());
+    one.append(owned.back().get());
+    // capacity 1 with two stored entries: the oldest drops, other sections stay
+    TLastFiles lf(m_ini, one);
+    lf.Add(QStringLiteral("/a/C.KVH"));
+    EXPECT_EQ(lf.files(), (QStringList{QStringLiteral("/a/B.KVH"), QStringLiteral("/a/C.KVH")}));
+    EXPECT_EQ(testutil::readBytes(m_ini),
+              QByteArray("[EXPORT]\r\nFilter=2\r\n[LastFiles]\r\nDatei1=/a/B.KVH\r\nDatei2=/a/C.KVH\r\n"));
+}
+
 TEST_F(LastFilesTest, UmlautPathsAreStoredAsWindows1252)
 {
     Menue m;
