@@ -1,5 +1,6 @@
 #include "DbTestServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -94,12 +95,11 @@ public:
                         &fehler))
             throw std::runtime_error(fehler.toStdString());
         m_running = true;
-        ::testing::AddGlobalTestEnvironment(new StopEnvironment);
     }
 
     void stop()
     {
-        if (QSqlDatabase::contains(QStringLiteral("quorva_pg_admin"))) {
+        if (QCoreApplication::instance() && QSqlDatabase::contains(QStringLiteral("quorva_pg_admin"))) {
             QSqlDatabase::database(QStringLiteral("quorva_pg_admin")).close();
             QSqlDatabase::removeDatabase(QStringLiteral("quorva_pg_admin"));
         }
@@ -147,6 +147,9 @@ void StopEnvironment::TearDown()
 {
     PgServer::instance().stop();
 }
+
+[[maybe_unused]] ::testing::Environment* const stopEnvironment =
+    ::testing::AddGlobalTestEnvironment(new StopEnvironment);
 
 } // namespace
 
