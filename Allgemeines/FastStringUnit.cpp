@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::array<char16_t, 256> buildUpperTable()
@@ -34,50 +38,150 @@ inline char16_t up(char16_t c)
     return c < 256 ? kUpper[c] : char16_t(QChar::toUpper(c));
 }
 
+// First index at or after 'from' holding one of the candidates, or -1.
+qsizetype findAny(const char16_t* s, qsizetype from, qsizetype len, const char16_t* cands, int ncand)
+{
+    qsizetype i = from;
+#ifdef __SSE2__
+    __m128i c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = _mm_set1_epi16(short(cands[k < ncand ? k : 0]));
+    for (; i + 8 <= len; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i eq = _mm_cmpeq_epi16(v, c[0]);
+        for (int k = 1; k < ncand; ++k)
+            eq = _mm_or_si128(eq, _mm_cmpeq_epi16(v, c[k]));
+        const int mask = _mm_movemask_epi8(eq);
+        if (mask != 0)
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; i < len; ++i)
+        for (int k = 0; k < ncand; ++k)
+            if (s[i] == cands[k])
+                return i;
+    return -1;
+}
+
 // One entry per low byte of a character; colliding characters keep the
 // smallest shift, which keeps the search exact.
 using SkipTable = std::array<int32_t, 256>;
 
-template<bool NoCase>
 void buildSkipTable(SkipTable& skip, const char16_t* p, qsizetype n)
 {
     if (n == 0)
         throw std::logic_error("BufferLen is 0");
     const int32_t len = int32_t(n);
     skip.fill(len);
-    for (qsizetype k = 0; k + 1 < n; ++k) {
-        const char16_t c = NoCase ? up(p[k]) : p[k];
-        skip[c & 0xFF] = int32_t(len - 1 - k);
-    }
+    for (qsizetype k = 0; k + 1 < n; ++k)
+        skip[p[k] & 0xFF] = int32_t(len - 1 - k);
 }
 
-// 0-based index of the first match whose last character lies at or after
-// 'end', or -1. The pattern must already be upper-cased for NoCase.
+// The pattern prepared once per call: upper-cased for the case-insensitive
+// search, its skip table, and for one character the characters it matches.
 template<bool NoCase>
-qsizetype scan(const SkipTable& skip, const char16_t* p, qsizetype n, const char16_t* s, qsizetype len,
-               qsizetype end)
-{
-    const qsizetype last = n - 1;
-    const char16_t lastCh = p[last];
-    while (end < len) {
-        const char16_t c = NoCase ? up(s[end]) : s[end];
-        if (c == lastCh) {
-            qsizetype k = last - 1;
-            const char16_t* w = s + (end - last);
-            if constexpr (NoCase) {
-                while (k >= 0 && up(w[k]) == p[k])
-                    --k;
-            } else {
-                while (k >= 0 && w[k] == p[k])
-                    --k;
-            }
-            if (k < 0)
-                return end - last;
+class Searcher {
+public:
+    explicit Searcher(QStringView find)
+        : m_n(find.size())
+    {
+        const char16_t* p = reinterpret_cast<const char16_t*>(find.utf16());
+        if constexpr (NoCase) {
+            m_upper.resize(size_t(m_n));
+            for (qsizetype k = 0; k < m_n; ++k)
+                m_upper[size_t(k)] = up(p[k]);
+            p = m_upper.data();
         }
-        end += skip[c & 0xFF];
+        m_p = p;
+        m_last = p[m_n - 1];
+        buildSkipTable(m_skip, p, m_n);
+        m_lastShift = m_skip[m_last & 0xFF];
+        m_skip[m_last & 0xFF] = 0;
+        if (m_n == 1)
+            prepareSingle();
     }
-    return -1;
-}
+
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    // 0-based index of the first match starting at or after 'from', or -1.
+    qsizetype find(const char16_t* s, qsizetype len, qsizetype from) const
+    {
+        if (m_ncand == 1) {
+            if (from >= len)
+                return -1;
+            const qsizetype r = QStringView(s + from, len - from).indexOf(QChar(m_cand[0]));
+            return r < 0 ? -1 : from + r;
+        }
+        if (m_ncand > 0)
+            return findAny(s, from, len, m_cand.data(), m_ncand);
+        const qsizetype last = m_n - 1;
+        const int32_t* skip = m_skip.data();
+        auto shift = [&](qsizetype at) { return skip[char16_t(NoCase ? up(s[at]) : s[at]) & 0xFF]; };
+        qsizetype end = from + last;
+        while (end < len) {
+            // Skip loop: only the last pattern character's bucket stops it
+            // (its shift is 0), so three steps need no test in between.
+            int32_t k;
+            while (end < len && (k = shift(end)) != 0)
+                end += k;
+            if (end >= len)
+                return -1;
+            if ((NoCase ? up(s[end]) : s[end]) == m_last) {
+                const char16_t* w = s + (end - last);
+                qsizetype i = last - 1;
+                if constexpr (NoCase) {
+                    while (i >= 0 && up(w[i]) == m_p[i])
+                        --i;
+                } else {
+                    while (i >= 0 && w[i] == m_p[i])
+                        --i;
+                }
+                if (i < 0)
+                    return end - last;
+            }
+            end += m_lastShift;
+        }
+        return -1;
+    }
+
+private:
+    // One character: a vector scan for the characters that match it. Only
+    // U+0131 and U+017F upper-case into the table's range from above it.
+    void prepareSingle()
+    {
+        const char16_t u = m_last;
+        if (!NoCase) {
+            m_cand[0] = u;
+            m_ncand = 1;
+            return;
+        }
+        if (u >= 256 && u != 0x178)
+            return;
+        auto add = [&](char16_t c) {
+            if (m_ncand < 4)
+                m_cand[size_t(m_ncand++)] = c;
+        };
+        for (int c = 0; c < 256; ++c)
+            if (kUpper[size_t(c)] == u)
+                add(char16_t(c));
+        if (u == 0x178)
+            add(u);
+        if (u == u'I')
+            add(0x131);
+        if (u == u'S')
+            add(0x17F);
+    }
+
+    qsizetype m_n;
+    std::u16string m_upper;
+    const char16_t* m_p = nullptr;
+    char16_t m_last = 0;
+    SkipTable m_skip;
+    int32_t m_lastShift = 1;
+    std::array<char16_t, 4> m_cand{};
+    int m_ncand = 0;
+};
 
 void checkStart(int Start, int line)
 {
@@ -91,18 +195,9 @@ int fastPos(QStringView Find, QStringView S, int Start)
     const qsizetype n = Find.size();
     if (n == 0 || n > S.size())
         return 0;
-    const char16_t* p = reinterpret_cast<const char16_t*>(Find.utf16());
-    std::u16string upper;
-    if constexpr (NoCase) {
-        upper.resize(size_t(n));
-        for (qsizetype k = 0; k < n; ++k)
-            upper[size_t(k)] = up(p[k]);
-        p = upper.data();
-    }
-    SkipTable skip;
-    buildSkipTable<false>(skip, p, n);
-    const qsizetype r = scan<NoCase>(skip, p, n, reinterpret_cast<const char16_t*>(S.utf16()), S.size(),
-                                     qsizetype(Start) - 1 + n - 1);
+    const Searcher<NoCase> searcher(Find);
+    const qsizetype r =
+        searcher.find(reinterpret_cast<const char16_t*>(S.utf16()), S.size(), qsizetype(Start) - 1);
     return r < 0 ? 0 : int(r + 1);
 }
 
@@ -141,17 +236,7 @@ int replaceAll(QStringView Find, QStringView Replace, QString& S)
     if (srcLen == 0 || n == 0)
         return 0;
 
-    const char16_t* p = reinterpret_cast<const char16_t*>(Find.utf16());
-    std::u16string upper;
-    if constexpr (NoCase) {
-        upper.resize(size_t(n));
-        for (qsizetype k = 0; k < n; ++k)
-            upper[size_t(k)] = up(p[k]);
-        p = upper.data();
-    }
-    SkipTable skip;
-    buildSkipTable<false>(skip, p, n);
-
+    const Searcher<NoCase> searcher(Find);
     const char16_t* src = reinterpret_cast<const char16_t*>(S.utf16());
     const char16_t* rep = reinterpret_cast<const char16_t*>(Replace.utf16());
 
@@ -188,7 +273,7 @@ int replaceAll(QStringView Find, QStringView Replace, QString& S)
     int count = 0;
     qsizetype from = 0;
     while (srcLen - from >= n) {
-        const qsizetype at = scan<NoCase>(skip, p, n, src, srcLen, from + n - 1);
+        const qsizetype at = searcher.find(src, srcLen, from);
         if (at < 0)
             break;
         const qsizetype gap = at - from;

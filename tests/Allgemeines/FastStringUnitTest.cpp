@@ -95,6 +95,36 @@ TEST(FastPos, AgreesWithQStringOnRandomTexts)
     }
 }
 
+// Characters that upper-case into another one from outside the Latin-1
+// range (dotless i, long s, y with diaeresis), checked against a plain
+// search over the same upper-case rule.
+TEST(FastPos, AgreesWithAPlainSearchOverTheUpperCaseRule)
+{
+    const QString alphabet = QString::fromUtf16(u"iIısSſÿŸµ#ab");
+    auto plain = [](const QString& find, const QString& text, int start) {
+        for (qsizetype i = start - 1; i + find.size() <= text.size(); ++i) {
+            qsizetype k = 0;
+            while (k < find.size() && FastUpCase(text[i + k].unicode()) == FastUpCase(find[k].unicode()))
+                ++k;
+            if (k == find.size())
+                return int(i + 1);
+        }
+        return 0;
+    };
+    std::mt19937 rng(99);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        for (int i = 0, n = int(rng() % 70); i < n; ++i)
+            text.append(alphabet.at(int(rng() % alphabet.size())));
+        QString find;
+        for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i)
+            find.append(alphabet.at(int(rng() % alphabet.size())));
+        const int start = 1 + int(rng() % 20);
+        ASSERT_EQ(FastPosNoCase(find, text, start), plain(find, text, start))
+            << qPrintable(find) << " in " << qPrintable(text) << " from " << start;
+    }
+}
+
 struct ReplaceCase {
     const char16_t* find;
     const char16_t* replace;
