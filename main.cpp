@@ -1,8 +1,76 @@
 // Quorva: wires the subsystems together and starts the program.
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/ui/LogForm.h"
+#include "app/DataModul.h"
+#include "app/ProgrammStart.h"
+#include "app/VerarbeitungStammdaten.h"
+#include "app/ui/MainUnit.h"
+#include "platform/CrashHandler.h"
+#include "platform/Folders.h"
+#include "platform/Paths.h"
+#include "platform/ui/QtInteraction.h"
+
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int run(QApplication& app)
+{
+    platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    InstallLogForm();
+    if (!GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty()) {
+        const QString home = GetCmdLineValue(QStringLiteral("/HOME"), QDir::currentPath());
+        platform::setCrashBatchLog(platform::toNativeSeparators(home) + QStringLiteral("/QUORVA.LOG"));
+    }
+
+    // Order of creation: data module, main window (its creation step
+    // restores the window position and sets up the recent files), then
+    // the start.
+    DataModule1();
+    TMainForm mainForm;
+    mainForm.FormCreate();
+
+    TStartHooks hooks;
+    mainForm.StartHooksSetzen(hooks);
+    hooks.StammdatenOeffnen = [] { return StammdatenOeffnen(); };
+    hooks.FehlerAusgabe = [](const QString& text) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    };
+    TProgramm programm(mainForm.Auftrag(), std::move(hooks));
+    mainForm.SetProgramm(&programm);
+
+    const bool weiter = programm.ProgrammStart();
+    // A window closed before the loop runs ends the program: Qt would
+    // otherwise wait for a window that is no longer there.
+    if (!weiter || mainForm.Geschlossen() || !mainForm.isVisible())
+        return programm.ExitCode();
+    const int status = app.exec();
+    return status != 0 ? status : programm.ExitCode();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Quorva"));
+    try {
+        platform::installCrashHandler(GetUserDataFolder());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    try {
+        const int status = run(app);
+        DataModule1Freigeben();
+        return status;
+    } catch (const std::exception& e) {
+        platform::writeCrashReport(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        platform::writeCrashReport(QStringLiteral("unbekannte Ausnahme"));
+    }
+    return platform::CrashExitCode;
 }

@@ -1,0 +1,204 @@
+#include "app/ProgrammStart.h"
+
+#include "Allgemeines/LastfileUnit.h"
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/LogFileUnit.h"
+#include "app/AuftragDokument.h"
+#include "app/Globals.h"
+#include "app/Stangenoptimierung.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Interaction.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kDatenbankVorgabe =
+    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
+
+QString mitTrenner(const QString& ordner)
+{
+    return ordner.endsWith(u'/') ? ordner : ordner + u'/';
+}
+
+bool istStapelStart()
+{
+    return !GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty();
+}
+
+} // namespace
+
+QString DatenbankAusEinstellungen(const QString& iniDatei)
+{
+    const platform::IniFile ini(platform::existingOrSame(iniDatei));
+    QString datenbank = ini.readString(QStringLiteral("Version"), QStringLiteral("Datenbank"));
+    if (datenbank.isEmpty())
+        datenbank = kDatenbankVorgabe;
+    const QString mdb = GetCmdLineValue(QStringLiteral("/MDB"));
+    if (!mdb.isEmpty()) {
+        const QString quelle = QStringLiteral("Data Source=");
+        const qsizetype anfang = datenbank.indexOf(quelle, 0, Qt::CaseInsensitive);
+        if (anfang >= 0) {
+            const qsizetype wert = anfang + quelle.size();
+            const qsizetype ende = datenbank.indexOf(u';', wert);
+            if (ende >= 0)
+                datenbank.replace(wert, ende - wert, mdb);
+        }
+    }
+    return datenbank;
+}
+
+TProgramm::TProgramm(TAuftragDokument& auftrag, TStartHooks hooks) : m_auftrag(auftrag), m_hooks(std::move(hooks)) {}
+
+TProgramm::~TProgramm() = default;
+
+void TProgramm::standIn(const QString& was)
+{
+    platform::MessageDlg(was + QStringLiteral(" ist in dieser Version noch nicht vorhanden."),
+                         platform::MsgType::Information, {platform::mrOk});
+}
+
+bool TProgramm::fehlerBeimStart(const QString& text)
+{
+    if (istStapelStart()) {
+        if (m_hooks.FehlerAusgabe)
+            m_hooks.FehlerAusgabe(text);
+    } else {
+        platform::MessageDlg(text, platform::MsgType::Error, {platform::mrOk});
+    }
+    if (m_hooks.HauptfensterSchliessen)
+        m_hooks.HauptfensterSchliessen();
+    m_exitCode = StartFehlerExitCode;
+    return false;
+}
+
+bool TProgramm::stammdatenOeffnen()
+{
+    if (!m_hooks.StammdatenOeffnen) {
+        return fehlerBeimStart(QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\n"
+                                              "Die Stammdaten-Anbindung ist in dieser Version noch nicht vorhanden."));
+    }
+    if (!istStapelStart())
+        return m_hooks.StammdatenOeffnen();
+    // A batch start has nobody to read a dialog: the message goes to the
+    // batch log and to standard error.
+    QStringList meldungen;
+    auto vorher = platform::setInteraction(std::make_unique<platform::BatchInteraction>(
+        [&meldungen](const platform::DialogRequest& r) { meldungen.append(r.text); }));
+    const bool ok = m_hooks.StammdatenOeffnen();
+    platform::setInteraction(std::move(vorher));
+    if (ok)
+        return true;
+    OpenLogFile(Globals().HomeVerzeichnis + QStringLiteral("QUORVA.LOG"), true, false);
+    for (const QString& m : std::as_const(meldungen)) {
+        // One log line per message, whatever line breaks the driver sent.
+        const QString zeile = m.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts).join(u' ');
+        WriteLogLine(QStringLiteral("FEHLER: ") + zeile, true);
+        if (m_hooks.FehlerAusgabe)
+            m_hooks.FehlerAusgabe(m);
+    }
+    CloseLogFile();
+    return false;
+}
+
+bool TProgramm::ProgrammStart()
+{
+    TGlobals& g = Globals();
+    g.Optimierer = std::make_shared<TStangenoptimierung>();
+    QString home = GetCmdLineValue(QStringLiteral("/HOME"));
+    if (home.isEmpty())
+        home = QDir::currentPath();
+    g.HomeVerzeichnis = mitTrenner(platform::toNativeSeparators(home));
+    g.ProgrammVerzeichnis = mitTrenner(platform::executableFolder());
+
+    TUndo& undo = m_auftrag.Undo();
+    undo.Clear();
+    undo.ForceSnapshot();
+
+    m_einstellungenIni = g.HomeVerzeichnis + QStringLiteral("ZORBEL.INI");
+    if (m_hooks.EinstellungenLesen)
+        m_hooks.EinstellungenLesen(m_einstellungenIni);
+    else
+        g.Datenbank = DatenbankAusEinstellungen(m_einstellungenIni);
+    g.LayoutGeaendert = false;
+
+    // The start cannot go on without its home folder.
+    if (!QDir::setCurrent(g.HomeVerzeichnis))
+        return fehlerBeimStart(QStringLiteral("Das Home-Verzeichnis %1 ist nicht vorhanden.").arg(g.HomeVerzeichnis));
+
+    m_auftrag.AuftragNeu();
+    if (m_hooks.ErsteSeiteZeigen)
+        m_hooks.ErsteSeiteZeigen();
+
+    // A failed open ends the start here: none of the later steps may run
+    // on a dead connection.
+    if (!stammdatenOeffnen()) {
+        if (m_exitCode == 0) {
+            if (m_hooks.HauptfensterSchliessen)
+                m_hooks.HauptfensterSchliessen();
+            m_exitCode = StartFehlerExitCode;
+        }
+        return false;
+    }
+
+    if (m_hooks.PopupZusammenfassenAnhaengen)
+        m_hooks.PopupZusammenfassenAnhaengen();
+
+    if (HasCmdLineSwitch(QStringLiteral("/Stammdaten"))) {
+        if (m_hooks.HauptfensterVerbergen)
+            m_hooks.HauptfensterVerbergen();
+        if (m_hooks.StammdatenBearbeiten)
+            m_hooks.StammdatenBearbeiten();
+        else
+            standIn(QStringLiteral("Die Stammdaten-Bearbeitung"));
+        if (m_hooks.HauptfensterSchliessen)
+            m_hooks.HauptfensterSchliessen();
+        return false;
+    }
+
+    if (m_hooks.HauptfensterZeigen)
+        m_hooks.HauptfensterZeigen();
+    QString datei = GetCmdLineValue(QStringLiteral("/OPEN"));
+    if (datei.compare(QLatin1String("LAST"), Qt::CaseInsensitive) == 0)
+        datei = m_auftrag.LastFiles ? m_auftrag.LastFiles->GetLast(true) : QString();
+    g.AuftragsDatei = datei;
+    if (!datei.isEmpty())
+        m_auftrag.AuftragOeffnen(datei);
+
+    const QString stapel = GetCmdLineValue(QStringLiteral("/BATCH"));
+    if (!stapel.isEmpty()) {
+        if (m_hooks.AutomatischerAblauf) {
+            m_hooks.AutomatischerAblauf(stapel);
+        } else {
+            // Without the batch mode the run must not look successful.
+            if (m_hooks.FehlerAusgabe)
+                m_hooks.FehlerAusgabe(QStringLiteral("Der automatische Ablauf ist in dieser Version noch nicht vorhanden."));
+            if (m_hooks.HauptfensterSchliessen)
+                m_hooks.HauptfensterSchliessen();
+            m_exitCode = StartFehlerExitCode;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TProgramm::FormCloseQuery()
+{
+    TGlobals& g = Globals();
+    if (g.Stapelbetrieb)
+        return true;
+    const bool canClose = m_auftrag.SpeichernAbfragen();
+    if (canClose && m_hooks.FensterpositionSpeichern)
+        m_hooks.FensterpositionSpeichern();
+    if (g.LayoutGeaendert) {
+        if (m_hooks.EinstellungenSchreiben)
+            m_hooks.EinstellungenSchreiben();
+        else
+            standIn(QStringLiteral("Das Schreiben der Einstellungen"));
+    }
+    return canClose;
+}

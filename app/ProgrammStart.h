@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TAuftragDokument;
+class TLastFiles;
+
+// What the start and the close need of the main window and of the parts
+// that later issues build. Every hook is optional; a missing one of a part
+// that does not exist yet says so when it is needed.
+struct TStartHooks {
+    // Settings file (ZORBEL.INI): sets Globals().Datenbank and the rest.
+    std::function<void(const QString& iniDatei)> EinstellungenLesen;
+    std::function<bool()> EinstellungenSchreiben;
+    // Connects the master database; shows its own error and gives false.
+    std::function<bool()> StammdatenOeffnen;
+    std::function<void()> ErsteSeiteZeigen;
+    std::function<void()> PopupZusammenfassenAnhaengen;
+    // Shows the main window and lets pending events through.
+    std::function<void()> HauptfensterZeigen;
+    std::function<void()> HauptfensterVerbergen;
+    std::function<void()> HauptfensterSchliessen;
+    std::function<void()> FensterpositionSpeichern;
+    // Master-data editing (runs until the editor closes).
+    std::function<void()> StammdatenBearbeiten;
+    std::function<void(const QString& datei)> AutomatischerAblauf;
+    // Standard error of the process (batch starts).
+    std::function<void(const QString& text)> FehlerAusgabe;
+};
+
+// The program's start routine and close query without a window.
+class TProgramm {
+public:
+    TProgramm(TAuftragDokument& auftrag, TStartHooks hooks);
+    ~TProgramm();
+    TProgramm(const TProgramm&) = delete;
+    TProgramm& operator=(const TProgramm&) = delete;
+
+    // Runs the start. False when the program ends without its event loop;
+    // ExitCode() then says how.
+    bool ProgrammStart();
+    int ExitCode() const { return m_exitCode; }
+    const QString& EinstellungenIni() const { return m_einstellungenIni; }
+
+    // The main window's close query: true when it may close.
+    bool FormCloseQuery();
+
+    TAuftragDokument& Auftrag() { return m_auftrag; }
+    TStartHooks& Hooks() { return m_hooks; }
+
+private:
+    bool fehlerBeimStart(const QString& text);
+    bool stammdatenOeffnen();
+    void standIn(const QString& was);
+
+    TAuftragDokument& m_auftrag;
+    TStartHooks m_hooks;
+    QString m_einstellungenIni;
+    int m_exitCode = 0;
+};
+
+// Exit status of a start that could not go on.
+inline constexpr int StartFehlerExitCode = 1;
+
+// The settings stand-in: [Version] Datenbank with its default and the
+// "/MDB" override.
+QString DatenbankAusEinstellungen(const QString& iniDatei);

@@ -1,0 +1,285 @@
+#include "app/ProgrammStart.h"
+
+#include "Allgemeines/LastfileUnit.h"
+#include "Allgemeines/Lib.h"
+#include "app/AuftragDokument.h"
+#include "app/Globals.h"
+#include "platform/Folders.h"
+#include "platform/Interaction.h"
+#include "platform/Win1252.h"
+#include "support/TestUtil.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+class ProgrammStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        oldCwd = QDir::currentPath();
+        ResetGlobals();
+        auto service = std::make_unique<ScriptedInteraction>();
+        ui = service.get();
+        setInteraction(std::move(service));
+        home = dir.filePath("home");
+        ASSERT_TRUE(QDir().mkpath(home));
+        hooks.EinstellungenLesen = [this](const QString& ini) {
+            calls << "EinstellungenLesen " + ini;
+            Globals().Datenbank = DatenbankAusEinstellungen(ini);
+        };
+        hooks.EinstellungenSchreiben = [this] { calls << "EinstellungenSchreiben"; return true; };
+        hooks.StammdatenOeffnen = [this] {
+            calls << "StammdatenOeffnen";
+            if (!datenbankFehler.isEmpty())
+                MessageDlg(QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\n") + datenbankFehler,
+                           MsgType::Error, {mrOk});
+            return datenbankFehler.isEmpty();
+        };
+        hooks.ErsteSeiteZeigen = [this] { calls << "ErsteSeiteZeigen"; };
+        hooks.PopupZusammenfassenAnhaengen = [this] { calls << "Popup"; };
+        hooks.HauptfensterZeigen = [this] { calls << "Zeigen"; };
+        hooks.HauptfensterVerbergen = [this] { calls << "Verbergen"; };
+        hooks.HauptfensterSchliessen = [this] { calls << "Schliessen"; };
+        hooks.FensterpositionSpeichern = [this] { calls << "Position"; };
+        hooks.StammdatenBearbeiten = [this] { calls << "StammdatenBearbeiten"; };
+        hooks.AutomatischerAblauf = [this](const QString& datei) { calls << "Ablauf " + datei; };
+        hooks.FehlerAusgabe = [this](const QString& text) { stderrText << text; };
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(oldCwd);
+        SetCmdLineParams({});
+        setInteraction(nullptr);
+        ResetGlobals();
+    }
+    bool start(const QStringList& params)
+    {
+        SetCmdLineParams(params);
+        programm = std::make_unique<TProgramm>(auftrag, hooks);
+        return programm->ProgrammStart();
+    }
+    QStringList callsAfterDatabase() const
+    {
+        const qsizetype at = calls.indexOf("StammdatenOeffnen");
+        return at < 0 ? calls : calls.mid(at + 1);
+    }
+
+    QTemporaryDir dir;
+    QString oldCwd;
+    QString home;
+    ScriptedInteraction* ui = nullptr;
+    TStartHooks hooks;
+    QStringList calls;
+    QStringList stderrText;
+    QString datenbankFehler;
+    TAuftragDokument auftrag;
+    std::unique_ptr<TProgramm> programm;
+};
+
+} // namespace
+
+TEST_F(ProgrammStart, HomeFromOptionOrCurrentFolder)
+{
+    ASSERT_TRUE(QDir::setCurrent(home));
+    struct Case { QStringList params; QString want; };
+    const Case cases[] = {
+        {{}, home + "/"},
+        {{"/home=" + dir.path()}, dir.path() + "/"},
+        {{"/HOME=" + home + "/"}, home + "/"},
+        // A path is never mistaken for the option.
+        {{dir.path() + "/home/x.KVH"}, home + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params.join(' ').toStdString());
+        calls.clear();
+        ASSERT_TRUE(QDir::setCurrent(home));
+        EXPECT_TRUE(start(c.params));
+        EXPECT_EQ(Globals().HomeVerzeichnis, c.want);
+        EXPECT_EQ(programm->EinstellungenIni(), c.want + "ZORBEL.INI");
+        EXPECT_EQ(QDir::currentPath() + "/", c.want);
+        EXPECT_EQ(Globals().ProgrammVerzeichnis, platform::executableFolder() + "/");
+        EXPECT_TRUE(Globals().Optimierer != nullptr);
+        EXPECT_EQ(calls, (QStringList{"EinstellungenLesen " + c.want + "ZORBEL.INI", "ErsteSeiteZeigen",
+                                      "StammdatenOeffnen", "Popup", "Zeigen"}));
+        EXPECT_EQ(programm->ExitCode(), 0);
+    }
+}
+
+TEST_F(ProgrammStart, DatabaseFromSettingsWithMdbOverride)
+{
+    const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
+    struct Case { QByteArray ini; QStringList params; QString want; };
+    const Case cases[] = {
+        {"", {}, jet},
+        {"", {"/MDB=Demo.db"}, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Demo.db;Mode=ReadWrite;Extended"},
+        {"[version]\r\ndatenbank=Provider=PostgreSQL;Host=db1;Database=zorbel\r\n", {"/MDB=x.db"},
+         "Provider=PostgreSQL;Host=db1;Database=zorbel"},
+        {"[Version]\r\nDatenbank=data source=Alt.db;Mode=Read\r\n", {"/mdb=Neu.db"}, "data source=Neu.db;Mode=Read"},
+        {"[Version]\r\nDatenbank=Data Source=Alt.db\r\n", {"/MDB=Neu.db"}, "Data Source=Alt.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want.toStdString());
+        // The settings file is found whatever the case of its name.
+        QFile::remove(dir.filePath("zorbel.ini"));
+        if (!c.ini.isEmpty()) {
+            ASSERT_TRUE(testutil::writeBytes(dir.filePath("zorbel.ini"), c.ini));
+        }
+        SetCmdLineParams(c.params);
+        EXPECT_EQ(DatenbankAusEinstellungen(dir.filePath("ZORBEL.INI")), c.want);
+    }
+}
+
+TEST_F(ProgrammStart, FailedDatabaseOpenStopsTheStart)
+{
+    datenbankFehler = QStringLiteral("Datei nicht gefunden");
+    EXPECT_FALSE(start({"/HOME=" + home, "/OPEN=LAST", "/BATCH" "x", "/Stammdaten"}));
+    EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+    EXPECT_EQ(callsAfterDatabase(), QStringList{"Schliessen"});
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text, QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\nDatei nicht gefunden"));
+    EXPECT_TRUE(stderrText.isEmpty());
+}
+
+TEST_F(ProgrammStart, FailedDatabaseOpenInBatchGoesToLogAndStandardError)
+{
+    datenbankFehler = QStringLiteral("Datei nicht gefunden");
+    EXPECT_FALSE(start({"/HOME=" + home, "/BATCH=auftrag.txt"}));
+    EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+    EXPECT_EQ(callsAfterDatabase(), QStringList{"Schliessen"});
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(stderrText, QStringList{QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\nDatei nicht gefunden")});
+    const QString log = fromWin1252(testutil::readBytes(home + "/QUORVA.LOG"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("  FEHLER: Fehler beim \u00D6ffnen der Stammdaten: Datei nicht gefunden\r\n")))
+        << log.toStdString();
+    // The interaction service of the program is back in place.
+    EXPECT_EQ(&interaction(), ui);
+}
+
+TEST_F(ProgrammStart, MissingHomeFolderStopsTheStart)
+{
+    EXPECT_FALSE(start({"/HOME=" + dir.filePath("fehlt")}));
+    EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+    EXPECT_FALSE(calls.contains("StammdatenOeffnen"));
+    EXPECT_TRUE(calls.contains("Schliessen"));
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text,
+              QStringLiteral("Das Home-Verzeichnis %1/ ist nicht vorhanden.").arg(dir.filePath("fehlt")));
+}
+
+TEST_F(ProgrammStart, MasterDataOnlyShowsNoMainWindow)
+{
+    EXPECT_FALSE(start({"/HOME=" + home, "/STAMMDATEN", "/OPEN=" + home + "/a.KVH", "/BATCH=x.txt"}));
+    EXPECT_EQ(programm->ExitCode(), 0);
+    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Verbergen", "StammdatenBearbeiten", "Schliessen"}));
+    EXPECT_TRUE(ui->requests().isEmpty());
+}
+
+TEST_F(ProgrammStart, OpenLastOrNamedOrder)
+{
+    // An order file to open.
+    const QString datei = home + "/Auftrag 1.KVH";
+    ASSERT_TRUE(auftrag.AuftragSpeichern(datei));
+    QAction items[6];
+    TLastFiles lastFiles(dir.filePath("user.ini"), {&items[0], &items[1], &items[2], &items[3], &items[4], &items[5]});
+    auftrag.LastFiles = &lastFiles;
+
+    for (const QString& last : {QStringLiteral("LAST"), QStringLiteral("last"), QStringLiteral("Last")}) {
+        SCOPED_TRACE(last.toStdString());
+        calls.clear();
+        EXPECT_TRUE(start({"/HOME=" + home, "/OPEN=" + last}));
+        EXPECT_EQ(Globals().AuftragsDatei, QString());
+        EXPECT_TRUE(ui->requests().isEmpty());
+    }
+    lastFiles.Add(datei);
+    EXPECT_TRUE(start({"/HOME=" + home, "/open=last"}));
+    EXPECT_EQ(Globals().AuftragsDatei, datei);
+    ResetGlobals();
+    EXPECT_TRUE(start({"/HOME=" + home, "/OPEN=" + datei}));
+    EXPECT_EQ(Globals().AuftragsDatei, datei);
+    EXPECT_TRUE(ui->requests().isEmpty());
+}
+
+TEST_F(ProgrammStart, BatchRunsAfterTheWindowIsShown)
+{
+    EXPECT_TRUE(start({"/HOME=" + home, "/BATCH=befehle.txt"}));
+    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Ablauf befehle.txt"}));
+
+    // Without the batch mode the start fails plainly.
+    calls.clear();
+    hooks.AutomatischerAblauf = nullptr;
+    EXPECT_FALSE(start({"/HOME=" + home, "/BATCH=befehle.txt"}));
+    EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Schliessen"}));
+    EXPECT_EQ(stderrText, QStringList{"Der automatische Ablauf ist in dieser Version noch nicht vorhanden."});
+}
+
+TEST_F(ProgrammStart, CloseQuery)
+{
+    struct Case {
+        const char* name;
+        bool stapel;
+        bool geaendert;
+        bool layout;
+        QString datei;
+        QList<DialogResult> antworten;
+        bool want;
+        QStringList wantCalls;
+        int fragen;
+    };
+    DialogResult ja;
+    ja.button = mrYes;
+    DialogResult nein;
+    nein.button = mrNo;
+    DialogResult abbrechen;
+    abbrechen.button = mrCancel;
+    DialogResult speichernUnter;
+    speichernUnter.button = mrOk;
+    speichernUnter.value = home + "/Neu.KVH";
+    const QString benannt = home + "/Benannt.KVH";
+    const Case cases[] = {
+        {"unveraendert", false, false, false, "", {}, true, {"Position"}, 0},
+        {"Abbrechen mit Layout", false, true, true, benannt, {abbrechen}, false, {"EinstellungenSchreiben"}, 1},
+        {"Nein", false, true, false, benannt, {nein}, true, {"Position"}, 1},
+        {"Ja benannt", false, true, false, benannt, {ja}, true, {"Position"}, 1},
+        {"Ja unbenannt, Dialog abgebrochen", false, true, false, "", {ja, abbrechen}, false, {}, 2},
+        {"Ja unbenannt, gespeichert", false, true, true, "", {ja, speichernUnter}, true, {"Position", "EinstellungenSchreiben"}, 2},
+        {"Stapelbetrieb", true, true, true, "", {}, true, {}, 0},
+    };
+    programm = std::make_unique<TProgramm>(auftrag, hooks);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        ui->clear();
+        QFile::remove(benannt);
+        QFile::remove(home + "/Neu.KVH");
+        Globals().Stapelbetrieb = c.stapel;
+        Globals().Geaendert = c.geaendert;
+        Globals().LayoutGeaendert = c.layout;
+        Globals().AuftragsDatei = c.datei;
+        for (const DialogResult& a : c.antworten)
+            ui->push(a);
+        EXPECT_EQ(programm->FormCloseQuery(), c.want);
+        EXPECT_EQ(calls, c.wantCalls);
+        EXPECT_EQ(ui->requests().size(), c.fragen);
+        if (c.fragen > 0) {
+            EXPECT_EQ(ui->requests()[0].text, "Soll die Datei " + c.datei + " gespeichert werden?");
+        }
+        if (c.fragen == 2) {
+            EXPECT_EQ(ui->requests()[1].kind, DialogKind::SaveFile);
+        }
+        EXPECT_EQ(QFile::exists(home + "/Neu.KVH"), c.name == std::string("Ja unbenannt, gespeichert"));
+        EXPECT_EQ(QFile::exists(benannt), c.name == std::string("Ja benannt"));
+    }
+}
