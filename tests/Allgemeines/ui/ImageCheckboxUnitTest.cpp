@@ -1,0 +1,86 @@
+#include "Allgemeines/ui/ImageCheckboxUnit.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(ImageCheckBox, UserToggleCycles)
+{
+    for (const bool grayed : {false, true}) {
+        SCOPED_TRACE(grayed);
+        TImageCheckBox box;
+        box.SetAllowGrayed(grayed);
+        QList<TCheckBoxState> seen;
+        for (int i = 0; i < 4; ++i) {
+            QTest::mouseClick(&box, Qt::LeftButton);
+            seen << box.State();
+        }
+        const QList<TCheckBoxState> want = grayed
+            ? QList<TCheckBoxState>{TCheckBoxState::cbChecked, TCheckBoxState::cbGrayed, TCheckBoxState::cbUnchecked,
+                                    TCheckBoxState::cbChecked}
+            : QList<TCheckBoxState>{TCheckBoxState::cbChecked, TCheckBoxState::cbUnchecked, TCheckBoxState::cbChecked,
+                                    TCheckBoxState::cbUnchecked};
+        EXPECT_EQ(seen, want);
+    }
+}
+
+TEST(ImageCheckBox, SpaceReleaseToggles)
+{
+    TImageCheckBox box;
+    QTest::keyRelease(&box, Qt::Key_Space);
+    EXPECT_TRUE(box.Checked());
+}
+
+TEST(ImageCheckBox, OnClickOnlyOnChange)
+{
+    TImageCheckBox box;
+    int clicks = 0;
+    box.OnClick = [&](TImageCheckBox*) { ++clicks; };
+    box.SetChecked(true);
+    EXPECT_EQ(clicks, 1);
+    box.SetChecked(true);
+    EXPECT_EQ(clicks, 1);
+    box.SetAllowGrayed(true);
+    box.SetState(TCheckBoxState::cbGrayed);
+    EXPECT_EQ(clicks, 2);
+    box.SetAllowGrayed(false);
+    EXPECT_EQ(box.State(), TCheckBoxState::cbUnchecked);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(ImageCheckBox, KindsAndOwnerImages)
+{
+    TImageCheckBox box;
+    box.resize(120, 10);
+    box.SetKind(TImageKind::imkSlider);
+    EXPECT_EQ(box.height(), 17);
+    EXPECT_EQ(box.ImageChecked().size(), QSize(43, 8));
+    box.SetKind(TImageKind::imkButton);
+    EXPECT_EQ(box.height(), 22);
+    EXPECT_EQ(box.ImageGrayed().size(), QSize(20, 20));
+
+    QPixmap own(30, 30);
+    own.fill(Qt::red);
+    box.SetImageChecked(own);
+    EXPECT_EQ(box.Kind(), TImageKind::imkOwner);
+    EXPECT_EQ(box.height(), 30);
+    EXPECT_EQ(box.ImageChecked().size(), QSize(30, 30));
+    // A stored kind applied after the images brings the built-in pictures back.
+    box.SetKind(TImageKind::imkSlider);
+    EXPECT_EQ(box.ImageChecked().size(), QSize(43, 8));
+    EXPECT_EQ(box.height(), 30);
+}
+
+TEST(ImageCheckBox, DefaultsAndColours)
+{
+    TImageCheckBox box;
+    EXPECT_EQ(box.size(), QSize(120, 17));
+    EXPECT_EQ(box.TextChecked(), QStringLiteral("Ein"));
+    EXPECT_EQ(box.TextUnchecked(), QStringLiteral("Aus"));
+    EXPECT_EQ(box.TextGrayed(), QStringLiteral("Auto"));
+    EXPECT_EQ(ColorFromTColor(16504904), QColor(72, 216, 251));
+    box.SetCaption(QStringLiteral("Optimiert"));
+    box.SetChecked(true);
+    const QImage shot = box.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(120, 17));
+}
