@@ -4,26 +4,47 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 const TFastPosFunc FastPos = &FastPosDispatch;
 const TFastReplaceFunc FastReplace = &FastReplaceAll;
 
 // --- Rounding and comparison ----------------------------------------------
 
+namespace {
+
+// NaN and values beyond the 64-bit range would make the conversion
+// undefined; they saturate instead (NaN gives 0).
+int64_t toInt64(long double X)
+{
+    constexpr long double limit = 9223372036854775808.0L; // 2^63
+    if (std::isnan(X))
+        return 0;
+    if (X >= limit)
+        return std::numeric_limits<int64_t>::max();
+    if (X <= -limit)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(X);
+}
+
+} // namespace
+
 int64_t RoundInt64(long double X)
 {
     if (X > 0)
-        return int64_t(X + 0.5L);
+        return toInt64(X + 0.5L);
     if (X < 0)
-        return int64_t(X - 0.5L);
+        return toInt64(X - 0.5L);
     return 0;
 }
 
 int64_t TruncInt64(long double X)
 {
-    return int64_t(X);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return toInt64(X);
 }
 
 double RoundDecimals(double X, int Decimals, QChar Mode)

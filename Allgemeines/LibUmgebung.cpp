@@ -243,14 +243,6 @@ QByteArray doubleBytes(double v)
     return int64Bytes(qint64(bits));
 }
 
-double dateTimeValue(const QDateTime& dt)
-{
-    static const QDate base(1899, 12, 30);
-    const double days = double(base.daysTo(dt.date()));
-    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
-    return days >= 0 ? days + frac : days - frac;
-}
-
 } // namespace
 
 // --- Registry ---------------------------------------------------------------------
@@ -284,12 +276,10 @@ bool WriteRegistry(TRegistryRoot Root, const QString& Key, const QString& Name, 
         v.binary = int64Bytes(RoundInt64(static_cast<long double>(Value.toDouble()) * 10000.0L));
         break;
     case QMetaType::QDate:
-        v.type = platform::RegistryValue::Type::Binary;
-        v.binary = doubleBytes(dateTimeValue(Value.toDate().startOfDay()));
-        break;
     case QMetaType::QDateTime:
+        // The day count, as the variant conversion gives it.
         v.type = platform::RegistryValue::Type::Binary;
-        v.binary = doubleBytes(dateTimeValue(Value.toDateTime()));
+        v.binary = doubleBytes(VarToFloatDefault(Value, 0.0));
         break;
     case QMetaType::QString:
         v.type = platform::RegistryValue::Type::String;

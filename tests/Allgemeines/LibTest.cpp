@@ -241,6 +241,10 @@ TEST(LibRound, RoundInt64AndTrunc)
         EXPECT_EQ(RoundInt64(c.x), c.round);
         EXPECT_EQ(TruncInt64(c.x), c.trunc);
     }
+    // Beyond the range: saturated, never undefined.
+    EXPECT_EQ(RoundInt64(1e30L), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(TruncInt64(-1e30L), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(RoundInt64(std::numeric_limits<long double>::quiet_NaN()), 0);
 }
 
 TEST(LibRound, RoundDecimals)
