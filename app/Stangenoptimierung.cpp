@@ -5,19 +5,24 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <limits>
+
+#include <time.h>
 
 namespace {
 
 // Margin between the exact score bound and a score computed in doubles.
 constexpr double kWertRand = 1e-9;
 
+// Milliseconds are all the time limits need; the coarse clock is read after
+// every try of the search and costs a fraction of the precise one.
 std::int64_t echteUhr()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 QString f3(double x) { return FormatNumber(x, 3, true); }

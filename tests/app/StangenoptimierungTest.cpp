@@ -38,25 +38,6 @@ TGroessenlistenEintrag rest(double laenge, int anzahl, int restId, double minAus
     return g;
 }
 
-// An optimizer with a clock that never moves and collected trace lines.
-struct Optimierer {
-    TStangenoptimierung o;
-    QStringList trace;
-
-    Optimierer(const std::vector<Teil>& teile, double anschnitt = 0, double kerf = 0)
-    {
-        o.AuftragLeeren();
-        for (const Teil& t : teile)
-            o.AuftragHinzufuegen({t.zeile, t.anzahl, t.laenge, t.material});
-        o.Daten.Anschnitt1 = anschnitt;
-        o.Daten.Anschnitt2 = anschnitt;
-        o.Daten.Schnittstaerke = kerf;
-        o.Daten.MindestRestlaenge = 500;
-        o.Uhr = [] { return std::int64_t(0); };
-        o.Trace = [this](const QString& z) { trace.append(z); };
-    }
-};
-
 TMaterialDaten daten(double stange, int bestand, double anschnitt, double kerf, int restId = 0)
 {
     TMaterialDaten d;
@@ -70,6 +51,22 @@ TMaterialDaten daten(double stange, int bestand, double anschnitt, double kerf, 
     d.MindestRestlaenge = 500;
     return d;
 }
+
+// An optimizer with a clock that never moves and collected trace lines.
+struct Optimierer {
+    TStangenoptimierung o;
+    QStringList trace;
+
+    Optimierer(const std::vector<Teil>& teile, double anschnitt = 0, double kerf = 0)
+    {
+        o.AuftragLeeren();
+        for (const Teil& t : teile)
+            o.AuftragHinzufuegen({t.zeile, t.anzahl, t.laenge, t.material});
+        o.Daten = daten(0, 0, anschnitt, kerf);
+        o.Uhr = [] { return std::int64_t(0); };
+        o.Trace = [this](const QString& z) { trace.append(z); };
+    }
+};
 
 TEST(Stangenoptimierung, OhneTeileDesMaterialsKeineOptimierung)
 {
