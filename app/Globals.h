@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TAuftragDokument;
 class TStangenoptimierung;
 
 // The state of the current order and program that the order, optimization,
@@ -28,6 +29,8 @@ struct TGlobals {
     double MaxStangenlaenge = 0;    // mm, longest bar of the plans shown
     bool KantelnModus = false;
     int KantelnDurchgang = 0;
+    // The current order document (rows, customer, remark, undo history).
+    std::shared_ptr<TAuftragDokument> Auftrag;
 };
 
 TGlobals& Globals();
