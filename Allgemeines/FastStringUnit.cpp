@@ -94,11 +94,14 @@ public:
         }
         m_p = p;
         m_last = p[m_n - 1];
+        if (m_n == 1) {
+            prepareSingle();
+            if (m_ncand > 0)
+                return;
+        }
         buildSkipTable(m_skip, p, m_n);
         m_lastShift = m_skip[m_last & 0xFF];
         m_skip[m_last & 0xFF] = 0;
-        if (m_n == 1)
-            prepareSingle();
     }
 
     Searcher(const Searcher&) = delete;
@@ -151,7 +154,9 @@ private:
     void prepareSingle()
     {
         const char16_t u = m_last;
-        if (!NoCase) {
+        // Only letters of the table's range have other characters mapping
+        // to them (separators such as "|" are the common case).
+        if (!NoCase || (u < 256 && !QChar::isLetter(u))) {
             m_cand[0] = u;
             m_ncand = 1;
             return;

@@ -223,8 +223,8 @@ QString GetSpecialFolder(int Csidl);
 // Creates the folder when missing; throws std::runtime_error when it cannot.
 QString GetUserDataFolder(const QString& AppName = QString(), const QString& SubPath = QString(), int Csidl = -1);
 QString GetIniFileName(const QString& AppName = QString(), int Csidl = -1);
-// The per-user temporary folder with a trailing "/" (not created here when
-// it cannot be made private).
+// The private per-user folder below the system's temporary folder, with a
+// trailing "/".
 QString GetTempDir();
 QString GetExeBaseName();
 // An existing folder; a path with a trailing separator is not found.
