@@ -192,4 +192,62 @@ TEST(StangenoptimierungReferenz, EinzelneStangenWieDieEinfacheSuche)
     }
 }
 
+// Orders of yard size: up to 30 lengths, remnants and six new bar sizes.
+TEST(StangenoptimierungReferenz, GrosseAuftraegeWieDieEinfacheSuche)
+{
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937_64 rng(seed);
+        const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+        Aufgabe a;
+        // Every other order has only pieces up to 4 m, many to a bar.
+        const bool kurz = seed % 2 == 0;
+        const int laengen = kurz ? zahl(5, 16) : zahl(5, 30);
+        const int laengste = kurz ? 400 : 1298;
+        for (int i = 0; i < laengen; ++i)
+            a.auftrag.push_back({i + 1, zahl(1, kurz ? 3 : 10), zahl(30, laengste) * 10.0, kMaterial});
+        const int reste = zahl(0, 30);
+        for (int i = 0; i < reste; ++i) {
+            TGroessenlistenEintrag g;
+            g.Laenge = zahl(50, 600) * 10.0;
+            g.Anzahl = zahl(1, 3);
+            g.RestID = i + 1;
+            g.IstRest = true;
+            g.MinAusnutzung = 50;
+            a.groessen.push_back(g);
+        }
+        for (const double m : {5.0, 6.0, 8.0, 10.0, 12.0, 13.0}) {
+            TGroessenlistenEintrag g;
+            g.Laenge = m * 1000;
+            g.Anzahl = 99999;
+            a.groessen.push_back(g);
+        }
+        a.daten.Anschnitt1 = 10;
+        a.daten.Anschnitt2 = 10;
+        a.daten.Schnittstaerke = 4;
+        a.langeStangen = seed % 3 == 0;
+        a.faktor = 2;
+
+        TStangenoptimierung schnell;
+        QStringList protokollS, traceS;
+        einrichten(schnell, a, &protokollS, &traceS);
+        TGroessenliste groessenS = a.groessen;
+        TGesamtErgebnis gesamtS;
+        const bool okS = schnell.Optimieren(kMaterial, groessenS, gesamtS);
+
+        TStangenoptimierung ref;
+        QStringList protokollR, traceR;
+        einrichten(ref, a, &protokollR, &traceR);
+        TGroessenliste groessenR = a.groessen;
+        TGesamtErgebnis gesamtR;
+        const bool okR = referenz::Optimieren(ref, kMaterial, groessenR, gesamtR);
+
+        ASSERT_EQ(okS, okR);
+        ASSERT_EQ(gesamtS, gesamtR);
+        EXPECT_EQ(groessenS, groessenR);
+        EXPECT_EQ(schnell.Meldung, ref.Meldung);
+        EXPECT_EQ(protokollS, protokollR);
+    }
+}
+
 } // namespace
