@@ -19,15 +19,6 @@ constexpr char16_t VarOpen = u'\u00AB';
 constexpr char16_t VarClose = u'\u00BB';
 constexpr int MaxImageNames = 65535;
 
-TRpPage* PageOf(const TRpControl* control)
-{
-    for (TRpControl* p = control->Parent(); p; p = p->Parent()) {
-        if (auto* page = dynamic_cast<TRpPage*>(p))
-            return page;
-    }
-    return nullptr;
-}
-
 bool IsLineBreak(QChar c)
 {
     return c == u'\r' || c == u'\n';
@@ -93,7 +84,7 @@ void ReplaceVariables(TRpControl* item, QString& text)
 {
     if (!text.contains(VarOpen))
         return;
-    TRpPage* page = PageOf(item);
+    TRpPage* page = RpPageOf(item);
     QString result;
     result.reserve(text.size());
     const qsizetype n = text.size();
@@ -145,7 +136,7 @@ void TRpItem::CheckParent(TRpControl* parent) const
 
 TRpPage* TRpItem::Page() const
 {
-    return PageOf(this);
+    return RpPageOf(this);
 }
 
 void TRpItem::Print(TRpCanvas*, TRect) {}

@@ -94,6 +94,15 @@ void RpDrawFrame(TRpCanvas* canvas, const TRect& rect, const TRpFrame& frame, TC
         line(left, bottom + h, right, bottom + h);
 }
 
+TRpPage* RpPageOf(const TRpControl* control)
+{
+    for (TRpControl* p = control->Parent(); p; p = p->Parent()) {
+        if (auto* page = dynamic_cast<TRpPage*>(p))
+            return page;
+    }
+    return nullptr;
+}
+
 bool RpIsPrintable(bool printable, TPageSettings settings, const TRpPage* page)
 {
     if (!printable)
@@ -136,11 +145,7 @@ void TRpPanel::CheckParent(TRpControl* parent) const
 
 TRpPage* TRpPanel::Page() const
 {
-    for (TRpControl* p = Parent(); p; p = p->Parent()) {
-        if (auto* page = dynamic_cast<TRpPage*>(p))
-            return page;
-    }
-    return nullptr;
+    return RpPageOf(this);
 }
 
 bool TRpPanel::IsPrintable() const
@@ -331,13 +336,13 @@ std::vector<TRpControl*> TRpPage::OrderedChildren(const TRpControl* parent) cons
     return result;
 }
 
-void TRpPage::CalcBottomLimit()
+void TRpPage::CalcBottomLimit(bool anyAlign)
 {
     BottomLimit = Height() - MarginBottom();
     for (int i = 0; i < ControlCount(); ++i) {
         const auto* band = dynamic_cast<TRpLayoutPanel*>(Controls(i));
         if (band && band->IsPrintable() && (band->BandType == btPageFooter || band->BandType == btSummary)
-            && band->Align() == alBottom)
+            && (anyAlign || band->Align() == alBottom))
             BottomLimit = std::min(BottomLimit, band->Top());
     }
 }
@@ -510,12 +515,7 @@ void TRpPage::PrintBackSide(TRpReport* report)
     canvas->PdfCanvas()->SetPageWidth(float(Width()));
     canvas->PdfCanvas()->SetPageHeight(float(Height()));
     CurrentY = MarginTop() + 1;
-    BottomLimit = Height() - MarginBottom();
-    for (int i = 0; i < ControlCount(); ++i) {
-        const auto* band = dynamic_cast<TRpLayoutPanel*>(Controls(i));
-        if (band && band->IsPrintable() && (band->BandType == btPageFooter || band->BandType == btSummary))
-            BottomLimit = std::min(BottomLimit, band->Top());
-    }
+    CalcBottomLimit(true);
     if (OnPrintPage)
         OnPrintPage(this, canvas);
     ++m_pageChange;

@@ -22,6 +22,8 @@ using TRpPrintChildPanelEvent =
 
 // Frames and fills a rectangle given from the page top.
 void RpDrawFrame(TRpCanvas* canvas, const TRect& rect, const TRpFrame& frame, TColor fill);
+// The nearest page design among the parents of a control.
+TRpPage* RpPageOf(const TRpControl* control);
 // Printability of a band or item on the current PDF page of its page design.
 bool RpIsPrintable(bool printable, TPageSettings settings, const TRpPage* page);
 
@@ -150,7 +152,10 @@ public:
     // True while footers or headers of a page change print: whatever does
     // not fit then prints beyond the limit instead of breaking again.
     bool InPageChange() const { return m_pageChange > 0; }
-    void CalcBottomLimit();
+    // The lowest position flowing bands may reach: the bottom margin, raised
+    // to printable footer and summary bands at the bottom (any of them
+    // with anyAlign).
+    void CalcBottomLimit(bool anyAlign = false);
     void PrintBackSide(TRpReport* report);
     // Children in ascending Top without the items that do not print here.
     std::vector<TRpControl*> OrderedChildren(const TRpControl* parent) const;

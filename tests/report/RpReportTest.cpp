@@ -281,6 +281,23 @@ TEST_F(RpReportTest, ViewerDefaultZoomWritesAnOpenActionOnTheFirstPage)
     }
 }
 
+TEST_F(RpReportTest, CatalogEntriesFollowTheProperties)
+{
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+    m_report.SetPageLayout(TPdfPageLayout::plOneColumn);
+    m_report.SetPageMode(TPdfPageMode::pmUseThumbs);
+    m_report.SetNonFullScreenPageMode(TPdfPageMode::pmUseOutlines);
+    m_report.SetViewerPreference({TPdfViewerPreference::vpHideToolbar});
+    m_report.SetUseOutlines(true);
+    m_report.FileName = Path("katalog.pdf");
+    ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+    EXPECT_TRUE(rptest::QpdfCheck(m_report.FileName));
+    const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+    for (const char* entry : {"/PageLayout /OneColumn", "/PageMode /UseThumbs", "/NonFullScreenPageMode /UseOutlines",
+                              "/HideToolbar true", "/Type /Outlines"})
+        EXPECT_TRUE(pdf.contains(QLatin1String(entry))) << entry;
+}
+
 TEST_F(RpReportTest, InfoEntriesAndInjectedClock)
 {
     rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
