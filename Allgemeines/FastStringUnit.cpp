@@ -124,7 +124,7 @@ public:
         qsizetype end = from + last;
         while (end < len) {
             // Skip loop: only the last pattern character's bucket stops it
-            // (its shift is 0), so three steps need no test in between.
+            // (its shift is 0); a hit there is checked below.
             int32_t k;
             while (end < len && (k = shift(end)) != 0)
                 end += k;
