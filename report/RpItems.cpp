@@ -466,12 +466,13 @@ void TRpImage::SetPicture(const TRpPicture& picture)
     m_picture = picture;
 }
 
-std::string TRpImage::FreeImageName(TRpCanvas* canvas) const
+std::string TRpImage::FreeImageName(TRpCanvas* canvas)
 {
     const TPdfDoc* doc = canvas->PdfCanvas()->GetDoc();
     const std::string base = Name.toStdString();
-    for (int n = 0; n < MaxImageNames; ++n) {
-        std::string name = base + std::to_string(n);
+    for (int tries = 0; tries < MaxImageNames; ++tries) {
+        std::string name = base + std::to_string(m_imageNumber);
+        m_imageNumber = (m_imageNumber + 1) % MaxImageNames;
         if (!doc->GetXObject(name))
             return name;
     }
@@ -501,7 +502,8 @@ void TRpImage::PrintImage(TRpCanvas* canvas, const TRect& rect, bool shared)
         name = FreeImageName(canvas);
     if (!doc->GetXObject(name))
         doc->AddXObject(name, CreatePdfImage(m_picture.Graphic(), "Pdf-Bitmap"));
-    DrawPicture(canvas, rect, name, pdf->PageHeight());
+    const TRpPage* page = Page();
+    DrawPicture(canvas, rect, name, page ? float(page->Height()) : pdf->PageHeight());
 }
 
 void TRpImage::DrawPicture(TRpCanvas* canvas, const TRect& rect, const std::string& name, float pageHeight)

@@ -168,9 +168,11 @@ public:
 protected:
     void PrintImage(TRpCanvas* canvas, const TRect& rect, bool shared);
     void DrawPicture(TRpCanvas* canvas, const TRect& rect, const std::string& name, float pageHeight);
-    std::string FreeImageName(TRpCanvas* canvas) const;
+    std::string FreeImageName(TRpCanvas* canvas);
 
     TRpPicture m_picture;
+    // Where the search for a free image name goes on.
+    int m_imageNumber = 0;
 };
 
 class TRpJpegImage : public TRpImage {
