@@ -87,10 +87,14 @@ public:
     {
         const char16_t* p = reinterpret_cast<const char16_t*>(find.utf16());
         if constexpr (NoCase) {
-            m_upper.resize(size_t(m_n));
+            char16_t* u = m_local.data();
+            if (m_n > qsizetype(m_local.size())) {
+                m_long.resize(size_t(m_n));
+                u = m_long.data();
+            }
             for (qsizetype k = 0; k < m_n; ++k)
-                m_upper[size_t(k)] = up(p[k]);
-            p = m_upper.data();
+                u[k] = up(p[k]);
+            p = u;
         }
         m_p = p;
         m_last = p[m_n - 1];
@@ -179,7 +183,9 @@ private:
     }
 
     qsizetype m_n;
-    std::u16string m_upper;
+    // The upper-cased pattern; only long patterns go to the heap.
+    std::array<char16_t, 64> m_local;
+    std::u16string m_long;
     const char16_t* m_p = nullptr;
     char16_t m_last = 0;
     SkipTable m_skip;
@@ -241,9 +247,14 @@ int replaceAll(QStringView Find, QStringView Replace, QString& S)
     if (srcLen == 0 || n == 0)
         return 0;
 
+    if (n > srcLen)
+        return 0;
     const Searcher<NoCase> searcher(Find);
     const char16_t* src = reinterpret_cast<const char16_t*>(S.utf16());
     const char16_t* rep = reinterpret_cast<const char16_t*>(Replace.utf16());
+    qsizetype at = searcher.find(src, srcLen, 0);
+    if (at < 0)
+        return 0;
 
     // One allocation at the upper bound; only when that bound does not fit
     // does the buffer start smaller and grow by half.
@@ -277,10 +288,7 @@ int replaceAll(QStringView Find, QStringView Replace, QString& S)
 
     int count = 0;
     qsizetype from = 0;
-    while (srcLen - from >= n) {
-        const qsizetype at = searcher.find(src, srcLen, from);
-        if (at < 0)
-            break;
+    while (at >= 0) {
         const qsizetype gap = at - from;
         ensure(gap + r);
         std::memcpy(dst + written, src + from, size_t(gap) * sizeof(char16_t));
@@ -290,9 +298,8 @@ int replaceAll(QStringView Find, QStringView Replace, QString& S)
         written += r;
         from = at + n;
         ++count;
+        at = srcLen - from >= n ? searcher.find(src, srcLen, from) : -1;
     }
-    if (count == 0)
-        return 0;
     const qsizetype rest = srcLen - from;
     ensure(rest);
     std::memcpy(dst + written, src + from, size_t(rest) * sizeof(char16_t));

@@ -51,6 +51,20 @@ TEST(FastPos, TableOfCases)
     }
 }
 
+TEST(FastPos, LongPatterns)
+{
+    QString word;
+    for (int i = 0; i < 100; ++i)
+        word.append(QChar(u'a' + i % 26));
+    const QString text = QString(200, u'x') + word.toUpper() + QString(5, u'y') + word;
+    EXPECT_EQ(FastPosNoCase(word, text, 1), 201);
+    EXPECT_EQ(FastPosNoCase(word, text, 202), 306);
+    EXPECT_EQ(FastPosCase(word, text, 1), 306);
+    QString s = text;
+    EXPECT_EQ(FastReplaceAll(word, u"-", s, true), 2);
+    EXPECT_EQ(s, QString(200, u'x') + QStringLiteral("-yyyyy-"));
+}
+
 TEST(FastPos, StartBelowOneIsAProgrammingError)
 {
     EXPECT_THROW(FastPosCase(u"a", u"abc", 0), std::logic_error);
