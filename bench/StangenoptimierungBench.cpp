@@ -7,25 +7,24 @@
 
 namespace {
 
-// A generated order of one material with the bar sizes and remnants of a
+// One material of a generated order with the bar sizes and remnants of a
 // timber yard; lengths in mm.
 struct Bestellung {
+    QString material;
     std::vector<TOptimierungsAuftragsRecord> teile;
     TGroessenliste groessen;
 };
 
-const QString kMaterial = QStringLiteral("KVH 8/16");
-
-Bestellung erzeugen(std::uint64_t seed)
+Bestellung erzeugen(std::mt19937_64& rng, const QString& material, int& zeile)
 {
-    std::mt19937_64 rng(seed);
     const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
     Bestellung b;
+    b.material = material;
     const int laengen = zahl(5, 60);
     for (int i = 0; i < laengen; ++i) {
         // 0,3 m up to the usable length of the longest bar, in centimetres.
         const double laenge = zahl(30, 1298) * 10.0;
-        b.teile.push_back({i + 1, zahl(1, 40), laenge, kMaterial});
+        b.teile.push_back({++zeile, zahl(1, 40), laenge, material});
     }
     const int reste = zahl(0, 30);
     for (int i = 0; i < reste; ++i) {
@@ -46,32 +45,52 @@ Bestellung erzeugen(std::uint64_t seed)
     return b;
 }
 
-// Time to the finished plans of one order with no time limit; the counters
-// show the search nodes and the bar searches that would have reached the
-// default limit of 4 seconds.
+// An order of one to four materials.
+std::vector<Bestellung> auftrag(std::uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    const int materialien = std::uniform_int_distribution<int>(1, 4)(rng);
+    std::vector<Bestellung> a;
+    int zeile = 0;
+    for (int m = 0; m < materialien; ++m)
+        a.push_back(erzeugen(rng, QStringLiteral("KVH %1/16").arg(6 + 2 * m), zeile));
+    return a;
+}
+
+// Time to the finished plans of one order with no time limit, material by
+// material as the optimization run does it; the counters show the search
+// nodes and the bar searches that would have reached the default limit of
+// 4 seconds.
 void BM_Auftrag(benchmark::State& state)
 {
-    const Bestellung b = erzeugen(std::uint64_t(state.range(0)));
+    const std::vector<Bestellung> a = auftrag(std::uint64_t(state.range(0)));
     TStangenoptimierung o;
     std::int64_t plaene = 0;
     bool ok = true;
     for (auto _ : state) {
-        o.AuftragLeeren();
-        for (const auto& r : b.teile)
-            o.AuftragHinzufuegen(r);
-        o.Zeitlimit = INT_MAX;
-        o.Daten.Anschnitt1 = 10;
-        o.Daten.Anschnitt2 = 10;
-        o.Daten.Schnittstaerke = 4;
         o.Statistik = TSuchStatistik();
-        TGroessenliste groessen = b.groessen;
-        TGesamtErgebnis gesamt;
-        ok = o.Optimieren(kMaterial, groessen, gesamt);
-        plaene = std::int64_t(gesamt.size());
-        benchmark::DoNotOptimize(gesamt.data());
+        plaene = 0;
+        ok = true;
+        for (const Bestellung& b : a) {
+            o.AuftragLeeren();
+            for (const auto& r : b.teile)
+                o.AuftragHinzufuegen(r);
+            o.Zeitlimit = INT_MAX;
+            o.Daten.Anschnitt1 = 10;
+            o.Daten.Anschnitt2 = 10;
+            o.Daten.Schnittstaerke = 4;
+            TGroessenliste groessen = b.groessen;
+            TGesamtErgebnis gesamt;
+            ok = o.Optimieren(b.material, groessen, gesamt) && ok;
+            plaene += std::int64_t(gesamt.size());
+            benchmark::DoNotOptimize(gesamt.data());
+        }
     }
-    state.counters["Laengen"] = double(b.teile.size());
-    state.counters["Reste"] = double(b.groessen.size() - 6);
+    std::size_t laengen = 0;
+    for (const Bestellung& b : a)
+        laengen += b.teile.size();
+    state.counters["Materialien"] = double(a.size());
+    state.counters["Laengen"] = double(laengen);
     state.counters["Plaene"] = double(plaene);
     state.counters["Suchen"] = double(o.Statistik.Suchen);
     state.counters["Knoten"] = double(o.Statistik.Knoten);
