@@ -255,6 +255,10 @@ TEST(Stangenoptimierung, ZeitgrenzenBeendenDieEbenen)
         // 2500 of 3000 does not, so the level goes on to the better plan.
         {"unter 95 Prozent", 1, 1500, {{1, 1, 3000}, {2, 1, 2500}, {3, 2, 1500}}, {0, 2, 2}, {0, 2, 2}, false},
         {"Abbruchgrenze", 1, 4001, {{1, 1, 3000}, {2, 1, 2500}, {3, 2, 1500}}, {0, 2, 2}, {0, 1}, true},
+        // A negative limit stands for 10 seconds.
+        {"negativ vor 10 s", -1, 9999, {{1, 1, 3000}, {2, 1, 2900}, {3, 2, 1500}}, {0, 2, 2}, {0, 2, 2}, false},
+        {"negativ nach 10 s", -1, 10000, {{1, 1, 3000}, {2, 1, 2900}, {3, 2, 1500}}, {0, 2, 2}, {0, 1}, false},
+        {"negativ nach 40 s", -1, 40001, {{1, 1, 3000}, {2, 1, 2500}, {3, 2, 1500}}, {0, 2, 2}, {0, 1}, true},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -409,6 +413,15 @@ TEST(Stangenoptimierung, SortierungNachMaterialLaengeUndZeile)
     for (const auto& r : o.Auftrag)
         nochmal.push_back(r.Zeile);
     EXPECT_EQ(nochmal, zeilen);
+
+    TBestand bestand;
+    o.BestandFuerMaterial(QStringLiteral("kvh 6/12"), bestand);
+    EXPECT_EQ(bestand, (TBestand{0, 1, 1, 1, 1}));
+
+    o.Zeitlimit = 4;
+    o.AuftragLeeren();
+    EXPECT_TRUE(o.Auftrag.empty());
+    EXPECT_EQ(o.Zeitlimit, 10);
 }
 
 TEST(Stangenoptimierung, FilterBegrenztTeileProStange)
