@@ -134,6 +134,7 @@ public:
 
     // Run-time state of the page flow.
     TRpReport* Report() const { return m_report; }
+    void SetReport(TRpReport* report) { m_report = report; }
     int DetailCount = 0;
     int CurrentY = 0;
     int BottomLimit = 0;
@@ -156,6 +157,8 @@ public:
     // to printable footer and summary bands at the bottom (any of them
     // with anyAlign).
     void CalcBottomLimit(bool anyAlign = false);
+    // The rest of a back side after its page was started: every band at
+    // its design position.
     void PrintBackSide(TRpReport* report);
     // Children in ascending Top without the items that do not print here.
     std::vector<TRpControl*> OrderedChildren(const TRpControl* parent) const;

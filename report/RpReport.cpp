@@ -384,7 +384,8 @@ void TRpReport::PrintBackSide()
     m_backSideDue = false;
     if (!DuplexPrintPage)
         return;
-    AddPdfPage();
+    DuplexPrintPage->SetReport(this);
+    DuplexPrintPage->StartPdfPage();
     DuplexPrintPage->PrintBackSide(this);
 }
 
