@@ -3,8 +3,11 @@
 #include "report/pdf/PdfCanvas.h"
 #include "report/pdf/PdfFonts.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -33,6 +36,45 @@ const TPdfDictionary* xObjectAttributes(const TPdfObject* object)
 {
     const auto* const stream = dynamic_cast<const TPdfXObject*>(object);
     return stream ? &stream->Attributes() : nullptr;
+}
+
+// Compresses the Flate streams of the document on a few threads before they
+// are written one after the other; large images make deflate the bulk of
+// saving. The output is the same as compressing while writing.
+void compressAhead(TPdfXref& xref)
+{
+    std::vector<TPdfStream*> streams;
+    std::size_t total = 0;
+    for (int i = 1; i < xref.ItemCount(); ++i) {
+        auto* const stream = dynamic_cast<TPdfStream*>(xref.Items(i).Value());
+        if (stream && stream->IsFlate()) {
+            streams.push_back(stream);
+            total += stream->Stream().Size();
+        }
+    }
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>({4u, hardware, streams.size()}));
+    if (threads < 2 || total < (1u << 20))
+        return;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> errors(threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            try {
+                for (std::size_t i = next++; i < streams.size(); i = next++)
+                    streams[i]->PrepareData();
+            } catch (...) {
+                errors[t] = std::current_exception();
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    for (const auto& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
 }
 
 } // namespace
@@ -447,6 +489,7 @@ void TPdfDoc::FreeDoc()
         return;
     m_canvas->SetPage(nullptr);
     m_xObjectList.reset();
+    m_xObjectsByName.clear();
     while (!m_fontList.empty())
         m_fontList.pop_back();
     m_destinations.clear();
@@ -499,6 +542,7 @@ bool TPdfDoc::SaveToStream(TPdfByteStream& stream)
     if (m_useOutlines && m_outlineRoot)
         m_outlineRoot->Save();
 
+    compressAhead(*m_xref);
     stream.SetPosition(0);
     m_header->WriteToStream(stream);
     const int count = m_xref->ItemCount();
@@ -603,6 +647,7 @@ void TPdfDoc::RegisterXObject(TPdfObject* object, const std::string& name)
         throw EPdfInvalidValue("RegisterXObject --dupulicate name: " + name);
     m_xObjectList->AddItem(object);
     stream->Attributes().AddNameItem("Name", name);
+    m_xObjectsByName.emplace(name, stream);
 }
 
 void TPdfDoc::RegisterXObject(std::unique_ptr<TPdfObject> object, const std::string& name)
@@ -619,17 +664,8 @@ void TPdfDoc::RegisterXObject(std::unique_ptr<TPdfObject> object, const std::str
 
 TPdfXObject* TPdfDoc::GetXObject(const std::string& name) const
 {
-    if (!m_xObjectList)
-        return nullptr;
-    for (int i = 0; i < m_xObjectList->ItemCount(); ++i) {
-        auto* const object = dynamic_cast<TPdfXObject*>(m_xObjectList->Items(i));
-        if (!object)
-            continue;
-        const TPdfName* const objectName = object->Attributes().PdfNameByName("Name");
-        if (objectName && objectName->Value() == name)
-            return object;
-    }
-    return nullptr;
+    const auto it = m_xObjectsByName.find(name);
+    return it == m_xObjectsByName.end() ? nullptr : it->second;
 }
 
 TPdfDestination* TPdfDoc::CreateDestination()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,8 @@ private:
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> m_objectList;
     std::vector<std::unique_ptr<TPdfDestination>> m_destinations;
     std::unique_ptr<TPdfArray> m_xObjectList;
+    // Registered images by name, beside the list, for constant-time lookup.
+    std::unordered_map<std::string, TPdfXObject*> m_xObjectsByName;
     std::uint16_t m_defaultPageWidth = 1192;
     std::uint16_t m_defaultPageHeight = 1684;
     TPdfCompressionMethod m_compressionMethod = TPdfCompressionMethod::cmNone;

@@ -65,7 +65,7 @@ void writeIndexed(const TBitmap& bitmap, TPdfImage& image)
             break;
         }
     }
-    image.Stream().Append(data);
+    image.Stream().Assign(std::move(data));
 
     static const char hex[] = "0123456789ABCDEF";
     auto lookup = std::make_unique<TPdfBinary>();
@@ -104,21 +104,22 @@ void writeRgb(const TBitmap& bitmap, TPdfImage& image)
     for (int y = 0; y < height; ++y) {
         if (y == 0)
             image.Attributes().AddNameItem("ColorSpace", "DeviceRGB");
-        const std::uint8_t* const line = bitmap.ScanLine(y);
-        auto* out = reinterpret_cast<std::uint8_t*>(data.data()) + rowSize * static_cast<std::size_t>(y);
+        const std::uint8_t* __restrict line = bitmap.ScanLine(y);
+        std::uint8_t* __restrict out =
+            reinterpret_cast<std::uint8_t*>(data.data()) + rowSize * static_cast<std::size_t>(y);
         switch (bitmap.PixelFormat()) {
         case TPixelFormat::pf24bit:
-            for (int x = 0; x < width; ++x, out += 3) {
-                out[0] = line[3 * x + 2];
-                out[1] = line[3 * x + 1];
-                out[2] = line[3 * x];
+            for (int x = 0; x < width; ++x, out += 3, line += 3) {
+                out[0] = line[2];
+                out[1] = line[1];
+                out[2] = line[0];
             }
             break;
         case TPixelFormat::pf32bit:
-            for (int x = 0; x < width; ++x, out += 3) {
-                out[0] = line[4 * x + 2];
-                out[1] = line[4 * x + 1];
-                out[2] = line[4 * x];
+            for (int x = 0; x < width; ++x, out += 3, line += 4) {
+                out[0] = line[2];
+                out[1] = line[1];
+                out[2] = line[0];
             }
             break;
         default:
@@ -131,7 +132,7 @@ void writeRgb(const TBitmap& bitmap, TPdfImage& image)
             break;
         }
     }
-    image.Stream().Append(data);
+    image.Stream().Assign(std::move(data));
 }
 
 } // namespace

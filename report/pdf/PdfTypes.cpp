@@ -38,17 +38,19 @@ bool isNameDelimiter(unsigned char c)
     }
 }
 
-std::string deflateBytes(const std::string& data)
+// Compresses into a buffer kept between calls, so that large image data does
+// not cost a fresh allocation each time; returns the compressed size.
+std::size_t deflateBytes(const std::string& data, std::string& out)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
+    if (out.size() < size)
+        out.resize(size);
     const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                              reinterpret_cast<const Bytef*>(data.data()),
                              static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
     if (rc != Z_OK)
         throw EPdfStreamError("WriteValueToStream --compression failed.");
-    out.resize(size);
-    return out;
+    return size;
 }
 
 } // namespace
@@ -86,6 +88,12 @@ void TPdfMemoryStream::Clear()
 void TPdfMemoryStream::Append(std::string_view bytes)
 {
     m_data.append(bytes);
+    m_pos = m_data.size();
+}
+
+void TPdfMemoryStream::Assign(std::string bytes)
+{
+    m_data = std::move(bytes);
     m_pos = m_data.size();
 }
 
@@ -413,14 +421,33 @@ TPdfStream::TPdfStream(TPdfObjectMgr* objectMgr) : m_attributes(std::make_unique
     m_attributes->AddItem("Filter", std::make_unique<TPdfArray>(objectMgr));
 }
 
-void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
+bool TPdfStream::IsFlate() const
 {
     const TPdfArray* const filter = m_attributes->PdfArrayByName("Filter");
-    const bool flate = filter && filter->FindName("FlateDecode");
+    return filter && filter->FindName("FlateDecode");
+}
+
+void TPdfStream::PrepareData()
+{
+    if (!IsFlate())
+        return;
     std::string compressed;
-    if (flate)
-        compressed = deflateBytes(m_stream.Data());
-    const std::string& data = flate ? compressed : m_stream.Data();
+    compressed.resize(deflateBytes(m_stream.Data(), compressed));
+    compressed.shrink_to_fit();
+    m_prepared = std::move(compressed);
+    m_hasPrepared = true;
+}
+
+void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
+{
+    const bool flate = IsFlate();
+    // The buffer only saves allocations between calls of one thread.
+    static thread_local std::string compressed;
+    std::string_view data = m_stream.Data();
+    if (flate && m_hasPrepared)
+        data = m_prepared;
+    else if (flate)
+        data = std::string_view(compressed.data(), deflateBytes(m_stream.Data(), compressed));
     TPdfNumber* length = m_attributes->PdfNumberByName("Length");
     if (!length)
         length = m_attributes->AddItem("Length", std::make_unique<TPdfNumber>(0));
@@ -429,6 +456,10 @@ void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
     stream.Write("\r\nstream\r\n");
     stream.Write(data);
     stream.Write("\nendstream");
+    if (m_hasPrepared) {
+        m_hasPrepared = false;
+        std::string().swap(m_prepared);
+    }
 }
 
 void TPdfBinary::WriteValueToStream(TPdfByteStream& stream)

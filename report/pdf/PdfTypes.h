@@ -56,8 +56,10 @@ public:
     std::size_t Size() const { return m_data.size(); }
     void Clear();
     const std::string& Data() const { return m_data; }
-    // Direct access for fast appending; the position follows the end.
+    // Appends; the position follows the end.
     void Append(std::string_view bytes);
+    // Takes the bytes as the whole content; the position follows the end.
+    void Assign(std::string bytes);
 
 private:
     std::string m_data;
@@ -311,10 +313,18 @@ public:
     const TPdfDictionary& Attributes() const { return *m_attributes; }
     TPdfMemoryStream& Stream() { return m_stream; }
     const TPdfMemoryStream& Stream() const { return m_stream; }
+    // Whether the filter array names "FlateDecode".
+    bool IsFlate() const;
+    // Compresses the data ahead of writing; the next write uses the result
+    // once. Touches nothing but this stream, so streams may be prepared on
+    // several threads at a time.
+    void PrepareData();
 
 private:
     std::unique_ptr<TPdfDictionary> m_attributes;
     TPdfMemoryStream m_stream;
+    std::string m_prepared;
+    bool m_hasPrepared = false;
 };
 
 // Bytes written unchanged.

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
 #include <regex>
 
 namespace {
@@ -428,6 +430,44 @@ TEST(PdfDoc, NewDocumentStartsFontsAgain)
     TPdfFont* const times = doc.GetFont("Times-Roman");
     EXPECT_EQ(times->Data()->PdfNameByName("Name")->Value(), "F1");
     EXPECT_EQ(times->Data()->ObjectNumber(), 7);
+}
+
+TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
+{
+    // Enough image data that the streams are compressed ahead of writing.
+    TPdfDoc doc;
+    doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
+    doc.NewDoc();
+    doc.AddPage();
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        TBitmap bitmap(300, 300, TPixelFormat::pf24bit);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                bitmap.SetPixelRGB(x, y, {static_cast<std::uint8_t>(x * i), static_cast<std::uint8_t>(y + i),
+                                          static_cast<std::uint8_t>((x ^ y) * 7)});
+        names.push_back("Bild" + std::to_string(i));
+        doc.AddXObject(names.back(), CreatePdfImage(bitmap, "Pdf-Bitmap"));
+        doc.GetCanvas()->DrawXObject(10, 10 + 100 * static_cast<float>(i), 90, 90, names.back());
+    }
+    const std::string file = save(doc);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TPdfXObject* const image = doc.GetXObject(name);
+        const std::string& raw = image->Stream().Data();
+        // the bytes of compressing at write time: one zlib stream at level 9
+        std::string expected(compressBound(static_cast<uLong>(raw.size())), '\0');
+        uLongf size = static_cast<uLongf>(expected.size());
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &size,
+                            reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9),
+                  Z_OK);
+        expected.resize(size);
+        EXPECT_EQ(streamData(file, image->ObjectNumber()), expected);
+    }
+    EXPECT_EQ(pdftest::inflate(streamData(file, 5)).substr(0, 9), "/F0 5 Tf\n");
+    checkXref(file, 13);
+    // saving again writes the same file
+    EXPECT_EQ(save(doc), file);
 }
 
 TEST(PdfDocFile, OutsideReadersAcceptTheFile)
