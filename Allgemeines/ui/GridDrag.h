@@ -6,8 +6,12 @@
 class QObject;
 class TMyGrid;
 
-// Dragging cells between grids, called from the forms' mouse-down,
-// drag-over and drop handlers.
+// Grid routines for the forms' handlers: key commands and dragging cells
+// between grids from the mouse-down, drag-over and drop handlers.
+
+// Ctrl+Del deletes the current or the selected rows, Ins inserts a row at
+// the current one, Shift+Up/Down select one row; true when the key was one of them.
+bool GridKeyCommand(TMyGrid* grid, int key, Qt::KeyboardModifiers shift);
 
 struct TDragOverCell {
     int DataCol = 0;

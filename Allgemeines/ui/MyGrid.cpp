@@ -307,6 +307,12 @@ void TMyGrid::ChangeScale(int m, int d)
 
 void TMyGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (OnKeyDown) {
+        event->ignore();
+        OnKeyDown(this, event);
+        if (event->isAccepted())
+            return;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if ((m_options & opSelectLine) && mods == Qt::ShiftModifier
         && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {

@@ -72,6 +72,8 @@ public:
     std::function<void(TMyGrid*, QString& data)> OnCopyToClipboard;
     std::function<void(TMyGrid*, QString& data)> OnPasteFromClipboard;
     std::function<void(TMyGrid*, Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint&)> OnMouseDown;
+    // Runs before the grid's own key handling; accepting the event ends it.
+    std::function<void(TMyGrid*, QKeyEvent*)> OnKeyDown;
     std::function<void(TMyGrid*, QObject* source, const QPoint&, bool& accept)> OnDragOver;
     std::function<void(TMyGrid*, QObject* source, const QPoint&)> OnDragDrop;
 

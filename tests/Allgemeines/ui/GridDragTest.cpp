@@ -2,6 +2,7 @@
 
 #include "Allgemeines/ui/MyGrid.h"
 
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,4 +111,26 @@ TEST_F(Grids, NoDragFromCheckCellsOrOtherButtons)
     EXPECT_EQ(GridDragOrigin(), text);
     GridBeginDrag(&source, Qt::RightButton, center(source, 3, 3).x(), center(source, 3, 3).y());
     EXPECT_EQ(GridDragOrigin(), text);
+}
+
+TEST_F(Grids, KeyCommandsThroughTheKeyHandler)
+{
+    source.OnKeyDown = [](TMyGrid* g, QKeyEvent* e) {
+        if (GridKeyCommand(g, e->key(), e->modifiers()))
+            e->accept();
+    };
+    source.setFocus();
+    TGridSelection sel;
+    sel.CurrentCol = 1;
+    sel.CurrentRow = 2;
+    source.SetSelection(sel);
+    QTest::keyClick(&source, Qt::Key_Insert);
+    EXPECT_EQ(source.Rows(), 4);
+    EXPECT_EQ(source.GetCellText(1, source.Model().DataRowOf(2)), QString());
+    QTest::keyClick(&source, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(source.Rows(), 3);
+    EXPECT_EQ(source.GetCellText(1, source.Model().DataRowOf(2)), QStringLiteral("c1r2"));
+    QTest::keyClick(&source, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(source.Selection().SelectedRows, QList<int>{2});
+    EXPECT_FALSE(GridKeyCommand(&source, Qt::Key_A, Qt::NoModifier));
 }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -243,4 +244,23 @@ TEST(MyGrid, ColumnWidthsFollowTheModelAndScale)
     g.ChangeScale(2, 1);
     EXPECT_EQ(g.columnWidth(0), 180);
     EXPECT_EQ(g.columnWidth(1), 140);
+}
+
+TEST(MyGrid, TypedCellIsReformattedAfterEditing)
+{
+    TMyGrid g;
+    g.SetCols(2);
+    g.SetRows(1);
+    g.Model().Col(1).MaskName = QStringLiteral("%0.3f m");
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.setCurrentIndex(g.Model().index(0, 0));
+    g.edit(g.currentIndex());
+    auto* editor = g.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("7 St\u00FCck"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor commits through a queued call
+    EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("7,000 m"));
+    EXPECT_DOUBLE_EQ(g.GetCellFloat(1, 1), 7);
 }
