@@ -316,6 +316,40 @@ TEST_F(RpReportTest, InfoEntriesAndInjectedClock)
     EXPECT_TRUE(pdf.contains(QStringLiteral("/ModDate (D:20260312070509)")));
 }
 
+TEST_F(RpReportTest, OptionalVariableDropsItsPrintedLine)
+{
+    for (const QString& phone : {QString(), QStringLiteral("0711 123")}) {
+        SCOPED_TRACE(phone.toStdString());
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(0);
+        TRpLayoutPanel* address = rptest::AddBand(r.Page.get(), QStringLiteral("Adresse"), btTitle, alTop, 10, 120);
+        TRpText* text = rptest::AddText(address, QStringLiteral("Holzbau Meier\r\nTel. «?TELEFON»\r\nStuttgart"), 120);
+        text->SetAutoStretch(true);
+        const auto inner = r.Page->OnReplaceVars;
+        r.Page->OnReplaceVars = [&](TRpControl* sender, QString& variable) {
+            if (variable == QLatin1String("TELEFON"))
+                variable = phone;
+            else
+                inner(sender, variable);
+        };
+        m_report.FileName = Path("adresse.pdf");
+        ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+        const QStringList pages = rptest::PdfPageTexts(m_report.FileName);
+        ASSERT_EQ(pages.size(), 1);
+        QStringList lines = pages[0].split(u'\n', Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line = line.trimmed();
+        const qsizetype at = lines.indexOf(QStringLiteral("Holzbau Meier"));
+        ASSERT_GE(at, 0);
+        if (phone.isEmpty()) {
+            EXPECT_EQ(lines.value(at + 1), QStringLiteral("Stuttgart"));
+            EXPECT_FALSE(pages[0].contains(QStringLiteral("Tel.")));
+        } else {
+            EXPECT_EQ(lines.value(at + 1), QStringLiteral("Tel. 0711 123"));
+            EXPECT_EQ(lines.value(at + 2), QStringLiteral("Stuttgart"));
+        }
+    }
+}
+
 TEST_F(RpReportTest, ShowAndPrintGoThroughTheShell)
 {
     m_report.FileName = Path("zeigen.pdf");
