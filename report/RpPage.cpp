@@ -438,7 +438,7 @@ void TRpPage::PrintBandGuarded(TRpControl* child, TRpBandType type)
         }
     } catch (const std::exception& e) {
         if (m_report)
-            m_report->ReportBandError(child->Name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+            m_report->ReportBandError(child->Name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -527,7 +527,7 @@ void TRpPage::PrintBackSide(TRpReport* report)
             band->Print(canvas, TRect{band->Left(), band->Top(), band->Left() + band->Width(),
                                       band->Top() + band->Height()});
         } catch (const std::exception& e) {
-            report->ReportBandError(band->Name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+            report->ReportBandError(band->Name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         }
     }
     --m_pageChange;
