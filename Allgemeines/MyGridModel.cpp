@@ -171,15 +171,24 @@ int TMyGridModel::DisplayColOf(int dataCol) const
     return m_colDisplay[size_t(dataCol - 1)];
 }
 
+namespace {
+
+// Moves value from display position from to to (both 1-based) in an order.
+void moveInOrder(std::vector<int>& order, int from, int to, int value)
+{
+    order.erase(order.begin() + (from - 1));
+    order.insert(order.begin() + (to - 1), value);
+}
+
+} // namespace
+
 void TMyGridModel::MoveRowToDisplay(int dataRow, int displayRow)
 {
     const int from = DisplayRowOf(dataRow);
     if (from == 0 || displayRow < 1 || displayRow > Rows() || from == displayRow)
         return;
-    const int dest = displayRow < from ? displayRow - 1 : displayRow;
-    beginMoveRows(QModelIndex(), from - 1, from - 1, QModelIndex(), dest);
-    m_rowOrder.erase(m_rowOrder.begin() + (from - 1));
-    m_rowOrder.insert(m_rowOrder.begin() + (displayRow - 1), dataRow);
+    beginMoveRows(QModelIndex(), from - 1, from - 1, QModelIndex(), displayRow < from ? displayRow - 1 : displayRow);
+    moveInOrder(m_rowOrder, from, displayRow, dataRow);
     m_rowIndexStale = true;
     endMoveRows();
 }
@@ -189,10 +198,8 @@ void TMyGridModel::MoveColToDisplay(int dataCol, int displayCol)
     const int from = DisplayColOf(dataCol);
     if (from == 0 || displayCol < 1 || displayCol > Cols() || from == displayCol)
         return;
-    const int dest = displayCol < from ? displayCol - 1 : displayCol;
-    beginMoveColumns(QModelIndex(), from - 1, from - 1, QModelIndex(), dest);
-    m_colOrder.erase(m_colOrder.begin() + (from - 1));
-    m_colOrder.insert(m_colOrder.begin() + (displayCol - 1), dataCol);
+    beginMoveColumns(QModelIndex(), from - 1, from - 1, QModelIndex(), displayCol < from ? displayCol - 1 : displayCol);
+    moveInOrder(m_colOrder, from, displayCol, dataCol);
     m_colIndexStale = true;
     endMoveColumns();
 }

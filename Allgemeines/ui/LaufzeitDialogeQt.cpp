@@ -108,6 +108,30 @@ void fitButton(QPushButton* b, int minimum)
     b->setMinimumWidth(std::max(minimum, w));
 }
 
+// The form shared by the choice and the check list: Arial 12, 300 pixels
+// wide or wider for long items, centred with the width of 300, OK and
+// Cancel at top h + 5. Returns the width of the list part.
+int listForm(QDialog& form, const QString& name, const QString& caption, const QStringList& items, int h)
+{
+    form.setObjectName(name);
+    form.setWindowTitle(caption);
+    form.setFont(QFont(QStringLiteral("Arial"), 12));
+    int width = 300;
+    const QFontMetrics fm(form.font());
+    for (const QString& item : items)
+        width = std::max(width, fm.horizontalAdvance(item) + 40);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &form);
+    ok->setGeometry(10, h + 5, 120, 25);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &form);
+    cancel->setGeometry(140, h + 5, 120, 25);
+    QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+    const QRect screen = screenRect();
+    form.setGeometry((screen.width() - 300) / 2, (screen.height() - (h + 70)) / 2, width, h + 70);
+    return width - 7;
+}
+
 QPointer<QLabel>& hintWindow()
 {
     static QPointer<QLabel> hint;
@@ -121,13 +145,7 @@ DialogResult ChoiceForm(const DialogRequest& r)
     const int n = int(r.items.size());
     const int h = n * 22 + 22;
     QDialog form(dialogParent());
-    form.setObjectName(QStringLiteral("ChoiceDialog"));
-    form.setWindowTitle(r.caption);
-    form.setFont(QFont(QStringLiteral("Arial"), 12));
-    int width = 300;
-    const QFontMetrics fm(form.font());
-    for (const QString& item : r.items)
-        width = std::max(width, fm.horizontalAdvance(item) + 40);
+    const int width = listForm(form, QStringLiteral("ChoiceDialog"), r.caption, r.items, h);
     auto* group = new QGroupBox(r.text, &form);
     auto* layout = new QVBoxLayout(group);
     auto* buttons = new QButtonGroup(&form);
@@ -138,17 +156,8 @@ DialogResult ChoiceForm(const DialogRequest& r)
         if (i == r.index)
             radio->setChecked(true);
     }
-    group->setGeometry(0, 0, width - 7, h);
+    group->setGeometry(0, 0, width, h);
     group->setFocus();
-    auto* ok = new QPushButton(QStringLiteral("OK"), &form);
-    ok->setGeometry(10, h + 5, 120, 25);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &form);
-    cancel->setGeometry(140, h + 5, 120, 25);
-    QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
-    const QRect screen = screenRect();
-    form.setGeometry((screen.width() - 300) / 2, (screen.height() - (h + 70)) / 2, width, h + 70);
     DialogResult result;
     result.index = -1;
     if (form.exec() == QDialog::Accepted) {
@@ -163,31 +172,16 @@ DialogResult CheckListForm(const DialogRequest& r)
     const int n = int(r.items.size());
     const int h = n * 22 + 10;
     QDialog form(dialogParent());
-    form.setObjectName(QStringLiteral("CheckListDialog"));
-    form.setWindowTitle(r.caption);
-    form.setFont(QFont(QStringLiteral("Arial"), 12));
-    int width = 300;
-    const QFontMetrics fm(form.font());
-    for (const QString& item : r.items)
-        width = std::max(width, fm.horizontalAdvance(item) + 40);
+    const int width = listForm(form, QStringLiteral("CheckListDialog"), r.caption, r.items, h);
     auto* list = new QListWidget(&form);
     for (int i = 0; i < n; ++i) {
         auto* item = new QListWidgetItem(r.items[i], list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(i < r.checked.size() && r.checked[i] ? Qt::Checked : Qt::Unchecked);
-        item->setSizeHint(QSize(width - 7, 22));
+        item->setSizeHint(QSize(width, 22));
     }
-    list->setGeometry(0, 2, width - 7, h);
+    list->setGeometry(0, 2, width, h);
     list->setFocus();
-    auto* ok = new QPushButton(QStringLiteral("OK"), &form);
-    ok->setGeometry(10, h + 5, 120, 25);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &form);
-    cancel->setGeometry(140, h + 5, 120, 25);
-    QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
-    const QRect screen = screenRect();
-    form.setGeometry((screen.width() - 300) / 2, (screen.height() - (h + 70)) / 2, width, h + 70);
     DialogResult result;
     result.checked = r.checked;
     if (form.exec() != QDialog::Accepted)

@@ -1,5 +1,7 @@
 #include "Allgemeines/GridLib.h"
 
+#include "Allgemeines/GridTestSupport.h"
+
 #include <QFontMetrics>
 #include <QRect>
 
@@ -10,16 +12,9 @@ namespace {
 const QChar BrokenBar(0x00A6);
 const QChar Pilcrow(0x00B6);
 
-void fill(TMyGridModel& g, int cols, int rows)
-{
-    g.SetCols(cols);
-    g.SetRows(rows);
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            g.SetCellText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
-}
-
 } // namespace
+
+using gridtest::fillGrid;
 
 TEST(GridLib, SortOrderClause)
 {
@@ -60,13 +55,13 @@ TEST(GridLib, ToggleSortPicture)
 TEST(GridLib, GridTextRoundTrip)
 {
     TMyGridModel g;
-    fill(g, 3, 4);
+    fillGrid(g, 3, 4);
     g.MoveRowToDisplay(4, 1);
     const QString text = GridToText(g, QStringLiteral("|"), QString(Pilcrow));
     EXPECT_TRUE(text.startsWith(QStringLiteral("c1r4|c2r4|c3r4|") + Pilcrow + QStringLiteral("c1r1|")));
 
     TMyGridModel h;
-    fill(h, 3, 10);
+    fillGrid(h, 3, 10);
     TextToGrid(h, text, QStringLiteral("|"), QString(Pilcrow));
     EXPECT_EQ(h.Rows(), 4);
     EXPECT_EQ(GridToText(h, QStringLiteral("|"), QString(Pilcrow)), text);
@@ -87,7 +82,7 @@ TEST(GridLib, TextToGridPadsAndDropsCells)
 TEST(GridLib, GridToStrings)
 {
     TMyGridModel g;
-    fill(g, 2, 2);
+    fillGrid(g, 2, 2);
     QStringList lines;
     GridToStrings(g, lines, QStringLiteral("P"), QLatin1Char(';'));
     GridToStrings(g, lines, QString(), QLatin1Char(';'));
@@ -177,7 +172,7 @@ TEST(GridLib, KeyCommands)
 {
     {
         TMyGridModel g;
-        fill(g, 1, 4);
+        fillGrid(g, 1, 4);
         TGridSelection sel;
         sel.CurrentCol = 1;
         sel.CurrentRow = 2;
@@ -191,7 +186,7 @@ TEST(GridLib, KeyCommands)
     }
     {
         TMyGridModel g;
-        fill(g, 1, 2);
+        fillGrid(g, 1, 2);
         TGridSelection sel;
         sel.CurrentRow = 2;
         GridKeyCommand(g, sel, Qt::Key_Insert, Qt::NoModifier);
@@ -202,7 +197,7 @@ TEST(GridLib, KeyCommands)
     }
     {
         TMyGridModel g;
-        fill(g, 1, 5);
+        fillGrid(g, 1, 5);
         TGridSelection sel;
         sel.CurrentRow = 3;
         TGridSelection out = GridKeyCommand(g, sel, Qt::Key_Up, Qt::ShiftModifier);
@@ -237,7 +232,7 @@ TEST(GridLib, DropAcceptance)
 TEST(GridLib, RefreshRowsKeepsCells)
 {
     TMyGridModel g;
-    fill(g, 2, 3);
+    fillGrid(g, 2, 3);
     RefreshRows(g);
     EXPECT_EQ(g.Rows(), 3);
     EXPECT_EQ(g.GetCellText(2, 3), QStringLiteral("c2r3"));

@@ -1,5 +1,7 @@
 #include "Allgemeines/MyGridModel.h"
 
+#include "Allgemeines/GridTestSupport.h"
+
 #include <QAbstractItemModelTester>
 #include <QObject>
 
@@ -7,35 +9,19 @@
 
 #include <stdexcept>
 
+using gridtest::blockSelection;
+using gridtest::columnTexts;
+using gridtest::fillGrid;
+
 namespace {
-
 const QString Pilcrow(QChar(0x00B6));
-
-// A grid of cols x rows whose cell (c, r) holds "c<c>r<r>".
-void fill(TMyGridModel& g, int cols, int rows)
-{
-    g.SetCols(cols);
-    g.SetRows(rows);
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            g.SetCellText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
-}
-
-QStringList columnTexts(const TMyGridModel& g, int col)
-{
-    QStringList out;
-    for (int r = 1; r <= g.Rows(); ++r)
-        out << g.GetCellText(col, g.DataRowOf(r));
-    return out;
-}
-
 } // namespace
 
 TEST(MyGridModel, PassesTheModelTester)
 {
     TMyGridModel g;
     QAbstractItemModelTester tester(&g, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    fill(g, 3, 4);
+    fillGrid(g, 3, 4);
     g.Col(2).ControlType = TControlType::ctCheck;
     g.SetCellChecked(2, 1, true);
     g.InsertRowAt(2);
@@ -226,11 +212,7 @@ TEST(MyGridModel, BlockCopyText)
     g.SetCellText(2, 1, QStringLiteral("b"));
     g.SetCellText(1, 2, QStringLiteral("c"));
     g.SetCellText(2, 2, QStringLiteral("d"));
-    TGridSelection sel;
-    sel.BlockLeft = 1;
-    sel.BlockTop = 1;
-    sel.BlockRight = 2;
-    sel.BlockBottom = 2;
+    const TGridSelection sel = blockSelection(1, 1, 2, 2);
     EXPECT_EQ(g.GetSelectionText(sel), QStringLiteral("a\tb\t\rc\td\t\r"));
 }
 
@@ -263,7 +245,7 @@ TEST(MyGridModel, RowCopyAndInsertingPaste)
 TEST(MyGridModel, SingleLinePasteOverwrites)
 {
     TMyGridModel g;
-    fill(g, 3, 2);
+    fillGrid(g, 3, 2);
     TGridSelection at;
     at.CurrentCol = 2;
     at.CurrentRow = 2;
@@ -282,7 +264,7 @@ TEST(MyGridModel, SingleLinePasteOverwrites)
 TEST(MyGridModel, BlockPastePastTheLastRowGrows)
 {
     TMyGridModel g;
-    fill(g, 2, 2);
+    fillGrid(g, 2, 2);
     TGridSelection at;
     at.CurrentCol = 1;
     at.CurrentRow = 2;
@@ -295,7 +277,7 @@ TEST(MyGridModel, BlockPastePastTheLastRowGrows)
 TEST(MyGridModel, EmptyPastedLinesAdvanceTheRow)
 {
     TMyGridModel g;
-    fill(g, 2, 3);
+    fillGrid(g, 2, 3);
     TGridSelection at;
     at.CurrentCol = 1;
     at.CurrentRow = 1;
@@ -307,7 +289,7 @@ TEST(MyGridModel, DeleteSelection)
 {
     {
         TMyGridModel g;
-        fill(g, 1, 5);
+        fillGrid(g, 1, 5);
         TGridSelection sel;
         sel.CurrentRow = 3;
         sel.SelectedRows = {2, 4};
@@ -321,7 +303,7 @@ TEST(MyGridModel, DeleteSelection)
     }
     {
         TMyGridModel g;
-        fill(g, 1, 3);
+        fillGrid(g, 1, 3);
         TGridSelection sel;
         sel.CurrentRow = 2;
         EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Zeile l\u00F6schen"));
@@ -330,13 +312,8 @@ TEST(MyGridModel, DeleteSelection)
     }
     {
         TMyGridModel g;
-        fill(g, 2, 2);
-        TGridSelection sel;
-        sel.CurrentRow = 1;
-        sel.BlockLeft = 2;
-        sel.BlockTop = 1;
-        sel.BlockRight = 2;
-        sel.BlockBottom = 2;
+        fillGrid(g, 2, 2);
+        const TGridSelection sel = blockSelection(2, 1, 2, 2);
         EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Markierte Zellen l\u00F6schen"));
         g.DeleteSelection(sel);
         EXPECT_EQ(g.Rows(), 2);
@@ -348,7 +325,7 @@ TEST(MyGridModel, DeleteSelection)
 TEST(MyGridModel, InsertRowAtKeepsDataRowsAndFiresEvent)
 {
     TMyGridModel g;
-    fill(g, 1, 2);
+    fillGrid(g, 1, 2);
     QList<int> inserted;
     g.OnInsertRow = [&](int dataRow) { inserted << dataRow; };
     g.InsertRowAt(1);
@@ -365,7 +342,7 @@ TEST(MyGridModel, InsertRowAtKeepsDataRowsAndFiresEvent)
 TEST(MyGridModel, DeletingADataRowRenumbersTheOthers)
 {
     TMyGridModel g;
-    fill(g, 1, 3);
+    fillGrid(g, 1, 3);
     g.MoveRowToDisplay(3, 1); // display: r3 r1 r2
     g.DeleteDisplayRow(2);    // removes data row 1
     EXPECT_EQ(g.Rows(), 2);
@@ -378,7 +355,7 @@ TEST(MyGridModel, DeletingADataRowRenumbersTheOthers)
 TEST(MyGridModel, DuplicateRow)
 {
     TMyGridModel g;
-    fill(g, 2, 2);
+    fillGrid(g, 2, 2);
     g.DuplicateRow(0);
     EXPECT_EQ(g.Rows(), 2);
     g.DuplicateRow(2);

@@ -2,21 +2,14 @@
 
 #include "Allgemeines/ui/MyGrid.h"
 
+#include "Allgemeines/GridTestSupport.h"
+
 #include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void fill(TMyGrid& g, int cols, int rows)
-{
-    g.SetCols(cols);
-    g.SetRows(rows);
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            g.SetCellText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
-}
 
 QPoint center(const TMyGrid& g, int col, int row)
 {
@@ -26,7 +19,7 @@ QPoint center(const TMyGrid& g, int col, int row)
 struct Grids : ::testing::Test {
     void SetUp() override
     {
-        fill(source, 3, 3);
+        gridtest::fillGrid(source.Model(), 3, 3);
         target.SetCols(3);
         target.SetRows(2);
         for (TMyGrid* g : {&source, &target}) {
@@ -65,13 +58,8 @@ TEST_F(Grids, UnselectedSourceDropsOnlyTheCellUnderTheDragOrigin)
 
 TEST_F(Grids, SelectedBlockGrowsTheTarget)
 {
-    TGridSelection block;
+    TGridSelection block = gridtest::blockSelection(2, 1, 3, 3);
     block.CurrentCol = 1;
-    block.CurrentRow = 1;
-    block.BlockLeft = 2;
-    block.BlockTop = 1;
-    block.BlockRight = 3;
-    block.BlockBottom = 3;
     source.SetSelection(block);
     const QPoint at = center(target, 1, 2);
     EXPECT_TRUE(GridDropCells(&target, &source, at.x(), at.y()));

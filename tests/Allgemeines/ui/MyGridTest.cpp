@@ -1,5 +1,7 @@
 #include "Allgemeines/ui/MyGrid.h"
 
+#include "Allgemeines/GridTestSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -15,19 +17,12 @@ namespace {
 
 void fill(TMyGrid& g, int cols, int rows)
 {
-    g.SetCols(cols);
-    g.SetRows(rows);
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            g.SetCellText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+    gridtest::fillGrid(g.Model(), cols, rows);
 }
 
 QStringList column(const TMyGrid& g, int col)
 {
-    QStringList out;
-    for (int r = 1; r <= g.Rows(); ++r)
-        out << g.GetCellText(col, g.Model().DataRowOf(r));
-    return out;
+    return gridtest::columnTexts(g.Model(), col);
 }
 
 void selectRows(TMyGrid& g, const QList<int>& rows, int current)
@@ -88,14 +83,7 @@ TEST(MyGrid, DeleteItemCaptionFollowsSelection)
     del->trigger();
     EXPECT_EQ(column(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r4")}));
 
-    TGridSelection block;
-    block.CurrentCol = 1;
-    block.CurrentRow = 1;
-    block.BlockLeft = 1;
-    block.BlockTop = 1;
-    block.BlockRight = 2;
-    block.BlockBottom = 1;
-    g.SetSelection(block);
+    g.SetSelection(gridtest::blockSelection(1, 1, 2, 1));
     g.PreparePopup();
     EXPECT_EQ(del->text(), QStringLiteral("Markierte Zellen l\u00F6schen"));
     del->trigger();
@@ -188,14 +176,7 @@ TEST(MyGrid, DropFromAnotherGridAndAnEditField)
     source.SetCellText(1, 1, QStringLiteral("1"));
     source.SetCellText(1, 2, QStringLiteral("2,5"));
     source.SetCellText(1, 3, QStringLiteral("3"));
-    TGridSelection block;
-    block.CurrentCol = 1;
-    block.CurrentRow = 1;
-    block.BlockLeft = 1;
-    block.BlockTop = 1;
-    block.BlockRight = 2;
-    block.BlockBottom = 3;
-    source.SetSelection(block);
+    source.SetSelection(gridtest::blockSelection(1, 1, 2, 3));
     target.DropCells(&source, cellCenter(target, 1, 2));
     EXPECT_EQ(target.Rows(), 4);
     EXPECT_EQ(column(target, 1), (QStringList{QString(), QStringLiteral("1,000 m"), QStringLiteral("2,500 m"),
