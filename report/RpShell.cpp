@@ -16,12 +16,18 @@ public:
         return ExecuteFile(fileName, QString(), QString(), SW_SHOWMAXIMIZED, true);
     }
 
+    // The file goes over as one argument, whatever characters its name holds.
     bool StartProgram(const QString& program, const QStringList& arguments) override
     {
+        QString error;
+        if (platform::startProgram({program, arguments}, QString(), &error))
+            return true;
         QStringList quoted;
         for (const QString& argument : arguments)
             quoted.append(u'"' + argument + u'"');
-        return ExecuteFile(program, quoted.join(u' '), QString(), SW_SHOWMAXIMIZED, true);
+        platform::ShowMessage(QStringLiteral("Error bei ExecuteFile\r\n") + program + u' ' + quoted.join(u' ')
+                              + QStringLiteral("\r\nDIR=\r\n") + error);
+        return false;
     }
 
     // The print command of the file's extension from the registry store,

@@ -368,6 +368,16 @@ TEST_F(RpReportTest, ShowAndPrintGoThroughTheShell)
     EXPECT_EQ(m_calls[3].other, "monitor");
 }
 
+TEST_F(RpReportTest, DefaultShellReportsAViewerThatCannotStart)
+{
+    const std::unique_ptr<TRpShell> shell = CreateDefaultRpShell();
+    const QString missing = Path("kein/leser");
+    EXPECT_FALSE(shell->StartProgram(missing, {Path("a b \"c\".pdf")}));
+    ASSERT_EQ(m_ui->requests().size(), 1);
+    EXPECT_TRUE(m_ui->requests()[0].text.startsWith(QStringLiteral("Error bei ExecuteFile\r\n") + missing));
+    EXPECT_FALSE(shell->ClosePdfReader(Path("a.pdf")));
+}
+
 TEST_F(RpReportTest, DuplexPageFollowsEveryFrontPage)
 {
     rptest::SyntheticReport front = rptest::MakeSyntheticReport(60);
