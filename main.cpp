@@ -23,6 +23,8 @@ int run(QApplication& app)
     platform::setInteraction(std::make_unique<platform::QtInteraction>());
     InstallLogForm();
     if (!GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty()) {
+        // Nothing in a batch run may wait for an answer, such as the user name.
+        platform::setUnattendedRun(true);
         const QString home = GetCmdLineValue(QStringLiteral("/HOME"), QDir::currentPath());
         platform::setCrashBatchLog(platform::toNativeSeparators(home) + QStringLiteral("/QUORVA.LOG"));
     }

@@ -32,7 +32,19 @@ DialogResult defaultAnswer(const DialogRequest& request)
     return r;
 }
 
+bool g_unattendedRun = false;
+
 } // namespace
+
+void setUnattendedRun(bool unattended)
+{
+    g_unattendedRun = unattended;
+}
+
+bool unattendedRun()
+{
+    return g_unattendedRun;
+}
 
 Interaction& interaction()
 {

@@ -67,13 +67,18 @@ struct DialogResult {
     int filterIndex = 1;
 };
 
+// Marks the whole run as unattended (a batch start): every service then
+// answers isUnattended() with true.
+void setUnattendedRun(bool unattended);
+bool unattendedRun();
+
 class Interaction {
 public:
     virtual ~Interaction() = default;
     virtual DialogResult ask(const DialogRequest& request) = 0;
     // True when nobody can be asked (batch run, no screen): callers that
     // would otherwise block take their non-interactive path.
-    virtual bool isUnattended() const { return false; }
+    virtual bool isUnattended() const { return unattendedRun(); }
 };
 
 // The current service; by default a batch-like one that never blocks

@@ -305,6 +305,14 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
+bool QtInteraction::isUnattended() const
+{
+    if (unattendedRun() || !QGuiApplication::primaryScreen())
+        return true;
+    const QString name = QGuiApplication::platformName();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
 DialogResult QtInteraction::ask(const DialogRequest& request)
 {
     if (request.kind == DialogKind::Other) {

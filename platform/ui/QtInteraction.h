@@ -23,6 +23,9 @@ void unregisterDialogHandler(DialogKind kind);
 class QtInteraction : public Interaction {
 public:
     DialogResult ask(const DialogRequest& request) override;
+    // Unattended in a batch run and without a screen (offscreen or
+    // minimal platform), so that nothing waits for an answer there.
+    bool isUnattended() const override;
 };
 
 // The window that dialogs belong to: the active window, else none.

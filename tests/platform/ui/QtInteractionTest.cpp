@@ -145,3 +145,16 @@ TEST(QtInteraction, RegisteredHandlersTakeTheirKinds)
     EXPECT_EQ(service.ask(other).button, mrCancel);
     EXPECT_EQ(shown, QStringLiteral("Der Dialog \"MATERIALAUSWAHL\" ist in dieser Version nicht vorhanden."));
 }
+
+TEST(QtInteraction, UnattendedInBatchRunsAndWithoutScreen)
+{
+    QtInteraction service;
+    // The tests run on the offscreen platform: no screen to ask on.
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    EXPECT_TRUE(service.isUnattended());
+    setUnattendedRun(true);
+    EXPECT_TRUE(ScriptedInteraction().isUnattended());
+    EXPECT_TRUE(unattendedRun());
+    setUnattendedRun(false);
+    EXPECT_FALSE(ScriptedInteraction().isUnattended());
+}
