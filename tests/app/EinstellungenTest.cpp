@@ -1,0 +1,517 @@
+#include "app/Einstellungen.h"
+
+#include "Allgemeines/DBLookup.h"
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+#include "app/Globals.h"
+#include "platform/IniFile.h"
+#include "platform/Interaction.h"
+#include "platform/Win1252.h"
+
+#include "DbTestServer.h"
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString kPilcrow = QStringLiteral("\u00B6");
+
+QByteArray iniBytes(const QStringList& zeilen)
+{
+    return platform::toWin1252(zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QStringList spalte(const TMyGridModel& g, int c)
+{
+    QStringList out;
+    for (int r = 1; r <= g.Rows(); ++r)
+        out.append(g.GetCellText(c, g.DataRowOf(r)));
+    return out;
+}
+
+class EinstellungenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ResetGlobals();
+        SetCmdLineParams({});
+        m_alt = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
+    }
+    void TearDown() override
+    {
+        platform::setInteraction(std::move(m_alt));
+        SetCmdLineParams({});
+        ResetGlobals();
+    }
+    platform::ScriptedInteraction& dialoge()
+    {
+        return static_cast<platform::ScriptedInteraction&>(platform::interaction());
+    }
+    QString datei(const QString& name = QStringLiteral("ZORBEL.INI")) const { return m_dir.filePath(name); }
+    QString schreiben(const QStringList& zeilen)
+    {
+        const QString name = datei();
+        EXPECT_TRUE(testutil::writeBytes(name, iniBytes(zeilen)));
+        return name;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::Interaction> m_alt;
+};
+
+TEST_F(EinstellungenTest, FixtureReadsAndWritesBackByteIdentical)
+{
+    const QByteArray original = testutil::readBytes(testutil::dataPath(QStringLiteral("Einstellungen_ZORBEL.INI")));
+    ASSERT_FALSE(original.isEmpty());
+    const QString name = datei();
+    ASSERT_TRUE(testutil::writeBytes(name, original));
+    Globals().Auftrag = std::make_shared<TAuftragDokument>();
+
+    TEinstellungen e;
+    e.EinstellungenLesen(name);
+
+    EXPECT_EQ(e.Nachbestellen(), 1);
+    EXPECT_FALSE(e.ResteVerwenden());
+    EXPECT_DOUBLE_EQ(e.RestAusnutzung(), 60);
+    EXPECT_DOUBLE_EQ(e.MindestRestlaenge(), 1.5);
+    EXPECT_DOUBLE_EQ(e.AufschlagPRZ(), 12.5);
+    EXPECT_EQ(e.Mengenberechnung(), 1);
+    EXPECT_EQ(e.KostenLabel(), QStringLiteral("Kosten pro Schnitt"));
+    EXPECT_DOUBLE_EQ(e.Zuschnittskosten(), 2.5);
+    EXPECT_EQ(e.Stammverzeichnisse(), (QStringList{QStringLiteral("Ablage/Stammdaten"), QStringLiteral("Ablage/Gr\u00F6\u00DFen alt")}));
+    EXPECT_EQ(e.Auftragspfad(), QStringLiteral("Auftr\u00E4ge"));
+    EXPECT_TRUE(e.KeineArtikelImportieren());
+    EXPECT_EQ(e.FeldFocus(), 3);
+    EXPECT_EQ(e.KopierenTasten(), QStringLiteral("+"));
+    EXPECT_DOUBLE_EQ(e.Festpreis(), 95);
+    EXPECT_EQ(e.SonstigesText(QStringLiteral("schnittplansortieren")), QStringLiteral("-"));
+    EXPECT_DOUBLE_EQ(e.SonstigesZahl(QStringLiteral("Zeitbegrenzung"), 4.0), 2.5);
+    EXPECT_TRUE(PasswortPasst(QStringLiteral("geheim"), e.SonstigesText(QStringLiteral("Passwort"))));
+    EXPECT_EQ(e.Materialzuordnung().value(1), (QPair<QString, QString>{QStringLiteral("GL24h 12/24"), QStringLiteral("BSH1224")}));
+    EXPECT_EQ(e.EtikettDatei, QStringLiteral("Standard.ETK"));
+    EXPECT_EQ(e.ExportFilterIndex, 2);
+    EXPECT_EQ(Globals().Datenbank,
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Lager.mdb;Mode=ReadWrite;Extended"));
+    const TMyGridModel& auftrag = Globals().Auftrag->Grid();
+    EXPECT_EQ(auftrag.DisplayColOf(1), 2);
+    EXPECT_EQ(auftrag.Col(3).Width, 210);
+
+    // The long macro grid comes back whole: each row keeps its 395 characters.
+    const platform::IniFile ini(name);
+    const QString makroText = ini.readString(QStringLiteral("Grundwerte"), QStringLiteral("MakroBemerkung"));
+    EXPECT_GT(makroText.size(), 3000);
+    QString text;
+    ASSERT_TRUE(e.MakroText(QStringLiteral("MakroBemerkung"), QStringLiteral("B8"), text));
+    EXPECT_EQ(text.size(), 395);
+    EXPECT_TRUE(makroText.contains(QStringLiteral("B8|") + text + QStringLiteral("|") + kPilcrow));
+
+    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+    EXPECT_EQ(testutil::readBytes(name), original);
+}
+
+TEST_F(EinstellungenTest, MissingKeysResetControlsButGridsKeepTheirContent)
+{
+    const TEinstellungen frisch;
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"), QStringLiteral("Nachbestellen=1")});
+    TEinstellungen e;
+    e.SetText(QStringLiteral("ExcelSheetFilter"), QStringLiteral("alt"));
+    e.SetChecked(QStringLiteral("KopierenMenge"), true);
+    e.EinstellungenLesen(name);
+
+    EXPECT_EQ(e.Nachbestellen(), 1);
+    EXPECT_EQ(e.Text(QStringLiteral("RestAusnutzung")), QString());
+    EXPECT_DOUBLE_EQ(e.RestAusnutzung(), 0);
+    EXPECT_DOUBLE_EQ(e.MWST(), 0);
+    EXPECT_EQ(e.State(QStringLiteral("ResteVerwenden")), 0);
+    EXPECT_EQ(e.ZuschnittskostenTyp(), 0);
+    EXPECT_EQ(e.KostenLabel(), QStringLiteral("Keine Kosten"));
+    EXPECT_FALSE(e.Element(QStringLiteral("Zuschnittskosten"))->Enabled);
+    EXPECT_DOUBLE_EQ(e.Zuschnittskosten(), 0);
+    EXPECT_EQ(e.Mengenberechnung(), 0);
+    EXPECT_EQ(e.FeldFocus(), 1);
+    EXPECT_EQ(e.KopierenTasten(), QString());
+    EXPECT_EQ(e.ImportFilterIndex(), QString());
+    EXPECT_EQ(e.ExcelSheetFilter(), QString());
+    EXPECT_FALSE(e.Checked(QStringLiteral("KopierenMenge")));
+    EXPECT_EQ(e.Stammverzeichnisse(), QStringList());
+    EXPECT_EQ(e.ExportFilterIndex, 0);
+
+    for (const char* grid : {"ExcelGrid", "SonstigesGrid", "MakroMaterial", "Materialzuordnung", "Standardgroessen"}) {
+        SCOPED_TRACE(grid);
+        const TMyGridModel& ist = e.Grid(QLatin1String(grid));
+        const TMyGridModel& soll = frisch.Grid(QLatin1String(grid));
+        ASSERT_EQ(ist.Rows(), soll.Rows());
+        for (int c = 1; c <= soll.Cols(); ++c)
+            EXPECT_EQ(spalte(ist, c), spalte(soll, c));
+    }
+    EXPECT_EQ(spalte(e.Grid(QStringLiteral("Standardgroessen")), 2).first(), QStringLiteral("5,0 cm"));
+}
+
+TEST_F(EinstellungenTest, InitialValuesOfAFreshForm)
+{
+    const TEinstellungen e;
+    EXPECT_EQ(e.Nachbestellen(), 2);
+    EXPECT_TRUE(e.ResteVerwenden());
+    EXPECT_EQ(e.Text(QStringLiteral("RestAusnutzung")), QStringLiteral("50 %"));
+    EXPECT_EQ(e.Text(QStringLiteral("MindestRestlaenge")), QStringLiteral("1,0 m"));
+    EXPECT_DOUBLE_EQ(e.MWST(), 19);
+    EXPECT_EQ(e.Mengenberechnung(), -1);
+    EXPECT_EQ(e.KostenLabel(), QStringLiteral("Kosten pro Std."));
+    EXPECT_DOUBLE_EQ(e.Zuschnittskosten(), 10);
+    EXPECT_DOUBLE_EQ(e.Festpreis(), 112.22);
+    EXPECT_EQ(e.ImportFilterIndex(), QStringLiteral("ImportFilterIndex"));
+    EXPECT_EQ(e.KopierenTasten(), QStringLiteral(",,"));
+    EXPECT_EQ(e.Grid(QStringLiteral("SonstigesGrid")).Rows(), 4);
+    EXPECT_EQ(e.Grid(QStringLiteral("MakroSchnitt")).Rows(), 8);
+    EXPECT_EQ(e.Standardgroessen(),
+              (QStringList{QStringLiteral("5,0 cm"), QStringLiteral("22,0 mm"), QStringLiteral("123,00 \u20AC"),
+                           QStringLiteral("33,000 m"), QStringLiteral("44,000 m"), QStringLiteral("55,000 m"),
+                           QStringLiteral("66,000 m"), QStringLiteral("77,000 m")}));
+}
+
+TEST_F(EinstellungenTest, MappingTextOfTheDefaults)
+{
+    const TEinstellungen e;
+    const QString soll = QStringLiteral("|N|\r\n1||\r\nA||\r\nB|cm|\r\nD||\r\nE||\r\nF||\r\nG||\r\nH||\r\nI||\r\nJ||\r\n||");
+    EXPECT_EQ(e.ExcelImportEinstellungen(), soll);
+    EXPECT_EQ(e.ExcelImportKundeEinstellungen(), soll);
+
+    const TMyGridModel& g = e.Grid(QStringLiteral("ExcelGrid"));
+    ASSERT_EQ(g.Rows(), 11);
+    EXPECT_EQ(spalte(g, ExcelSpalte::ColId),
+              (QStringList{"0", "1", "2", "-1", "-2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(spalte(g, ExcelSpalte::Bezeichnung).mid(2, 3),
+              (QStringList{QStringLiteral("Spalte f\u00FCr L\u00E4nge [m]"), QStringLiteral("Breite [cm]"),
+                           QStringLiteral("H\u00F6he [cm]")}));
+    EXPECT_EQ(g.CellValue(ExcelSpalte::Hinweis, 9).toString(), QStringLiteral("z.B. 30\u00B0/  \\30\u00B0 "));
+    // Only the length, width and height rows have an editable unit.
+    for (int r = 1; r <= 11; ++r)
+        EXPECT_EQ(g.CellReadOnly(ExcelSpalte::Einheit, r) == TReadOnlySetting::roOff, r >= 3 && r <= 5) << r;
+}
+
+TEST_F(EinstellungenTest, MappingGridHasElevenRowsWhateverTheFileHeld)
+{
+    for (const int zeilen : {3, 14}) {
+        SCOPED_TRACE(zeilen);
+        QString text;
+        for (int r = 1; r <= zeilen; ++r)
+            text += QStringLiteral("x|S%1|u|h|9|").arg(r) + kPilcrow;
+        const QString name = schreiben({QStringLiteral("[Grundwerte]"), QStringLiteral("ExcelGrid=") + text});
+        TEinstellungen e;
+        e.EinstellungenLesen(name);
+        const TMyGridModel& g = e.Grid(QStringLiteral("ExcelGrid"));
+        ASSERT_EQ(g.Rows(), 11);
+        const QStringList spalten = spalte(g, ExcelSpalte::Spalte);
+        for (int r = 1; r <= 11; ++r)
+            EXPECT_EQ(spalten.at(r - 1), r <= zeilen ? QStringLiteral("S%1").arg(r) : QString()) << r;
+        EXPECT_EQ(spalte(e.Grid(QStringLiteral("ExcelGridKunde")), ExcelSpalte::Spalte), spalten);
+        // The rebuild sets labels and kinds, and empties the unit of rows without one.
+        EXPECT_EQ(spalte(g, ExcelSpalte::Bezeichnung).first(), QStringLiteral("Excel-Einlesen ab Zeile"));
+        EXPECT_EQ(spalte(g, ExcelSpalte::Einheit).at(1), QString());
+        EXPECT_EQ(spalte(g, ExcelSpalte::Einheit).at(2), zeilen >= 3 ? QStringLiteral("u") : QString());
+    }
+}
+
+TEST_F(EinstellungenTest, StandardgroessenReadsOnlyTheSecondColumn)
+{
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"),
+                                    QStringLiteral("Standardgroessen=Fremd|9,5 cm|x|") + kPilcrow
+                                        + QStringLiteral("Anders|3,0 mm|") + kPilcrow});
+    TEinstellungen e;
+    e.EinstellungenLesen(name);
+    const TMyGridModel& g = e.Grid(QStringLiteral("Standardgroessen"));
+    EXPECT_EQ(g.Rows(), 8);
+    EXPECT_EQ(spalte(g, 1).mid(0, 3), (QStringList{QStringLiteral("Anschnitt"), QStringLiteral("Schnittst\u00E4rke"),
+                                                  QStringLiteral("Preis")}));
+    EXPECT_EQ(e.Standardgroessen().mid(0, 3),
+              (QStringList{QStringLiteral("9,5 cm"), QStringLiteral("3,0 mm"), QStringLiteral("123,00 \u20AC")}));
+}
+
+TEST_F(EinstellungenTest, ListsComeBackByTheirSeparator)
+{
+    TEinstellungen e;
+    e.SetLines(QStringLiteral("Stammverzeichnisse"), {QStringLiteral("a|b"), QStringLiteral("c")});
+    const QString name = datei();
+    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+    TEinstellungen gelesen;
+    gelesen.EinstellungenLesen(name);
+    EXPECT_EQ(gelesen.Stammverzeichnisse(), (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(EinstellungenTest, ReadingAgainThrowsEditsAway)
+{
+    const QString name = datei();
+    TEinstellungen e;
+    e.Grid(QStringLiteral("MakroKennung")).SetCellText(1, 1, QStringLiteral("d"));
+    e.Grid(QStringLiteral("MakroKennung")).SetCellText(2, 1, QStringLiteral("Dach"));
+    e.SetState(QStringLiteral("LagerortAbfragen"), 1);
+    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+
+    e.Grid(QStringLiteral("MakroKennung")).SetCellText(2, 1, QStringLiteral("Wand"));
+    e.Grid(QStringLiteral("MakroKennung")).SetRows(2);
+    e.SetState(QStringLiteral("LagerortAbfragen"), 0);
+    e.EinstellungenLesen(name);
+
+    QString text;
+    ASSERT_TRUE(e.MakroText(QStringLiteral("MakroKennung"), QStringLiteral("d"), text));
+    EXPECT_EQ(text, QStringLiteral("Dach"));
+    EXPECT_EQ(e.Grid(QStringLiteral("MakroKennung")).Rows(), 8);
+    EXPECT_TRUE(e.LagerortAbfragen());
+}
+
+TEST_F(EinstellungenTest, SonstigesTextFindsTheFirstRowIgnoringCase)
+{
+    TEinstellungen e;
+    TMyGridModel& g = e.Grid(QStringLiteral("SonstigesGrid"));
+    g.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("imp-datei"));
+    g.SetCellText(SonstigesSpalte::Daten, 1, QStringLiteral("erste.IMP"));
+    g.SetCellText(SonstigesSpalte::Key, 2, QStringLiteral("IMP-Datei"));
+    g.SetCellText(SonstigesSpalte::Daten, 2, QStringLiteral("zweite.IMP"));
+    EXPECT_EQ(e.SonstigesText(QStringLiteral("IMP-DATEI")), QStringLiteral("erste.IMP"));
+    EXPECT_EQ(e.SonstigesText(QStringLiteral("Fehlt")), QString());
+}
+
+TEST_F(EinstellungenTest, SonstigesZahlKeepsDigitsSignsAndComma)
+{
+    struct Fall { const char* text; double soll; };
+    const Fall faelle[] = {{"2,5", 2.5}, {"2.5", 25}, {"zwei", 0}, {"", 4.0}, {"ca. 3 s", 3},
+                           {"-1,5", -1.5}, {"+7", 7}, {"1.000,5 Sekunden", 1000.5}};
+    TEinstellungen e;
+    TMyGridModel& g = e.Grid(QStringLiteral("SonstigesGrid"));
+    g.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("Zeitbegrenzung"));
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text);
+        g.SetCellText(SonstigesSpalte::Daten, 1, QString::fromUtf8(f.text));
+        EXPECT_DOUBLE_EQ(e.SonstigesZahl(QStringLiteral("zeitbegrenzung"), 4.0), f.soll);
+    }
+}
+
+TEST_F(EinstellungenTest, MdbReplacesOnlyTheDataSource)
+{
+    struct Fall { const char* datei; const char* soll; };
+    const Fall faelle[] = {
+        {nullptr, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Neu.mdb;Mode=ReadWrite;Extended"},
+        {"Provider=X;data source=alt.db;Mode=1", "Provider=X;data source=Neu.mdb;Mode=1"},
+        {"Provider=X;Datei=alt.db;Mode=1", "Provider=X;Datei=alt.db;Mode=1"},
+        {"Provider=X;Data Source=alt.db", "Provider=X;Data Source=alt.db"},
+    };
+    SetCmdLineParams({QStringLiteral("/MDB=Neu.mdb")});
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.soll);
+        QStringList zeilen{QStringLiteral("[Grundwerte]")};
+        if (f.datei)
+            zeilen << QStringLiteral("[Version]") << QStringLiteral("Datenbank=") + QLatin1String(f.datei);
+        TEinstellungen e;
+        e.EinstellungenLesen(schreiben(zeilen));
+        EXPECT_EQ(Globals().Datenbank, QLatin1String(f.soll));
+    }
+}
+
+TEST_F(EinstellungenTest, WritingNeverTouchesTheVersionSection)
+{
+    const QString name = schreiben({QStringLiteral("[Version]"), QStringLiteral("Datenbank=Data Source=x;"),
+                                    QStringLiteral("Eigenes=bleibt")});
+    TEinstellungen e;
+    e.EtikettDatei = QStringLiteral("Kiste.ETK");
+    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+    const platform::IniFile ini(name);
+    EXPECT_EQ(ini.readSectionValues(QStringLiteral("Version")),
+              (QStringList{QStringLiteral("Datenbank=Data Source=x;"), QStringLiteral("Eigenes=bleibt")}));
+    EXPECT_EQ(ini.readString(QStringLiteral("Etikett"), QStringLiteral("Etikett")), QStringLiteral("Kiste.ETK"));
+    EXPECT_EQ(ini.readString(QStringLiteral("RFEA"), QStringLiteral("Filterindex")), QStringLiteral("0"));
+    // Without an order grid there is no layout to write.
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("Layout")));
+}
+
+TEST_F(EinstellungenTest, AFailedWriteNamesTheFile)
+{
+    const QString name = m_dir.filePath(QStringLiteral("fehlt/ZORBEL.INI"));
+    TEinstellungen e;
+    QString fehler;
+    EXPECT_FALSE(e.EinstellungenSchreiben(name, &fehler));
+    EXPECT_EQ(fehler, QStringLiteral("nach %1 kann nicht geschrieben werden").arg(name));
+
+    EinstellungenIni() = name;
+    EXPECT_FALSE(EinstellungenSchreiben());
+    ASSERT_EQ(dialoge().requests().size(), 1);
+    EXPECT_EQ(dialoge().requests().first().text, fehler);
+    EinstellungenIni().clear();
+}
+
+TEST_F(EinstellungenTest, PasswordsAreStoredAsSaltedHashes)
+{
+    TEinstellungen e;
+    TMyGridModel& g = e.Grid(QStringLiteral("SonstigesGrid"));
+    g.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("passwort"));
+    g.SetCellText(SonstigesSpalte::Daten, 1, QStringLiteral("Fichte42"));
+    g.SetCellText(SonstigesSpalte::Key, 2, QStringLiteral("StammdatenPasswort"));
+    g.SetCellText(SonstigesSpalte::Daten, 2, QStringLiteral("Fichte42"));
+    g.SetCellText(SonstigesSpalte::Key, 3, QStringLiteral("IMP-Datei"));
+    g.SetCellText(SonstigesSpalte::Daten, 3, QStringLiteral("Fichte42"));
+    const QString name = datei();
+    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+
+    const QString gespeichert = e.SonstigesText(QStringLiteral("Passwort"));
+    const QString stamm = e.SonstigesText(QStringLiteral("StammdatenPasswort"));
+    EXPECT_TRUE(gespeichert.startsWith(QLatin1String(PasswortMarker)));
+    EXPECT_NE(gespeichert, stamm); // each hash has its own salt
+    EXPECT_EQ(e.SonstigesText(QStringLiteral("IMP-Datei")), QStringLiteral("Fichte42"));
+    const QByteArray bytes = testutil::readBytes(name);
+    EXPECT_EQ(bytes.count("Fichte42"), 1);
+
+    for (const QString& hash : {gespeichert, stamm}) {
+        EXPECT_TRUE(PasswortPasst(QStringLiteral("Fichte42"), hash));
+        EXPECT_FALSE(PasswortPasst(QStringLiteral("fichte42"), hash));
+        EXPECT_FALSE(PasswortPasst(QString(), hash));
+    }
+    // A hash is not hashed again at the next write.
+    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+    EXPECT_EQ(e.SonstigesText(QStringLiteral("Passwort")), gespeichert);
+    EXPECT_EQ(testutil::readBytes(name), bytes);
+
+    // A plain value of an older file still matches; a broken hash never does.
+    EXPECT_TRUE(PasswortPasst(QStringLiteral("alt"), QStringLiteral("alt")));
+    EXPECT_FALSE(PasswortPasst(QStringLiteral("x"), QLatin1String(PasswortMarker) + QStringLiteral("abc")));
+}
+
+TEST_F(EinstellungenTest, PasswordLoopAsksUntilRightOrCancel)
+{
+    const QString hash = PasswortHash(QStringLiteral("geheim"), 1000);
+    dialoge().pushValue(QStringLiteral("falsch"));
+    dialoge().pushValue(QStringLiteral("geheim"));
+    EXPECT_TRUE(PasswortAbfragen(QStringLiteral("Passwort"), hash));
+    ASSERT_EQ(dialoge().requests().size(), 2);
+    EXPECT_EQ(dialoge().requests().at(0).caption, QStringLiteral("Passwort"));
+    EXPECT_TRUE(dialoge().requests().at(0).password);
+
+    dialoge().clear();
+    dialoge().pushValue(QStringLiteral("falsch"));
+    dialoge().pushButton(platform::mrCancel);
+    EXPECT_FALSE(PasswortAbfragen(QStringLiteral("Passwort"), hash));
+    EXPECT_EQ(dialoge().requests().size(), 2);
+
+    dialoge().clear();
+    EXPECT_TRUE(PasswortAbfragen(QStringLiteral("Passwort"), QString()));
+    EXPECT_TRUE(dialoge().requests().isEmpty());
+}
+
+TEST_F(EinstellungenTest, MasterDataStartTakesItsPasswordFromTheFile)
+{
+    const QString hash = PasswortHash(QStringLiteral("Stamm"), 1000);
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"),
+                                    QStringLiteral("MWST=7,0 %"),
+                                    QStringLiteral("SonstigesGrid=Kennwort|") + hash + QStringLiteral("|StammdatenPasswort|")
+                                        + kPilcrow});
+    EinstellungenIni() = name;
+    EinstellungenLesen();
+    EXPECT_DOUBLE_EQ(Einstellungen().MWST(), 7);
+
+    EinstellungenStammdatenModus();
+    EXPECT_DOUBLE_EQ(Einstellungen().MWST(), 19);
+    EXPECT_EQ(Einstellungen().SonstigesText(QStringLiteral("StammdatenPasswort")), QString());
+    EXPECT_EQ(Einstellungen().StammdatenPasswort(), hash);
+
+    dialoge().pushValue(QStringLiteral("Stamm"));
+    EXPECT_TRUE(PasswortAbfragen(QStringLiteral("StammdatenPasswort")));
+    EXPECT_EQ(dialoge().requests().size(), 1);
+    dialoge().clear();
+    EXPECT_FALSE(PasswortAbfragen(QStringLiteral("StammdatenPasswort")));
+
+    EinstellungenStammdatenModus();
+    EinstellungenIni().clear();
+    EinstellungenLesen();
+}
+
+TEST_F(EinstellungenTest, CustomerMappingFromText)
+{
+    TEinstellungen e;
+    EXPECT_FALSE(e.ExcelImportKundeAusText(QString()));
+    const QString text = QStringLiteral("|J|Blatt*\r\n2||\r\nC||\r\nD|mm|\r\nE|mm|");
+    ASSERT_TRUE(e.ExcelImportKundeAusText(text));
+    EXPECT_TRUE(e.Checked(QStringLiteral("KeineArtikelImportierenKunde")));
+    EXPECT_EQ(e.Text(QStringLiteral("ExcelSheetFilterKunde")), QStringLiteral("Blatt*"));
+    const QStringList spalten = spalte(e.Grid(QStringLiteral("ExcelGridKunde")), ExcelSpalte::Spalte);
+    EXPECT_EQ(spalten.mid(0, 5), (QStringList{"2", "C", "D", "E", "E"}));
+    EXPECT_EQ(spalte(e.Grid(QStringLiteral("ExcelGridKunde")), ExcelSpalte::Einheit).mid(0, 4),
+              (QStringList{"", "", "mm", "mm"}));
+    // The general page stays as it was.
+    EXPECT_EQ(spalte(e.Grid(QStringLiteral("ExcelGrid")), ExcelSpalte::Spalte).first(), QStringLiteral("1"));
+}
+
+class KundeTest : public EinstellungenTest {
+protected:
+    void SetUp() override
+    {
+        EinstellungenTest::SetUp();
+        m_db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner(), true);
+        m_conn = m_db->verbinden();
+        SetLookupConnection(m_conn.get());
+        // The module-wide settings are used by the customer routines.
+        EinstellungenStammdatenModus();
+    }
+    void TearDown() override
+    {
+        SetLookupConnection(nullptr);
+        m_conn.reset();
+        m_db.reset();
+        EinstellungenTest::TearDown();
+    }
+    QVariant gespeichert(const QString& kunde)
+    {
+        QSqlQuery q = m_conn->Ausfuehren(QStringLiteral("SELECT \"Excel Import\" FROM \"Adressen\" WHERE \"Suchwort\" = ?"), {kunde});
+        return q.next() ? q.value(0) : QVariant();
+    }
+    std::unique_ptr<dbtest::TestDatenbank> m_db;
+    std::unique_ptr<TZConnection> m_conn;
+};
+
+TEST_F(KundeTest, StoreAndLoadTheCustomerMapping)
+{
+    TEinstellungen& e = Einstellungen();
+    EXPECT_FALSE(ExcelImportKundeLaden(QStringLiteral("KREUZER")));
+    EXPECT_FALSE(ExcelImportKundeLaden(QString()));
+
+    e.Grid(QStringLiteral("ExcelGridKunde")).SetCellText(ExcelSpalte::Spalte, 2, QStringLiteral("Z"));
+    e.SetText(QStringLiteral("ExcelSheetFilterKunde"), QStringLiteral("Liste"));
+    const QString text = e.ExcelImportKundeEinstellungen();
+    ASSERT_TRUE(ExcelImportKundeSpeichern(QStringLiteral("kreuzer")));
+    EXPECT_EQ(gespeichert(QStringLiteral("KREUZER")).toString(), text);
+    EXPECT_TRUE(gespeichert(QStringLiteral("WENDEL")).isNull());
+
+    e.Grid(QStringLiteral("ExcelGridKunde")).SetCellText(ExcelSpalte::Spalte, 2, QStringLiteral("Q"));
+    e.SetText(QStringLiteral("ExcelSheetFilterKunde"), QString());
+    ASSERT_TRUE(ExcelImportKundeLaden(QStringLiteral("KREUZER")));
+    EXPECT_EQ(e.ExcelImportKundeEinstellungen(), text);
+}
+
+TEST_F(KundeTest, AnUnknownCustomerIsReportedAndNothingStored)
+{
+    // A quote in the name is a plain value, not part of the statement.
+    for (const QString& kunde : {QStringLiteral("NIEMAND"), QStringLiteral("X\" OR \"1\"=\"1")}) {
+        SCOPED_TRACE(kunde.toStdString());
+        dialoge().clear();
+        EXPECT_FALSE(ExcelImportKundeSpeichern(kunde));
+        ASSERT_EQ(dialoge().requests().size(), 1);
+        EXPECT_EQ(dialoge().requests().first().text, QStringLiteral("Kunde ") + kunde + QStringLiteral(" nicht gefunden!"));
+    }
+    QSqlQuery q = m_conn->Ausfuehren(QStringLiteral("SELECT COUNT(*) FROM \"Adressen\" WHERE \"Excel Import\" IS NOT NULL"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+} // namespace
