@@ -31,9 +31,8 @@ TSqlBedingung textBedingung(const TZConnection& c, const QString& col, const QSt
     case LookupBeginntMit: {
         if (key.isEmpty())
             return {col + QStringLiteral(" IS NOT NULL"), {}};
-        if (c.Dialekt() == TDbDialekt::PostgreSQL)
-            return {QStringLiteral("starts_with(%1, ?)").arg(folded), {key}};
-        // A range on the folded text, so that the expression index serves it.
+        // A range on the folded text (compared bytewise on both databases),
+        // so that the expression index serves it.
         QString bis = key;
         bis.back() = QChar(char16_t(bis.back().unicode() + 1));
         return {folded + QStringLiteral(" >= ? AND ") + folded + QStringLiteral(" < ?"), {key, bis}};

@@ -8,7 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#ifndef QUORVA_DB_OHNE_GTEST
 #include <gtest/gtest.h>
+#endif
 
 #include <atomic>
 #include <stdexcept>
@@ -40,11 +42,13 @@ bool ausfuehren(const QStringList& args, QString* fehler)
     return true;
 }
 
+#ifndef QUORVA_DB_OHNE_GTEST
 // Stops the server when the test program ends, before Qt goes away.
 class StopEnvironment : public ::testing::Environment {
 public:
     void TearDown() override;
 };
+#endif
 
 // One server per test program, started on first use.
 class PgServer {
@@ -56,6 +60,7 @@ public:
     }
 
     QString socketDir() const { return m_base + QStringLiteral("/sock"); }
+    bool running() const { return m_running; }
 
     void start()
     {
@@ -143,6 +148,7 @@ private:
 
 std::atomic<int> datenbankZaehler{0};
 
+#ifndef QUORVA_DB_OHNE_GTEST
 void StopEnvironment::TearDown()
 {
     PgServer::instance().stop();
@@ -150,8 +156,14 @@ void StopEnvironment::TearDown()
 
 [[maybe_unused]] ::testing::Environment* const stopEnvironment =
     ::testing::AddGlobalTestEnvironment(new StopEnvironment);
+#endif
 
 } // namespace
+
+void serverStoppen()
+{
+    PgServer::instance().stop();
+}
 
 void skriptAusfuehren(TZConnection& connection, const QString& file)
 {
@@ -197,7 +209,7 @@ TestDatenbank::TestDatenbank(Backend backend, const QString& schemaFolder, bool 
 
 TestDatenbank::~TestDatenbank()
 {
-    if (!m_pgName.isEmpty()) {
+    if (!m_pgName.isEmpty() && PgServer::instance().running()) {
         try {
             PgServer::instance().admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
         } catch (const std::exception&) {

@@ -19,6 +19,9 @@ inline const char* backendName(Backend b)
     return b == Backend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+// Stops the PostgreSQL server when one runs (programs without gtest).
+void serverStoppen();
+
 // Runs a script of statements ended by ";" at the end of a line.
 void skriptAusfuehren(TZConnection& connection, const QString& file);
 
