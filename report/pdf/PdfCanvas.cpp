@@ -4,6 +4,7 @@
 #include "report/pdf/PdfFonts.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -73,21 +74,26 @@ void TPdfCanvas::WriteString(std::string_view text)
         m_contents->Stream().Append(text);
 }
 
-void TPdfCanvas::AppendHalf(std::string& out, float value)
+void TPdfCanvas::WriteValues(std::initializer_list<float> values, bool halve, std::string_view op)
 {
-    AppendFloatToPdf(out, static_cast<double>(value) * 0.5);
+    if (!Writing())
+        return;
+    std::string text;
+    for (const float v : values) {
+        AppendFloatToPdf(text, halve ? static_cast<double>(v) * 0.5 : static_cast<double>(v));
+        text += ' ';
+    }
+    text += op;
+    WriteString(text);
 }
 
-void TPdfCanvas::AppendColor(std::string& out, TPdfColor color)
+void TPdfCanvas::WriteColor(TPdfColor color, std::string_view op)
 {
     if (color < 0)
         color = PdfSystemColor(color);
     const auto value = static_cast<std::uint32_t>(color);
-    AppendFloatToPdf(out, static_cast<double>(value & 0xFF) / 255.0);
-    out += ' ';
-    AppendFloatToPdf(out, static_cast<double>((value >> 8) & 0xFF) / 255.0);
-    out += ' ';
-    AppendFloatToPdf(out, static_cast<double>((value >> 16) & 0xFF) / 255.0);
+    const auto channel = [value](int shift) { return static_cast<float>((value >> shift) & 0xFF) / 255.0f; };
+    WriteValues({channel(0), channel(8), channel(16)}, false, op);
 }
 
 void TPdfCanvas::GSave()
@@ -102,15 +108,7 @@ void TPdfCanvas::GRestore()
 
 void TPdfCanvas::Concat(float a, float b, float c, float d, float e, float f)
 {
-    if (!Writing())
-        return;
-    std::string op;
-    for (const float v : {a, b, c, d, e, f}) {
-        AppendHalf(op, v);
-        op += ' ';
-    }
-    op += "cm\n";
-    WriteString(op);
+    WriteValues({a, b, c, d, e, f}, true, "cm\n");
 }
 
 void TPdfCanvas::SetDash(const std::vector<std::uint8_t>& values, std::uint8_t phase)
@@ -132,52 +130,22 @@ void TPdfCanvas::SetDash(const std::vector<std::uint8_t>& values, std::uint8_t p
 
 void TPdfCanvas::SetLineWidth(float width)
 {
-    if (!Writing())
-        return;
-    std::string op;
-    AppendFloatToPdf(op, width);
-    op += " w\n";
-    WriteString(op);
+    WriteValues({width}, false, "w\n");
 }
 
 void TPdfCanvas::MoveTo(float x, float y)
 {
-    if (!Writing())
-        return;
-    std::string op;
-    AppendHalf(op, x);
-    op += ' ';
-    AppendHalf(op, y);
-    op += " m\n";
-    WriteString(op);
+    WriteValues({x, y}, true, "m\n");
 }
 
 void TPdfCanvas::LineTo(float x, float y)
 {
-    if (!Writing())
-        return;
-    std::string op;
-    AppendHalf(op, x);
-    op += ' ';
-    AppendHalf(op, y);
-    op += " l\n";
-    WriteString(op);
+    WriteValues({x, y}, true, "l\n");
 }
 
 void TPdfCanvas::Rectangle(float x, float y, float width, float height)
 {
-    if (!Writing())
-        return;
-    std::string op;
-    AppendHalf(op, x);
-    op += ' ';
-    AppendHalf(op, y);
-    op += ' ';
-    AppendHalf(op, width);
-    op += ' ';
-    AppendHalf(op, height);
-    op += " re\n";
-    WriteString(op);
+    WriteValues({x, y, width, height}, true, "re\n");
 }
 
 void TPdfCanvas::ClosePath()
@@ -205,60 +173,39 @@ void TPdfCanvas::Clip()
     WriteString("W\n");
 }
 
+void TPdfCanvas::SetTextState(float& stored, float value, float low, float high, const char* message, bool halve,
+                              std::string_view op)
+{
+    if (value == stored)
+        return;
+    if (value < low || value > high)
+        throw EPdfInvalidValue(message);
+    stored = value;
+    WriteValues({value}, halve, op);
+}
+
 void TPdfCanvas::SetCharSpace(float value)
 {
-    if (value == m_attribute.CharSpace)
-        return;
-    if (value < -30 || value > 600)
-        throw EPdfInvalidValue("SetCharSpace --invalid char space");
-    m_attribute.CharSpace = value;
-    if (!Writing())
-        return;
-    std::string op;
-    AppendFloatToPdf(op, value);
-    op += " Tc\n";
-    WriteString(op);
+    SetTextState(m_attribute.CharSpace, value, -30, 600, "SetCharSpace --invalid char space", false, "Tc\n");
 }
 
 void TPdfCanvas::SetWordSpace(float value)
 {
-    if (value == m_attribute.WordSpace)
-        return;
-    if (value < 0)
-        throw EPdfInvalidValue("SetWordSpace --invalid word space");
-    m_attribute.WordSpace = value;
-    if (!Writing())
-        return;
-    std::string op;
-    AppendHalf(op, value);
-    op += " Tw\n";
-    WriteString(op);
+    SetTextState(m_attribute.WordSpace, value, 0, std::numeric_limits<float>::max(),
+                 "SetWordSpace --invalid word space", true, "Tw\n");
 }
 
 void TPdfCanvas::SetLeading(float value)
 {
-    if (value == m_attribute.Leading)
-        return;
-    if (value < 0 || value > 600)
-        throw EPdfInvalidValue("SetLeading --invalid leading");
-    m_attribute.Leading = value;
-    if (!Writing())
-        return;
-    std::string op;
-    AppendHalf(op, value);
-    op += " TL\n";
-    WriteString(op);
+    SetTextState(m_attribute.Leading, value, 0, 600, "SetLeading --invalid leading", true, "TL\n");
 }
 
 void TPdfCanvas::SetFontAndSize(const std::string& name, float size)
 {
     if (!Writing())
         return;
-    std::string op = name;
-    op += ' ';
-    AppendHalf(op, size);
-    op += " Tf\n";
-    WriteString(op);
+    WriteString(name + " ");
+    WriteValues({size}, true, "Tf\n");
 }
 
 void TPdfCanvas::BeginText()
@@ -273,14 +220,7 @@ void TPdfCanvas::EndText()
 
 void TPdfCanvas::MoveTextPoint(float x, float y)
 {
-    if (!Writing())
-        return;
-    std::string op;
-    AppendHalf(op, x);
-    op += ' ';
-    AppendHalf(op, y);
-    op += " Td\n";
-    WriteString(op);
+    WriteValues({x, y}, true, "Td\n");
 }
 
 void TPdfCanvas::ShowText(std::string_view text)
@@ -304,22 +244,12 @@ void TPdfCanvas::ExecuteXObject(const std::string& name)
 
 void TPdfCanvas::SetRGBFillColor(TPdfColor color)
 {
-    if (!Writing())
-        return;
-    std::string op;
-    AppendColor(op, color);
-    op += " rg\n";
-    WriteString(op);
+    WriteColor(color, "rg\n");
 }
 
 void TPdfCanvas::SetRGBStrokeColor(TPdfColor color)
 {
-    if (!Writing())
-        return;
-    std::string op;
-    AppendColor(op, color);
-    op += " RG\n";
-    WriteString(op);
+    WriteColor(color, "RG\n");
 }
 
 void TPdfCanvas::SetPage(TPdfDictionary* page)
@@ -353,43 +283,36 @@ void TPdfCanvas::SetFont(const std::string& name, float size)
     m_attribute.FontSize = size;
 }
 
-float TPdfCanvas::CharWidthAt(std::string_view text, std::size_t pos) const
+float TPdfCanvas::CharAdvance(std::string_view text, std::size_t pos) const
 {
     if (!m_attribute.Font)
         return 0;
-    return static_cast<float>(m_attribute.Font->CharWidth(static_cast<unsigned char>(text[pos]))) *
-           m_attribute.FontSize / 1000.0f;
+    float w = static_cast<float>(m_attribute.Font->CharWidth(static_cast<unsigned char>(text[pos]))) *
+              m_attribute.FontSize / 1000.0f;
+    // Characters without width get no character spacing.
+    w = w > 0 ? w + m_attribute.CharSpace : 0;
+    if (text[pos] == ' ' && m_attribute.WordSpace > 0 && pos + 1 != text.size())
+        w += m_attribute.WordSpace;
+    return w;
 }
 
 float TPdfCanvas::TextWidth(std::string_view text) const
 {
     float sum = 0;
-    const std::size_t count = text.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        float w = CharWidthAt(text, i);
-        // Characters without width get no character spacing.
-        w = w > 0 ? w + m_attribute.CharSpace : 0;
-        if (text[i] == ' ' && m_attribute.WordSpace > 0 && i + 1 != count)
-            w += m_attribute.WordSpace;
-        sum += w;
-    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        sum += CharAdvance(text, i);
     return sum - m_attribute.CharSpace;
 }
 
 int TPdfCanvas::MeasureText(std::string_view text, float width) const
 {
     float sum = 0;
-    const std::size_t count = text.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        float w = CharWidthAt(text, i);
-        w = w > 0 ? w + m_attribute.CharSpace : 0;
-        if (text[i] == ' ' && m_attribute.WordSpace > 0 && i + 1 != count)
-            w += m_attribute.WordSpace;
-        sum += w;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        sum += CharAdvance(text, i);
         if (sum > width)
             return static_cast<int>(i);
     }
-    return static_cast<int>(count);
+    return static_cast<int>(text.size());
 }
 
 // Index counts from 1. A word keeps its trailing blank or CR LF; "<" starts

@@ -7,6 +7,7 @@
 #include "report/pdf/PdfTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,9 +87,14 @@ public:
 private:
     bool Writing() const { return m_contents != nullptr && !m_measureOnly; }
     void WriteString(std::string_view text);
-    void AppendHalf(std::string& out, float value);
-    void AppendColor(std::string& out, TPdfColor color);
-    float CharWidthAt(std::string_view text, std::size_t pos) const;
+    // Writes the values halved (or as given), separated by blanks, then op.
+    void WriteValues(std::initializer_list<float> values, bool halve, std::string_view op);
+    void WriteColor(TPdfColor color, std::string_view op);
+    // Stores and writes a changed text-state value after its range check.
+    void SetTextState(float& stored, float value, float low, float high, const char* message, bool halve,
+                      std::string_view op);
+    // Width of the character at pos with character and word spacing.
+    float CharAdvance(std::string_view text, std::size_t pos) const;
     void PrintLine(std::string_view s, float left, float right, float y, int alignment);
     void DrawImage(const char* operation, float x, float y, float width, float height, const float* clip,
                    const std::string& name);

@@ -27,6 +27,17 @@ void writeInt(TPdfByteStream& stream, long long value)
     stream.Write(buffer, static_cast<std::size_t>(result.ptr - buffer));
 }
 
+// "N G" and a tail, as references and object heads start.
+std::string numberPair(std::int32_t number, std::int32_t generation, std::string_view tail)
+{
+    std::string text;
+    appendInt(text, number);
+    text += ' ';
+    appendInt(text, generation);
+    text += tail;
+    return text;
+}
+
 bool isNameDelimiter(unsigned char c)
 {
     switch (c) {
@@ -175,24 +186,14 @@ void TPdfObject::WriteToStream(TPdfByteStream& stream)
         WriteValueToStream(stream);
         return;
     }
-    std::string ref;
-    appendInt(ref, m_objectNumber);
-    ref += ' ';
-    appendInt(ref, m_generationNumber);
-    ref += " R";
-    stream.Write(ref);
+    stream.Write(numberPair(m_objectNumber, m_generationNumber, " R"));
 }
 
 void TPdfObject::WriteObjectToStream(TPdfByteStream& stream)
 {
     if (m_objectType != TPdfObjectType::otIndirect)
         throw EPdfInvalidOperation("internal error wrong object type");
-    std::string head;
-    appendInt(head, m_objectNumber);
-    head += ' ';
-    appendInt(head, m_generationNumber);
-    head += " obj\r\n";
-    stream.Write(head);
+    stream.Write(numberPair(m_objectNumber, m_generationNumber, " obj\r\n"));
     WriteValueToStream(stream);
     stream.Write("\r\nendobj\r\n");
 }
