@@ -28,6 +28,16 @@ TEST(MyGridModel, PassesTheModelTester)
     g.MoveRowToDisplay(1, 4);
     g.MoveColToDisplay(3, 1);
     g.DeleteDisplayRow(3);
+    TGridSelection at;
+    at.CurrentCol = 1;
+    at.CurrentRow = 2;
+    g.PasteText(QStringLiteral("a\tb\t\r\nc\td\t\r\n"), at);
+    g.PasteText(QStringLiteral("e\tf\t\rg\th\t\r"), at);
+    g.DuplicateRow(1);
+    g.DropBlock({{QStringLiteral("x")}, {QStringLiteral("y")}}, 3, g.Rows());
+    at.SelectedRows = {1, 3};
+    g.DeleteSelection(at);
+    EXPECT_EQ(g.rowCount(), 6);
     g.SetRows(2);
     g.SetCols(5);
     g.SetCols(1);
