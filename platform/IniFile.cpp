@@ -179,7 +179,10 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
         return defaultValue;
     bool ok = false;
     int value = 0;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+    // As StrToIntDef: "$" and "0x" introduce hexadecimal numbers.
+    if (text.startsWith(u'$'))
+        value = text.mid(1).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         value = text.mid(2).toInt(&ok, 16);
     else
         value = text.toInt(&ok);

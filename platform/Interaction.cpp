@@ -75,6 +75,25 @@ DialogResult BatchInteraction::ask(const DialogRequest& request)
     return defaultAnswer(request);
 }
 
+QString modalResultCaption(int result)
+{
+    switch (result) {
+    case mrOk: return QStringLiteral("OK");
+    case mrCancel: return QStringLiteral("Abbrechen");
+    case mrAbort: return QStringLiteral("Abbrechen");
+    case mrRetry: return QStringLiteral("&Wiederholen");
+    case mrIgnore: return QStringLiteral("&Ignorieren");
+    case mrYes: return QStringLiteral("&Ja");
+    case mrNo: return QStringLiteral("&Nein");
+    case mrClose: return QStringLiteral("&Schlie\u00DFen");
+    case mrHelp: return QStringLiteral("&Hilfe");
+    case mrAll: return QStringLiteral("&Alle");
+    case mrNoToAll: return QStringLiteral("N&ein f\u00FCr alle");
+    case mrYesToAll: return QStringLiteral("Ja f\u00FCr &alle");
+    default: return QString::number(result);
+    }
+}
+
 int MessageDlg(const QString& text, MsgType type, const Buttons& buttons, int defaultButton)
 {
     DialogRequest r;

@@ -115,6 +115,9 @@ private:
     Sink m_sink;
 };
 
+// German caption of the button of a modal result ("&Ja", "Abbrechen", ...).
+QString modalResultCaption(int result);
+
 // Convenience calls used throughout the system.
 int MessageDlg(const QString& text, MsgType type, const Buttons& buttons, int defaultButton = mrNone);
 void ShowMessage(const QString& text);

@@ -64,26 +64,6 @@ QString messageCaption(const DialogRequest& r)
     return QApplication::applicationDisplayName();
 }
 
-// German captions of the buttons, as the system shows them.
-QString buttonText(int result)
-{
-    switch (result) {
-    case mrOk: return QStringLiteral("OK");
-    case mrCancel: return QStringLiteral("Abbrechen");
-    case mrAbort: return QStringLiteral("Abbrechen");
-    case mrRetry: return QStringLiteral("&Wiederholen");
-    case mrIgnore: return QStringLiteral("&Ignorieren");
-    case mrYes: return QStringLiteral("&Ja");
-    case mrNo: return QStringLiteral("&Nein");
-    case mrClose: return QStringLiteral("&Schließen");
-    case mrHelp: return QStringLiteral("&Hilfe");
-    case mrAll: return QStringLiteral("&Alle");
-    case mrNoToAll: return QStringLiteral("N&ein für alle");
-    case mrYesToAll: return QStringLiteral("Ja für &alle");
-    default: return QString::number(result);
-    }
-}
-
 QMessageBox::ButtonRole roleOf(int result)
 {
     switch (result) {
@@ -108,7 +88,7 @@ DialogResult message(const DialogRequest& r)
     QAbstractButton* escape = nullptr;
     const Buttons buttons = r.buttons.isEmpty() ? Buttons{mrOk} : r.buttons;
     for (const int b : buttons) {
-        QPushButton* button = box.addButton(buttonText(b), roleOf(b));
+        QPushButton* button = box.addButton(modalResultCaption(b), roleOf(b));
         results.insert(button, b);
         if (b == r.defaultButton)
             box.setDefaultButton(button);

@@ -91,6 +91,17 @@ TEST(IniFile, AcceptsLfOnlyAndWritesCrLf)
     EXPECT_EQ(ini.toBytes(), QByteArray("[A]\r\nx=1\r\ny = 2\r\n"));
 }
 
+TEST(IniFile, IntegersDecimalOrHex)
+{
+    IniFile ini;
+    ini.setBytes("[A]\r\nd=-12\r\nh=$1F\r\nc=0x10\r\nt=12a\r\n");
+    struct Case { const char* key; int want; };
+    for (const Case c : {Case{"d", -12}, Case{"h", 31}, Case{"c", 16}, Case{"t", -1}, Case{"fehlt", -1}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(ini.readInteger("A", c.key, -1), c.want);
+    }
+}
+
 TEST(IniFile, LongValueReadBackWhole)
 {
     QTemporaryDir dir;
