@@ -1,5 +1,7 @@
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -83,4 +85,21 @@ TEST(ImageCheckBox, DefaultsAndColours)
     box.SetChecked(true);
     const QImage shot = box.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(120, 17));
+}
+
+TEST(ImageCheckBox, HotTrackFramesThePictureWhileTheMouseIsOver)
+{
+    TImageCheckBox box;
+    box.resize(120, 17);
+    const QFontMetrics fm(box.font());
+    const int widest = std::max({fm.horizontalAdvance(QStringLiteral("Ein")), fm.horizontalAdvance(QStringLiteral("Aus")),
+                                 fm.horizontalAdvance(QStringLiteral("Auto"))});
+    const QPoint corner(120 - widest - 43 - 4 - 1, (17 - 8) / 2 - 1);
+    const QRgb hot = QColor(72, 216, 251).rgb();
+    EXPECT_NE(box.grab().toImage().pixel(corner), hot);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&box, &enter);
+    EXPECT_EQ(box.grab().toImage().pixel(corner), hot);
+    box.SetHotTrack(false);
+    EXPECT_NE(box.grab().toImage().pixel(corner), hot);
 }
