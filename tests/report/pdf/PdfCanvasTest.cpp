@@ -84,6 +84,8 @@ TEST_F(PdfCanvasTest, OperatorsHalveCoordinatesOnly)
          "0.94 0.94 0.94 rg\n"},
         {"highlight", [](TPdfCanvas& c) { c.SetRGBStrokeColor(static_cast<TPdfColor>(0xFF00000D)); },
          "0 0.47 0.84 RG\n"},
+        {"unknown system colour", [](TPdfCanvas& c) { c.SetRGBFillColor(static_cast<TPdfColor>(0xFF000040)); },
+         "0 0 0 rg\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -425,6 +425,9 @@ TEST(PdfDoc, NewDocumentStartsFontsAgain)
     doc.AddPage();
     doc.GetFont("Times-Roman");
     doc.NewDoc();
+    // the canvas lets go of the old document's page
+    EXPECT_EQ(doc.GetCanvas()->Page(), nullptr);
+    EXPECT_EQ(doc.GetCanvas()->Contents(), nullptr);
     doc.AddPage();
     EXPECT_EQ(doc.FontList().size(), 1u);
     TPdfFont* const times = doc.GetFont("Times-Roman");

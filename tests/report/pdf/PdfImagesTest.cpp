@@ -141,6 +141,25 @@ TEST(PdfBitmapImage, JpegPictureIsDecodedToRgb)
     EXPECT_GT(static_cast<unsigned char>(data[15 * 3]), 240);
 }
 
+TEST(PdfBitmapImage, CmykJpegIsConvertedFromItsInvertedInk)
+{
+    // libjpeg marks CMYK files the Adobe way, whose values are inverted ink.
+    TJPEGImage jpeg;
+    jpeg.LoadFromData(pdftest::makeJpeg(16, 8, 4));
+    EXPECT_TRUE(jpeg.AdobeInverted());
+    const TBitmap bitmap = jpeg.ToBitmap();
+    ASSERT_EQ(bitmap.Width(), 16);
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::pf24bit);
+    // first pixel written as C 0, M 60, Y 120, K 180: red 0, green 42, blue 85
+    const TPaletteEntry first = bitmap.Pixel(0, 0);
+    EXPECT_NEAR(first.Red, 0, 6);
+    EXPECT_NEAR(first.Green, 42, 6);
+    EXPECT_NEAR(first.Blue, 85, 6);
+    TJPEGImage rgb;
+    rgb.LoadFromData(pdftest::makeJpeg(16, 8, 3));
+    EXPECT_FALSE(rgb.AdobeInverted());
+}
+
 TEST(PdfJpegImage, KeepsTheDataAndDeclaresTheColourSpaceOfItsComponents)
 {
     const struct {
