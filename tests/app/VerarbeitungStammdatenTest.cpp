@@ -455,6 +455,33 @@ TEST_P(StammdatenTest, TwoWorkstationsEditingOneLength)
     EXPECT_EQ(wert(bestand).toInt(), 6);
 }
 
+TEST_P(StammdatenTest, TheDemoDataSetLoadsAndOpens)
+{
+    dbtest::TestDatenbank demo(GetParam(), schemaOrdner(), true);
+    Globals().Datenbank = demo.verbindung();
+    Globals().HomeVerzeichnis = demo.home() + QLatin1Char('/');
+    ASSERT_TRUE(StammdatenOeffnen());
+    auto c = demo.verbinden();
+    TDataModule1& dm = DataModule1();
+    QSqlQuery q = c->Ausfuehren(QStringLiteral("SELECT COUNT(*) FROM \"KVHBSH\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(dm.Material.RecordCount(), q.value(0).toInt());
+    for (bool ok = DataSetFirst(dm.Material); ok; ok = DataSetNext(dm.Material)) {
+        const QString material = dm.Material.FieldByName(QStringLiteral("KVHSUCHBEGRIFF")).toString();
+        SCOPED_TRACE(material.toStdString());
+        TGroessentabelle t;
+        GroessentabelleLesen(material, t);
+        QSqlQuery n = c->Ausfuehren(
+            QStringLiteral("SELECT COUNT(*) FROM \"Laengen\" WHERE \"KVHSUCHBEGRIFF\" = ? AND \"Laenge\" > 0"), {material});
+        ASSERT_TRUE(n.next());
+        EXPECT_EQ(int(t.size()), n.value(0).toInt());
+    }
+    for (bool ok = DataSetFirst(dm.Reste); ok; ok = DataSetNext(dm.Reste)) {
+        const QString material = dm.Reste.FieldByName(QStringLiteral("Restmaterial")).toString();
+        EXPECT_TRUE(LocateByValues(dm.Material, {material})) << material.toStdString();
+    }
+}
+
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 {
     return dbtest::backendName(info.param);
