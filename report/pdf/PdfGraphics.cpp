@@ -2,10 +2,10 @@
 
 #include "report/pdf/PdfTypes.h"
 
+#include <cstdio> // before jpeglib.h, which needs FILE
 #include <jpeglib.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 

@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cstdio> // before jpeglib.h, which needs FILE
 #include <jpeglib.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
