@@ -72,8 +72,11 @@ void compressAhead(TPdfXref& xref)
     for (auto& worker : workers)
         worker.join();
     for (const auto& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
+        if (!error)
+            continue;
+        for (TPdfStream* const stream : streams)
+            stream->DiscardPreparedData();
+        std::rethrow_exception(error);
     }
 }
 

@@ -457,10 +457,13 @@ void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
     stream.Write("\r\nstream\r\n");
     stream.Write(data);
     stream.Write("\nendstream");
-    if (m_hasPrepared) {
-        m_hasPrepared = false;
-        std::string().swap(m_prepared);
-    }
+    DiscardPreparedData();
+}
+
+void TPdfStream::DiscardPreparedData()
+{
+    m_hasPrepared = false;
+    std::string().swap(m_prepared);
 }
 
 void TPdfBinary::WriteValueToStream(TPdfByteStream& stream)

@@ -319,6 +319,7 @@ public:
     // once. Touches nothing but this stream, so streams may be prepared on
     // several threads at a time.
     void PrepareData();
+    void DiscardPreparedData();
 
 private:
     std::unique_ptr<TPdfDictionary> m_attributes;
