@@ -92,13 +92,15 @@ void TMyGridModel::SetRows(int rows)
         }
         m_rowIndexStale = true;
         endInsertRows();
-        return;
+    } else {
+        beginResetModel();
+        m_rows.resize(size_t(rows));
+        std::erase_if(m_rowOrder, [rows](int d) { return d > rows; });
+        m_rowIndexStale = true;
+        endResetModel();
     }
-    beginResetModel();
-    m_rows.resize(size_t(rows));
-    std::erase_if(m_rowOrder, [rows](int d) { return d > rows; });
-    m_rowIndexStale = true;
-    endResetModel();
+    if (OnRowCountChanged)
+        OnRowCountChanged(old, rows);
 }
 
 void TMyGridModel::SetCols(int cols)
@@ -217,6 +219,8 @@ void TMyGridModel::InsertRowAt(int displayRow)
     endInsertRows();
     if (OnInsertRow)
         OnInsertRow(dataRow);
+    if (OnRowCountChanged)
+        OnRowCountChanged(dataRow - 1, dataRow);
 }
 
 void TMyGridModel::DeleteDisplayRow(int displayRow)
@@ -224,6 +228,8 @@ void TMyGridModel::DeleteDisplayRow(int displayRow)
     const int dataRow = DataRowOf(displayRow);
     if (dataRow == 0)
         return;
+    if (OnDeleteRow)
+        OnDeleteRow(dataRow);
     beginRemoveRows(QModelIndex(), displayRow - 1, displayRow - 1);
     m_rows.erase(m_rows.begin() + (dataRow - 1));
     m_rowOrder.erase(m_rowOrder.begin() + (displayRow - 1));
@@ -232,6 +238,8 @@ void TMyGridModel::DeleteDisplayRow(int displayRow)
             --d;
     m_rowIndexStale = true;
     endRemoveRows();
+    if (OnRowCountChanged)
+        OnRowCountChanged(Rows() + 1, Rows());
 }
 
 // ---------------------------------------------------------------- properties

@@ -148,6 +148,9 @@ public:
     // Events
     std::function<void(int dataCol, int dataRow)> OnEndCellEdit;
     std::function<void(int dataRow)> OnInsertRow;
+    // A row is about to be deleted (data row before the deletion).
+    std::function<void(int dataRow)> OnDeleteRow;
+    std::function<void(int oldCount, int newCount)> OnRowCountChanged;
     std::function<void(int dataCol, int dataRow, QObject*& object, QString& propertyName)> OnPropertyValue;
     std::function<void(int dataCol, int dataRow, void*& variable, int& variableType)> OnVariableValue;
 

@@ -28,8 +28,24 @@ TMyGrid::TMyGrid(QWidget* parent)
     setAutoScrollMargin(20);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
-    horizontalHeader()->setSectionsMovable(false);
+    // The user moves columns; the model keeps the display order, so the
+    // header's own move is taken back and done in the model.
+    horizontalHeader()->setSectionsMovable(true);
     verticalHeader()->setSectionsMovable(false);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        QHeaderView* h = horizontalHeader();
+        const bool blocked = h->blockSignals(true);
+        h->moveSection(to, from);
+        h->blockSignals(blocked);
+        const int dataCol = m_model->DataColOf(from + 1);
+        m_model->MoveColToDisplay(dataCol, to + 1);
+        if (OnColMoved)
+            OnColMoved(this, dataCol, to + 1);
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (OnDblClickCell)
+            OnDblClickCell(this, m_model->DataColOf(i.column() + 1), m_model->DataRowOf(i.row() + 1));
+    });
 
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] { applyLayout(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
@@ -39,8 +55,11 @@ TMyGrid::TMyGrid(QWidget* parent)
         if (m_applyingLayout)
             return;
         const int dataCol = m_model->DataColOf(section + 1);
-        if (dataCol > 0)
+        if (dataCol > 0) {
             m_model->Col(dataCol).Width = size;
+            if (OnColResized)
+                OnColResized(this, dataCol, size);
+        }
     });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { m_rowMode = true; });
     SetOptions(DefaultMyGridOptions);
@@ -367,9 +386,23 @@ void TMyGrid::focusInEvent(QFocusEvent* event)
     QTableView::focusInEvent(event);
 }
 
+void TMyGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    // Moving into the cell editor does not leave the grid.
+    if (OnExit && !isAncestorOf(QApplication::focusWidget()))
+        OnExit(this);
+}
+
 void TMyGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    const auto col = [this](const QModelIndex& i) { return i.isValid() ? m_model->DataColOf(i.column() + 1) : 0; };
+    const auto row = [this](const QModelIndex& i) { return i.isValid() ? m_model->DataRowOf(i.row() + 1) : 0; };
+    if (OnCellChanged)
+        OnCellChanged(this, col(previous), row(previous), col(current), row(current));
+    if (OnRowChanged && row(previous) != row(current))
+        OnRowChanged(this, row(previous), row(current));
     if (m_justEntered && (m_options & opAlwaysSelectCell))
         selectEditorText();
     m_justEntered = false;

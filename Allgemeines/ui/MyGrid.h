@@ -76,6 +76,14 @@ public:
     std::function<void(TMyGrid*, QKeyEvent*)> OnKeyDown;
     std::function<void(TMyGrid*, QObject* source, const QPoint&, bool& accept)> OnDragOver;
     std::function<void(TMyGrid*, QObject* source, const QPoint&)> OnDragDrop;
+    // The current cell changed (data coordinates, 0 for none).
+    std::function<void(TMyGrid*, int oldCol, int oldRow, int newCol, int newRow)> OnCellChanged;
+    std::function<void(TMyGrid*, int oldRow, int newRow)> OnRowChanged;
+    std::function<void(TMyGrid*, int dataCol, int dataRow)> OnDblClickCell;
+    std::function<void(TMyGrid*)> OnExit;
+    // The user moved a column (data column, new display position).
+    std::function<void(TMyGrid*, int dataCol, int displayCol)> OnColMoved;
+    std::function<void(TMyGrid*, int dataCol, int width)> OnColResized;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +91,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

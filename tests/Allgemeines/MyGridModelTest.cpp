@@ -349,6 +349,23 @@ TEST(MyGridModel, InsertRowAtKeepsDataRowsAndFiresEvent)
     EXPECT_EQ(g.Rows(), 4);
 }
 
+TEST(MyGridModel, RowCountEvents)
+{
+    TMyGridModel g;
+    fillGrid(g, 1, 3);
+    QStringList seen;
+    g.OnDeleteRow = [&](int dataRow) { seen << QStringLiteral("delete %1:%2").arg(dataRow).arg(g.GetCellText(1, dataRow)); };
+    g.OnRowCountChanged = [&](int o, int n) { seen << QStringLiteral("count %1>%2").arg(o).arg(n); };
+    TGridSelection sel;
+    sel.SelectedRows = {1, 3};
+    g.DeleteSelection(sel);
+    g.InsertRowAt(1);
+    g.SetRows(4);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("delete 3:c1r3"), QStringLiteral("count 3>2"),
+                                 QStringLiteral("delete 1:c1r1"), QStringLiteral("count 2>1"),
+                                 QStringLiteral("count 1>2"), QStringLiteral("count 2>4")}));
+}
+
 TEST(MyGridModel, DeletingADataRowRenumbersTheOthers)
 {
     TMyGridModel g;

@@ -245,3 +245,36 @@ TEST(MyGrid, TypedCellIsReformattedAfterEditing)
     EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("7,000 m"));
     EXPECT_DOUBLE_EQ(g.GetCellFloat(1, 1), 7);
 }
+
+TEST(MyGrid, UserColumnMovesGoToTheModel)
+{
+    TMyGrid g;
+    fill(g, 3, 2);
+    g.Model().Col(1).Heading = QStringLiteral("Menge");
+    QList<std::pair<int, int>> moved;
+    g.OnColMoved = [&](TMyGrid*, int dataCol, int displayCol) { moved.append({dataCol, displayCol}); };
+    g.horizontalHeader()->moveSection(0, 2);
+    EXPECT_EQ(moved, (QList<std::pair<int, int>>{{1, 3}}));
+    EXPECT_EQ(g.Model().DisplayColOf(1), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(g.horizontalHeader()->visualIndex(i), i);
+    EXPECT_EQ(g.Model().headerData(2, Qt::Horizontal).toString(), QStringLiteral("Menge"));
+    EXPECT_EQ(g.Model().data(g.Model().index(0, 2)).toString(), QStringLiteral("c1r1"));
+}
+
+TEST(MyGrid, CellAndRowChangeEvents)
+{
+    TMyGrid g;
+    fill(g, 2, 3);
+    QStringList seen;
+    g.OnCellChanged = [&](TMyGrid*, int oc, int orow, int nc, int nr) {
+        seen << QStringLiteral("cell %1,%2>%3,%4").arg(oc).arg(orow).arg(nc).arg(nr);
+    };
+    g.OnRowChanged = [&](TMyGrid*, int o, int n) { seen << QStringLiteral("row %1>%2").arg(o).arg(n); };
+    g.setCurrentIndex(g.Model().index(0, 0));
+    g.setCurrentIndex(g.Model().index(0, 1));
+    g.setCurrentIndex(g.Model().index(2, 1));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("cell 0,0>1,1"), QStringLiteral("row 0>1"),
+                                 QStringLiteral("cell 1,1>2,1"), QStringLiteral("cell 2,1>2,3"),
+                                 QStringLiteral("row 1>3")}));
+}
