@@ -498,7 +498,7 @@ void TZAbstractRODataset::Refresh()
 {
     if (!Active())
         return;
-    CheckBrowse("Refresh");
+    CheckActive();
     const QList<int> keys = SchluesselIndizes();
     QVector<QVariant> keyValues;
     if (!m_rows.isEmpty())
@@ -526,68 +526,70 @@ void TZAbstractRODataset::Positionieren(int index)
     m_bof = m_rows.isEmpty();
 }
 
-void TZAbstractRODataset::CheckBrowse(const char*) const
+void TZAbstractRODataset::CheckActive() const
 {
     if (!Active())
         throw EDatabaseError(QStringLiteral("Operation bei geschlossener Datenmenge nicht ausführbar."));
 }
 
+// Leaves edit or insert mode as the platform did before moving: a
+// modified record is posted, an unmodified one cancelled.
+void TZAbstractRODataset::BrowseModus()
+{
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+        m_modified ? Post() : Cancel();
+}
+
+void TZAbstractRODataset::Bewegen(const std::function<void()>& bewegung)
+{
+    CheckActive();
+    BrowseModus();
+    if (BeforeScroll) BeforeScroll(*this);
+    bewegung();
+    if (AfterScroll) AfterScroll(*this);
+}
+
 void TZAbstractRODataset::First()
 {
-    CheckBrowse("First");
-    if (m_state != TDataSetState::dsBrowse)
-        m_modified ? Post() : Cancel();
-    if (BeforeScroll) BeforeScroll(*this);
-    Positionieren(0);
-    m_bof = true;
-    if (AfterScroll) AfterScroll(*this);
+    Bewegen([this] {
+        Positionieren(0);
+        m_bof = true;
+    });
 }
 
 void TZAbstractRODataset::Last()
 {
-    CheckBrowse("Last");
-    if (m_state != TDataSetState::dsBrowse)
-        m_modified ? Post() : Cancel();
-    if (BeforeScroll) BeforeScroll(*this);
-    Positionieren(int(m_rows.size()) - 1);
-    m_eof = true;
-    if (AfterScroll) AfterScroll(*this);
+    Bewegen([this] {
+        Positionieren(int(m_rows.size()) - 1);
+        m_eof = true;
+    });
 }
 
 void TZAbstractRODataset::Next()
 {
-    CheckBrowse("Next");
-    if (m_state != TDataSetState::dsBrowse)
-        m_modified ? Post() : Cancel();
-    if (BeforeScroll) BeforeScroll(*this);
-    m_bof = false;
-    if (m_cur + 1 < m_rows.size())
-        ++m_cur;
-    else
-        m_eof = true;
-    if (AfterScroll) AfterScroll(*this);
+    Bewegen([this] {
+        m_bof = false;
+        if (m_cur + 1 < m_rows.size())
+            ++m_cur;
+        else
+            m_eof = true;
+    });
 }
 
 void TZAbstractRODataset::Prior()
 {
-    CheckBrowse("Prior");
-    if (m_state != TDataSetState::dsBrowse)
-        m_modified ? Post() : Cancel();
-    if (BeforeScroll) BeforeScroll(*this);
-    m_eof = false;
-    if (m_cur > 0)
-        --m_cur;
-    else
-        m_bof = true;
-    if (AfterScroll) AfterScroll(*this);
+    Bewegen([this] {
+        m_eof = false;
+        if (m_cur > 0)
+            --m_cur;
+        else
+            m_bof = true;
+    });
 }
 
 void TZAbstractRODataset::MoveTo(int recNo)
 {
-    CheckBrowse("MoveTo");
-    if (BeforeScroll) BeforeScroll(*this);
-    Positionieren(recNo - 1);
-    if (AfterScroll) AfterScroll(*this);
+    Bewegen([this, recNo] { Positionieren(recNo - 1); });
 }
 
 int TZAbstractRODataset::FindField(const QString& name) const
@@ -707,9 +709,8 @@ QVector<QVariant> TZAbstractRODataset::UmgewandeltWerte(const QVariantList& valu
 
 bool TZAbstractRODataset::Locate(const QString& keyFields, const QVariantList& values, TLocateOptions options)
 {
-    CheckBrowse("Locate");
-    if (m_state != TDataSetState::dsBrowse)
-        m_modified ? Post() : Cancel();
+    CheckActive();
+    BrowseModus();
     const QList<int> felder = FeldIndizes(keyFields);
     const QVector<QVariant> keys = UmgewandeltWerte(values, felder, options);
     m_found = false;
@@ -792,7 +793,7 @@ bool CompareFieldsGreaterOrEqual(const QList<int>& felder, const QVector<QVarian
 int TZAbstractRODataset::LocateNearestRecord(const QString& keyFields, const QVariantList& values,
                                              TLocateOptions options)
 {
-    CheckBrowse("LocateNearest");
+    CheckActive();
     QList<int> felder;
     for (const QString& n : feldListe(keyFields)) {
         const int i = FindField(n);
@@ -812,8 +813,7 @@ int TZAbstractRODataset::LocateNearestRecord(const QString& keyFields, const QVa
 bool TZAbstractRODataset::LocateNearest(const QString& keyFields, const QVariantList& values,
                                         TLocateOptions options)
 {
-    if (Active() && m_state != TDataSetState::dsBrowse)
-        m_modified ? Post() : Cancel();
+    BrowseModus();
     if (BeforeScroll) BeforeScroll(*this);
     const int recNo = LocateNearestRecord(keyFields, values, options);
     m_found = recNo > 0;
@@ -829,7 +829,7 @@ bool TZAbstractRODataset::LocateNearest(const QString& keyFields, const QVariant
 
 void TZAbstractRODataset::Edit()
 {
-    CheckBrowse("Edit");
+    CheckActive();
     if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
         return;
     if (ReadOnly)
@@ -847,11 +847,10 @@ void TZAbstractRODataset::Edit()
 
 void TZAbstractRODataset::Insert()
 {
-    CheckBrowse("Insert");
+    CheckActive();
     if (ReadOnly)
         throw EDatabaseError(QStringLiteral("Die Datenmenge kann nicht bearbeitet werden."));
-    if (m_state != TDataSetState::dsBrowse)
-        m_modified ? Post() : Cancel();
+    BrowseModus();
     const int pos = m_rows.isEmpty() ? 0 : m_cur;
     m_rows.insert(pos, QVector<QVariant>(m_felder.size()));
     m_alt = m_rows.at(pos);
@@ -864,11 +863,10 @@ void TZAbstractRODataset::Insert()
 
 void TZAbstractRODataset::Append()
 {
-    CheckBrowse("Append");
+    CheckActive();
     if (ReadOnly)
         throw EDatabaseError(QStringLiteral("Die Datenmenge kann nicht bearbeitet werden."));
-    if (m_state != TDataSetState::dsBrowse)
-        m_modified ? Post() : Cancel();
+    BrowseModus();
     m_rows.append(QVector<QVariant>(m_felder.size()));
     m_cur = int(m_rows.size()) - 1;
     m_alt = m_rows.at(m_cur);
@@ -962,31 +960,38 @@ void TZAbstractRODataset::Schreiben()
     }
     if (sets.isEmpty())
         return;
-    QStringList where;
-    for (int k : SchluesselIndizes()) {
-        const QString col = c.QuoteIdent(m_felder.at(k));
-        const QVariant& alt = m_alt.at(k);
-        if (alt.isNull()) {
-            where << col + QStringLiteral(" IS NULL");
-        } else if (m_typen.at(k) == TFeldTyp::Float) {
-            where << col + QStringLiteral(" BETWEEN ? AND ?");
-            werte << alt.toDouble() - SchreibToleranz << alt.toDouble() + SchreibToleranz;
-        } else {
-            where << col + QStringLiteral(" = ?");
-            werte << alt;
-        }
-    }
+    const QString where = SchluesselBedingung(m_alt, werte);
     QSqlQuery q = c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                   .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+                                   .arg(table, sets.join(QStringLiteral(", ")), where),
                                werte);
     if (q.numRowsAffected() == 0)
         throw EDatabaseError(QStringLiteral(
             "Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert oder gelöscht."));
 }
 
+// The stored record by the key values of a row; appends the values.
+QString TZAbstractRODataset::SchluesselBedingung(const QVector<QVariant>& row, QVariantList& werte) const
+{
+    QStringList where;
+    for (int k : SchluesselIndizes()) {
+        const QString col = Connection->QuoteIdent(m_felder.at(k));
+        const QVariant& v = row.at(k);
+        if (v.isNull()) {
+            where << col + QStringLiteral(" IS NULL");
+        } else if (m_typen.at(k) == TFeldTyp::Float) {
+            where << col + QStringLiteral(" BETWEEN ? AND ?");
+            werte << v.toDouble() - SchreibToleranz << v.toDouble() + SchreibToleranz;
+        } else {
+            where << col + QStringLiteral(" = ?");
+            werte << v;
+        }
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+
 void TZAbstractRODataset::Delete()
 {
-    CheckBrowse("Delete");
+    CheckActive();
     if (ReadOnly)
         throw EDatabaseError(QStringLiteral("Die Datenmenge kann nicht bearbeitet werden."));
     if (m_state == TDataSetState::dsInsert) {
@@ -997,25 +1002,10 @@ void TZAbstractRODataset::Delete()
         Cancel();
     if (m_rows.isEmpty())
         return;
-    TZConnection& c = *Connection;
-    const QVector<QVariant>& row = m_rows.at(m_cur);
-    QStringList where;
     QVariantList werte;
-    for (int k : SchluesselIndizes()) {
-        const QString col = c.QuoteIdent(m_felder.at(k));
-        if (row.at(k).isNull()) {
-            where << col + QStringLiteral(" IS NULL");
-        } else if (m_typen.at(k) == TFeldTyp::Float) {
-            where << col + QStringLiteral(" BETWEEN ? AND ?");
-            werte << row.at(k).toDouble() - SchreibToleranz << row.at(k).toDouble() + SchreibToleranz;
-        } else {
-            where << col + QStringLiteral(" = ?");
-            werte << row.at(k);
-        }
-    }
-    c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(m_updateTable),
-                                                              where.join(QStringLiteral(" AND "))),
-                 werte);
+    const QString where = SchluesselBedingung(m_rows.at(m_cur), werte);
+    Connection->Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Connection->QuoteIdent(m_updateTable), where),
+                           werte);
     m_rows.removeAt(m_cur);
     Positionieren(m_cur);
 }

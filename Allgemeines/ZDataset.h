@@ -196,7 +196,10 @@ private:
     QList<int> FeldIndizes(const QString& keyFields) const;
     QList<int> SchluesselIndizes() const;
     void Lesen();
-    void CheckBrowse(const char* what) const;
+    void CheckActive() const;
+    void BrowseModus();
+    void Bewegen(const std::function<void()>& bewegung);
+    QString SchluesselBedingung(const QVector<QVariant>& row, QVariantList& werte) const;
     void Positionieren(int index);
     void Sortieren();
     void Schreiben();
