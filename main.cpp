@@ -2,6 +2,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/ui/LogForm.h"
 #include "app/DataModul.h"
+#include "app/Einstellungen.h"
 #include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/MainUnit.h"
@@ -35,9 +36,17 @@ int run(QApplication& app)
     DataModule1();
     TMainForm mainForm;
     mainForm.FormCreate();
+    Einstellungen();
+    EinstellungenFuerStammdatenAnmelden();
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);
+    hooks.EinstellungenLesen = [](const QString& iniDatei) {
+        EinstellungenIni() = iniDatei;
+        EinstellungenLesen();
+    };
+    hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(); };
+    hooks.EinstellungenErsetzen = [] { EinstellungenStammdatenModus(); };
     hooks.StammdatenOeffnen = [] { return StammdatenOeffnen(); };
     hooks.FehlerAusgabe = [](const QString& text) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

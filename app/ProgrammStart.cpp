@@ -149,6 +149,8 @@ bool TProgramm::ProgrammStart()
         m_hooks.PopupZusammenfassenAnhaengen();
 
     if (HasCmdLineSwitch(QStringLiteral("/Stammdaten"))) {
+        if (m_hooks.EinstellungenErsetzen)
+            m_hooks.EinstellungenErsetzen();
         if (m_hooks.HauptfensterVerbergen)
             m_hooks.HauptfensterVerbergen();
         if (m_hooks.StammdatenBearbeiten)

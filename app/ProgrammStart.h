@@ -24,6 +24,8 @@ struct TStartHooks {
     std::function<void()> HauptfensterVerbergen;
     std::function<void()> HauptfensterSchliessen;
     std::function<void()> FensterpositionSpeichern;
+    // Master-data-only start: fresh settings with their initial values.
+    std::function<void()> EinstellungenErsetzen;
     // Master-data editing (runs until the editor closes).
     std::function<void()> StammdatenBearbeiten;
     std::function<void(const QString& datei)> AutomatischerAblauf;

@@ -42,7 +42,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     m_pages->addTab(platzhalter(QStringLiteral("Die Seite \"Dokumente\""), m_pages), QStringLiteral("Dokumente"));
     setCentralWidget(m_pages);
 
-    m_auftrag = std::make_unique<TAuftragDokument>(&m_grid->Model());
+    m_auftrag = std::make_shared<TAuftragDokument>(&m_grid->Model());
+    Globals().Auftrag = m_auftrag;
     m_auftrag->OnTitel = [this](const QString& titel) { titelZeigen(titel); };
     m_auftrag->OnErsteSeite = [this] { m_pages->setCurrentIndex(0); };
 
@@ -101,7 +102,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     titelZeigen(QString());
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The document works on this window's grid model.
+    if (Globals().Auftrag == m_auftrag)
+        Globals().Auftrag.reset();
+}
 
 void TMainForm::FormCreate()
 {

@@ -20,6 +20,7 @@ struct TStartHooks;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // The window's order document becomes Globals().Auftrag.
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -50,7 +51,7 @@ private:
     void titelZeigen(const QString& titel);
     void nochNichtVorhanden(const QString& was);
 
-    std::unique_ptr<TAuftragDokument> m_auftrag;
+    std::shared_ptr<TAuftragDokument> m_auftrag;
     std::unique_ptr<TLastFiles> m_lastFiles;
     TProgramm* m_programm = nullptr;
     TMyGrid* m_grid = nullptr;

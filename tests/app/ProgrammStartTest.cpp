@@ -53,6 +53,7 @@ protected:
         hooks.HauptfensterVerbergen = [this] { calls << "Verbergen"; };
         hooks.HauptfensterSchliessen = [this] { calls << "Schliessen"; };
         hooks.FensterpositionSpeichern = [this] { calls << "Position"; };
+        hooks.EinstellungenErsetzen = [this] { calls << "EinstellungenErsetzen"; };
         hooks.StammdatenBearbeiten = [this] { calls << "StammdatenBearbeiten"; };
         hooks.AutomatischerAblauf = [this](const QString& datei) { calls << "Ablauf " + datei; };
         hooks.FehlerAusgabe = [this](const QString& text) { stderrText << text; };
@@ -182,7 +183,7 @@ TEST_F(ProgrammStart, MasterDataOnlyShowsNoMainWindow)
 {
     EXPECT_FALSE(start({"/HOME=" + home, "/STAMMDATEN", "/OPEN=" + home + "/a.KVH", "/BATCH=x.txt"}));
     EXPECT_EQ(programm->ExitCode(), 0);
-    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Verbergen", "StammdatenBearbeiten", "Schliessen"}));
+    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "EinstellungenErsetzen", "Verbergen", "StammdatenBearbeiten", "Schliessen"}));
     EXPECT_TRUE(ui->requests().isEmpty());
 }
 
