@@ -72,11 +72,8 @@ void compressAhead(TPdfXref& xref)
     for (auto& worker : workers)
         worker.join();
     for (const auto& error : errors) {
-        if (!error)
-            continue;
-        for (TPdfStream* const stream : streams)
-            stream->DiscardPreparedData();
-        std::rethrow_exception(error);
+        if (error)
+            std::rethrow_exception(error);
     }
 }
 
@@ -545,15 +542,24 @@ bool TPdfDoc::SaveToStream(TPdfByteStream& stream)
     if (m_useOutlines && m_outlineRoot)
         m_outlineRoot->Save();
 
-    compressAhead(*m_xref);
-    stream.SetPosition(0);
-    m_header->WriteToStream(stream);
-    const int count = m_xref->ItemCount();
-    for (int i = 1; i < count; ++i) {
-        TPdfXrefEntry& entry = m_xref->Items(i);
-        entry.ByteOffset = static_cast<std::int32_t>(stream.GetPosition());
-        entry.Value()->WriteObjectToStream(stream);
+    try {
+        compressAhead(*m_xref);
+        stream.SetPosition(0);
+        m_header->WriteToStream(stream);
+        for (int i = 1; i < m_xref->ItemCount(); ++i) {
+            TPdfXrefEntry& entry = m_xref->Items(i);
+            entry.ByteOffset = static_cast<std::int32_t>(stream.GetPosition());
+            entry.Value()->WriteObjectToStream(stream);
+        }
+    } catch (...) {
+        // Data prepared for this save must not outlive it.
+        for (int i = 1; i < m_xref->ItemCount(); ++i) {
+            if (auto* const prepared = dynamic_cast<TPdfStream*>(m_xref->Items(i).Value()))
+                prepared->DiscardPreparedData();
+        }
+        throw;
     }
+    const int count = m_xref->ItemCount();
     m_trailer->SetXrefAddress(static_cast<std::int32_t>(stream.GetPosition()));
     std::string table = "xref\r\n0 " + std::to_string(count) + "\r\n";
     table.reserve(table.size() + static_cast<std::size_t>(count) * 20);

@@ -435,10 +435,10 @@ TEST(PdfDoc, NewDocumentStartsFontsAgain)
     EXPECT_EQ(times->Data()->ObjectNumber(), 7);
 }
 
-TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
+// A page with six 300 x 300 RGB images, enough data to be compressed
+// ahead of writing.
+std::vector<std::string> addLargeImages(TPdfDoc& doc)
 {
-    // Enough image data that the streams are compressed ahead of writing.
-    TPdfDoc doc;
     doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
     doc.NewDoc();
     doc.AddPage();
@@ -453,6 +453,31 @@ TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
         doc.AddXObject(names.back(), CreatePdfImage(bitmap, "Pdf-Bitmap"));
         doc.GetCanvas()->DrawXObject(10, 10 + 100 * static_cast<float>(i), 90, 90, names.back());
     }
+    return names;
+}
+
+// Fails once the given number of bytes is written.
+class FailingStream final : public TPdfByteStream {
+public:
+    explicit FailingStream(std::size_t limit) : m_limit(limit) {}
+    void Write(const char*, std::size_t size) override
+    {
+        m_written += size;
+        if (m_written > m_limit)
+            throw EPdfStreamError("disk full");
+    }
+    std::int64_t GetPosition() const override { return static_cast<std::int64_t>(m_written); }
+    void SetPosition(std::int64_t position) override { m_written = static_cast<std::size_t>(position); }
+
+private:
+    std::size_t m_limit;
+    std::size_t m_written = 0;
+};
+
+TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
+{
+    TPdfDoc doc;
+    const std::vector<std::string> names = addLargeImages(doc);
     const std::string file = save(doc);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -471,6 +496,23 @@ TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
     checkXref(file, 13);
     // saving again writes the same file
     EXPECT_EQ(save(doc), file);
+}
+
+TEST(PdfDoc, AFailedSaveLeavesNoStaleCompressedData)
+{
+    TPdfDoc doc;
+    const std::vector<std::string> names = addLargeImages(doc);
+    FailingStream failing(2000);
+    EXPECT_THROW(doc.SaveToStream(failing), EPdfStreamError);
+    // smaller data after the failure is written as it now is
+    for (const std::string& name : names)
+        doc.GetXObject(name)->Stream().Assign(std::string(30, static_cast<char>(name.back())));
+    const std::string file = save(doc);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(pdftest::inflate(streamData(file, doc.GetXObject(name)->ObjectNumber())),
+                  std::string(30, name.back()));
+    }
 }
 
 TEST(PdfDocFile, OutsideReadersAcceptTheFile)
