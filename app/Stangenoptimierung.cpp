@@ -267,6 +267,8 @@ struct TStangenoptimierung::TSuche {
             if (gesucht) {
                 --cnt[k];
                 int unter = -1;
+                // A filter sees the path; past the time limit levels stop
+                // early: in both cases a remembered filling may not apply.
                 const bool memoErlaubt = !mitFilter && !zeitErreicht;
                 if (memoErlaubt && memoLesen(k, cnt[k], r2, unter)) {
                     ketteMerken(k, rest, cnt[k] + 1);

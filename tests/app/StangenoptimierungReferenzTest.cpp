@@ -111,6 +111,33 @@ void einrichten(TStangenoptimierung& o, const Aufgabe& a, QStringList* protokoll
         o.Akzeptieren = [](const TErgebnis& p) { return p.Teile.size() % 2 == 0; };
 }
 
+// Runs the optimizer and the reference on the same task; everything they
+// leave behind must agree.
+void vergleichen(const Aufgabe& a)
+{
+    TStangenoptimierung schnell;
+    QStringList protokollS, traceS;
+    einrichten(schnell, a, &protokollS, &traceS);
+    TGroessenliste groessenS = a.groessen;
+    TGesamtErgebnis gesamtS;
+    const bool okS = schnell.Optimieren(kMaterial, groessenS, gesamtS);
+
+    TStangenoptimierung ref;
+    QStringList protokollR, traceR;
+    einrichten(ref, a, &protokollR, &traceR);
+    TGroessenliste groessenR = a.groessen;
+    TGesamtErgebnis gesamtR;
+    const bool okR = referenz::Optimieren(ref, kMaterial, groessenR, gesamtR);
+
+    ASSERT_EQ(okS, okR);
+    ASSERT_EQ(gesamtS, gesamtR);
+    EXPECT_EQ(groessenS, groessenR);
+    EXPECT_EQ(schnell.Meldung, ref.Meldung);
+    EXPECT_EQ(schnell.Daten, ref.Daten);
+    EXPECT_EQ(protokollS, protokollR);
+    EXPECT_EQ(traceS, traceR);
+}
+
 // Whole runs: plans, stock, messages, protocol and trace lines agree.
 TEST(StangenoptimierungReferenz, GanzeLaeufeWieDieEinfacheSuche)
 {
@@ -118,27 +145,9 @@ TEST(StangenoptimierungReferenz, GanzeLaeufeWieDieEinfacheSuche)
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         const Aufgabe a = erzeugen(seed);
 
-        TStangenoptimierung schnell;
-        QStringList protokollS, traceS;
-        einrichten(schnell, a, &protokollS, &traceS);
-        TGroessenliste groessenS = a.groessen;
-        TGesamtErgebnis gesamtS;
-        const bool okS = schnell.Optimieren(kMaterial, groessenS, gesamtS);
-
-        TStangenoptimierung ref;
-        QStringList protokollR, traceR;
-        einrichten(ref, a, &protokollR, &traceR);
-        TGroessenliste groessenR = a.groessen;
-        TGesamtErgebnis gesamtR;
-        const bool okR = referenz::Optimieren(ref, kMaterial, groessenR, gesamtR);
-
-        ASSERT_EQ(okS, okR);
-        ASSERT_EQ(gesamtS, gesamtR);
-        EXPECT_EQ(groessenS, groessenR);
-        EXPECT_EQ(schnell.Meldung, ref.Meldung);
-        EXPECT_EQ(schnell.Daten, ref.Daten);
-        EXPECT_EQ(protokollS, protokollR);
-        EXPECT_EQ(traceS, traceR);
+        vergleichen(a);
+        if (testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -228,25 +237,66 @@ TEST(StangenoptimierungReferenz, GrosseAuftraegeWieDieEinfacheSuche)
         a.langeStangen = seed % 3 == 0;
         a.faktor = 2;
 
-        TStangenoptimierung schnell;
-        QStringList protokollS, traceS;
-        einrichten(schnell, a, &protokollS, &traceS);
-        TGroessenliste groessenS = a.groessen;
-        TGesamtErgebnis gesamtS;
-        const bool okS = schnell.Optimieren(kMaterial, groessenS, gesamtS);
+        vergleichen(a);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
 
-        TStangenoptimierung ref;
-        QStringList protokollR, traceR;
-        einrichten(ref, a, &protokollR, &traceR);
-        TGroessenliste groessenR = a.groessen;
-        TGesamtErgebnis gesamtR;
-        const bool okR = referenz::Optimieren(ref, kMaterial, groessenR, gesamtR);
+// A clock that stands at 0 for the start of a search and at a fixed later
+// time for every reading after it.
+TStangenoptimierung::TUhr uhrNachStart(std::int64_t spaeter)
+{
+    return [gestartet = false, spaeter]() mutable {
+        const std::int64_t jetzt = gestartet ? spaeter : 0;
+        gestartet = true;
+        return jetzt;
+    };
+}
 
-        ASSERT_EQ(okS, okR);
-        ASSERT_EQ(gesamtS, gesamtR);
-        EXPECT_EQ(groessenS, groessenR);
-        EXPECT_EQ(schnell.Meldung, ref.Meldung);
-        EXPECT_EQ(protokollS, protokollR);
+// Few distinct lengths and both spellings of the material: many branches
+// meet at the same rest, and longer pieces may follow shorter ones. Past
+// the time limits, where levels stop early, the plans still agree.
+TEST(StangenoptimierungReferenz, GrobeLaengenWieDieEinfacheSuche)
+{
+    struct Uhrzeit {
+        const char* name;
+        int zeitlimit;
+        std::int64_t spaeter;
+    };
+    const Uhrzeit uhrzeiten[] = {{"unbegrenzt", 10, 0}, {"nach der Zeitgrenze", 1, 1500}, {"nach der Abbruchgrenze", 1, 5000}};
+    const double laengen[] = {500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 5500, 6000, 7000};
+    for (const Uhrzeit& u : uhrzeiten) {
+        for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+            SCOPED_TRACE(testing::Message() << u.name << ", seed " << seed);
+            std::mt19937_64 rng(seed);
+            const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+            TStangenoptimierung o;
+            const int eintraege = zahl(2, 7);
+            for (int i = 0; i < eintraege; ++i) {
+                const int anzahl = zahl(1, 3);
+                const double laenge = laengen[zahl(0, 10)] + (zahl(0, 1) == 1 ? zahl(0, 99) : 0);
+                o.AuftragHinzufuegen({i + 1, anzahl, laenge, zahl(0, 2) == 0 ? QStringLiteral("kvh 6/12") : kMaterial});
+            }
+            o.AuftragSortieren();
+            o.Daten.Stangenlaenge = zahl(4, 14) * 1000.0;
+            o.Daten.Schnittstaerke = zahl(0, 3) == 0 ? 5 : 0;
+            o.Zeitlimit = u.zeitlimit;
+            TBestand bestand;
+            o.BestandFuerMaterial(kMaterial, bestand);
+
+            TBestand bestandS = bestand;
+            TErgebnis planS;
+            o.Uhr = uhrNachStart(u.spaeter);
+            const bool okS = o.StangeOptimieren(bestandS, planS);
+            TBestand bestandR = bestand;
+            o.Uhr = uhrNachStart(u.spaeter);
+            const referenz::TSuchErgebnis r = referenz::StangeOptimieren(o, bestandR);
+
+            ASSERT_EQ(okS, r.Gefunden);
+            ASSERT_EQ(planS, r.Plan);
+            ASSERT_EQ(o.Meldung, r.Meldung);
+        }
     }
 }
 
