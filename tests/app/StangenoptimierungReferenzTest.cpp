@@ -263,8 +263,12 @@ TEST(StangenoptimierungReferenz, GrobeLaengenWieDieEinfacheSuche)
         const char* name;
         int zeitlimit;
         std::int64_t spaeter;
+        bool filter;
     };
-    const Uhrzeit uhrzeiten[] = {{"unbegrenzt", 10, 0}, {"nach der Zeitgrenze", 1, 1500}, {"nach der Abbruchgrenze", 1, 5000}};
+    const Uhrzeit uhrzeiten[] = {{"unbegrenzt", 10, 0, false},
+                                 {"mit Filter", 10, 0, true},
+                                 {"nach der Zeitgrenze", 1, 1500, false},
+                                 {"nach der Abbruchgrenze", 1, 5000, false}};
     const double laengen[] = {500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 5500, 6000, 7000};
     for (const Uhrzeit& u : uhrzeiten) {
         for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
@@ -282,6 +286,10 @@ TEST(StangenoptimierungReferenz, GrobeLaengenWieDieEinfacheSuche)
             o.Daten.Stangenlaenge = zahl(4, 14) * 1000.0;
             o.Daten.Schnittstaerke = zahl(0, 3) == 0 ? 5 : 0;
             o.Zeitlimit = u.zeitlimit;
+            if (u.filter) {
+                const int grenze = zahl(1, 4);
+                o.Filter = [grenze](int, const IntegerArray& pfad) { return int(pfad.size()) < grenze; };
+            }
             TBestand bestand;
             o.BestandFuerMaterial(kMaterial, bestand);
 
