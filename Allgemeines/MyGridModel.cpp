@@ -129,48 +129,49 @@ void TMyGridModel::SetCols(int cols)
     endResetModel();
 }
 
-void TMyGridModel::rebuildRowIndex() const
+namespace {
+
+// Inverse of a display order: entry d - 1 is the display position of d.
+void rebuildInverse(const std::vector<int>& order, std::vector<int>& inverse, size_t size)
 {
-    m_rowDisplay.assign(m_rows.size(), 0);
-    for (size_t i = 0; i < m_rowOrder.size(); ++i)
-        m_rowDisplay[size_t(m_rowOrder[i] - 1)] = int(i) + 1;
-    m_rowIndexStale = false;
+    inverse.assign(size, 0);
+    for (size_t i = 0; i < order.size(); ++i)
+        inverse[size_t(order[i] - 1)] = int(i) + 1;
 }
 
-void TMyGridModel::rebuildColIndex() const
+int lookup(const std::vector<int>& table, int index)
 {
-    m_colDisplay.assign(m_cols.size(), 0);
-    for (size_t i = 0; i < m_colOrder.size(); ++i)
-        m_colDisplay[size_t(m_colOrder[i] - 1)] = int(i) + 1;
-    m_colIndexStale = false;
+    return index >= 1 && index <= int(table.size()) ? table[size_t(index - 1)] : 0;
 }
+
+} // namespace
 
 int TMyGridModel::DataRowOf(int displayRow) const
 {
-    return displayRow >= 1 && displayRow <= Rows() ? m_rowOrder[size_t(displayRow - 1)] : 0;
+    return lookup(m_rowOrder, displayRow);
 }
 
 int TMyGridModel::DisplayRowOf(int dataRow) const
 {
-    if (dataRow < 1 || dataRow > Rows())
-        return 0;
-    if (m_rowIndexStale)
-        rebuildRowIndex();
-    return m_rowDisplay[size_t(dataRow - 1)];
+    if (m_rowIndexStale) {
+        rebuildInverse(m_rowOrder, m_rowDisplay, m_rows.size());
+        m_rowIndexStale = false;
+    }
+    return lookup(m_rowDisplay, dataRow);
 }
 
 int TMyGridModel::DataColOf(int displayCol) const
 {
-    return displayCol >= 1 && displayCol <= Cols() ? m_colOrder[size_t(displayCol - 1)] : 0;
+    return lookup(m_colOrder, displayCol);
 }
 
 int TMyGridModel::DisplayColOf(int dataCol) const
 {
-    if (dataCol < 1 || dataCol > Cols())
-        return 0;
-    if (m_colIndexStale)
-        rebuildColIndex();
-    return m_colDisplay[size_t(dataCol - 1)];
+    if (m_colIndexStale) {
+        rebuildInverse(m_colOrder, m_colDisplay, m_cols.size());
+        m_colIndexStale = false;
+    }
+    return lookup(m_colDisplay, dataCol);
 }
 
 namespace {

@@ -181,8 +181,6 @@ private:
     CellData* cell(int dataCol, int dataRow);
     const CellData* cell(int dataCol, int dataRow) const;
     void cellChanged(int dataCol, int dataRow);
-    void rebuildRowIndex() const;
-    void rebuildColIndex() const;
     QVariant loadBound(int dataCol, int dataRow, bool& bound) const;
     void storeBound(int dataCol, int dataRow);
 

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -45,15 +45,22 @@ void BM_FillAndReformat(benchmark::State& state)
 }
 BENCHMARK(BM_FillAndReformat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// CPU time of this thread, so that other load on the machine counts less.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double secondsPerRow(int rows, int repeats)
 {
     double best = 1e9;
     for (int i = 0; i < repeats; ++i) {
         TMyGridModel g;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         fillAndReformat(g, rows);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / rows);
+        best = std::min(best, (threadSeconds() - start) / rows);
     }
     return best;
 }
@@ -64,7 +71,7 @@ void BM_PerRowRatio(benchmark::State& state)
 {
     double ratio = 0;
     for (auto _ : state)
-        ratio = secondsPerRow(10000, 3) / secondsPerRow(1000, 10);
+        ratio = secondsPerRow(10000, 10) / secondsPerRow(1000, 50);
     state.counters["per_row_ratio"] = ratio;
     state.counters["within_target"] = ratio <= 1.5 ? 1 : 0;
 }

@@ -57,25 +57,6 @@ QStyle::StandardPixmap iconOf(MsgType type)
     return QStyle::SP_CustomBase;
 }
 
-QString buttonCaption(int result)
-{
-    switch (result) {
-    case mrOk: return QStringLiteral("OK");
-    case mrCancel: return QStringLiteral("Abbrechen");
-    case mrAbort: return QStringLiteral("Abbrechen");
-    case mrRetry: return QStringLiteral("&Wiederholen");
-    case mrIgnore: return QStringLiteral("&Ignorieren");
-    case mrYes: return QStringLiteral("&Ja");
-    case mrNo: return QStringLiteral("&Nein");
-    case mrClose: return QStringLiteral("&Schlie\u00DFen");
-    case mrHelp: return QStringLiteral("&Hilfe");
-    case mrAll: return QStringLiteral("&Alle");
-    case mrNoToAll: return QStringLiteral("N&ein f\u00FCr alle");
-    case mrYesToAll: return QStringLiteral("Ja f\u00FCr &alle");
-    default: return QString::number(result);
-    }
-}
-
 // A message form: icon and text on top, the buttons below. Returns the
 // layout that takes the buttons.
 QBoxLayout* messageForm(QDialog& form, const QString& text, MsgType type, const QString& caption, bool buttonsVertical)
@@ -230,7 +211,7 @@ DialogResult TimedForm(const DialogRequest& r)
                                   r.caption.isEmpty() ? typeCaption(r.msgType, false) : r.caption, false);
     int clicked = mrNone;
     for (const int b : r.buttons) {
-        auto* button = new QPushButton(buttonCaption(b), &form);
+        auto* button = new QPushButton(modalResultCaption(b), &form);
         fitButton(button, 75);
         QObject::connect(button, &QPushButton::clicked, &form, [&clicked, b] { clicked = b; });
         row->addWidget(button);
