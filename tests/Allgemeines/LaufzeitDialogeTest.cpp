@@ -135,11 +135,11 @@ TEST_F(Scripted, FileDialogsKeepTheFilterIndex)
 
     DialogResult ok;
     ok.button = mrOk;
-    ok.value = QStringLiteral("/tmp/neu");
+    ok.value = QStringLiteral("auftraege/neu");
     ok.filterIndex = 2;
     script->push(ok);
     EXPECT_TRUE(ExecuteSaveDialog(d));
-    EXPECT_EQ(d.FileName, QStringLiteral("/tmp/neu.KVH"));
+    EXPECT_EQ(d.FileName, QStringLiteral("auftraege/neu.KVH"));
     EXPECT_EQ(d.FilterIndex, 2);
 
     d.Options = ofAllowMultiSelect;
