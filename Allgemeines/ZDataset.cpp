@@ -305,9 +305,9 @@ QString TZConnection::QuoteIdent(const QString& name) const
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-QString TZConnection::FoldExpr(const QString& sqlExpr) const
+QString FoldExpr(TDbDialekt dialekt, const QString& sqlExpr)
 {
-    if (m_daten.Dialekt == TDbDialekt::PostgreSQL)
+    if (dialekt == TDbDialekt::PostgreSQL)
         return QStringLiteral("lower(translate(%1, %2, %3) COLLATE \"C\")")
             .arg(sqlExpr, sqlLiteral(GrossBuchstaben), sqlLiteral(KleinBuchstaben));
     QString e = sqlExpr;
@@ -316,19 +316,35 @@ QString TZConnection::FoldExpr(const QString& sqlExpr) const
     return QStringLiteral("lower(%1)").arg(e);
 }
 
-QStringList TZConnection::FeldNamen(const QString& table) const
+QString TZConnection::FoldExpr(const QString& sqlExpr) const
+{
+    return ::FoldExpr(m_daten.Dialekt, sqlExpr);
+}
+
+const QSqlRecord& TZConnection::Felder(const QString& table) const
 {
     const auto it = m_feldCache.constFind(table);
     if (it != m_feldCache.constEnd())
         return it.value();
-    QStringList names;
     const QSqlRecord rec = m_db.record(table);
+    if (rec.isEmpty())
+        throw EDatabaseError(QStringLiteral("Die Tabelle \"%1\" wurde nicht gefunden.").arg(table));
+    return m_feldCache.insert(table, rec).value();
+}
+
+QStringList TZConnection::FeldNamen(const QString& table) const
+{
+    const QSqlRecord& rec = Felder(table);
+    QStringList names;
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
-    if (names.isEmpty())
-        throw EDatabaseError(QStringLiteral("Die Tabelle \"%1\" wurde nicht gefunden.").arg(table));
-    m_feldCache.insert(table, names);
     return names;
+}
+
+TFeldTyp TZConnection::FeldTyp(const QString& table, const QString& field) const
+{
+    const QSqlRecord& rec = Felder(table);
+    return typVon(rec.field(rec.indexOf(FeldName(table, field))).metaType());
 }
 
 QString TZConnection::FeldName(const QString& table, const QString& field) const
@@ -402,15 +418,18 @@ TSqlBedingung BedingungGleich(const TZConnection& connection, const QString& tab
     QStringList teile;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QString col = connection.QuoteIdent(connection.FeldName(table, fields.at(i)));
+        const TFeldTyp typ = connection.FeldTyp(table, fields.at(i));
         const QVariant& v = values.at(i);
         if (v.isNull() || !v.isValid()) {
             teile << col + QStringLiteral(" IS NULL");
-        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        } else if (typ == TFeldTyp::Float || (typ != TFeldTyp::Text && typ != TFeldTyp::Integer
+                                              && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))) {
+            const double d = v.toDouble();
             teile << col + QStringLiteral(" BETWEEN ? AND ?");
-            b.Werte << v.toDouble() - FeldToleranz << v.toDouble() + FeldToleranz;
-        } else if (istZahl(v) || v.typeId() == QMetaType::Bool) {
+            b.Werte << d - FeldToleranz << d + FeldToleranz;
+        } else if (typ == TFeldTyp::Integer || typ == TFeldTyp::Boolean || (typ != TFeldTyp::Text && istZahl(v))) {
             teile << col + QStringLiteral(" = ?");
-            b.Werte << v;
+            b.Werte << (typ == TFeldTyp::Boolean ? v : normalisiert(v, TFeldTyp::Integer));
         } else {
             teile << connection.FoldExpr(col) + QStringLiteral(" = ?");
             b.Werte << FoldText(v.toString());

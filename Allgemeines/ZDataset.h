@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -55,8 +56,12 @@ struct TSqlBedingung {
     bool operator==(const TSqlBedingung&) const = default;
 };
 
-// Folds a text for comparing ignoring case, as the SQL of FoldExpr does.
+// Folds a text for comparing ignoring case: A to Z and the umlauts.
 QString FoldText(const QString& text);
+// The SQL expression of a dialect that folds a text expression like FoldText.
+QString FoldExpr(TDbDialekt dialekt, const QString& sqlExpr);
+
+enum class TFeldTyp { Text, Integer, Float, Boolean, Datum, Sonstiges };
 
 class TZConnection {
 public:
@@ -85,6 +90,7 @@ public:
     // throws when the table has no such field.
     QString FeldName(const QString& table, const QString& field) const;
     QStringList FeldNamen(const QString& table) const;
+    TFeldTyp FeldTyp(const QString& table, const QString& field) const;
     // Primary key columns of a table (empty when it has none).
     QStringList Primaerschluessel(const QString& table) const;
 
@@ -101,11 +107,11 @@ private:
     QSqlDatabase m_db;
     TVerbindungsDaten m_daten;
     bool m_transaktion = false;
-    mutable QHash<QString, QStringList> m_feldCache; // column names per table
+    const QSqlRecord& Felder(const QString& table) const;
+    mutable QHash<QString, QSqlRecord> m_feldCache; // columns per table, read once
 };
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
-enum class TFeldTyp { Text, Integer, Float, Boolean, Datum, Sonstiges };
 
 struct TLocateOptions {
     bool CaseInsensitive = true;

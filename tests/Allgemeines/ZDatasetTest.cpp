@@ -127,22 +127,23 @@ TEST(Schema, IndexesUseTheFoldingExpressionOfTheProgram)
 {
     // The lookups are served by expression indexes only when the program
     // writes the expression exactly as the schema does.
-    for (const Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
-        SCOPED_TRACE(dbtest::backendName(b));
-        QFile f(schemaOrdner() + (b == Backend::SQLite ? QStringLiteral("/schema-sqlite.sql")
-                                                       : QStringLiteral("/schema-postgresql.sql")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString schema = QString::fromUtf8(f.readAll());
-        TZConnection c;
-        c.Database = b == Backend::SQLite ? QStringLiteral("Data Source=x") : QStringLiteral("Provider=PostgreSQL");
-        // The dialect is taken from the string only when connecting; parse it here.
-        const TVerbindungsDaten d = VerbindungsDatenLesen(c.Database, QStringLiteral("/h"));
-        ASSERT_EQ(d.Dialekt, b == Backend::SQLite ? TDbDialekt::SQLite : TDbDialekt::PostgreSQL);
-        if (b == Backend::SQLite) {
-            EXPECT_TRUE(schema.contains(c.FoldExpr(QStringLiteral("\"KVHSUCHBEGRIFF\"")) + QStringLiteral(", \"KVHSUCHBEGRIFF\")")));
-        } else {
-            EXPECT_TRUE(schema.contains(QStringLiteral("lower(translate(\"KVHSUCHBEGRIFF\", 'ÄÖÜ', 'äöü') COLLATE \"C\")")));
+    const struct {
+        TDbDialekt dialekt;
+        const char* datei;
+    } faelle[] = {{TDbDialekt::SQLite, "/schema-sqlite.sql"}, {TDbDialekt::PostgreSQL, "/schema-postgresql.sql"}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.datei);
+        QFile datei(schemaOrdner() + QString::fromUtf8(f.datei));
+        ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+        const QString schema = QString::fromUtf8(datei.readAll());
+        for (const char* feld : {"KVHSUCHBEGRIFF", "Suchwort"}) {
+            const QString col = QStringLiteral("\"%1\"").arg(QString::fromUtf8(feld));
+            EXPECT_TRUE(schema.contains(FoldExpr(f.dialekt, col) + QStringLiteral(", ") + col + QStringLiteral(");")))
+                << feld;
         }
+        for (const char* feld : {"Restmaterial", "Usprung"})
+            EXPECT_TRUE(schema.contains(FoldExpr(f.dialekt, QStringLiteral("\"%1\"").arg(QString::fromUtf8(feld)))))
+                << feld;
     }
 }
 
@@ -286,6 +287,33 @@ TEST_P(DatenbankTest, LocateByValuesMatchesSearchWordIgnoringCaseAndTheLength)
     EXPECT_EQ(t->FieldByName(QStringLiteral("Bestand")).toInt(), 7);
     EXPECT_FALSE(t->Found());
     EXPECT_THROW(LocateByFields(*t, QStringLiteral("KVHSUCHBEGRIFF;Laenge"), {QStringLiteral("x")}), EDatabaseError);
+}
+
+TEST_P(DatenbankTest, ConditionsFollowTheColumnTypes)
+{
+    laenge(QStringLiteral("KVH0612"), 6.0, 4);
+    laenge(QStringLiteral("KVH0612"), 6.5, 5);
+    sql(QStringLiteral("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\") VALUES (?, ?)"), {7, QStringLiteral("KVH0612")});
+    const struct {
+        const char* table;
+        QStringList fields;
+        QVariantList values;
+        int rows;
+    } faelle[] = {
+        {"Laengen", {"kvhsuchbegriff", "laenge"}, {QStringLiteral("kvh0612"), 6}, 1},
+        {"Laengen", {"KVHSuchbegriff", "Laenge"}, {QStringLiteral("KVH0612"), 6.500001}, 1},
+        {"Laengen", {"Laenge"}, {6.2}, 0},
+        {"Rest", {"ID"}, {QStringLiteral("7")}, 1},
+        {"Rest", {"ID", "Usprung"}, {7, QVariant()}, 1},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fields.join(QLatin1Char(',')).toStdString());
+        auto t = tabelle(QString::fromUtf8(f.table));
+        t->SetWhere(BedingungGleich(*m_conn, t->TableName(), f.fields, f.values));
+        t->Open();
+        EXPECT_EQ(t->RecordCount(), f.rows);
+    }
+    EXPECT_THROW(BedingungGleich(*m_conn, QStringLiteral("Rest"), {QStringLiteral("Gibtsnicht")}, {1}), EDatabaseError);
 }
 
 TEST_P(DatenbankTest, FindNearestLandsOnTheFirstRecordNotBelowTheKey)
