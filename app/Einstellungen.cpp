@@ -727,8 +727,13 @@ void EinstellungenLesen()
 
 bool EinstellungenSchreiben()
 {
+    return EinstellungenSchreiben(Einstellungen());
+}
+
+bool EinstellungenSchreiben(TEinstellungen& einstellungen)
+{
     QString fehler;
-    if (Einstellungen().EinstellungenSchreiben(EinstellungenIni(), &fehler))
+    if (einstellungen.EinstellungenSchreiben(EinstellungenIni(), &fehler))
         return true;
     platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
     return false;

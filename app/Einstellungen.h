@@ -172,8 +172,10 @@ QString& EinstellungenIni();
 // Reads Einstellungen() from EinstellungenIni() and sets the connection
 // string of Globals(), with its default and the "/MDB" override.
 void EinstellungenLesen();
-// Writes Einstellungen(); a failure is shown to the user.
+// Writes Einstellungen() (or the given settings) to EinstellungenIni(); a
+// failure is shown to the user.
 bool EinstellungenSchreiben();
+bool EinstellungenSchreiben(TEinstellungen& einstellungen);
 
 // The password loop of the settings and master-data commands: true when
 // the free setting `key` is empty or the user typed it; Cancel gives false.

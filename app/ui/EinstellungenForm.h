@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TEinstellungen;
+class TMyGrid;
+class TMyGridModel;
+
+// Shows the values of the free settings grid, with the password rows
+// masked, and edits them with a masked line.
+class TSonstigesDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TSonstigesDelegate(const TMyGridModel& grid, QObject* parent);
+    // The text shown for a cell of the value column.
+    QString Anzeige(const QModelIndex& index) const;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    bool istPasswort(const QModelIndex& index) const;
+    const TMyGridModel& m_grid;
+};
+
+// The settings dialog: a thin view of the settings object. Its controls
+// carry the names of the settings; it copies the values in before it is
+// shown and back when it is confirmed.
+class TEinstellForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TEinstellForm(TEinstellungen& einstellungen, QWidget* parent = nullptr);
+    ~TEinstellForm() override;
+
+    // Settings object -> controls, and back.
+    void AusEinstellungen();
+    void InEinstellungen();
+
+    // Shows the dialog modally with all pages (seite nullptr) or one page.
+    bool EinstellungenZeigen(QWidget* seite = nullptr);
+    // The end of the dialog: OK writes the settings file, anything else
+    // reads it again. True when confirmed and written.
+    bool Abschliessen(int modalResult);
+    // Prepares the page "Excel Import" as on showing it.
+    void TabSheetExcelShow();
+    void ExcelImportFuerKundeClick();
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheetExcel = nullptr;
+    QTabWidget* ExcelPages = nullptr;
+    QWidget* TabSheetKunde = nullptr;
+    QPushButton* ExcelImportFuerKunde = nullptr;
+    QLabel* KostenLabel = nullptr;
+
+    // Text of the main window's customer box.
+    std::function<QString()> Kunde;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void aufbauen();
+    void zuschnittskostenAnzeigen();
+    void feldFocusChange();
+    void seiteGewechselt();
+    void sonstigesZeileEingefuegt(int dataRow);
+    void kundeSpeichern();
+    QString kunde() const;
+
+    TEinstellungen& m_e;
+    bool m_kopieren = false;
+};

@@ -1,0 +1,248 @@
+#include "app/ui/EinstellungenForm.h"
+
+#include "Allgemeines/MyGridModel.h"
+#include "Allgemeines/ui/ButtonEdit.h"
+#include "Allgemeines/ui/ImageCheckboxUnit.h"
+#include "Allgemeines/ui/MyGrid.h"
+#include "Allgemeines/ui/TREdit.h"
+#include "app/Einstellungen.h"
+#include "app/Globals.h"
+#include "platform/IniFile.h"
+#include "platform/Interaction.h"
+
+#include "support/TestUtil.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class EinstellFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ResetGlobals();
+        EinstellungenIni() = m_dir.filePath(QStringLiteral("ZORBEL.INI"));
+        m_alt = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
+    }
+    void TearDown() override
+    {
+        platform::setInteraction(std::move(m_alt));
+        EinstellungenIni().clear();
+        ResetGlobals();
+    }
+    platform::ScriptedInteraction& dialoge()
+    {
+        return static_cast<platform::ScriptedInteraction&>(platform::interaction());
+    }
+    template <typename T> T* w(TEinstellForm& f, const char* name)
+    {
+        T* widget = f.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::Interaction> m_alt;
+};
+
+TEST_F(EinstellFormTest, ControlsShowAndEditTheSettings)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Einstellungen"));
+    EXPECT_EQ(w<TRealEdit>(f, "RestAusnutzung")->text(), QStringLiteral("50 %"));
+    EXPECT_EQ(w<TImageCheckBox>(f, "Nachbestellen")->State(), TCheckBoxState::cbGrayed);
+    EXPECT_EQ(w<QLineEdit>(f, "KopierenTasten")->text(), QStringLiteral(",,"));
+    EXPECT_EQ(w<QButtonGroup>(f, "MengenberechnungItems")->checkedId(), -1);
+    EXPECT_EQ(w<TMyGrid>(f, "Standardgroessen")->GetCellText(2, 2), QStringLiteral("22,0 mm"));
+    EXPECT_EQ(w<TMyGrid>(f, "ExcelGrid")->Rows(), 11);
+    EXPECT_FALSE(w<QCheckBox>(f, "KeineArtikelImportierenKunde")->isEnabled());
+    QStringList seiten;
+    for (int i = 0; i < f.PageControl1->count(); ++i)
+        seiten << f.PageControl1->tabText(i);
+    EXPECT_EQ(seiten, (QStringList{"Bestand", "Kalkulation", "Pfade", "Excel Import", "Sonstiges", "Eingabe",
+                                   "Material-Import", QStringLiteral("Gr\u00F6\u00DFen")}));
+
+    w<TRealEdit>(f, "MWST")->setText(QStringLiteral("7,0 %"));
+    w<TButtonEdit>(f, "PDFPfad")->SetText(QStringLiteral("Ausgabe"));
+    w<QPlainTextEdit>(f, "Stammverzeichnisse")->setPlainText(QStringLiteral("eins\nzwei"));
+    w<QButtonGroup>(f, "MengenberechnungItems")->button(2)->setChecked(true);
+    w<QSlider>(f, "FeldFocus")->setValue(5);
+    w<QCheckBox>(f, "KopierenSchnitt")->setChecked(true);
+    w<TImageCheckBox>(f, "LagerortAbfragen")->SetState(TCheckBoxState::cbChecked);
+    w<TMyGrid>(f, "MakroSchnitt")->SetCellText(1, 1, QStringLiteral("g"));
+    w<TMyGrid>(f, "MakroSchnitt")->SetCellText(2, 1, QStringLiteral("Gehrung"));
+    f.InEinstellungen();
+
+    EXPECT_DOUBLE_EQ(e.MWST(), 7);
+    EXPECT_EQ(e.PDFPfad(), QStringLiteral("Ausgabe"));
+    EXPECT_EQ(e.Stammverzeichnisse(), (QStringList{"eins", "zwei"}));
+    EXPECT_EQ(e.Mengenberechnung(), 2);
+    EXPECT_EQ(e.FeldFocus(), 5);
+    EXPECT_TRUE(e.Checked(QStringLiteral("KopierenSchnitt")));
+    EXPECT_TRUE(e.LagerortAbfragen());
+    QString text;
+    ASSERT_TRUE(e.MakroText(QStringLiteral("MakroSchnitt"), QStringLiteral("g"), text));
+    EXPECT_EQ(text, QStringLiteral("Gehrung"));
+}
+
+TEST_F(EinstellFormTest, CuttingCostTypeSetsLabelAndCost)
+{
+    struct Fall { TCheckBoxState state; const char* label; bool enabled; };
+    const Fall faelle[] = {{TCheckBoxState::cbUnchecked, "Keine Kosten", false},
+                           {TCheckBoxState::cbChecked, "Kosten pro Schnitt", true},
+                           {TCheckBoxState::cbGrayed, "Kosten pro Std.", true}};
+    TEinstellungen e;
+    TEinstellForm f(e);
+    auto* typ = w<TImageCheckBox>(f, "ZuschnittskostenTyp");
+    auto* kosten = w<TRealEdit>(f, "Zuschnittskosten");
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.label);
+        // The click handler runs after the user's toggle.
+        typ->SetState(fall.state);
+        typ->OnClick(typ);
+        EXPECT_EQ(f.KostenLabel->text(), QLatin1String(fall.label));
+        EXPECT_EQ(kosten->isEnabled(), fall.enabled);
+    }
+    EXPECT_DOUBLE_EQ(kosten->Value(), 0); // the "Keine" state cleared it
+}
+
+TEST_F(EinstellFormTest, FeldFocusMarksItsCopyBoxBold)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    const char* boxen[] = {"KopierenMenge", "KopierenLaenge", "KopierenMaterial", "KopierenBemerkung",
+                           "KopierenKennung", "KopierenSchnitt", "KopierenFestpreis", "KopierenUebermass"};
+    for (const int position : {1, 4, 8}) {
+        w<QSlider>(f, "FeldFocus")->setValue(position);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(w<QCheckBox>(f, boxen[i])->font().bold(), i + 1 == position) << position << ' ' << boxen[i];
+    }
+}
+
+TEST_F(EinstellFormTest, ConfirmWritesAndCancelRestoresTheFile)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    w<TRealEdit>(f, "AufschlagPRZ")->setText(QStringLiteral("15,0 %"));
+    w<TMyGrid>(f, "Materialzuordnung")->SetCellText(1, 1, QStringLiteral("C24"));
+    EXPECT_TRUE(f.Abschliessen(QDialog::Accepted));
+    EXPECT_EQ(platform::IniFile(EinstellungenIni()).readString(QStringLiteral("Grundwerte"), QStringLiteral("AufschlagPRZ")),
+              QStringLiteral("15,0 %"));
+
+    w<TRealEdit>(f, "AufschlagPRZ")->setText(QStringLiteral("99,0 %"));
+    w<TMyGrid>(f, "Materialzuordnung")->SetCellText(1, 1, QStringLiteral("anders"));
+    w<TMyGrid>(f, "Materialzuordnung")->SetRows(3);
+    f.PageControl1->setCurrentIndex(3);
+    EXPECT_FALSE(f.Abschliessen(QDialog::Rejected));
+    EXPECT_EQ(w<TRealEdit>(f, "AufschlagPRZ")->text(), QStringLiteral("15,0 %"));
+    EXPECT_EQ(w<TMyGrid>(f, "Materialzuordnung")->GetCellText(1, 1), QStringLiteral("C24"));
+    EXPECT_EQ(w<TMyGrid>(f, "Materialzuordnung")->Rows(), 8);
+    EXPECT_DOUBLE_EQ(e.AufschlagPRZ(), 15);
+    EXPECT_EQ(f.PageControl1->currentIndex(), 0);
+}
+
+TEST_F(EinstellFormTest, InsertingAFreeSettingAsksKeyAndDescription)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    TMyGrid* g = w<TMyGrid>(f, "SonstigesGrid");
+    dialoge().pushValue(QStringLiteral("Zeitbegrenzung"));
+    dialoge().pushValue(QStringLiteral("Sekunden je Material"));
+    g->InsertRowAt(1);
+    const int row = g->Model().DataRowOf(1);
+    EXPECT_EQ(g->GetCellText(SonstigesSpalte::Key, row), QStringLiteral("Zeitbegrenzung"));
+    EXPECT_EQ(g->GetCellText(SonstigesSpalte::Bezeichnung, row), QStringLiteral("Sekunden je Material"));
+    ASSERT_EQ(dialoge().requests().size(), 2);
+    EXPECT_EQ(dialoge().requests().at(0).caption, QStringLiteral("Key"));
+    EXPECT_EQ(dialoge().requests().at(1).text, QStringLiteral("Hinweis:"));
+
+    // Cancelling the second question leaves the new row empty.
+    dialoge().clear();
+    dialoge().pushValue(QStringLiteral("X"));
+    dialoge().pushButton(platform::mrCancel);
+    g->InsertRowAt(1);
+    const int leer = g->Model().DataRowOf(1);
+    EXPECT_EQ(g->GetCellText(SonstigesSpalte::Key, leer), QString());
+    EXPECT_EQ(g->GetCellText(SonstigesSpalte::Bezeichnung, leer), QString());
+    EXPECT_EQ(g->Rows(), 6);
+}
+
+TEST_F(EinstellFormTest, PasswordCellsAreMasked)
+{
+    TEinstellungen e;
+    TMyGridModel& s = e.Grid(QStringLiteral("SonstigesGrid"));
+    s.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("passwort"));
+    s.SetCellText(SonstigesSpalte::Daten, 1, QStringLiteral("Fichte42"));
+    s.SetCellText(SonstigesSpalte::Key, 2, QStringLiteral("IMP-Datei"));
+    s.SetCellText(SonstigesSpalte::Daten, 2, QStringLiteral("a.IMP"));
+    TEinstellForm f(e);
+    TMyGrid* g = w<TMyGrid>(f, "SonstigesGrid");
+    auto* delegate = qobject_cast<TSonstigesDelegate*>(g->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const int spalteDaten = g->Model().DisplayColOf(SonstigesSpalte::Daten) - 1;
+    const QModelIndex passwort = g->model()->index(0, spalteDaten);
+    const QModelIndex datei = g->model()->index(1, spalteDaten);
+    EXPECT_FALSE(delegate->Anzeige(passwort).contains(QStringLiteral("Fichte42")));
+    EXPECT_EQ(delegate->Anzeige(datei), QStringLiteral("a.IMP"));
+
+    QWidget parent;
+    std::unique_ptr<QWidget> editor(delegate->createEditor(&parent, QStyleOptionViewItem(), passwort));
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    std::unique_ptr<QWidget> offen(delegate->createEditor(&parent, QStyleOptionViewItem(), datei));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(offen.get())->echoMode(), QLineEdit::Normal);
+}
+
+TEST_F(EinstellFormTest, ExcelPageWithoutCustomer)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    f.Kunde = [] { return QString(); };
+    f.PageControl1->setCurrentWidget(f.TabSheetExcel);
+    EXPECT_FALSE(f.ExcelImportFuerKunde->isEnabled());
+    EXPECT_FALSE(f.ExcelPages->isTabVisible(1));
+    EXPECT_EQ(f.ExcelPages->currentIndex(), 0);
+}
+
+TEST_F(EinstellFormTest, EveryPageRenders)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    f.resize(700, 560);
+    const QString ordner = testutil::outputDir() + QStringLiteral("/Einstellungen");
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        SCOPED_TRACE(i);
+        f.PageControl1->setCurrentIndex(i);
+        const QPixmap bild = f.grab();
+        EXPECT_EQ(bild.size(), f.size());
+        const QString datei = ordner + QStringLiteral("/Seite%1.png").arg(i + 1);
+        ASSERT_TRUE(bild.save(datei));
+        EXPECT_EQ(QImage(datei).size(), f.size());
+    }
+}
+
+} // namespace
