@@ -5,6 +5,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungStammdaten.h"
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
@@ -451,6 +452,57 @@ TEST_F(EinstellungenTest, CustomerMappingFromText)
               (QStringList{"", "", "mm", "mm"}));
     // The general page stays as it was.
     EXPECT_EQ(spalte(e.Grid(QStringLiteral("ExcelGrid")), ExcelSpalte::Spalte).first(), QStringLiteral("1"));
+}
+
+TEST_F(EinstellungenTest, DemoFileHoldsEverySetting)
+{
+    const QByteArray demo = testutil::readBytes(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/ZORBEL.INI"));
+    ASSERT_FALSE(demo.isEmpty());
+    EXPECT_EQ(demo.count("\n"), demo.count("\r\n"));
+    const QString name = datei();
+    ASSERT_TRUE(testutil::writeBytes(name, demo));
+
+    TEinstellungen e;
+    QStringList namen;
+    for (const auto& element : e.Steuerelemente())
+        namen << element->Name;
+    EXPECT_EQ(platform::IniFile(name).readSection(QStringLiteral("Grundwerte")), namen);
+
+    e.EinstellungenLesen(name);
+    EXPECT_TRUE(Globals().Datenbank.contains(QLatin1String("Data Source=ZORBE.mdb;")));
+    EXPECT_DOUBLE_EQ(e.SonstigesZahl(QStringLiteral("Zeitbegrenzung"), 0), 4);
+    EXPECT_DOUBLE_EQ(e.RestAusnutzung(), 50);
+    EXPECT_DOUBLE_EQ(e.MindestRestlaenge(), 1);
+    EXPECT_DOUBLE_EQ(e.MWST(), 19);
+    EXPECT_EQ(e.SonstigesText(QStringLiteral("Passwort")), QString());
+    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+    EXPECT_EQ(testutil::readBytes(name), demo);
+}
+
+TEST_F(EinstellungenTest, MasterDataHelpersReadTheseSettings)
+{
+    EinstellungenStammdatenModus();
+    TEinstellungen& e = Einstellungen();
+    e.SetState(QStringLiteral("NeuesMaterialAnlegen"), 1);
+    e.SetState(QStringLiteral("AnschnittAnfangUndEnde"), 0);
+    e.SetLines(QStringLiteral("Stammverzeichnisse"), {QStringLiteral("a"), QStringLiteral("b")});
+    TMyGridModel& z = e.Grid(QStringLiteral("Materialzuordnung"));
+    z.SetCellText(1, 2, QStringLiteral("C24 8/16"));
+    z.SetCellText(2, 2, QStringLiteral("KVH0816"));
+    e.Grid(QStringLiteral("SonstigesGrid")).SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("SchnittplanSortieren"));
+    e.Grid(QStringLiteral("SonstigesGrid")).SetCellText(SonstigesSpalte::Daten, 1, QStringLiteral("-"));
+
+    EinstellungenFuerStammdatenAnmelden();
+    const TStammdatenEinstellungen& s = StammdatenEinstellungen();
+    EXPECT_TRUE(s.NeuesMaterialAnlegen());
+    EXPECT_FALSE(s.AnschnittAnfangUndEnde());
+    EXPECT_EQ(s.Stammverzeichnisse(), (QStringList{"a", "b"}));
+    EXPECT_EQ(s.Standardgroessen(), e.Standardgroessen());
+    EXPECT_EQ(s.Materialzuordnung(),
+              (QList<QPair<QString, QString>>{{QStringLiteral("C24 8/16"), QStringLiteral("KVH0816")}}));
+    EXPECT_EQ(s.SonstigesText(QStringLiteral("schnittplansortieren")), QStringLiteral("-"));
+    SetStammdatenEinstellungen(nullptr);
+    EinstellungenStammdatenModus();
 }
 
 class KundeTest : public EinstellungenTest {
