@@ -59,6 +59,9 @@ bool StammdatenOeffnen()
 {
     TDataModule1& dm = DataModule1();
     try {
+        // A second opening reads the tables from the new connection.
+        for (TZTable* t : {&dm.Adressen, &dm.Material, &dm.Reste, &dm.Laengen})
+            t->Close();
         dm.Connection.Protocol = QStringLiteral("ado");
         dm.Connection.HostName.clear();
         dm.Connection.User.clear();

@@ -268,7 +268,7 @@ protected:
 
 TEST_P(StammdatenTest, StammdatenOeffnenOpensTheThreeTables)
 {
-    sql(QStringLiteral("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES (?)"), {QStringLiteral("KVH0612")});
+    sql(QStringLiteral("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES (?)"), {QStringLiteral("NUR0101")});
     ASSERT_TRUE(StammdatenOeffnen());
     TDataModule1& dm = DataModule1();
     EXPECT_TRUE(dm.Adressen.Active());
@@ -279,6 +279,17 @@ TEST_P(StammdatenTest, StammdatenOeffnenOpensTheThreeTables)
     EXPECT_EQ(dm.DSMaterial.DataSet, &dm.Material);
     EXPECT_EQ(LookupConnection(), &dm.Connection);
     EXPECT_TRUE(dialoge().requests().isEmpty());
+
+    // Opening again (another database) reads the tables anew.
+    dbtest::TestDatenbank andere(GetParam(), schemaOrdner(), true);
+    Globals().Datenbank = andere.verbindung();
+    Globals().HomeVerzeichnis = andere.home() + QLatin1Char('/');
+    ASSERT_TRUE(StammdatenOeffnen());
+    EXPECT_FALSE(LocateByValues(dm.Material, {QStringLiteral("NUR0101")}));
+    auto c = andere.verbinden();
+    QSqlQuery q = c->Ausfuehren(QStringLiteral("SELECT COUNT(*) FROM \"KVHBSH\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(dm.Material.RecordCount(), q.value(0).toInt());
 }
 
 TEST_P(StammdatenTest, StammdatenOeffnenReportsAFailure)
