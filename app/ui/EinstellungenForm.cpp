@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -149,6 +150,47 @@ QWidget* TSonstigesDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     return editor;
 }
 
+TExcelDelegate::TExcelDelegate(const TMyGridModel& grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+bool TExcelDelegate::istEinheit(const QModelIndex& index) const
+{
+    return m_grid.DataColOf(index.column() + 1) == ExcelSpalte::Einheit;
+}
+
+void TExcelDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (istEinheit(index) && !(index.flags() & Qt::ItemIsEditable))
+        option->backgroundBrush = option->palette.button();
+}
+
+QWidget* TExcelDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    if (!istEinheit(index))
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->addItems({QStringLiteral("cm"), QStringLiteral("mm")});
+    return combo;
+}
+
+void TExcelDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        combo->setCurrentText(index.data(Qt::EditRole).toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TExcelDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        model->setData(index, combo->currentText(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}
+
 TEinstellForm::TEinstellForm(TEinstellungen& einstellungen, QWidget* parent) : QDialog(parent), m_e(einstellungen)
 {
     setObjectName(QStringLiteral("EinstellForm"));
@@ -270,6 +312,7 @@ void TEinstellForm::aufbauen()
         sl->addLayout(filterZeile);
         TMyGrid* g = grid(seite, furKunde ? "ExcelGridKunde" : "ExcelGrid");
         g->SetOptions(0);
+        g->setItemDelegate(new TExcelDelegate(g->Model(), g));
         sl->addWidget(g);
         if (furKunde) {
             keine->setEnabled(false);

@@ -32,6 +32,25 @@ private:
     const TMyGridModel& m_grid;
 };
 
+// The unit cells of the spreadsheet mapping: a drop-down where the row has
+// a unit, the button face colour where it has none.
+class TExcelDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TExcelDelegate(const TMyGridModel& grid, QObject* parent);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    bool istEinheit(const QModelIndex& index) const;
+    const TMyGridModel& m_grid;
+};
+
 // The settings dialog: a thin view of the settings object. Its controls
 // carry the names of the settings; it copies the values in before it is
 // shown and back when it is confirmed.

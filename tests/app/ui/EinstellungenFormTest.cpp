@@ -5,6 +5,7 @@
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/TREdit.h"
+#include "Allgemeines/DBLookup.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "platform/IniFile.h"
@@ -14,7 +15,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QSqlQuery>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +222,33 @@ TEST_F(EinstellFormTest, PasswordCellsAreMasked)
     EXPECT_EQ(qobject_cast<QLineEdit*>(offen.get())->echoMode(), QLineEdit::Normal);
 }
 
+TEST_F(EinstellFormTest, UnitCellsOfTheMappingOfferCmAndMm)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    for (const char* name : {"ExcelGrid", "ExcelGridKunde"}) {
+        SCOPED_TRACE(name);
+        TMyGrid* g = w<TMyGrid>(f, name);
+        auto* delegate = qobject_cast<TExcelDelegate*>(g->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const int einheit = g->Model().DisplayColOf(ExcelSpalte::Einheit) - 1;
+        for (int r = 1; r <= g->Rows(); ++r) {
+            const QModelIndex index = g->model()->index(r - 1, einheit);
+            EXPECT_EQ(bool(index.flags() & Qt::ItemIsEditable), r >= 3 && r <= 5) << r;
+        }
+        QWidget parent;
+        const QModelIndex laenge = g->model()->index(2, einheit);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(&parent, QStyleOptionViewItem(), laenge));
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->itemText(0), QStringLiteral("cm"));
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("mm"));
+        combo->setCurrentText(QStringLiteral("mm"));
+        delegate->setModelData(combo, g->model(), laenge);
+        EXPECT_EQ(g->GetCellText(ExcelSpalte::Einheit, 3), QStringLiteral("mm"));
+    }
+}
+
 TEST_F(EinstellFormTest, ExcelPageWithoutCustomer)
 {
     TEinstellungen e;
@@ -225,6 +258,55 @@ TEST_F(EinstellFormTest, ExcelPageWithoutCustomer)
     EXPECT_FALSE(f.ExcelImportFuerKunde->isEnabled());
     EXPECT_FALSE(f.ExcelPages->isTabVisible(1));
     EXPECT_EQ(f.ExcelPages->currentIndex(), 0);
+}
+
+TEST_F(EinstellFormTest, CustomerPageIsStoredAndShownForTheCustomer)
+{
+    QFile leer(m_dir.filePath(QStringLiteral("ZORBE.mdb")));
+    ASSERT_TRUE(leer.open(QIODevice::WriteOnly));
+    leer.close();
+    TZConnection db;
+    db.Database = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
+    db.HomeVerzeichnis = m_dir.path();
+    db.Connect();
+    db.Ausfuehren(QStringLiteral("CREATE TABLE \"Adressen\" (\"Suchwort\" TEXT NOT NULL PRIMARY KEY, \"Excel Import\" TEXT)"));
+    db.Ausfuehren(QStringLiteral("INSERT INTO \"Adressen\" VALUES ('KREUZER', NULL)"));
+    SetLookupConnection(&db);
+
+    TEinstellungen& e = Einstellungen();
+    TEinstellForm f(e);
+    QString kunde = QStringLiteral("Kreuzer");
+    f.Kunde = [&kunde] { return kunde; };
+    f.PageControl1->setCurrentWidget(f.TabSheetExcel);
+    EXPECT_TRUE(f.ExcelImportFuerKunde->isEnabled());
+    EXPECT_FALSE(f.ExcelPages->isTabVisible(1)); // no mapping stored yet
+
+    // The customer page starts as a copy of the general mapping.
+    f.ExcelImportFuerKundeClick();
+    EXPECT_TRUE(f.ExcelPages->isTabVisible(1));
+    EXPECT_EQ(f.ExcelPages->currentIndex(), 1);
+    QSqlQuery q = db.Ausfuehren(QStringLiteral("SELECT \"Excel Import\" FROM \"Adressen\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), e.ExcelImportEinstellungen());
+
+    // Leaving the customer grid stores it again.
+    TMyGrid* kundeGrid = w<TMyGrid>(f, "ExcelGridKunde");
+    kundeGrid->SetCellText(ExcelSpalte::Spalte, 2, QStringLiteral("Q"));
+    QFocusEvent raus(QEvent::FocusOut);
+    QCoreApplication::sendEvent(kundeGrid, &raus);
+    q = db.Ausfuehren(QStringLiteral("SELECT \"Excel Import\" FROM \"Adressen\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).toString().contains(QStringLiteral("\r\nQ||\r\n")));
+
+    // An unknown customer gets the message and no page.
+    kunde = QStringLiteral("NIEMAND");
+    f.ExcelImportFuerKundeClick();
+    ASSERT_EQ(dialoge().requests().size(), 1);
+    EXPECT_EQ(dialoge().requests().first().text, QStringLiteral("Kunde NIEMAND nicht gefunden!"));
+    EXPECT_FALSE(f.ExcelPages->isTabVisible(1));
+
+    SetLookupConnection(nullptr);
+    EinstellungenStammdatenModus();
 }
 
 TEST_F(EinstellFormTest, EveryPageRenders)
