@@ -2,6 +2,7 @@
 
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/ui/MyGrid.h"
+#include "support/TestUtil.h"
 // The database helper of the engine tests, compiled into this program.
 #include "../DbTestServer.cpp"
 
@@ -77,6 +78,8 @@ TEST_F(LookupListBoxTest, TypingShowsTheMatchingMaterialsOnce)
     EXPECT_EQ(LookupList()->parentWidget(), m_form.get());
     EXPECT_EQ(LookupList()->geometry().top(), m_edit->geometry().bottom() + 1 - 3);
     EXPECT_EQ(LookupList()->width(), m_edit->width() + 20);
+    // A picture for people.
+    m_form->grab().save(testutil::outputDir() + QStringLiteral("/LookupListBox.png"));
 
     // Down and Up move the highlight and write it into the editor.
     QTest::keyClick(m_edit, Qt::Key_Down);
