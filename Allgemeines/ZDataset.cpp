@@ -565,6 +565,8 @@ void TZAbstractRODataset::Bewegen(const std::function<void()>& bewegung)
     BrowseModus();
     if (BeforeScroll) BeforeScroll(*this);
     bewegung();
+    if (m_rows.isEmpty())
+        m_eof = m_bof = true;
     if (AfterScroll) AfterScroll(*this);
 }
 

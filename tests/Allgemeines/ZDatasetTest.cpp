@@ -382,6 +382,9 @@ TEST_P(DatenbankTest, CursorHelpersAnswerWhetherTheyStandOnARecord)
     t->Open();
     EXPECT_FALSE(DataSetFirst(*t));
     EXPECT_FALSE(DataSetLast(*t));
+    EXPECT_FALSE(DataSetNext(*t));
+    EXPECT_FALSE(DataSetPrior(*t));
+    EXPECT_TRUE(t->Eof() && t->Bof());
 
     for (const char* s : {"C", "A", "B"})
         adresse(QString::fromUtf8(s));
