@@ -186,7 +186,8 @@ void TPdfCanvas::SetTextState(float& stored, float value, float low, float high,
 
 void TPdfCanvas::SetCharSpace(float value)
 {
-    SetTextState(m_attribute.CharSpace, value, -30, 600, "SetCharSpace --invalid char space", false, "Tc\n");
+    // Halved like word spacing: measuring adds it in layout units.
+    SetTextState(m_attribute.CharSpace, value, -30, 600, "SetCharSpace --invalid char space", true, "Tc\n");
 }
 
 void TPdfCanvas::SetWordSpace(float value)

@@ -95,7 +95,7 @@ TEST_F(PdfCanvasTest, OperatorsHalveCoordinatesOnly)
 
 TEST_F(PdfCanvasTest, TextStateIsWrittenOnlyWhenItChanges)
 {
-    EXPECT_EQ(written([](TPdfCanvas& c) { c.SetCharSpace(3); }), "3 Tc\n");
+    EXPECT_EQ(written([](TPdfCanvas& c) { c.SetCharSpace(3); }), "1.5 Tc\n");
     EXPECT_EQ(written([](TPdfCanvas& c) { c.SetCharSpace(3); }), "");
     EXPECT_EQ(written([](TPdfCanvas& c) { c.SetWordSpace(5); }), "2.5 Tw\n");
     EXPECT_EQ(written([](TPdfCanvas& c) { c.SetWordSpace(5); }), "");
@@ -106,7 +106,7 @@ TEST_F(PdfCanvasTest, TextStateIsWrittenOnlyWhenItChanges)
     EXPECT_EQ(m_canvas->Attribute().CharSpace, 0);
     EXPECT_EQ(m_canvas->Attribute().WordSpace, 0);
     EXPECT_EQ(m_canvas->Attribute().Leading, 0);
-    EXPECT_EQ(written([](TPdfCanvas& c) { c.SetCharSpace(3); }), "3 Tc\n");
+    EXPECT_EQ(written([](TPdfCanvas& c) { c.SetCharSpace(3); }), "1.5 Tc\n");
 }
 
 TEST_F(PdfCanvasTest, OutOfRangeTextStateRaisesAndKeepsTheValue)
