@@ -199,15 +199,9 @@ void DBLookupKey(const QString& Table, const QString& KeyField, const QVariant& 
     const QStringList names = alle ? QStringList{key} : feldNamen(c, Table, ResultFields, true, key);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(alle ? QStringLiteral("*") : liste(c, names),
                                                           c.QuoteIdent(Table));
-    TSqlBedingung cond;
-    const int typ = KeyValue.typeId();
-    if (Mode == LookupEnthaelt || Mode == LookupBeginntMit)
-        cond = textBedingung(c, k, KeyValue.toString(), Mode);
-    else if (typ == QMetaType::Int || typ == QMetaType::LongLong || typ == QMetaType::UInt
-             || typ == QMetaType::ULongLong)
-        cond = {k + QStringLiteral(" = ?"), {KeyValue}};
-    else
-        cond = textBedingung(c, k, KeyValue.toString(), LookupGleich);
+    const TSqlBedingung cond = Mode == LookupEnthaelt || Mode == LookupBeginntMit
+        ? textBedingung(c, k, KeyValue.toString(), Mode)
+        : BedingungGleich(c, Table, {key}, {KeyValue});
     QVariantList werte;
     bedingungAnhaengen(sql, werte, cond, Extra);
     sql += QStringLiteral(" ORDER BY ") + k;

@@ -573,6 +573,10 @@ TEST_P(DatenbankTest, LookupWhereAndKeyAnswerOneValueOrAList)
                 {}, v);
     ASSERT_EQ(v.toList().size(), 2);
     EXPECT_EQ(v.toList().at(0), QVariant(QStringLiteral("KVH0612")));
+    QVariant alsText;
+    DBLookupKey(QStringLiteral("Rest"), QStringLiteral("id"), QStringLiteral("7"),
+                QStringLiteral("Restmaterial;Laenge"), LookupGleich, {}, alsText);
+    EXPECT_EQ(alsText.toList().value(0), QVariant(QStringLiteral("KVH0612")));
     EXPECT_DOUBLE_EQ(v.toList().at(1).toDouble(), 1234.0);
 
     // The shared query stays on the record, and its row may be edited.
