@@ -334,7 +334,7 @@ DialogResult TaskForm(const DialogRequest& r)
         });
         outer->addWidget(link);
     }
-    auto* close = new QPushButton(QStringLiteral("&Schlie\u00DFen"), &form);
+    auto* close = new QPushButton(modalResultCaption(mrClose), &form);
     close->setObjectName(QStringLiteral("Close"));
     QObject::connect(close, &QPushButton::clicked, &form, &QDialog::reject);
     auto* bottom = new QHBoxLayout;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-// Plain depth-first search and optimization loop, written step by step
-// after the specified behaviour, without any pruning. The tests compare the
+// Plain depth-first search and optimization loop, step by step as the
+// optimizer is meant to behave, without any pruning. The tests compare the
 // optimizer's fast search against it.
 namespace referenz {
 
