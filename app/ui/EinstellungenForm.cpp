@@ -191,6 +191,27 @@ void TExcelDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+TMaterialDelegate::TMaterialDelegate(int dataCol, const TMyGridModel& grid, QObject* parent)
+    : QStyledItemDelegate(parent), m_dataCol(dataCol), m_grid(grid)
+{
+}
+
+QWidget* TMaterialDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    if (m_grid.DataColOf(index.column() + 1) != m_dataCol || !MaterialWaehlen)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* edit = new TButtonEdit(parent);
+    edit->SetButtonCaption(QStringLiteral("..."));
+    edit->SetButtonFont(QFont());
+    edit->OnButtonClick = [this](TButtonEdit* e) {
+        QString material = e->Text();
+        if (MaterialWaehlen(material))
+            e->SetText(material);
+    };
+    return edit;
+}
+
 TEinstellForm::TEinstellForm(TEinstellungen& einstellungen, QWidget* parent) : QDialog(parent), m_e(einstellungen)
 {
     setObjectName(QStringLiteral("EinstellForm"));
@@ -437,6 +458,12 @@ void TEinstellForm::aufbauen()
             g->SetCellText(g->Model().DataColOf(1), dataRow, hinweis);
     };
     sg->viewport()->installEventFilter(this);
+    for (const char* name : {"MakroMaterial", "Materialzuordnung"}) {
+        TMyGrid* g = findChild<TMyGrid*>(QLatin1String(name));
+        auto* delegate = new TMaterialDelegate(2, g->Model(), g);
+        delegate->MaterialWaehlen = [this](QString& material) { return MaterialWaehlen && MaterialWaehlen(material); };
+        g->setItemDelegate(delegate);
+    }
     resize(640, 520);
 }
 

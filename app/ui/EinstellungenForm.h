@@ -51,6 +51,22 @@ private:
     const TMyGridModel& m_grid;
 };
 
+// A material cell edited with a button that opens the material picker.
+class TMaterialDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TMaterialDelegate(int dataCol, const TMyGridModel& grid, QObject* parent);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+    // The material picker: gets the cell's text, true with a chosen material.
+    std::function<bool(QString& material)> MaterialWaehlen;
+
+private:
+    int m_dataCol;
+    const TMyGridModel& m_grid;
+};
+
 // The settings dialog: a thin view of the settings object. Its controls
 // carry the names of the settings; it copies the values in before it is
 // shown and back when it is confirmed.
@@ -82,6 +98,8 @@ public:
 
     // Text of the main window's customer box.
     std::function<QString()> Kunde;
+    // The material picker of the macro and mapping grids.
+    std::function<bool(QString& material)> MaterialWaehlen;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

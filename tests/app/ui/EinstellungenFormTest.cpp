@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -195,6 +197,51 @@ TEST_F(EinstellFormTest, InsertingAFreeSettingAsksKeyAndDescription)
     EXPECT_EQ(g->Rows(), 6);
 }
 
+TEST_F(EinstellFormTest, RightClickOnTheDescriptionAsksForANewOne)
+{
+    TEinstellungen e;
+    e.Grid(QStringLiteral("SonstigesGrid")).SetCellText(SonstigesSpalte::Bezeichnung, 2, QStringLiteral("alt"));
+    TEinstellForm f(e);
+    TMyGrid* g = w<TMyGrid>(f, "SonstigesGrid");
+    f.PageControl1->setCurrentIndex(4);
+    f.show();
+    dialoge().pushValue(QStringLiteral("neu"));
+    QTest::mouseClick(g->viewport(), Qt::RightButton, {}, g->visualRect(g->model()->index(1, 0)).center());
+    ASSERT_EQ(dialoge().requests().size(), 1);
+    EXPECT_EQ(dialoge().requests().first().caption, QStringLiteral("Hinweis"));
+    EXPECT_EQ(dialoge().requests().first().value, QStringLiteral("alt"));
+    EXPECT_EQ(g->GetCellText(SonstigesSpalte::Bezeichnung, 2), QStringLiteral("neu"));
+
+    // The value column and the left button ask nothing.
+    QTest::mouseClick(g->viewport(), Qt::RightButton, {}, g->visualRect(g->model()->index(1, 1)).center());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+    EXPECT_EQ(dialoge().requests().size(), 1);
+    f.hide();
+}
+
+TEST_F(EinstellFormTest, ReturnMovesToTheNextControlExceptInTheMemo)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    f.show();
+    f.activateWindow();
+    f.PageControl1->setCurrentIndex(2);
+    auto* memo = w<QPlainTextEdit>(f, "Stammverzeichnisse");
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("a"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("b"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("a\nb"));
+    EXPECT_EQ(f.focusWidget(), memo);
+
+    auto* auftrag = w<TButtonEdit>(f, "Auftragspfad");
+    auftrag->setFocus();
+    QTest::keyClick(auftrag, Qt::Key_Return);
+    EXPECT_NE(f.focusWidget(), auftrag);
+    EXPECT_TRUE(f.isVisible()); // Return does not close the dialog
+    f.hide();
+}
+
 TEST_F(EinstellFormTest, PasswordCellsAreMasked)
 {
     TEinstellungen e;
@@ -247,6 +294,40 @@ TEST_F(EinstellFormTest, UnitCellsOfTheMappingOfferCmAndMm)
         delegate->setModelData(combo, g->model(), laenge);
         EXPECT_EQ(g->GetCellText(ExcelSpalte::Einheit, 3), QStringLiteral("mm"));
     }
+}
+
+TEST_F(EinstellFormTest, MaterialCellsOpenThePicker)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    QStringList gefragt;
+    f.MaterialWaehlen = [&gefragt](QString& material) {
+        gefragt << material;
+        if (material == QLatin1String("abbrechen"))
+            return false;
+        material = QStringLiteral("KVH1224");
+        return true;
+    };
+    for (const char* name : {"MakroMaterial", "Materialzuordnung"}) {
+        SCOPED_TRACE(name);
+        TMyGrid* g = w<TMyGrid>(f, name);
+        QWidget parent;
+        std::unique_ptr<QWidget> editor(g->itemDelegate()->createEditor(&parent, QStyleOptionViewItem(),
+                                                                          g->model()->index(0, 1)));
+        auto* edit = qobject_cast<TButtonEdit*>(editor.get());
+        ASSERT_NE(edit, nullptr);
+        edit->SetText(QStringLiteral("KVH"));
+        edit->OnButtonClick(edit);
+        EXPECT_EQ(edit->Text(), QStringLiteral("KVH1224"));
+        edit->SetText(QStringLiteral("abbrechen"));
+        edit->OnButtonClick(edit);
+        EXPECT_EQ(edit->Text(), QStringLiteral("abbrechen"));
+        // The first column is plain text.
+        std::unique_ptr<QWidget> erste(g->itemDelegate()->createEditor(&parent, QStyleOptionViewItem(),
+                                                                         g->model()->index(0, 0)));
+        EXPECT_EQ(qobject_cast<TButtonEdit*>(erste.get()), nullptr);
+    }
+    EXPECT_EQ(gefragt, (QStringList{"KVH", "abbrechen", "KVH", "abbrechen"}));
 }
 
 TEST_F(EinstellFormTest, ExcelPageWithoutCustomer)
