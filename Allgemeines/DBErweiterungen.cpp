@@ -4,8 +4,12 @@
 
 namespace {
 
-QString ersteFelder(const TZAbstractRODataset& dataSet, qsizetype count)
+// Opens the dataset; the given key fields, or its first fields, one per value.
+QString schluesselFelder(TZAbstractRODataset& dataSet, const QString& keyFields, qsizetype count)
 {
+    dataSet.SetActive(true);
+    if (!keyFields.isEmpty())
+        return keyFields;
     QStringList names;
     for (int i = 0; i < count && i < dataSet.FieldCount(); ++i)
         names << dataSet.FieldName(i);
@@ -21,8 +25,7 @@ bool LocateByValues(TZAbstractRODataset& dataSet, const QVariantList& keyValues)
 
 bool LocateByFields(TZAbstractRODataset& dataSet, const QString& keyFields, const QVariantList& keyValues)
 {
-    dataSet.SetActive(true);
-    const QString fields = keyFields.isEmpty() ? ersteFelder(dataSet, keyValues.size()) : keyFields;
+    const QString fields = schluesselFelder(dataSet, keyFields, keyValues.size());
     return dataSet.Locate(fields, keyValues, TLocateOptions{true, false});
 }
 
@@ -33,8 +36,7 @@ bool FindNearestByValues(TZAbstractRODataset& dataSet, const QVariantList& keyVa
 
 bool FindNearestByFields(TZAbstractRODataset& dataSet, const QString& keyFields, const QVariantList& keyValues)
 {
-    dataSet.SetActive(true);
-    const QString fields = keyFields.isEmpty() ? ersteFelder(dataSet, keyValues.size()) : keyFields;
+    const QString fields = schluesselFelder(dataSet, keyFields, keyValues.size());
     if (dataSet.SortedFields() != fields)
         dataSet.SetSortedFields(fields);
     return dataSet.LocateNearest(fields, keyValues, TLocateOptions{true, false});

@@ -621,6 +621,16 @@ int TZAbstractRODataset::FindField(const QString& name) const
     return -1;
 }
 
+// Positions of the named fields that the dataset has, in the given order.
+QList<int> TZAbstractRODataset::VorhandeneFelder(const QStringList& names) const
+{
+    QList<int> result;
+    for (const QString& n : names)
+        if (const int i = FindField(n); i >= 0)
+            result << i;
+    return result;
+}
+
 int TZAbstractRODataset::FieldIndex(const QString& name) const
 {
     const int i = FindField(name);
@@ -682,13 +692,7 @@ void TZAbstractRODataset::SetSortedFields(const QString& fields)
 
 void TZAbstractRODataset::Sortieren()
 {
-    const QStringList names = feldListe(m_sortedFields);
-    QList<int> idx;
-    for (const QString& n : names) {
-        const int i = FindField(n);
-        if (i >= 0)
-            idx << i;
-    }
+    const QList<int> idx = VorhandeneFelder(feldListe(m_sortedFields));
     if (idx.isEmpty())
         return;
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QVector<QVariant>& a, const QVector<QVariant>& b) {
@@ -815,12 +819,7 @@ int TZAbstractRODataset::LocateNearestRecord(const QString& keyFields, const QVa
                                              TLocateOptions options)
 {
     CheckActive();
-    QList<int> felder;
-    for (const QString& n : feldListe(keyFields)) {
-        const int i = FindField(n);
-        if (i >= 0)
-            felder << i;
-    }
+    const QList<int> felder = VorhandeneFelder(feldListe(keyFields));
     if (felder.isEmpty())
         return -1;
     const QVector<QVariant> keys = UmgewandeltWerte(values, felder, options);
@@ -935,12 +934,7 @@ QList<int> TZAbstractRODataset::SchluesselIndizes() const
         names = feldListe(table->Keyfields());
     if (names.isEmpty() && Connection && Connection->Connected() && !m_updateTable.isEmpty())
         names = Connection->Primaerschluessel(m_updateTable);
-    QList<int> result;
-    for (const QString& n : names) {
-        const int i = FindField(n);
-        if (i >= 0)
-            result << i;
-    }
+    QList<int> result = VorhandeneFelder(names);
     if (result.isEmpty())
         for (int i = 0; i < m_felder.size(); ++i)
             result << i;

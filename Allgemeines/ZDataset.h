@@ -200,6 +200,7 @@ protected:
 
 private:
     QList<int> FeldIndizes(const QString& keyFields) const;
+    QList<int> VorhandeneFelder(const QStringList& names) const;
     QList<int> SchluesselIndizes() const;
     void Lesen();
     void CheckActive() const;

@@ -50,6 +50,15 @@ public:
 };
 #endif
 
+// True when every folder on the way to path may be entered by others.
+bool fuerAlleErreichbar(const QString& path)
+{
+    for (QDir dir(path); !dir.isRoot(); dir.cdUp())
+        if (!(QFile::permissions(dir.absolutePath()) & QFile::ExeOther))
+            return false;
+    return true;
+}
+
 // One server per test program, started on first use.
 class PgServer {
 public:
@@ -68,7 +77,7 @@ public:
             return;
         // The server runs as postgres: its folder must be reachable by it.
         QString temp = QDir::tempPath();
-        if (geteuid() == 0 && temp.startsWith(QLatin1String("/root")))
+        if (geteuid() == 0 && !fuerAlleErreichbar(temp))
             temp = QStringLiteral("/tmp");
         m_dir = std::make_unique<QTemporaryDir>(temp + QStringLiteral("/quorva-pg-XXXXXX"));
         if (!m_dir->isValid())
