@@ -715,6 +715,21 @@ void EinstellungenStammdatenModus()
     einstellungenPtr()->SetStammdatenPasswortAusDatei(EinstellungenIni());
 }
 
+bool EinstellungenStammdatenStart()
+{
+    EinstellungenStammdatenModus();
+    return PasswortAbfragen(QStringLiteral("StammdatenPasswort"));
+}
+
+void EinstellungenAnStartBinden(TStartHooks& hooks)
+{
+    hooks.EinstellungenLesen = [](const QString& iniDatei) {
+        EinstellungenIni() = iniDatei;
+        EinstellungenLesen();
+    };
+    hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(); };
+}
+
 void EinstellungenFuerStammdatenAnmelden()
 {
     SetStammdatenEinstellungen(std::make_unique<TEinstellungenStammdaten>());

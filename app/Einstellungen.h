@@ -9,6 +9,7 @@
 #include <vector>
 
 class TMyGridModel;
+struct TStartHooks;
 namespace platform { class IniFile; }
 
 // Class of a settings control; it decides how the control is stored in
@@ -164,6 +165,9 @@ TEinstellungen& Einstellungen();
 // Master-data-only start: fresh settings with every initial value, but
 // the master-data password of the settings file.
 void EinstellungenStammdatenModus();
+// The start with "/Stammdaten": fresh settings, then the master-data
+// password of the file is asked; false when the user gave up.
+bool EinstellungenStammdatenStart();
 // Lets the master-data helpers read these settings.
 void EinstellungenFuerStammdatenAnmelden();
 // Full name of the settings file; set by the start before the first read.
@@ -181,6 +185,9 @@ bool EinstellungenSchreiben(TEinstellungen& einstellungen);
 // the free setting `key` is empty or the user typed it; Cancel gives false.
 bool PasswortAbfragen(const QString& key);
 bool PasswortAbfragen(const QString& key, const QString& gespeichert);
+
+// Sets the start's hooks that read and write the settings file.
+void EinstellungenAnStartBinden(TStartHooks& hooks);
 
 // Stored passwords: a salted PBKDF2-SHA-256 hash behind a marker. A plain
 // stored value (older files) still matches.

@@ -5,6 +5,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
+#include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
@@ -433,9 +434,36 @@ TEST_F(EinstellungenTest, MasterDataStartTakesItsPasswordFromTheFile)
     dialoge().clear();
     EXPECT_FALSE(PasswortAbfragen(QStringLiteral("StammdatenPasswort")));
 
+    // The start of the master-data editor asks it.
+    dialoge().clear();
+    dialoge().pushValue(QStringLiteral("falsch"));
+    dialoge().pushValue(QStringLiteral("Stamm"));
+    EXPECT_TRUE(EinstellungenStammdatenStart());
+    EXPECT_EQ(dialoge().requests().size(), 2);
+    dialoge().clear();
+    EXPECT_FALSE(EinstellungenStammdatenStart());
+
     EinstellungenStammdatenModus();
     EinstellungenIni().clear();
     EinstellungenLesen();
+}
+
+TEST_F(EinstellungenTest, StartHooksReadAndWriteTheSettingsFile)
+{
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"), QStringLiteral("MWST=16,0 %")});
+    TStartHooks hooks;
+    EinstellungenAnStartBinden(hooks);
+    hooks.EinstellungenLesen(name);
+    EXPECT_EQ(EinstellungenIni(), name);
+    EXPECT_DOUBLE_EQ(Einstellungen().MWST(), 16);
+    EXPECT_EQ(Globals().Datenbank,
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended"));
+    Einstellungen().SetWert(QStringLiteral("MWST"), 7);
+    EXPECT_TRUE(hooks.EinstellungenSchreiben());
+    EXPECT_EQ(platform::IniFile(name).readString(QStringLiteral("Grundwerte"), QStringLiteral("MWST")),
+              QStringLiteral("7,0 %"));
+    EinstellungenStammdatenModus();
+    EinstellungenIni().clear();
 }
 
 TEST_F(EinstellungenTest, CustomerMappingFromText)
