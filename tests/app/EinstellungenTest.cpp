@@ -45,6 +45,16 @@ QStringList spalte(const TMyGridModel& g, int c)
     return out;
 }
 
+// Fills the free settings from row 1 on: key, value.
+void freieEinstellungen(TEinstellungen& e, const QList<QPair<QString, QString>>& zeilen)
+{
+    TMyGridModel& g = e.Grid(QStringLiteral("SonstigesGrid"));
+    for (int r = 1; r <= zeilen.size(); ++r) {
+        g.SetCellText(SonstigesSpalte::Key, r, zeilen.at(r - 1).first);
+        g.SetCellText(SonstigesSpalte::Daten, r, zeilen.at(r - 1).second);
+    }
+}
+
 class EinstellungenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -279,11 +289,8 @@ TEST_F(EinstellungenTest, ReadingAgainThrowsEditsAway)
 TEST_F(EinstellungenTest, SonstigesTextFindsTheFirstRowIgnoringCase)
 {
     TEinstellungen e;
-    TMyGridModel& g = e.Grid(QStringLiteral("SonstigesGrid"));
-    g.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("imp-datei"));
-    g.SetCellText(SonstigesSpalte::Daten, 1, QStringLiteral("erste.IMP"));
-    g.SetCellText(SonstigesSpalte::Key, 2, QStringLiteral("IMP-Datei"));
-    g.SetCellText(SonstigesSpalte::Daten, 2, QStringLiteral("zweite.IMP"));
+    freieEinstellungen(e, {{QStringLiteral("imp-datei"), QStringLiteral("erste.IMP")},
+                           {QStringLiteral("IMP-Datei"), QStringLiteral("zweite.IMP")}});
     EXPECT_EQ(e.SonstigesText(QStringLiteral("IMP-DATEI")), QStringLiteral("erste.IMP"));
     EXPECT_EQ(e.SonstigesText(QStringLiteral("Fehlt")), QString());
 }
@@ -358,13 +365,9 @@ TEST_F(EinstellungenTest, AFailedWriteNamesTheFile)
 TEST_F(EinstellungenTest, PasswordsAreStoredAsSaltedHashes)
 {
     TEinstellungen e;
-    TMyGridModel& g = e.Grid(QStringLiteral("SonstigesGrid"));
-    g.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("passwort"));
-    g.SetCellText(SonstigesSpalte::Daten, 1, QStringLiteral("Fichte42"));
-    g.SetCellText(SonstigesSpalte::Key, 2, QStringLiteral("StammdatenPasswort"));
-    g.SetCellText(SonstigesSpalte::Daten, 2, QStringLiteral("Fichte42"));
-    g.SetCellText(SonstigesSpalte::Key, 3, QStringLiteral("IMP-Datei"));
-    g.SetCellText(SonstigesSpalte::Daten, 3, QStringLiteral("Fichte42"));
+    freieEinstellungen(e, {{QStringLiteral("passwort"), QStringLiteral("Fichte42")},
+                           {QStringLiteral("StammdatenPasswort"), QStringLiteral("Fichte42")},
+                           {QStringLiteral("IMP-Datei"), QStringLiteral("Fichte42")}});
     const QString name = datei();
     ASSERT_TRUE(e.EinstellungenSchreiben(name));
 
@@ -517,8 +520,7 @@ TEST_F(EinstellungenTest, MasterDataHelpersReadTheseSettings)
     TMyGridModel& z = e.Grid(QStringLiteral("Materialzuordnung"));
     z.SetCellText(1, 2, QStringLiteral("C24 8/16"));
     z.SetCellText(2, 2, QStringLiteral("KVH0816"));
-    e.Grid(QStringLiteral("SonstigesGrid")).SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("SchnittplanSortieren"));
-    e.Grid(QStringLiteral("SonstigesGrid")).SetCellText(SonstigesSpalte::Daten, 1, QStringLiteral("-"));
+    freieEinstellungen(e, {{QStringLiteral("SchnittplanSortieren"), QStringLiteral("-")}});
 
     EinstellungenFuerStammdatenAnmelden();
     const TStammdatenEinstellungen& s = StammdatenEinstellungen();
