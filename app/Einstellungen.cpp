@@ -412,6 +412,19 @@ QStringList TEinstellungen::Standardgroessen() const
     return werte;
 }
 
+TAuftragEinstellungen TEinstellungen::AuftragEinstellungen() const
+{
+    TAuftragEinstellungen a;
+    a.Auftragspfad = Auftragspfad();
+    a.OptVorgabe.Nachbestellen = Nachbestellen();
+    a.OptVorgabe.ResteVerwenden = ResteVerwenden();
+    a.OptVorgabe.LangeTeileBevorzugen = LangeTeileBevorzugen();
+    a.OptVorgabe.AufschlagPRZ = Text(QStringLiteral("AufschlagPRZ"));
+    a.OptVorgabe.Mengenberechnung = Mengenberechnung();
+    a.OptVorgabe.ZuschnittskostenTyp = ZuschnittskostenTyp();
+    return a;
+}
+
 QList<QPair<QString, QString>> TEinstellungen::Materialzuordnung() const
 {
     const TMyGridModel& g = Grid(QStringLiteral("Materialzuordnung"));

@@ -10,6 +10,7 @@
 
 class TMyGridModel;
 struct TStartHooks;
+struct TAuftragEinstellungen;
 namespace platform { class IniFile; }
 
 // Class of a settings control; it decides how the control is stored in
@@ -110,6 +111,9 @@ public:
     double Festpreis() const { return Wert(QStringLiteral("Festpreis")); }
     // Column "Vorgabewert" of "Standardgroessen" from row 1 on, as shown.
     QStringList Standardgroessen() const;
+    // What the order document reads: order folder and the defaults of a
+    // new order's options.
+    TAuftragEinstellungen AuftragEinstellungen() const;
     // Rows of "Materialzuordnung" with a foreign name: foreign, own.
     QList<QPair<QString, QString>> Materialzuordnung() const;
     // The text of a macro grid ("MakroMaterial" ...) for an abbreviation;

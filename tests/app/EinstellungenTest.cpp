@@ -196,6 +196,31 @@ TEST_F(EinstellungenTest, InitialValuesOfAFreshForm)
                            QStringLiteral("66,000 m"), QStringLiteral("77,000 m")}));
 }
 
+TEST_F(EinstellungenTest, OrderDocumentGetsItsDefaults)
+{
+    // A fresh form gives what the order document assumes without settings.
+    EXPECT_EQ(TEinstellungen().AuftragEinstellungen().OptVorgabe, TOptGrundwerte());
+
+    TEinstellungen e;
+    e.SetText(QStringLiteral("Auftragspfad"), QStringLiteral("Auftr\u00E4ge"));
+    e.SetState(QStringLiteral("Nachbestellen"), 0);
+    e.SetState(QStringLiteral("ResteVerwenden"), 0);
+    e.SetState(QStringLiteral("LangeTeileBevorzugen"), 0);
+    e.SetText(QStringLiteral("AufschlagPRZ"), QStringLiteral("12,5 %"));
+    e.SetItemIndex(QStringLiteral("Mengenberechnung"), 2);
+    e.SetState(QStringLiteral("ZuschnittskostenTyp"), 1);
+    const TAuftragEinstellungen a = e.AuftragEinstellungen();
+    EXPECT_EQ(a.Auftragspfad, QStringLiteral("Auftr\u00E4ge"));
+    TOptGrundwerte soll;
+    soll.Nachbestellen = 0;
+    soll.ResteVerwenden = false;
+    soll.LangeTeileBevorzugen = false;
+    soll.AufschlagPRZ = QStringLiteral("12,5 %");
+    soll.Mengenberechnung = 2;
+    soll.ZuschnittskostenTyp = 1;
+    EXPECT_EQ(a.OptVorgabe, soll);
+}
+
 TEST_F(EinstellungenTest, MappingTextOfTheDefaults)
 {
     const TEinstellungen e;
