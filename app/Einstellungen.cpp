@@ -804,7 +804,7 @@ bool PasswortPasst(const QString& eingabe, const QString& gespeichert)
     return diff == 0;
 }
 
-bool PasswortAbfragen(const QString& key, const QString& gespeichert)
+bool PasswortEingabe(const QString& gespeichert)
 {
     if (gespeichert.isEmpty())
         return true;
@@ -813,7 +813,6 @@ bool PasswortAbfragen(const QString& key, const QString& gespeichert)
         if (PasswortPasst(eingabe, gespeichert))
             return true;
     }
-    Q_UNUSED(key);
     return false;
 }
 
@@ -823,7 +822,7 @@ bool PasswortAbfragen(const QString& key)
     const QString gespeichert = key.compare(QLatin1String("StammdatenPasswort"), Qt::CaseInsensitive) == 0
                                   ? e.StammdatenPasswort()
                                   : e.SonstigesText(key);
-    return PasswortAbfragen(key, gespeichert);
+    return PasswortEingabe(gespeichert);
 }
 
 bool ExcelImportKundeSpeichern(const QString& kunde)

@@ -188,7 +188,8 @@ bool EinstellungenSchreiben(TEinstellungen& einstellungen);
 // The password loop of the settings and master-data commands: true when
 // the free setting `key` is empty or the user typed it; Cancel gives false.
 bool PasswortAbfragen(const QString& key);
-bool PasswortAbfragen(const QString& key, const QString& gespeichert);
+// The same loop against a stored password (plain or hashed).
+bool PasswortEingabe(const QString& gespeichert);
 
 // Sets the start's hooks that read and write the settings file.
 void EinstellungenAnStartBinden(TStartHooks& hooks);

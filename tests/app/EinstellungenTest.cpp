@@ -424,7 +424,7 @@ TEST_F(EinstellungenTest, PasswordLoopAsksUntilRightOrCancel)
     const QString hash = PasswortHash(QStringLiteral("geheim"), 1000);
     dialoge().pushValue(QStringLiteral("falsch"));
     dialoge().pushValue(QStringLiteral("geheim"));
-    EXPECT_TRUE(PasswortAbfragen(QStringLiteral("Passwort"), hash));
+    EXPECT_TRUE(PasswortEingabe(hash));
     ASSERT_EQ(dialoge().requests().size(), 2);
     EXPECT_EQ(dialoge().requests().at(0).caption, QStringLiteral("Passwort"));
     EXPECT_TRUE(dialoge().requests().at(0).password);
@@ -432,11 +432,11 @@ TEST_F(EinstellungenTest, PasswordLoopAsksUntilRightOrCancel)
     dialoge().clear();
     dialoge().pushValue(QStringLiteral("falsch"));
     dialoge().pushButton(platform::mrCancel);
-    EXPECT_FALSE(PasswortAbfragen(QStringLiteral("Passwort"), hash));
+    EXPECT_FALSE(PasswortEingabe(hash));
     EXPECT_EQ(dialoge().requests().size(), 2);
 
     dialoge().clear();
-    EXPECT_TRUE(PasswortAbfragen(QStringLiteral("Passwort"), QString()));
+    EXPECT_TRUE(PasswortEingabe(QString()));
     EXPECT_TRUE(dialoge().requests().isEmpty());
 }
 
