@@ -164,7 +164,7 @@ private:
     QString m_stammdatenPasswort;
 };
 
-// The settings object of the run (the specified EinstellForm's values).
+// The settings object of the run: the values of the settings form EinstellForm.
 TEinstellungen& Einstellungen();
 // Master-data-only start: fresh settings with every initial value, but
 // the master-data password of the settings file.
