@@ -1,5 +1,6 @@
 // Quorva: wires the subsystems together and starts the program.
 #include "Allgemeines/Lib.h"
+#include "Allgemeines/ui/LaufzeitDialogeQt.h"
 #include "Allgemeines/ui/LogForm.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
@@ -22,6 +23,7 @@ namespace {
 int run(QApplication& app)
 {
     platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    laufzeitdialoge::RegisterQtDialogs();
     InstallLogForm();
     if (!GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty()) {
         // Nothing in a batch run may wait for an answer, such as the user name.
@@ -41,9 +43,10 @@ int run(QApplication& app)
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);
-    hooks.EinstellungenLesen = [](const QString& iniDatei) {
+    hooks.EinstellungenLesen = [&mainForm](const QString& iniDatei) {
         EinstellungenIni() = iniDatei;
         EinstellungenLesen();
+        mainForm.EinstellungenUebernehmen();
     };
     hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(); };
     hooks.EinstellungenErsetzen = [] { EinstellungenStammdatenModus(); };

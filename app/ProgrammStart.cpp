@@ -131,6 +131,9 @@ bool TProgramm::ProgrammStart()
         return fehlerBeimStart(QStringLiteral("Das Home-Verzeichnis %1 ist nicht vorhanden.").arg(g.HomeVerzeichnis));
 
     m_auftrag.AuftragNeu();
+    // The new order clears the history: its empty state is the first entry,
+    // so that the first edit can be undone.
+    undo.Snapshot();
     if (m_hooks.ErsteSeiteZeigen)
         m_hooks.ErsteSeiteZeigen();
 

@@ -1,29 +1,74 @@
 #include "app/ui/MainUnit.h"
 
+#include "Allgemeines/DebugLog.h"
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+#include "Allgemeines/VistaTools.h"
+#include "Allgemeines/ui/ImageCheckboxUnit.h"
+#include "Allgemeines/ui/LookupListBox.h"
 #include "Allgemeines/ui/MyGrid.h"
+#include "Allgemeines/ui/MyPageControl.h"
 #include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/Hauptfenster.h"
 #include "app/ProgrammStart.h"
+#include "app/ui/EinstellungenForm.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
-QLabel* platzhalter(const QString& was, QWidget* parent)
+// The customer box fills its list when it opens.
+class TKundeBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
+
+QPalette infoFarben(QPalette p)
 {
-    auto* label = new QLabel(was + QStringLiteral(" ist in dieser Version noch nicht vorhanden."), parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
+    p.setColor(QPalette::WindowText, p.color(QPalette::ToolTipText));
+    return p;
+}
+
+TImageCheckBox* statusBox(const QString& name, const QString& an, const QString& aus, QWidget* parent)
+{
+    auto* box = new TImageCheckBox(parent);
+    box->setObjectName(name);
+    box->SetKind(TImageKind::imkButton);
+    box->SetTextChecked(an);
+    box->SetTextUnchecked(aus);
+    box->setEnabled(false);
+    box->setMinimumSize(150, 24);
+    return box;
 }
 
 } // namespace
@@ -31,43 +76,146 @@ QLabel* platzhalter(const QString& was, QWidget* parent)
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPixelSize(13);
+    setFont(schrift);
     resize(1024, 700);
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
-    m_grid = new TMyGrid(m_pages);
-    m_grid->setObjectName(QStringLiteral("QuorvaGrid"));
-    m_pages->addTab(m_grid, QStringLiteral("Auftragsliste"));
-    m_pages->addTab(platzhalter(QStringLiteral("Die Seite \"Schnittpl\u00E4ne\""), m_pages), QStringLiteral("Schnittpl\u00E4ne"));
-    m_pages->addTab(platzhalter(QStringLiteral("Die Seite \"Dokumente\""), m_pages), QStringLiteral("Dokumente"));
-    setCentralWidget(m_pages);
-
+    seitenAufbauen();
     m_auftrag = std::make_shared<TAuftragDokument>(&m_grid->Model());
     Globals().Auftrag = m_auftrag;
-    m_auftrag->OnTitel = [this](const QString& titel) { titelZeigen(titel); };
-    m_auftrag->OnErsteSeite = [this] { m_pages->setCurrentIndex(0); };
 
-    auto* neu = new QAction(QStringLiteral("Neu..."), this);
-    connect(neu, &QAction::triggered, this, [this] { m_auftrag->DateiNeuExecute(); });
-    auto* oeffnen = new QAction(QStringLiteral("\u00D6ffnen..."), this);
-    connect(oeffnen, &QAction::triggered, this, [this] { m_auftrag->DateiOeffnenExecute(); });
-    auto* speichern = new QAction(QStringLiteral("Speichern"), this);
-    connect(speichern, &QAction::triggered, this, [this] { m_auftrag->DateiSpeichernExecute(); });
-    auto* speichernUnter = new QAction(QStringLiteral("Speichern unter..."), this);
-    connect(speichernUnter, &QAction::triggered, this, [this] { m_auftrag->DateiSpeichernUnterExecute(); });
-    m_undo = new QAction(QStringLiteral("R\u00FCckg\u00E4ngig"), this);
-    m_undo->setObjectName(QStringLiteral("Undo"));
-    connect(m_undo, &QAction::triggered, this, [this] { m_auftrag->Undo().Undo(); });
-    m_redo = new QAction(QStringLiteral("Wiederherstellen"), this);
-    m_redo->setObjectName(QStringLiteral("Redo"));
-    connect(m_redo, &QAction::triggered, this, [this] { m_auftrag->Undo().Redo(); });
-    auto* beenden = new QAction(QStringLiteral("Beenden"), this);
-    beenden->setObjectName(QStringLiteral("DateiBeenden"));
-    beenden->setStatusTip(QStringLiteral("Programm beenden"));
+    m_undoSaveTimer = new QTimer(this);
+    m_undoSaveTimer->setObjectName(QStringLiteral("UndoSaveTimer"));
+    m_undoSaveTimer->setInterval(1000);
+    connect(m_undoSaveTimer, &QTimer::timeout, this, &TMainForm::UndoSaveTimerTimer);
+
+    menuesAufbauen();
+    toolbarAufbauen();
+
+    auto* mitte = new QWidget(this);
+    auto* spalte = new QVBoxLayout(mitte);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+    spalte->addWidget(infoPanelAufbauen());
+    spalte->addWidget(m_pages, 1);
+    auto* vorschau = new QFrame(mitte);
+    vorschau->setObjectName(QStringLiteral("VorschauPanel"));
+    vorschau->setFixedHeight(71);
+    vorschau->setAutoFillBackground(true);
+    vorschau->setPalette(infoFarben(vorschau->palette()));
+    spalte->addWidget(vorschau);
+    setCentralWidget(mitte);
+    statusBar()->setVisible(false);
+
+    dokumentVerbinden();
+    qApp->installEventFilter(this);
+    titelZeigen(QString());
+}
+
+TMainForm::~TMainForm()
+{
+    qApp->removeEventFilter(this);
+    // The document works on this window's grid model.
+    if (Globals().Auftrag == m_auftrag)
+        Globals().Auftrag.reset();
+}
+
+QAction* TMainForm::aktion(const QString& name, const QString& caption, const QString& hint)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+void TMainForm::seitenAufbauen()
+{
+    m_pages = new TMyPageControl(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    QFont reiter(QStringLiteral("Arial"));
+    reiter.setPointSize(16);
+    reiter.setBold(true);
+    m_pages->SetTabFont(reiter);
+    m_pages->SetActiveTabFont(reiter);
+    QPalette blau = m_pages->tabBar()->palette();
+    blau.setColor(QPalette::WindowText, Qt::blue);
+    blau.setColor(QPalette::ButtonText, Qt::blue);
+    m_pages->tabBar()->setPalette(blau);
+    m_pages->tabBar()->setMinimumHeight(28);
+
+    m_grid = new TMyGrid(m_pages);
+    m_grid->setObjectName(QStringLiteral("QuorvaGrid"));
+    m_grid->SetOptions(DefaultMyGridOptions | opInsertLine);
+    m_grid->Model().DefaultRowHeight = 18;
+    m_grid->Model().HeadingHeight = 18;
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pages->addTab(m_grid, QStringLiteral("Auftragsliste"));
+
+    auto* plaene = new TMyGrid(m_pages);
+    plaene->setObjectName(QStringLiteral("Schnittplaene"));
+    m_pages->addTab(plaene, QStringLiteral("Schnittpl\u00E4ne"));
+    auto* dokumente = new QTabWidget(m_pages);
+    dokumente->setObjectName(QStringLiteral("DocumentControl"));
+    m_pages->addTab(dokumente, QStringLiteral("Dokumente"));
+}
+
+void TMainForm::menuesAufbauen()
+{
+    auto* neu = aktion(QStringLiteral("DateiNeu"), QStringLiteral("Neu..."), QStringLiteral("Datei Neu..."));
+    connect(neu, &QAction::triggered, this, &TMainForm::DateiNeuExecute);
+    auto* oeffnen = aktion(QStringLiteral("DateiOeffnen"), QStringLiteral("\u00D6ffnen..."),
+                           QStringLiteral("Datei \u00D6ffnen..."));
+    connect(oeffnen, &QAction::triggered, this, &TMainForm::DateiOeffnenExecute);
+    auto* speichern = aktion(QStringLiteral("DateiSpeichern"), QStringLiteral("Speichern"),
+                             QStringLiteral("Datei Speichern"));
+    connect(speichern, &QAction::triggered, this, &TMainForm::DateiSpeichernExecute);
+    auto* speichernUnter = aktion(QStringLiteral("DateiSpeichernUnter"), QStringLiteral("Speichern unter..."),
+                                  QStringLiteral("DAtei Speichern unter"));
+    connect(speichernUnter, &QAction::triggered, this, &TMainForm::DateiSpeichernUnterExecute);
+    auto* drucken = aktion(QStringLiteral("DateiDrucken"), QStringLiteral("Drucken"), QStringLiteral("Datei drucken"));
+    connect(drucken, &QAction::triggered, this, &TMainForm::DateiDruckenExecute);
+    m_undo = aktion(QStringLiteral("Undo"), QStringLiteral("R\u00FCckg\u00E4ngig"),
+                    QStringLiteral("Letzte Aktion r\u00FCckg\u00E4ngig machen"));
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undo, &QAction::triggered, this, &TMainForm::UndoExecute);
+    m_redo = aktion(QStringLiteral("Redo"), QStringLiteral("Wiederherstellen"),
+                    QStringLiteral("Letzte Aktion wiederherstellen"));
+    connect(m_redo, &QAction::triggered, this, &TMainForm::RedoExecute);
+    auto* einfuegen = aktion(QStringLiteral("BearbeitenZeileEinfuegen"), QStringLiteral("Zeile einf\u00FCgen"),
+                             QStringLiteral("Leerzeile einf\u00FCgen"));
+    einfuegen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    connect(einfuegen, &QAction::triggered, this, &TMainForm::BearbeitenZeileEinfuegenExecute);
+    auto* hilfe = aktion(QStringLiteral("Hilfe"), QStringLiteral("Hilfe"), QStringLiteral("Hilfe"));
+    connect(hilfe, &QAction::triggered, this, &TMainForm::HilfeExecute);
+    addAction(hilfe);
+    auto* database = aktion(QStringLiteral("Database"), QStringLiteral("Stammdaten"),
+                            QStringLiteral("Stammdaten eingeben"));
+    connect(database, &QAction::triggered, this, &TMainForm::DatabaseExecute);
+    auto* setup = aktion(QStringLiteral("Setup"), QStringLiteral("Einstellungen"), QStringLiteral("Grundeinstellungen"));
+    connect(setup, &QAction::triggered, this, &TMainForm::SetupExecute);
+    auto* import = aktion(QStringLiteral("Import"), QStringLiteral("Importieren"), QStringLiteral("Auftrag importieren"));
+    connect(import, &QAction::triggered, this, &TMainForm::ImportExecute);
+    auto* optimieren = aktion(QStringLiteral("Optimieren"), QStringLiteral("Optimieren"),
+                              QStringLiteral("Auftrag optimieren"));
+    connect(optimieren, &QAction::triggered, this, &TMainForm::OptimierenExecute);
+    auto* etikett = aktion(QStringLiteral("Etikett"), QStringLiteral("Etiketten"), QStringLiteral("Etiketten drucken"));
+    connect(etikett, &QAction::triggered, this, &TMainForm::EtikettExecute);
+    auto* tauschen = aktion(QStringLiteral("MaterialTauschen"), QStringLiteral("Tauschen"),
+                            QStringLiteral("Material tauschen"));
+    connect(tauschen, &QAction::triggered, this, &TMainForm::MaterialTauschenExecute);
+    auto* exportieren = aktion(QStringLiteral("Exportieren"), QStringLiteral("Exportieren"),
+                               QStringLiteral("Exportieren"));
+    connect(exportieren, &QAction::triggered, this, &TMainForm::ExportierenExecute);
+    auto* beenden = aktion(QStringLiteral("DateiBeenden"), QStringLiteral("Beenden"), QStringLiteral("Programm beenden"));
     connect(beenden, &QAction::triggered, this, &TMainForm::DateiBeendenClick);
 
     QMenu* datei = menuBar()->addMenu(QStringLiteral("Datei"));
+    datei->setObjectName(QStringLiteral("Datei1"));
     datei->addActions({neu, oeffnen, speichern, speichernUnter});
+    datei->addSeparator();
+    datei->addActions({setup, drucken});
     datei->addSeparator();
     for (int i = 1; i <= 6; ++i) {
         auto* item = datei->addAction(QString());
@@ -77,8 +225,44 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     }
     datei->addSeparator();
     datei->addAction(beenden);
+
     QMenu* bearbeiten = menuBar()->addMenu(QStringLiteral("Bearbeiten"));
+    bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
     bearbeiten->addActions({m_undo, m_redo});
+    bearbeiten->addSeparator();
+    auto* loeschen = bearbeiten->addAction(QStringLiteral("Zeile l\u00F6schen"));
+    loeschen->setObjectName(QStringLiteral("BearbeitenLoeschen"));
+    loeschen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    connect(loeschen, &QAction::triggered, this, &TMainForm::BearbeitenLoeschenExecute);
+    bearbeiten->addAction(einfuegen);
+    auto* duplizieren = bearbeiten->addAction(QStringLiteral("Zeile duplizieren"));
+    duplizieren->setObjectName(QStringLiteral("Zeileduplizieren1"));
+    duplizieren->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(duplizieren, &QAction::triggered, this, &TMainForm::Zeileduplizieren1Click);
+    bearbeiten->addSeparator();
+    auto* tauschenItem = bearbeiten->addAction(QStringLiteral("Material tauschen ..."));
+    tauschenItem->setObjectName(QStringLiteral("Materialtauschen1"));
+    connect(tauschenItem, &QAction::triggered, this, &TMainForm::MaterialTauschenExecute);
+
+    QMenu* extra = menuBar()->addMenu(QStringLiteral("Extra"));
+    extra->setObjectName(QStringLiteral("Extra1"));
+    extra->addAction(setup);
+
+    QMenu* hilfeMenue = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    hilfeMenue->setObjectName(QStringLiteral("Hilfe1"));
+    auto* onlineHelp = hilfeMenue->addAction(QStringLiteral("Online Hilfe"));
+    onlineHelp->setObjectName(QStringLiteral("OnlineHelp"));
+    onlineHelp->setVisible(false);
+    connect(onlineHelp, &QAction::triggered, this, &TMainForm::OnlineHelpClick);
+    m_onlineHilfe = hilfeMenue->addMenu(QStringLiteral("Online-Hilfe"));
+    m_onlineHilfe->setObjectName(QStringLiteral("OnlineHilfe"));
+    auto* allgemein = m_onlineHilfe->addAction(QStringLiteral("Allgemein"));
+    allgemein->setObjectName(QStringLiteral("OnlineHilfe1"));
+    connect(allgemein, &QAction::triggered, this, &TMainForm::OnlineHelpClick);
+    connect(m_onlineHilfe, &QMenu::aboutToShow, this, &TMainForm::OnlineHilfeClick);
+    auto* fernwartung = hilfeMenue->addAction(QStringLiteral("Fernwartung"));
+    fernwartung->setObjectName(QStringLiteral("Fernwartung1"));
+    connect(fernwartung, &QAction::triggered, this, &TMainForm::Fernwartung1Click);
 
     m_lastFilesMenu = new QMenu(this);
     m_lastFilesMenu->setObjectName(QStringLiteral("LastFilesMenu"));
@@ -88,25 +272,143 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         connect(item, &QAction::triggered, this, [this, item] { m_auftrag->LastFileOeffnen(item); });
         m_dropDownItems.append(item);
     }
-    QToolBar* toolBar = addToolBar(QStringLiteral("ToolBar"));
-    toolBar->setObjectName(QStringLiteral("ToolBar"));
-    toolBar->addAction(neu);
-    toolBar->addAction(oeffnen);
-    if (auto* knopf = qobject_cast<QToolButton*>(toolBar->widgetForAction(oeffnen))) {
-        knopf->setMenu(m_lastFilesMenu);
-        knopf->setPopupMode(QToolButton::MenuButtonPopup);
-    }
-    toolBar->addAction(speichern);
-    toolBar->addSeparator();
-    toolBar->addActions({m_undo, m_redo});
-    titelZeigen(QString());
 }
 
-TMainForm::~TMainForm()
+void TMainForm::toolbarAufbauen()
 {
-    // The document works on this window's grid model.
-    if (Globals().Auftrag == m_auftrag)
-        Globals().Auftrag.reset();
+    m_toolBar = addToolBar(QStringLiteral("ToolBar"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(22, 22));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    const auto a = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
+    const auto knopf = [this](QAction* action, QStyle::StandardPixmap bild, QMenu* menu = nullptr) {
+        action->setIcon(style()->standardIcon(bild));
+        m_toolBar->addAction(action);
+        auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action));
+        if (!button)
+            return;
+        button->setObjectName(action->objectName() + QStringLiteral("Button"));
+        button->setMinimumSize(70, 43);
+        if (menu) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    };
+    // The tool buttons of undo and redo carry captions of their own.
+    const auto eigenerKnopf = [this](QAction* ziel, const QString& caption) {
+        auto* stellvertreter = new QAction(caption, this);
+        stellvertreter->setObjectName(ziel->objectName() + QStringLiteral("Knopf"));
+        stellvertreter->setToolTip(ziel->toolTip());
+        stellvertreter->setEnabled(ziel->isEnabled());
+        connect(stellvertreter, &QAction::triggered, ziel, &QAction::trigger);
+        connect(ziel, &QAction::changed, stellvertreter, [ziel, stellvertreter] {
+            stellvertreter->setEnabled(ziel->isEnabled());
+        });
+        return stellvertreter;
+    };
+
+    auto* importPopup = new QMenu(this);
+    importPopup->setObjectName(QStringLiteral("ImportPopup"));
+    connect(importPopup, &QMenu::aboutToShow, this, [this] {
+        QTimer::singleShot(0, this, &TMainForm::ImportPopupPopup);
+    });
+    auto* optPopup = new QMenu(this);
+    optPopup->setObjectName(QStringLiteral("Optimierungseinstellungen"));
+    auto* exportPopup = new QMenu(this);
+    exportPopup->setObjectName(QStringLiteral("ExportPopup"));
+    connect(exportPopup, &QMenu::aboutToShow, this, [this] {
+        QTimer::singleShot(0, this, &TMainForm::ExportPopupPopup);
+    });
+
+    knopf(a("DateiNeu"), QStyle::SP_FileIcon);
+    knopf(a("DateiOeffnen"), QStyle::SP_DialogOpenButton, m_lastFilesMenu);
+    knopf(a("DateiSpeichern"), QStyle::SP_DialogSaveButton);
+    knopf(a("DateiDrucken"), QStyle::SP_FileDialogDetailedView);
+    knopf(a("Etikett"), QStyle::SP_FileDialogListView);
+    m_toolBar->addSeparator();
+    knopf(eigenerKnopf(m_undo, QStringLiteral("Undo")), QStyle::SP_ArrowBack);
+    knopf(eigenerKnopf(m_redo, QStringLiteral("Redo")), QStyle::SP_ArrowForward);
+    m_toolBar->addSeparator();
+    knopf(a("Database"), QStyle::SP_DirIcon);
+    knopf(a("Setup"), QStyle::SP_FileDialogInfoView);
+    knopf(a("MaterialTauschen"), QStyle::SP_BrowserReload);
+    m_toolBar->addSeparator();
+    knopf(a("Import"), QStyle::SP_ArrowDown, importPopup);
+    knopf(a("Optimieren"), QStyle::SP_MediaPlay, optPopup);
+    knopf(a("Exportieren"), QStyle::SP_ArrowUp, exportPopup);
+}
+
+QWidget* TMainForm::infoPanelAufbauen()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("InfoPanel"));
+    panel->setFixedHeight(58);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAutoFillBackground(true);
+    panel->setPalette(infoFarben(panel->palette()));
+    auto* zeile = new QHBoxLayout(panel);
+
+    auto* kundeLabel = new QLabel(QStringLiteral("Kunde"), panel);
+    auto* kunde = new TKundeBox(panel);
+    kunde->setObjectName(QStringLiteral("Kunde"));
+    kunde->setEditable(true);
+    kunde->setInsertPolicy(QComboBox::NoInsert);
+    kunde->setFixedWidth(209);
+    kunde->setMaxVisibleItems(KundenListeMax);
+    kunde->OnDropDown = [this] { KundeDropDown(); };
+    m_kunde = kunde;
+    kundeLabel->setBuddy(kunde);
+    InstallLookupList(kunde, [](QObject*, QStringList& items, const QString& text) { KundenListeFuellen(items, text); });
+
+    auto* hinweisLabel = new QLabel(QStringLiteral("Hinweis"), panel);
+    m_hinweis = new QLineEdit(panel);
+    m_hinweis->setObjectName(QStringLiteral("Hinweis"));
+    hinweisLabel->setBuddy(m_hinweis);
+
+    m_statusOptimiert = statusBox(QStringLiteral("StatusOptimiert"), QStringLiteral("Optimiert"),
+                                  QStringLiteral("Nicht Optimiert"), panel);
+    m_bestandGebucht = statusBox(QStringLiteral("BestandGebucht"), QStringLiteral("Bestand gebucht"),
+                                 QStringLiteral("Bestand nicht gebucht"), panel);
+    auto* gesamtLabel = new QLabel(QStringLiteral("Gesamt:"), panel);
+    m_gesamtcbm = new QLabel(panel);
+    m_gesamtcbm->setObjectName(QStringLiteral("Gesamtcbm"));
+    m_gesamtcbm->setMinimumWidth(90);
+
+    zeile->addWidget(kundeLabel);
+    zeile->addWidget(kunde);
+    zeile->addWidget(hinweisLabel);
+    zeile->addWidget(m_hinweis, 1);
+    zeile->addWidget(m_statusOptimiert);
+    zeile->addWidget(m_bestandGebucht);
+    zeile->addWidget(gesamtLabel);
+    zeile->addWidget(m_gesamtcbm);
+
+    // The document always holds what the boxes show.
+    connect(kunde, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        m_auftrag->Kunde = text;
+        if (!m_anzeigen)
+            getippt();
+    });
+    connect(m_hinweis, &QLineEdit::textChanged, this, [this](const QString& text) { m_auftrag->Hinweis = text; });
+    connect(m_hinweis, &QLineEdit::textEdited, this, &TMainForm::getippt);
+    return panel;
+}
+
+void TMainForm::dokumentVerbinden()
+{
+    TAuftragDokument& a = *m_auftrag;
+    a.OnTitel = [this](const QString& titel) { titelZeigen(titel); };
+    a.OnErsteSeite = [this] { m_pages->setCurrentIndex(0); };
+    a.OnAnzeigen = [this] { anzeigen(); };
+    a.OnErgebnisLoeschen = [this] { m_statusOptimiert->SetChecked(false); };
+
+    TMyGridModel& model = m_grid->Model();
+    model.OnEndCellEdit = [this](int, int) { AuftragGeaendert(); };
+    model.OnDeleteRow = [this](int) { AuftragGeaendert(); };
+    m_grid->OnColMoved = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
+    m_grid->OnColResized = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
 }
 
 void TMainForm::FormCreate()
@@ -119,9 +421,9 @@ void TMainForm::FormCreate()
     QMenu* popup = m_grid->PopupMenu();
     popup->addSeparator();
     popup->addAction(QStringLiteral("Markierte Zeilen kopieren"), this,
-                     [this] { nochNichtVorhanden(QStringLiteral("Das Kopieren von Auftragszeilen")); });
+                     [] { NochNichtVorhanden(QStringLiteral("Das Kopieren von Auftragszeilen")); });
     popup->addAction(QStringLiteral("Kopierte Zeilen einf\u00FCgen"), this,
-                     [this] { nochNichtVorhanden(QStringLiteral("Das Einf\u00FCgen von Auftragszeilen")); });
+                     [] { NochNichtVorhanden(QStringLiteral("Das Einf\u00FCgen von Auftragszeilen")); });
     popup->addSeparator();
 }
 
@@ -130,7 +432,7 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
     hooks.ErsteSeiteZeigen = [this] { m_pages->setCurrentIndex(0); };
     hooks.PopupZusammenfassenAnhaengen = [this] {
         m_grid->PopupMenu()->addAction(QStringLiteral("Gleiche Teile zusammenfassen"), this,
-                                       [this] { nochNichtVorhanden(QStringLiteral("Das Zusammenfassen gleicher Teile")); });
+                                       [] { NochNichtVorhanden(QStringLiteral("Das Zusammenfassen gleicher Teile")); });
     };
     hooks.HauptfensterZeigen = [this] {
         show();
@@ -139,8 +441,259 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
     hooks.HauptfensterVerbergen = [this] { hide(); };
     hooks.HauptfensterSchliessen = [this] { close(); };
     hooks.FensterpositionSpeichern = [this] { SaveWindowPos(this, QStringLiteral("ZORBEL"), QString()); };
+    hooks.StammdatenBearbeiten = [this] { DatabaseExecute(); };
     m_auftrag->Undo().setUndoAction(m_undo);
     m_auftrag->Undo().setRedoAction(m_redo);
+}
+
+void TMainForm::EinstellungenUebernehmen()
+{
+    const TEinstellungen& e = Einstellungen();
+    TAuftragEinstellungen& a = m_auftrag->Einstellungen;
+    a.Auftragspfad = e.Auftragspfad();
+    a.OptVorgabe.Nachbestellen = e.Nachbestellen();
+    a.OptVorgabe.ResteVerwenden = e.ResteVerwenden();
+    a.OptVorgabe.LangeTeileBevorzugen = e.LangeTeileBevorzugen();
+    a.OptVorgabe.AufschlagPRZ = e.Text(QStringLiteral("AufschlagPRZ"));
+    a.OptVorgabe.Mengenberechnung = e.Mengenberechnung();
+    a.OptVorgabe.ZuschnittskostenTyp = e.ZuschnittskostenTyp();
+}
+
+void TMainForm::anzeigen()
+{
+    m_anzeigen = true;
+    m_kunde->setEditText(m_auftrag->Kunde);
+    m_hinweis->setText(m_auftrag->Hinweis);
+    m_statusOptimiert->SetChecked(m_auftrag->StatusOptimiert);
+    m_bestandGebucht->SetChecked(m_auftrag->BestandGebucht);
+    m_anzeigen = false;
+}
+
+// A typed customer or remark is a change of the order that the close must
+// not lose; it needs no snapshot now, the timer takes one.
+void TMainForm::getippt()
+{
+    Globals().Geaendert = true;
+    m_undoSaveTimer->start();
+}
+
+void TMainForm::titelZeigen(const QString& titel)
+{
+    setWindowTitle(titel.isEmpty() ? QStringLiteral("Quorva") : titel);
+}
+
+void TMainForm::AuftragGeaendert()
+{
+    TAenderungsHooks hooks;
+    hooks.TimerNeustarten = [this] {
+        m_undoSaveTimer->stop();
+        m_undoSaveTimer->start();
+    };
+    ::AuftragGeaendert(*m_auftrag, hooks);
+}
+
+void TMainForm::UndoSaveTimerTimer()
+{
+    m_undoSaveTimer->stop();
+    m_auftrag->Undo().Snapshot();
+}
+
+void TMainForm::DateiNeuExecute()
+{
+    m_auftrag->DateiNeuExecute();
+    // A new order clears the history; its empty state becomes the first entry.
+    TUndo& undo = m_auftrag->Undo();
+    if (undo.currentIndex() < 0)
+        undo.Snapshot();
+}
+
+void TMainForm::DateiOeffnenExecute()
+{
+    m_auftrag->DateiOeffnenExecute();
+}
+
+void TMainForm::DateiSpeichernExecute()
+{
+    m_auftrag->DateiSpeichernExecute();
+}
+
+void TMainForm::DateiSpeichernUnterExecute()
+{
+    m_auftrag->DateiSpeichernUnterExecute();
+}
+
+void TMainForm::UndoExecute()
+{
+    TUndo& undo = m_auftrag->Undo();
+    const int vorher = undo.currentIndex();
+    undo.Undo();
+    // A restored state is no longer the one on disk.
+    if (undo.currentIndex() != vorher)
+        Globals().Geaendert = true;
+}
+
+void TMainForm::RedoExecute()
+{
+    TUndo& undo = m_auftrag->Undo();
+    const int vorher = undo.currentIndex();
+    undo.Redo();
+    if (undo.currentIndex() != vorher)
+        Globals().Geaendert = true;
+}
+
+void TMainForm::BearbeitenZeileEinfuegenExecute()
+{
+    if (m_grid->hasFocus())
+        m_grid->InsertEmptyRow();
+    AuftragGeaendert();
+}
+
+void TMainForm::BearbeitenLoeschenExecute()
+{
+    if (m_grid->hasFocus())
+        m_grid->DeleteSelection();
+    AuftragGeaendert();
+}
+
+void TMainForm::Zeileduplizieren1Click()
+{
+    NochNichtVorhanden(QStringLiteral("Das Duplizieren von Auftragszeilen"));
+}
+
+void TMainForm::DateiDruckenExecute()
+{
+    NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
+}
+
+void TMainForm::ImportExecute()
+{
+    NochNichtVorhanden(QStringLiteral("Der Import von Auftr\u00E4gen"));
+}
+
+void TMainForm::OptimierenExecute()
+{
+    NochNichtVorhanden(QStringLiteral("Die Optimierung"));
+}
+
+void TMainForm::EtikettExecute()
+{
+    NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
+}
+
+void TMainForm::MaterialTauschenExecute()
+{
+    NochNichtVorhanden(QStringLiteral("Das Tauschen von Material"));
+}
+
+void TMainForm::ExportierenExecute()
+{
+    NochNichtVorhanden(QStringLiteral("Der Export"));
+}
+
+void TMainForm::ExportPopupPopup()
+{
+    NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
+}
+
+void TMainForm::ImportPopupPopup()
+{
+    TEinstellForm form(Einstellungen(), this);
+    form.Kunde = [this] { return m_kunde->currentText(); };
+    form.EinstellungenZeigen(form.TabSheetExcel);
+    EinstellungenUebernehmen();
+}
+
+void TMainForm::SetupExecute()
+{
+    if (!PasswortAbfragen(QStringLiteral("Passwort")))
+        return;
+    TEinstellForm form(Einstellungen(), this);
+    form.Kunde = [this] { return m_kunde->currentText(); };
+    form.EinstellungenZeigen();
+    EinstellungenUebernehmen();
+}
+
+void TMainForm::DatabaseExecute()
+{
+    if (!PasswortAbfragen(QStringLiteral("StammdatenPasswort")))
+        return;
+    const int wahl = TaskMessage(QStringLiteral("Stammdaten eingeben"), platform::MsgType::Information,
+                                 {QStringLiteral("Material"), QStringLiteral("Reste"), QStringLiteral("Adressen")});
+    if (wahl < 1)
+        return;
+    NochNichtVorhanden(QStringLiteral("Die Stammdaten-Bearbeitung"));
+}
+
+void TMainForm::zielOeffnen(const QString& ziel)
+{
+    if (!ziel.isEmpty())
+        ExecuteFile(ziel);
+}
+
+void TMainForm::HilfeExecute()
+{
+    Log(QStringLiteral("HILFE"));
+    ExecuteFile(QDir::current().filePath(QStringLiteral("Anleitung.pdf")));
+}
+
+void TMainForm::OnlineHilfeClick()
+{
+    const QList<QAction*> alte = m_onlineHilfe->actions();
+    for (qsizetype i = 1; i < alte.size(); ++i) {
+        m_onlineHilfe->removeAction(alte[i]);
+        alte[i]->deleteLater();
+    }
+    const QString datei = Globals().HomeVerzeichnis + QStringLiteral("Online-Hilfe.txt");
+    QString text;
+    try {
+        text = LoadFileToString(datei);
+    } catch (const std::exception& e) {
+        platform::MessageDlg(QString::fromLocal8Bit(e.what()), platform::MsgType::Error, {platform::mrOk});
+    }
+    Log(QStringLiteral("HILFE1 Click"), datei, QStringLiteral("DATA=") + text);
+    const QList<THilfeEintrag> eintraege = OnlineHilfeEintraege(text);
+    for (const THilfeEintrag& e : eintraege) {
+        QAction* item = m_onlineHilfe->addAction(e.Caption);
+        item->setToolTip(e.Ziel);
+        item->setStatusTip(e.Ziel);
+        connect(item, &QAction::triggered, this, [this, ziel = e.Ziel] { zielOeffnen(ziel); });
+    }
+}
+
+void TMainForm::OnlineHelpClick()
+{
+    const QString ziel = Einstellungen().SonstigesText(QStringLiteral("HilfeAllgemein"));
+    if (ziel.isEmpty()) {
+        platform::MessageDlg(QStringLiteral("F\u00FCr die allgemeine Hilfe ist kein Ziel eingerichtet "
+                                            "(Einstellung \"HilfeAllgemein\")."),
+                             platform::MsgType::Information, {platform::mrOk});
+        return;
+    }
+    zielOeffnen(ziel);
+}
+
+void TMainForm::Fernwartung1Click()
+{
+    const QString programm = Einstellungen().SonstigesText(QStringLiteral("Fernwartung"));
+    if (programm.isEmpty()) {
+        platform::MessageDlg(QStringLiteral("F\u00FCr die Fernwartung ist kein Programm eingerichtet "
+                                            "(Einstellung \"Fernwartung\")."),
+                             platform::MsgType::Information, {platform::mrOk});
+        return;
+    }
+    ExecuteFile(JoinPath(Globals().ProgrammVerzeichnis, programm));
+}
+
+void TMainForm::KundeDropDown()
+{
+    QStringList namen;
+    KundenListeFuellen(namen, QString());
+    m_anzeigen = true;
+    const QString text = m_kunde->currentText();
+    m_kunde->clear();
+    m_kunde->addItems(namen);
+    m_kunde->setEditText(text);
+    m_anzeigen = false;
 }
 
 void TMainForm::DateiBeendenClick()
@@ -158,13 +711,23 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TMainForm::titelZeigen(const QString& titel)
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    setWindowTitle(titel.isEmpty() ? QStringLiteral("Quorva") : titel);
-}
-
-void TMainForm::nochNichtVorhanden(const QString& was)
-{
-    platform::MessageDlg(was + QStringLiteral(" ist in dieser Version noch nicht vorhanden."),
-                         platform::MsgType::Information, {platform::mrOk});
+    if (event->type() != QEvent::KeyPress || !isActiveWindow() || watched != QApplication::focusWidget())
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_Help) {
+        HilfeExecute();
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        QChar zeichen(u'\r');
+        EnterAsTab(this, zeichen);
+        if (zeichen.isNull())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

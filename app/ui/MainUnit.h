@@ -6,17 +6,24 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
+class QTimer;
+class QToolBar;
 class TAuftragDokument;
+class TImageCheckBox;
 class TLastFiles;
 class TMyGrid;
+class TMyPageControl;
 class TProgramm;
 struct TStartHooks;
 
-// The main window as far as start-up and closing need it: the order grid,
-// the file commands, the recent files and the close query. Commands of
-// later issues say that they are not there yet.
+// The main window: toolbar, menus and actions, the info panel with the
+// customer and remark, and the pages with the order grid. The order itself
+// lives in the window-free TAuftragDokument on the grid's model.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -26,10 +33,18 @@ public:
 
     TAuftragDokument& Auftrag() { return *m_auftrag; }
     TMyGrid* QuorvaGrid() const { return m_grid; }
-    QTabWidget* PageControl() const { return m_pages; }
+    TMyPageControl* PageControl() const { return m_pages; }
     TLastFiles* LastFiles() const { return m_lastFiles.get(); }
     QAction* UndoAction() const { return m_undo; }
     QAction* RedoAction() const { return m_redo; }
+    QMenu* LastFilesMenu() const { return m_lastFilesMenu; }
+    QComboBox* Kunde() const { return m_kunde; }
+    QLineEdit* Hinweis() const { return m_hinweis; }
+    TImageCheckBox* StatusOptimiert() const { return m_statusOptimiert; }
+    TImageCheckBox* BestandGebucht() const { return m_bestandGebucht; }
+    QLabel* Gesamtcbm() const { return m_gesamtcbm; }
+    QTimer* UndoSaveTimer() const { return m_undoSaveTimer; }
+    QMenu* OnlineHilfeMenu() const { return m_onlineHilfe; }
 
     // The creation step: per-user INI, window position, recent files and
     // the popup items of the order grid.
@@ -38,28 +53,78 @@ public:
     void SetProgramm(TProgramm* programm) { m_programm = programm; }
     // Hooks of the start routine that act on this window.
     void StartHooksSetzen(TStartHooks& hooks);
+    // The settings the order document reads, after they were read or edited.
+    void EinstellungenUebernehmen();
 
     // True once the window has been closed (possibly before the event loop).
     bool Geschlossen() const { return m_geschlossen; }
 
+    // Commands.
+    void DateiNeuExecute();
+    void DateiOeffnenExecute();
+    void DateiSpeichernExecute();
+    void DateiSpeichernUnterExecute();
+    void DateiDruckenExecute();
+    void UndoExecute();
+    void RedoExecute();
+    void HilfeExecute();
+    void DatabaseExecute();
+    void SetupExecute();
+    void ImportExecute();
+    void OptimierenExecute();
+    void EtikettExecute();
+    void MaterialTauschenExecute();
+    void ExportierenExecute();
+    void BearbeitenZeileEinfuegenExecute();
+    void BearbeitenLoeschenExecute();
+    void Zeileduplizieren1Click();
+    void ImportPopupPopup();
+    void ExportPopupPopup();
+    void OnlineHilfeClick();
+    void OnlineHelpClick();
+    void Fernwartung1Click();
     void DateiBeendenClick();
+    void KundeDropDown();
+
+    // The edit notification of the order grid, and the delayed snapshot.
+    void AuftragGeaendert();
+    void UndoSaveTimerTimer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QAction* aktion(const QString& name, const QString& caption, const QString& hint);
+    void toolbarAufbauen();
+    void menuesAufbauen();
+    QWidget* infoPanelAufbauen();
+    void seitenAufbauen();
+    void dokumentVerbinden();
     void titelZeigen(const QString& titel);
-    void nochNichtVorhanden(const QString& was);
+    void getippt();
+    void anzeigen();
+    void einstellungenUebernehmen();
+    void zielOeffnen(const QString& ziel);
 
     std::shared_ptr<TAuftragDokument> m_auftrag;
     std::unique_ptr<TLastFiles> m_lastFiles;
     TProgramm* m_programm = nullptr;
     TMyGrid* m_grid = nullptr;
-    QTabWidget* m_pages = nullptr;
+    TMyPageControl* m_pages = nullptr;
+    QToolBar* m_toolBar = nullptr;
     QMenu* m_lastFilesMenu = nullptr;
+    QMenu* m_onlineHilfe = nullptr;
     QList<QAction*> m_lastFileItems;
     QList<QAction*> m_dropDownItems;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    QComboBox* m_kunde = nullptr;
+    QLineEdit* m_hinweis = nullptr;
+    TImageCheckBox* m_statusOptimiert = nullptr;
+    TImageCheckBox* m_bestandGebucht = nullptr;
+    QLabel* m_gesamtcbm = nullptr;
+    QTimer* m_undoSaveTimer = nullptr;
     bool m_geschlossen = false;
+    bool m_anzeigen = false;
 };

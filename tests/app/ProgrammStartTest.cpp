@@ -2,6 +2,7 @@
 
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
 #include "platform/Folders.h"
@@ -283,4 +284,22 @@ TEST_F(ProgrammStart, CloseQuery)
         EXPECT_EQ(QFile::exists(home + "/Neu.KVH"), c.name == std::string("Ja unbenannt, gespeichert"));
         EXPECT_EQ(QFile::exists(benannt), c.name == std::string("Ja benannt"));
     }
+}
+
+TEST_F(ProgrammStart, HistoryStartsWithTheEmptyOrder)
+{
+    auftrag.Grid().SetRows(1);
+    auftrag.Grid().SetCellText(spMenge, 1, "5");
+    ASSERT_TRUE(start({"/HOME=" + home}));
+    EXPECT_EQ(auftrag.Grid().Rows(), 0);
+    EXPECT_EQ(auftrag.Undo().currentIndex(), 0);
+    EXPECT_FALSE(auftrag.Undo().canUndo());
+
+    // The first edit can be undone back to the empty order.
+    auftrag.Grid().SetRows(1);
+    auftrag.Grid().SetCellText(spMenge, 1, "3");
+    auftrag.Undo().Snapshot();
+    ASSERT_TRUE(auftrag.Undo().canUndo());
+    auftrag.Undo().Undo();
+    EXPECT_EQ(auftrag.Grid().Rows(), 0);
 }

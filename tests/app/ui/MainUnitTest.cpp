@@ -2,19 +2,37 @@
 
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+#include "Allgemeines/ui/ImageCheckboxUnit.h"
 #include "Allgemeines/ui/MyGrid.h"
+#include "Allgemeines/ui/MyPageControl.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
 #include "app/ProgrammStart.h"
+#include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
+#include "platform/Win1252.h"
+#include "support/TestUtil.h"
 
+#include <QComboBox>
+#include <QDate>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
-#include <QTabWidget>
+#include <QMenuBar>
+#include <QTimer>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace platform;
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
 
 namespace {
 
@@ -48,11 +66,70 @@ protected:
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return texts;
     }
+    // A window as the program starts it, on the test's home folder.
+    std::unique_ptr<TMainForm> gestartet()
+    {
+        auto form = std::make_unique<TMainForm>();
+        form->FormCreate();
+        hooks = TStartHooks{};
+        form->StartHooksSetzen(hooks);
+        hooks.StammdatenOeffnen = [] { return true; };
+        programm = std::make_unique<TProgramm>(form->Auftrag(), hooks);
+        form->SetProgramm(programm.get());
+        EXPECT_TRUE(programm->ProgrammStart());
+        ui->clear();
+        return form;
+    }
+    // Types a cell as the grid's editor does.
+    static void tippen(TMainForm& form, int dataCol, int displayRow, const QString& text)
+    {
+        TMyGridModel& m = form.QuorvaGrid()->Model();
+        if (m.Rows() < displayRow)
+            m.SetRows(displayRow);
+        const int displayCol = m.DisplayColOf(dataCol);
+        ASSERT_TRUE(m.setData(m.index(displayRow - 1, displayCol - 1), text, Qt::EditRole));
+    }
+    static QAction* aktion(TMainForm& form, const QString& name)
+    {
+        auto* a = form.findChild<QAction*>(name);
+        EXPECT_NE(a, nullptr) << name.toStdString();
+        return a;
+    }
+    static QString zelle(TMainForm& form, int dataCol, int dataRow)
+    {
+        return form.QuorvaGrid()->Model().GetCellText(dataCol, dataRow);
+    }
+    QList<DialogRequest> anfragen(DialogKind kind) const
+    {
+        QList<DialogRequest> r;
+        for (const DialogRequest& q : ui->requests())
+            if (q.kind == kind)
+                r.append(q);
+        return r;
+    }
+    QStringList sichtbareTexte(const QList<QAction*>& items) const
+    {
+        QStringList t;
+        for (const QAction* a : items)
+            if (a->isVisible())
+                t << a->text();
+        return t;
+    }
+    QStringList dropDownTexte(TMainForm& form) const { return sichtbareTexte(form.LastFilesMenu()->actions()); }
+    QStringList dateiMenueTexte(TMainForm& form) const
+    {
+        QList<QAction*> items;
+        for (int i = 1; i <= 6; ++i)
+            items << form.findChild<QAction*>(QStringLiteral("LastFiles%1").arg(i));
+        return sichtbareTexte(items);
+    }
 
     QTemporaryDir dir;
     QByteArray oldConfig;
     QString oldCwd;
     ScriptedInteraction* ui = nullptr;
+    TStartHooks hooks;
+    std::unique_ptr<TProgramm> programm;
 };
 
 } // namespace
@@ -76,7 +153,7 @@ TEST_F(MainUnit, CreationAndStartFillTheWindow)
     ASSERT_TRUE(programm.ProgrammStart());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.PageControl()->currentIndex(), 0);
-    EXPECT_EQ(form.PageControl()->tabText(0), QStringLiteral("Auftragsliste"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ZORBEL [Unbekannt]"));
     const QStringList added{"-", "Markierte Zeilen kopieren", QStringLiteral("Kopierte Zeilen einf\u00FCgen"), "-",
                             "Gleiche Teile zusammenfassen"};
     EXPECT_EQ(popupTexts(form), before + added);
@@ -109,4 +186,451 @@ TEST_F(MainUnit, ClosedBeforeTheLoopCountsAsClosed)
     EXPECT_TRUE(form.Geschlossen());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(programm.ExitCode(), StartFehlerExitCode);
+}
+
+TEST_F(MainUnit, ActionsCarryTheirCaptionsHintsAndShortCuts)
+{
+    TMainForm form;
+    struct Zeile {
+        const char* name;
+        const char16_t* caption;
+        const char16_t* hint;
+        const char* kurz;
+    };
+    const Zeile tabelle[] = {
+        {"DateiNeu", u"Neu...", u"Datei Neu...", ""},
+        {"DateiOeffnen", u"\u00D6ffnen...", u"Datei \u00D6ffnen...", ""},
+        {"DateiSpeichern", u"Speichern", u"Datei Speichern", ""},
+        {"DateiSpeichernUnter", u"Speichern unter...", u"DAtei Speichern unter", ""},
+        {"DateiDrucken", u"Drucken", u"Datei drucken", ""},
+        {"Undo", u"R\u00FCckg\u00E4ngig", u"Letzte Aktion r\u00FCckg\u00E4ngig machen", "Ctrl+Z"},
+        {"Redo", u"Wiederherstellen", u"Letzte Aktion wiederherstellen", ""},
+        {"BearbeitenZeileEinfuegen", u"Zeile einf\u00FCgen", u"Leerzeile einf\u00FCgen", "Ctrl+Ins"},
+        {"Hilfe", u"Hilfe", u"Hilfe", ""},
+        {"Database", u"Stammdaten", u"Stammdaten eingeben", ""},
+        {"Setup", u"Einstellungen", u"Grundeinstellungen", ""},
+        {"Import", u"Importieren", u"Auftrag importieren", ""},
+        {"Optimieren", u"Optimieren", u"Auftrag optimieren", ""},
+        {"Etikett", u"Etiketten", u"Etiketten drucken", ""},
+        {"MaterialTauschen", u"Tauschen", u"Material tauschen", ""},
+        {"Exportieren", u"Exportieren", u"Exportieren", ""},
+        {"DateiBeenden", u"Beenden", u"Programm beenden", ""},
+        {"BearbeitenLoeschen", u"Zeile l\u00F6schen", nullptr, "Ctrl+Del"},
+        {"Zeileduplizieren1", u"Zeile duplizieren", nullptr, "Ctrl+D"},
+    };
+    for (const Zeile& z : tabelle) {
+        QAction* a = aktion(form, QString::fromLatin1(z.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf16(z.caption)) << z.name;
+        if (z.hint) {
+            EXPECT_EQ(a->toolTip(), QString::fromUtf16(z.hint)) << z.name;
+        }
+        EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(z.kurz)) << z.name;
+    }
+
+    auto* toolBar = form.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    ASSERT_NE(toolBar, nullptr);
+    QStringList knoepfe;
+    for (QAction* a : toolBar->actions())
+        knoepfe << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    const QStringList erwartet{"Neu...", QStringLiteral("\u00D6ffnen..."), "Speichern", "Drucken", "Etiketten", "-",
+                               "Undo", "Redo", "-", "Stammdaten", "Einstellungen", "Tauschen", "-",
+                               "Importieren", "Optimieren", "Exportieren"};
+    EXPECT_EQ(knoepfe, erwartet);
+    // Drop-downs of the tool buttons.
+    const auto menuVon = [&](const char* name) {
+        auto* knopf = qobject_cast<QToolButton*>(toolBar->widgetForAction(aktion(form, QString::fromLatin1(name))));
+        return knopf ? knopf->menu() : nullptr;
+    };
+    EXPECT_EQ(menuVon("DateiOeffnen"), form.LastFilesMenu());
+    ASSERT_NE(menuVon("Import"), nullptr);
+    EXPECT_EQ(menuVon("Import")->objectName(), QStringLiteral("ImportPopup"));
+    ASSERT_NE(menuVon("Optimieren"), nullptr);
+    EXPECT_EQ(menuVon("Optimieren")->objectName(), QStringLiteral("Optimierungseinstellungen"));
+    EXPECT_TRUE(menuVon("Optimieren")->actions().isEmpty());
+    ASSERT_NE(menuVon("Exportieren"), nullptr);
+    EXPECT_EQ(menuVon("Exportieren")->objectName(), QStringLiteral("ExportPopup"));
+    EXPECT_EQ(menuVon("DateiNeu"), nullptr);
+
+    // Main menu, separators as "-", recent-file items by name.
+    QStringList menues;
+    for (QAction* top : form.menuBar()->actions()) {
+        QStringList eintraege;
+        for (QAction* a : top->menu()->actions()) {
+            if (a->isSeparator())
+                eintraege << "-";
+            else if (a->objectName().startsWith(QLatin1String("LastFiles")))
+                eintraege << a->objectName();
+            else
+                eintraege << a->text() + (a->isVisible() ? QString() : QStringLiteral("(unsichtbar)"))
+                                 + (a->menu() ? "[" + a->menu()->actions().value(0)->text() + "]" : QString());
+        }
+        menues << top->text() + ": " + eintraege.join(", ");
+    }
+    const QStringList menueErwartet{
+        "Datei: Neu..., \u00D6ffnen..., Speichern, Speichern unter..., -, Einstellungen, Drucken, -, LastFiles1, "
+        "LastFiles2, LastFiles3, LastFiles4, LastFiles5, LastFiles6, -, Beenden",
+        "Bearbeiten: R\u00FCckg\u00E4ngig, Wiederherstellen, -, Zeile l\u00F6schen, Zeile einf\u00FCgen, "
+        "Zeile duplizieren, -, Material tauschen ...",
+        "Extra: Einstellungen",
+        "Hilfe: Online Hilfe(unsichtbar), Online-Hilfe[Allgemein], Fernwartung"};
+    EXPECT_EQ(menues, menueErwartet);
+
+    // Tab captions and the info panel.
+    ASSERT_EQ(form.PageControl()->count(), 3);
+    EXPECT_EQ(form.PageControl()->tabText(0), QStringLiteral("Auftragsliste"));
+    EXPECT_EQ(form.PageControl()->tabText(1), QStringLiteral("Schnittpl\u00E4ne"));
+    EXPECT_EQ(form.PageControl()->tabText(2), QStringLiteral("Dokumente"));
+    EXPECT_EQ(form.StatusOptimiert()->TextChecked(), QStringLiteral("Optimiert"));
+    EXPECT_EQ(form.StatusOptimiert()->TextUnchecked(), QStringLiteral("Nicht Optimiert"));
+    EXPECT_EQ(form.BestandGebucht()->TextChecked(), QStringLiteral("Bestand gebucht"));
+    EXPECT_EQ(form.BestandGebucht()->TextUnchecked(), QStringLiteral("Bestand nicht gebucht"));
+    EXPECT_FALSE(form.StatusOptimiert()->isEnabled());
+    EXPECT_FALSE(form.BestandGebucht()->isEnabled());
+    EXPECT_EQ(form.UndoSaveTimer()->interval(), 1000);
+
+    // The order grid: eight columns with their headings and masks.
+    const TMyGridModel& m = form.QuorvaGrid()->Model();
+    ASSERT_EQ(m.Cols(), 8);
+    const QStringList kopf{"Menge", QStringLiteral("L\u00E4nge [m]"), "Material", "Bemerkung", "Kennung",
+                           "Schnitt", QStringLiteral("Festpreis  [\u20AC/m\u00B3]"), QStringLiteral("m\u00B3")};
+    const QStringList masken{"", "%0.3f", "", "", "", "", "%m", QStringLiteral("%0.3f m\u00B3")};
+    for (int c = 1; c <= 8; ++c) {
+        EXPECT_EQ(m.Col(c).Heading, kopf[c - 1]) << c;
+        EXPECT_EQ(m.Col(c).MaskName, masken[c - 1]) << c;
+    }
+}
+
+TEST_F(MainUnit, SaveOfANewOrderAsksForANameThenSavesUnderIt)
+{
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "3");
+    tippen(*form, spMaterial, 1, "KVH 60x120");
+    form->Kunde()->setEditText(QStringLiteral("M\u00FCller"));
+    form->Hinweis()->setText(QStringLiteral("\u00C4pfel \u00FCber \u20AC"));
+    ASSERT_TRUE(Globals().Geaendert);
+
+    const QString datei = dir.filePath("Erster.KVH");
+    ui->pushValue(datei);
+    aktion(*form, "DateiSpeichern")->trigger();
+    const auto dialoge = anfragen(DialogKind::SaveFile);
+    ASSERT_EQ(dialoge.size(), 1);
+    EXPECT_EQ(dialoge[0].caption, QStringLiteral("Auftrag speichern"));
+    EXPECT_EQ(dialoge[0].value, "Auftrag " + formatDate(QDate::currentDate()) + ".KVH");
+    EXPECT_EQ(dialoge[0].filter, QStringLiteral("KVH Auftrag|*.KVH|Alle Dateien|*.*"));
+    EXPECT_EQ(Globals().AuftragsDatei, datei);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ZORBEL [Erster.KVH]"));
+    EXPECT_FALSE(Globals().Geaendert);
+
+    const QString text = fromWin1252(testutil::readBytes(datei));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=M\u00FCller\r\n"
+                                               "Hinweis=\u00C4pfel \u00FCber \u20AC\r\nVerbucht=N\r\nDaten:\r\n3|")))
+        << text.toStdString();
+
+    // A named order is saved without a dialog.
+    tippen(*form, spMenge, 1, "4");
+    ui->clear();
+    aktion(*form, "DateiSpeichern")->trigger();
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_TRUE(fromWin1252(testutil::readBytes(datei)).contains(QStringLiteral("Daten:\r\n4|")));
+    EXPECT_FALSE(Globals().Geaendert);
+}
+
+TEST_F(MainUnit, SaveAsOfAPostedOrderDropsThePostedFlag)
+{
+    auto form = gestartet();
+    form->Auftrag().BestandGebucht = true;
+    form->Auftrag().OnAnzeigen();
+    EXPECT_TRUE(form->BestandGebucht()->Checked());
+    Globals().AuftragsDatei = dir.filePath("Alt.KVH");
+    const QString neu = dir.filePath("Kopie");
+    ui->pushValue(neu);
+    aktion(*form, "DateiSpeichernUnter")->trigger();
+    ASSERT_EQ(anfragen(DialogKind::SaveFile).size(), 1);
+    EXPECT_EQ(anfragen(DialogKind::SaveFile)[0].value, dir.filePath("Alt.KVH"));
+    EXPECT_FALSE(form->BestandGebucht()->Checked());
+    EXPECT_EQ(Globals().AuftragsDatei, neu + ".KVH");
+    EXPECT_TRUE(fromWin1252(testutil::readBytes(neu + ".KVH")).contains(QStringLiteral("Verbucht=N\r\n")));
+
+    // Cancel in the dialog changes nothing.
+    ui->clear();
+    ui->pushButton(mrCancel);
+    aktion(*form, "DateiSpeichernUnter")->trigger();
+    EXPECT_EQ(Globals().AuftragsDatei, neu + ".KVH");
+}
+
+TEST_F(MainUnit, SaveQuestionOfNewAndCloseFollowsTheAnswer)
+{
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "7");
+    const QString frage = "Soll die Datei  gespeichert werden?";
+
+    // Cancel keeps the order; No starts a new one.
+    ui->pushButton(mrCancel);
+    aktion(*form, "DateiNeu")->trigger();
+    ASSERT_EQ(anfragen(DialogKind::Message).size(), 1);
+    EXPECT_EQ(anfragen(DialogKind::Message)[0].text, frage);
+    EXPECT_EQ(zelle(*form, spMenge, 1), "7");
+    ui->clear();
+    ui->pushButton(mrNo);
+    aktion(*form, "DateiNeu")->trigger();
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
+    EXPECT_FALSE(form->isHidden());
+
+    // Yes on an unnamed order shows the save dialog; its Cancel keeps the
+    // window open with the order.
+    tippen(*form, spMenge, 1, "8");
+    ui->clear();
+    ui->pushButton(mrYes);
+    ui->pushButton(mrCancel);
+    EXPECT_FALSE(form->close());
+    EXPECT_FALSE(form->Geschlossen());
+    EXPECT_EQ(anfragen(DialogKind::SaveFile).size(), 1);
+    EXPECT_EQ(zelle(*form, spMenge, 1), "8");
+
+    // Yes with a name saves, then the window closes.
+    const QString datei = dir.filePath("Beim Schliessen.KVH");
+    ui->clear();
+    ui->pushButton(mrYes);
+    ui->pushValue(datei);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(form->Geschlossen());
+    EXPECT_TRUE(fromWin1252(testutil::readBytes(datei)).contains(QStringLiteral("Daten:\r\n8|")));
+}
+
+TEST_F(MainUnit, OpenShowsTheOrderInTheControls)
+{
+    const QString datei = dir.filePath("Kunde.KVH");
+    const QString text = QStringLiteral(
+        "KVH-Liste Ver 1.0:\r\nKunde=J\u00FCrgen & S\u00F6hne\r\nHinweis=bis Freitag\r\nVerbucht=J\r\n"
+        "Daten:\r\n2|3,500|KVH 60x120|Sparren|A1|gerade|1.234,50 \u20AC|\r\n"
+        "Optimierung:\r\n1|KVH 60x120|0|13000|10|10|4||\r\n1:3500|1:3500|\r\n"
+        "Einstellungen:\r\n");
+    ASSERT_TRUE(testutil::writeBytes(datei, toWin1252(text)));
+    auto form = gestartet();
+    ui->pushValue(datei);
+    aktion(*form, "DateiOeffnen")->trigger();
+    ASSERT_EQ(anfragen(DialogKind::OpenFile).size(), 1);
+    EXPECT_EQ(anfragen(DialogKind::OpenFile)[0].caption, QStringLiteral("Auftrag \u00F6ffnen"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ZORBEL [Kunde.KVH]"));
+    EXPECT_EQ(form->Kunde()->currentText(), QStringLiteral("J\u00FCrgen & S\u00F6hne"));
+    EXPECT_EQ(form->Hinweis()->text(), QStringLiteral("bis Freitag"));
+    EXPECT_TRUE(form->StatusOptimiert()->Checked());
+    EXPECT_TRUE(form->BestandGebucht()->Checked());
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+    EXPECT_EQ(zelle(*form, spMaterial, 1), "KVH 60x120");
+    EXPECT_FALSE(Globals().Geaendert);
+    EXPECT_FALSE(form->UndoAction()->isEnabled());
+
+    // Typing a remark marks the order modified, so the close asks.
+    form->Hinweis()->setText(QStringLiteral("bis Montag"));
+    Q_EMIT form->Hinweis()->textEdited(form->Hinweis()->text());
+    EXPECT_TRUE(Globals().Geaendert);
+    EXPECT_TRUE(form->UndoSaveTimer()->isActive());
+}
+
+TEST_F(MainUnit, RecentFilesKeepTheSixNewestInBothMenus)
+{
+    auto form = gestartet();
+    QStringList dateien;
+    for (int i = 1; i <= 7; ++i) {
+        const QString datei = dir.filePath(QStringLiteral("Auftrag%1.KVH").arg(i));
+        dateien << datei;
+        ui->pushValue(datei);
+        aktion(*form, "DateiSpeichernUnter")->trigger();
+        if (i == 6) {
+            EXPECT_EQ(dateiMenueTexte(*form),
+                      QStringList({"1: Auftrag1", "2: Auftrag2", "3: Auftrag3", "4: Auftrag4", "5: Auftrag5",
+                                   "6: Auftrag6"}));
+        }
+    }
+    // The seventh drops the oldest.
+    const QStringList erwartet{"1: Auftrag2", "2: Auftrag3", "3: Auftrag4", "4: Auftrag5", "5: Auftrag6",
+                               "6: Auftrag7"};
+    EXPECT_EQ(dateiMenueTexte(*form), erwartet);
+    EXPECT_EQ(dropDownTexte(*form), erwartet);
+
+    // Saving an older file again makes it the newest.
+    Globals().AuftragsDatei = dateien[2];
+    aktion(*form, "DateiSpeichern")->trigger();
+    EXPECT_EQ(dateiMenueTexte(*form),
+              QStringList({"1: Auftrag2", "2: Auftrag4", "3: Auftrag5", "4: Auftrag6", "5: Auftrag7",
+                           "6: Auftrag3"}));
+
+    // An item of the drop-down opens its file.
+    tippen(*form, spMenge, 1, "5");
+    ui->clear();
+    ui->pushButton(mrNo);
+    form->LastFilesMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(Globals().AuftragsDatei, dateien[1]);
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ZORBEL [Auftrag2.KVH]"));
+    // ... as does the File-menu item, here without a question.
+    ui->clear();
+    aktion(*form, "LastFiles4")->trigger();
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(Globals().AuftragsDatei, dateien[6]);
+
+    // A new window reads the list back from the per-user INI.
+    TMainForm zweites;
+    zweites.FormCreate();
+    QStringList items;
+    for (int i = 1; i <= 6; ++i)
+        items << zweites.findChild<QAction*>(QStringLiteral("LastFiles%1").arg(i))->text();
+    EXPECT_EQ(items.last(), QStringLiteral("6: Auftrag7"));
+}
+
+TEST_F(MainUnit, UndoAndRedoFollowTheEditsOfTheGrid)
+{
+    auto form = gestartet();
+    QAction* undo = form->UndoAction();
+    QAction* redo = form->RedoAction();
+    auto* undoKnopf = form->findChild<QAction*>(QStringLiteral("UndoKnopf"));
+    ASSERT_NE(undoKnopf, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(undoKnopf->isEnabled());
+
+    tippen(*form, spMenge, 1, "1");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(undoKnopf->isEnabled());
+    EXPECT_TRUE(form->UndoSaveTimer()->isActive());
+    tippen(*form, spMaterial, 1, "KVH 60x120");
+    tippen(*form, spMenge, 2, "2");
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 2);
+
+    undo->trigger();
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+    EXPECT_EQ(zelle(*form, spMaterial, 1), "KVH 60x120");
+    undo->trigger();
+    EXPECT_EQ(zelle(*form, spMaterial, 1), "");
+    EXPECT_EQ(zelle(*form, spMenge, 1), "1");
+    EXPECT_TRUE(redo->isEnabled());
+    undoKnopf->trigger();
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(Globals().Geaendert);
+
+    redo->trigger();
+    redo->trigger();
+    EXPECT_EQ(zelle(*form, spMaterial, 1), "KVH 60x120");
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+    EXPECT_TRUE(redo->isEnabled());
+
+    // A new edit after undo replaces the redo branch.
+    tippen(*form, spMenge, 1, "9");
+    EXPECT_FALSE(redo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(zelle(*form, spMenge, 1), "1");
+    EXPECT_EQ(zelle(*form, spMaterial, 1), "KVH 60x120");
+
+    // A new order starts its history with its empty state.
+    ui->pushButton(mrNo);
+    aktion(*form, "DateiNeu")->trigger();
+    EXPECT_FALSE(undo->isEnabled());
+    tippen(*form, spMenge, 1, "4");
+    undo->trigger();
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
+    redo->trigger();
+    EXPECT_EQ(zelle(*form, spMenge, 1), "4");
+}
+
+TEST_F(MainUnit, TimerTakesTheSnapshotOfARemarkAndOfDeletedRows)
+{
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "1");
+    tippen(*form, spMenge, 2, "2");
+    const int stand = form->Auftrag().Undo().currentIndex();
+
+    // The grid reports a row before it goes: the snapshot of the
+    // notification still sees it, the timer's one does not.
+    form->QuorvaGrid()->Model().DeleteDisplayRow(2);
+    EXPECT_TRUE(form->UndoSaveTimer()->isActive());
+    EXPECT_EQ(form->Auftrag().Undo().currentIndex(), stand);
+    form->UndoSaveTimerTimer();
+    EXPECT_FALSE(form->UndoSaveTimer()->isActive());
+    EXPECT_EQ(form->Auftrag().Undo().currentIndex(), stand + 1);
+
+    form->Hinweis()->setText(QStringLiteral("neu"));
+    Q_EMIT form->Hinweis()->textEdited(form->Hinweis()->text());
+    EXPECT_TRUE(form->UndoSaveTimer()->isActive());
+    form->UndoSaveTimerTimer();
+    EXPECT_EQ(form->Auftrag().Undo().currentIndex(), stand + 2);
+
+    form->UndoAction()->trigger();
+    EXPECT_EQ(form->Hinweis()->text(), QString());
+    form->UndoAction()->trigger();
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 2);
+}
+
+TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
+{
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "3");
+    Globals().Geaendert = false;
+    const char* namen[] = {"DateiDrucken", "Import", "Optimieren", "Etikett", "MaterialTauschen", "Exportieren",
+                           "Materialtauschen1", "Zeileduplizieren1"};
+    for (const char* name : namen) {
+        ui->clear();
+        aktion(*form, QString::fromLatin1(name))->trigger();
+        ASSERT_EQ(ui->requests().size(), 1) << name;
+        EXPECT_TRUE(ui->requests()[0].text.endsWith(QStringLiteral(" ist in dieser Version noch nicht vorhanden.")))
+            << name;
+        EXPECT_EQ(ui->requests()[0].msgType, MsgType::Information) << name;
+    }
+    ui->clear();
+    form->ExportPopupPopup();
+    EXPECT_EQ(ui->requests().size(), 1);
+    EXPECT_FALSE(Globals().Geaendert);
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+}
+
+TEST_F(MainUnit, MasterDataAsksWhichTableAndSaysWhenTheEditorIsMissing)
+{
+    auto form = gestartet();
+    ui->pushButton(mrCancel);
+    form->DatabaseExecute();
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text, QStringLiteral("Stammdaten eingeben"));
+    EXPECT_EQ(ui->requests()[0].items, QStringList({"Material", "Reste", "Adressen"}));
+}
+
+TEST_F(MainUnit, OnlineHelpMenuIsRebuiltFromItsFile)
+{
+    auto form = gestartet();
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("Online-Hilfe.txt"),
+                                     toWin1252(QStringLiteral("Handbuch = handbuch.pdf\r\nOhne Ziel\r\n"))));
+    const auto texte = [&] {
+        QStringList t;
+        for (QAction* a : form->OnlineHilfeMenu()->actions())
+            t << a->text() + "|" + a->statusTip();
+        return t;
+    };
+    form->OnlineHilfeClick();
+    form->OnlineHilfeClick();
+    const QStringList erwartet{"Allgemein|", "Handbuch|handbuch.pdf", "Ohne Ziel|"};
+    EXPECT_EQ(texte(), erwartet);
+    // An item without a target does nothing when clicked.
+    ui->clear();
+    form->OnlineHilfeMenu()->actions().at(2)->trigger();
+    EXPECT_TRUE(ui->requests().isEmpty());
+
+    QFile::remove(dir.filePath("Online-Hilfe.txt"));
+    form->OnlineHilfeClick();
+    EXPECT_EQ(texte(), QStringList({"Allgemein|"}));
+}
+
+TEST_F(MainUnit, PictureOfTheWindowWithAnOrder)
+{
+    const QString quelle = QStringLiteral(QUORVA_SOURCE_DIR "/tests/app/data/MitPlaenen.KVH");
+    const QString datei = dir.filePath("MitPlaenen.KVH");
+    ASSERT_TRUE(QFile::copy(quelle, datei)) << quelle.toStdString();
+    auto form = gestartet();
+    ui->pushValue(datei);
+    aktion(*form, "DateiOeffnen")->trigger();
+    ASSERT_EQ(form->QuorvaGrid()->Rows(), 3);
+    form->resize(1100, 600);
+    const QImage bild = form->grab().toImage();
+    ASSERT_FALSE(bild.isNull());
+    EXPECT_EQ(bild.size(), form->size() * bild.devicePixelRatio());
+    ASSERT_TRUE(bild.save(testutil::outputDir() + "/MainForm.png"));
 }
