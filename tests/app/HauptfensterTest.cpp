@@ -1,9 +1,14 @@
 #include "app/Hauptfenster.h"
 
+#include "Allgemeines/DBLookup.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
 #include "platform/Interaction.h"
+#include "DbTestServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +110,35 @@ TEST(KundenListe, WithoutDatabaseIsEmpty)
     QStringList namen{QStringLiteral("alt")};
     KundenListeFuellen(namen, QStringLiteral("M"));
     EXPECT_TRUE(namen.isEmpty());
+}
+
+TEST(KundenListe, OffersUpToThirtyNamesBeginningWithTheText)
+{
+    dbtest::TestDatenbank db(dbtest::Backend::SQLite, schemaOrdner());
+    QString skript;
+    for (int i = 1; i <= 35; ++i)
+        skript += QStringLiteral("INSERT INTO \"Adressen\" (\"Suchwort\") VALUES ('Meier%1');\n").arg(i, 2, 10, QChar(u'0'));
+    skript += QStringLiteral("INSERT INTO \"Adressen\" (\"Suchwort\") VALUES ('M\u00FCller');\n"
+                             "INSERT INTO \"Adressen\" (\"Suchwort\") VALUES ('Schulz');\n");
+    QTemporaryDir tmp;
+    const QString datei = tmp.filePath("adressen.sql");
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(skript.toUtf8());
+    f.close();
+    auto verbindung = db.verbinden();
+    dbtest::skriptAusfuehren(*verbindung, datei);
+    SetLookupConnection(verbindung.get());
+
+    QStringList namen;
+    KundenListeFuellen(namen, QStringLiteral("sch"));
+    EXPECT_EQ(namen, QStringList{"Schulz"});
+    KundenListeFuellen(namen, QStringLiteral("m\u00FC"));
+    EXPECT_EQ(namen, QStringList{QStringLiteral("M\u00FCller")});
+    KundenListeFuellen(namen, QString());
+    ASSERT_EQ(namen.size(), KundenListeMax);
+    EXPECT_EQ(namen.first(), "Meier01");
+    KundenListeFuellen(namen, QStringLiteral("x"));
+    EXPECT_TRUE(namen.isEmpty());
+    SetLookupConnection(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
 #include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/ProgrammStart.h"
 #include "platform/GermanFormat.h"
@@ -14,7 +15,9 @@
 #include "platform/Win1252.h"
 #include "support/TestUtil.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDate>
 #include <QDir>
 #include <QLabel>
@@ -633,4 +636,48 @@ TEST_F(MainUnit, PictureOfTheWindowWithAnOrder)
     ASSERT_FALSE(bild.isNull());
     EXPECT_EQ(bild.size(), form->size() * bild.devicePixelRatio());
     ASSERT_TRUE(bild.save(testutil::outputDir() + "/MainForm.png"));
+}
+
+TEST_F(MainUnit, SettingsAskForTheirPasswordUntilCancel)
+{
+    auto form = gestartet();
+    TMyGridModel& frei = Einstellungen().Grid(QStringLiteral("SonstigesGrid"));
+    const int zeilen = frei.Rows();
+    frei.SetRows(zeilen + 1);
+    frei.SetCellText(SonstigesSpalte::Key, zeilen + 1, QStringLiteral("Passwort"));
+    frei.SetCellText(SonstigesSpalte::Daten, zeilen + 1, QStringLiteral("geheim"));
+
+    // A wrong password asks again with the typed text kept; Cancel ends
+    // the command before the dialog opens.
+    ui->pushValue(QStringLiteral("falsch"));
+    ui->pushButton(mrCancel);
+    aktion(*form, "Setup")->trigger();
+    frei.SetRows(zeilen);
+    const auto eingaben = anfragen(DialogKind::Input);
+    ASSERT_EQ(eingaben.size(), 2);
+    EXPECT_EQ(eingaben[0].caption, QStringLiteral("Passwort"));
+    EXPECT_EQ(eingaben[0].text, QStringLiteral("Passwort"));
+    EXPECT_TRUE(eingaben[0].password);
+    EXPECT_EQ(eingaben[1].value, QStringLiteral("falsch"));
+    EXPECT_EQ(ui->requests().size(), 2);
+    EXPECT_EQ(ui->pending(), 0);
+}
+
+TEST_F(MainUnit, ReturnMovesToTheNextControlOutsideTheGrid)
+{
+    auto form = gestartet();
+    QApplication::setActiveWindow(form.get());
+    form->Kunde()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->Kunde());
+    QKeyEvent taste(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(QApplication::focusWidget(), &taste);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->Hinweis());
+
+    // In the grid Return stays with the grid.
+    form->QuorvaGrid()->setFocus();
+    QKeyEvent imGrid(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(form->QuorvaGrid(), &imGrid);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->QuorvaGrid());
 }
