@@ -5,6 +5,7 @@
 #include "Allgemeines/LogFileUnit.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
+#include "app/Hauptfenster.h"
 #include "app/Stangenoptimierung.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -55,12 +56,6 @@ QString DatenbankAusEinstellungen(const QString& iniDatei)
 TProgramm::TProgramm(TAuftragDokument& auftrag, TStartHooks hooks) : m_auftrag(auftrag), m_hooks(std::move(hooks)) {}
 
 TProgramm::~TProgramm() = default;
-
-void TProgramm::standIn(const QString& was)
-{
-    platform::MessageDlg(was + QStringLiteral(" ist in dieser Version noch nicht vorhanden."),
-                         platform::MsgType::Information, {platform::mrOk});
-}
 
 bool TProgramm::fehlerBeimStart(const QString& text)
 {
@@ -159,7 +154,7 @@ bool TProgramm::ProgrammStart()
         if (m_hooks.StammdatenBearbeiten)
             m_hooks.StammdatenBearbeiten();
         else
-            standIn(QStringLiteral("Die Stammdaten-Bearbeitung"));
+            NochNichtVorhanden(QStringLiteral("Die Stammdaten-Bearbeitung"));
         if (m_hooks.HauptfensterSchliessen)
             m_hooks.HauptfensterSchliessen();
         return false;
@@ -203,7 +198,7 @@ bool TProgramm::FormCloseQuery()
         if (m_hooks.EinstellungenSchreiben)
             m_hooks.EinstellungenSchreiben();
         else
-            standIn(QStringLiteral("Das Schreiben der Einstellungen"));
+            NochNichtVorhanden(QStringLiteral("Das Schreiben der Einstellungen"));
     }
     return canClose;
 }

@@ -56,7 +56,6 @@ public:
 private:
     bool fehlerBeimStart(const QString& text);
     bool stammdatenOeffnen();
-    void standIn(const QString& was);
 
     TAuftragDokument& m_auftrag;
     TStartHooks m_hooks;

@@ -595,22 +595,23 @@ void TMainForm::ExportPopupPopup()
     NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
 }
 
-void TMainForm::ImportPopupPopup()
+void TMainForm::einstellungenZeigen(bool nurExcelImport)
 {
     TEinstellForm form(Einstellungen(), this);
     form.Kunde = [this] { return m_kunde->currentText(); };
-    form.EinstellungenZeigen(form.TabSheetExcel);
+    form.EinstellungenZeigen(nurExcelImport ? form.TabSheetExcel : nullptr);
     EinstellungenUebernehmen();
+}
+
+void TMainForm::ImportPopupPopup()
+{
+    einstellungenZeigen(true);
 }
 
 void TMainForm::SetupExecute()
 {
-    if (!PasswortAbfragen(QStringLiteral("Passwort")))
-        return;
-    TEinstellForm form(Einstellungen(), this);
-    form.Kunde = [this] { return m_kunde->currentText(); };
-    form.EinstellungenZeigen();
-    EinstellungenUebernehmen();
+    if (PasswortAbfragen(QStringLiteral("Passwort")))
+        einstellungenZeigen(false);
 }
 
 void TMainForm::DatabaseExecute()

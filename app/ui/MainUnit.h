@@ -106,6 +106,8 @@ private:
     void anzeigen();
     void einstellungenUebernehmen();
     void zielOeffnen(const QString& ziel);
+    // The settings dialog with all pages or only "Excel Import".
+    void einstellungenZeigen(bool nurExcelImport);
 
     std::shared_ptr<TAuftragDokument> m_auftrag;
     std::unique_ptr<TLastFiles> m_lastFiles;
