@@ -681,3 +681,23 @@ TEST_F(MainUnit, ReturnMovesToTheNextControlOutsideTheGrid)
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), form->QuorvaGrid());
 }
+
+TEST_F(MainUnit, FileDialogsStartInTheConfiguredOrderFolder)
+{
+    auto form = gestartet();
+    TEinstellungen& e = Einstellungen();
+    const QString vorher = e.Auftragspfad();
+    e.SetText(QStringLiteral("Auftragspfad"), QStringLiteral("Auftraege"));
+    form->EinstellungenUebernehmen();
+    e.SetText(QStringLiteral("Auftragspfad"), vorher);
+
+    ui->pushButton(mrCancel);
+    aktion(*form, "DateiOeffnen")->trigger();
+    ui->pushButton(mrCancel);
+    aktion(*form, "DateiSpeichernUnter")->trigger();
+    ASSERT_EQ(ui->requests().size(), 2);
+    // A relative folder lies in the home folder.
+    EXPECT_EQ(ui->requests()[0].folder, QDir(dir.path()).filePath("Auftraege"));
+    EXPECT_EQ(ui->requests()[1].folder, ui->requests()[0].folder);
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+}
