@@ -43,12 +43,11 @@ int run(QApplication& app)
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);
-    hooks.EinstellungenLesen = [&mainForm](const QString& iniDatei) {
-        EinstellungenIni() = iniDatei;
-        EinstellungenLesen();
+    EinstellungenAnStartBinden(hooks);
+    hooks.EinstellungenLesen = [&mainForm, lesen = hooks.EinstellungenLesen](const QString& iniDatei) {
+        lesen(iniDatei);
         mainForm.EinstellungenUebernehmen();
     };
-    hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(); };
     hooks.EinstellungenErsetzen = [] { EinstellungenStammdatenModus(); };
     hooks.StammdatenOeffnen = [] { return StammdatenOeffnen(); };
     hooks.FehlerAusgabe = [](const QString& text) {

@@ -448,15 +448,7 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
 
 void TMainForm::EinstellungenUebernehmen()
 {
-    const TEinstellungen& e = Einstellungen();
-    TAuftragEinstellungen& a = m_auftrag->Einstellungen;
-    a.Auftragspfad = e.Auftragspfad();
-    a.OptVorgabe.Nachbestellen = e.Nachbestellen();
-    a.OptVorgabe.ResteVerwenden = e.ResteVerwenden();
-    a.OptVorgabe.LangeTeileBevorzugen = e.LangeTeileBevorzugen();
-    a.OptVorgabe.AufschlagPRZ = e.Text(QStringLiteral("AufschlagPRZ"));
-    a.OptVorgabe.Mengenberechnung = e.Mengenberechnung();
-    a.OptVorgabe.ZuschnittskostenTyp = e.ZuschnittskostenTyp();
+    m_auftrag->Einstellungen = Einstellungen().AuftragEinstellungen();
 }
 
 void TMainForm::anzeigen()
