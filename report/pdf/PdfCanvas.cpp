@@ -240,7 +240,11 @@ void TPdfCanvas::ExecuteXObject(const std::string& name)
 {
     if (!Writing())
         return;
-    WriteString("/" + name + " Do\n");
+    // Escaped as the resource key, so names with blanks or delimiters match.
+    std::string op;
+    AppendPdfName(op, name);
+    op += " Do\n";
+    WriteString(op);
 }
 
 void TPdfCanvas::SetRGBFillColor(TPdfColor color)

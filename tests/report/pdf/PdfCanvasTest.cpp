@@ -309,6 +309,25 @@ TEST_F(PdfCanvasTest, DrawXObjectRegistersTheImageWithThePage)
     }
 }
 
+TEST_F(PdfCanvasTest, ImageNamesAreEscapedAsTheirResourceKeys)
+{
+    const struct {
+        const char* name;
+        const char* escaped;
+    } cases[] = {{"Kopf Bild", "/Kopf#20Bild"}, {"Logo(1)", "/Logo#281#29"}, {"B\xFCro/2", "/B#FCro#2F2"}};
+    TBitmap bitmap(2, 2, TPixelFormat::pf24bit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc.AddXObject(c.name, CreatePdfImage(bitmap, "Pdf-Bitmap"));
+        EXPECT_EQ(written([&](TPdfCanvas& canvas) { canvas.DrawXObject(0, 0, 2, 2, c.name); }),
+                  std::string("q\n1 0 0 1 0 0 cm\n") + c.escaped + " Do\nQ\n");
+        TPdfMemoryStream key;
+        m_canvas->Page()->PdfDictionaryByName("Resources")->PdfDictionaryByName("XObject")->WriteValueToStream(key);
+        EXPECT_NE(key.Data().find(std::string("\r\n") + c.escaped + " "), std::string::npos) << key.Data();
+    }
+    EXPECT_EQ(written([](TPdfCanvas& canvas) { canvas.ExecuteXObject("Kopf"); }), "/Kopf Do\n");
+}
+
 TEST_F(PdfCanvasTest, PageSizeInLayoutUnits)
 {
     EXPECT_EQ(m_canvas->PageHeight(), 1684);
