@@ -1,6 +1,7 @@
 #include "Allgemeines/RealEdit.h"
 
 #include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
 
 #include <QLocale>
 
@@ -131,6 +132,10 @@ double RealEditValue(const TRealEditFormat& f, const QString& text)
         double v = 0;
         return StrToDateTimeValue(s, v) ? v : 0;
     }
+    // The missing-price text reads back as the marker, so leaving such a
+    // field does not turn the missing price into 0.
+    if (f.FormatReal == TRealFormat::fMoney && text == RealEditText(f, MoneyMissingMarker))
+        return MoneyMissingMarker;
     double v = 0;
     return EvaluateLeftToRight(text, v) ? v : 0;
 }

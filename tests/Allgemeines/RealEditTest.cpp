@@ -1,5 +1,7 @@
 #include "Allgemeines/RealEdit.h"
 
+#include "Allgemeines/MyGridModel.h"
+
 #include <gtest/gtest.h>
 
 TEST(RealEdit, CalculatesFromLeftToRight)
@@ -72,4 +74,20 @@ TEST(RealEdit, DateTexts)
     f.FormatReal = TRealFormat::fDateTime;
     f.FormatSize = QStringLiteral("dd.mm.yyyy");
     EXPECT_EQ(RealEditValue(f, QStringLiteral("kein Datum")), 0);
+}
+
+TEST(RealEdit, MissingPriceReadsBackAsTheMarker)
+{
+    for (const QString& unit : {QString(), QStringLiteral("/ m")}) {
+        SCOPED_TRACE(unit.toStdString());
+        TRealEditFormat f;
+        f.FormatReal = TRealFormat::fMoney;
+        f.unitDesc = unit;
+        const QString shown = RealEditText(f, MoneyMissingMarker);
+        EXPECT_EQ(shown, unit.isEmpty() ? QStringLiteral("---,-- \u20AC") : QStringLiteral("---,-- \u20AC / m"));
+        EXPECT_EQ(RealEditValue(f, shown), MoneyMissingMarker);
+        EXPECT_EQ(RealEditText(f, RealEditValue(f, shown)), shown);
+    }
+    TRealEditFormat number;
+    EXPECT_EQ(RealEditValue(number, QStringLiteral("---,-- \u20AC")), 0);
 }

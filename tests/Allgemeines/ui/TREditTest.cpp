@@ -128,3 +128,15 @@ TEST_F(Form, DateFieldWithUnitReadsBack)
     EXPECT_EQ(edit->text(), QStringLiteral("15.03.2023 Lieferung"));
     EXPECT_DOUBLE_EQ(edit->Value(), 45000);
 }
+
+TEST_F(Form, MissingPriceSurvivesPassingThrough)
+{
+    edit->SetFormatReal(TRealFormat::fMoney);
+    edit->SetValue(1e14);
+    events.clear();
+    edit->setFocus();
+    after->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("---,-- \u20AC"));
+    EXPECT_EQ(edit->Value(), 1e14);
+    EXPECT_EQ(events, QStringList{"set"});
+}
