@@ -2,6 +2,8 @@
 
 #include "Allgemeines/Lib.h"
 
+#include <limits>
+
 using namespace platform;
 
 int ChoiceDialog(int Index, const QStringList& Items, const QString& Caption)
@@ -61,7 +63,11 @@ int TimedMessage(const QString& Msg, MsgType Kind, const Buttons& Buttons, doubl
     r.msgType = Kind;
     r.buttons = Buttons;
     r.index = -1;
-    r.timeoutMs = int(std::max<int64_t>(0, RoundInt64(Seconds * 10)) * 100);
+    // Tenths of a second, kept within the int of the request.
+    constexpr int64_t maxSteps = std::numeric_limits<int>::max() / 100;
+    const double tenths = Seconds * 10;
+    const int64_t steps = !(tenths > 0) ? 0 : tenths >= double(maxSteps) ? maxSteps : RoundInt64(tenths);
+    r.timeoutMs = int(steps * 100);
     const DialogResult a = interaction().ask(r);
     return a.index == laufzeitdialoge::ClickedMarker ? a.button : 0;
 }

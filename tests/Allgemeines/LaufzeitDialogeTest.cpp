@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace platform;
 
 namespace {
@@ -89,6 +92,21 @@ TEST_F(Scripted, TimedMessageRunsOutWithoutAnswer)
     EXPECT_EQ(script->requests()[0].timeoutMs, 4000);
     EXPECT_EQ(TimedMessage(QStringLiteral("x"), MsgType::Information, {mrOk}, 0.26), 0);
     EXPECT_EQ(script->requests()[1].timeoutMs, 300);
+}
+
+TEST_F(Scripted, TimedMessageTimeStaysInRange)
+{
+    constexpr int longest = std::numeric_limits<int>::max() / 100 * 100;
+    const std::pair<double, int> cases[] = {
+        {0, 0}, {-3, 0}, {std::nan(""), 0}, {0.04, 0}, {1.5, 1500}, {1e9, longest}, {HUGE_VAL, longest},
+    };
+    for (const auto& [seconds, ms] : cases) {
+        SCOPED_TRACE(seconds);
+        script->clear();
+        EXPECT_EQ(TimedMessage(QStringLiteral("x"), MsgType::Information, {mrOk}, seconds), 0);
+        ASSERT_EQ(script->requests().size(), 1);
+        EXPECT_EQ(script->requests()[0].timeoutMs, ms);
+    }
 }
 
 TEST_F(Scripted, HintWindowRequests)
