@@ -187,6 +187,9 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& graphic)
         break;
     }
     addSize(*image, jpeg->Width(), jpeg->Height());
+    // Adobe CMYK data holds inverted ink; the decode array turns it back.
+    if (jpeg->AdobeInverted())
+        image->Attributes().AddItem("Decode", TPdfArray::CreateNumArray(nullptr, {1, 0, 1, 0, 1, 0, 1, 0}));
     addFilter(*image, "DCTDecode");
     return image;
 }

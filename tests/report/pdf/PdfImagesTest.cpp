@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -165,7 +166,9 @@ TEST(PdfJpegImage, KeepsTheDataAndDeclaresTheColourSpaceOfItsComponents)
     const struct {
         int components;
         const char* space;
-    } cases[] = {{1, "/DeviceGray"}, {3, "/DeviceRGB"}, {4, "/DeviceCMYK"}};
+        const char* decode;
+    } cases[] = {{1, "/DeviceGray", ""}, {3, "/DeviceRGB", ""},
+                 {4, "/DeviceCMYK", "/Decode [1 0 1 0 1 0 1 0 ]\r\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.components);
         const std::string data = pdftest::makeJpeg(20, 10, c.components);
@@ -181,7 +184,7 @@ TEST(PdfJpegImage, KeepsTheDataAndDeclaresTheColourSpaceOfItsComponents)
         EXPECT_EQ(written.substr(0, written.find("stream\r\n")),
                   "<<\r\n/Length " + std::to_string(data.size()) + "\r\n/Filter [/DCTDecode ]\r\n/Type /XObject\r\n"
                   "/Subtype /Image\r\n/ColorSpace " + c.space + "\r\n/Width 20\r\n/Height 10\r\n"
-                  "/BitsPerComponent 8\r\n>>\r\n");
+                  "/BitsPerComponent 8\r\n" + c.decode + ">>\r\n");
     }
 }
 
@@ -276,6 +279,41 @@ TEST(PdfImagesFile, OutsideReadersSeeTheDeclaredImages)
                                              .arg(QString::fromLatin1(expected[i].encoding)));
         EXPECT_TRUE(lines[static_cast<int>(i) + 2].contains(pattern));
     }
+}
+
+TEST(PdfImagesFile, AdobeCmykJpegShowsTheColoursOfItsBitmap)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TJPEGImage cmyk;
+    cmyk.LoadFromData(pdftest::makeJpeg(40, 30, 4));
+    ASSERT_TRUE(cmyk.AdobeInverted());
+    const TBitmap bitmap = cmyk.ToBitmap();
+    TPdfDoc doc;
+    doc.NewDoc();
+    doc.AddPage();
+    doc.AddXObject("Cmyk", CreatePdfImage(cmyk, "Pdf-Jpeg"));
+    doc.GetCanvas()->DrawXObject(0, 0, 1192, 1684, "Cmyk");
+    const QString path = pdftest::saveTo(doc, dir.path(), QStringLiteral("cmyk.pdf"));
+    // one pixel in the middle of the page at 10 dpi (83 x 117 pixels)
+    const QString out = dir.filePath(QStringLiteral("page"));
+    const auto render = pdftest::runTool(
+        QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-singlefile"),
+                                     QStringLiteral("-x"), QStringLiteral("41"), QStringLiteral("-y"),
+                                     QStringLiteral("58"), QStringLiteral("-W"), QStringLiteral("1"),
+                                     QStringLiteral("-H"), QStringLiteral("1"), path, out});
+    ASSERT_EQ(render.exitCode, 0) << render.output.toStdString();
+    QFile ppm(out + QStringLiteral(".ppm"));
+    ASSERT_TRUE(ppm.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ppm.readAll();
+    ASSERT_GE(bytes.size(), 3);
+    const auto* const rgb = reinterpret_cast<const unsigned char*>(bytes.constData() + bytes.size() - 3);
+    // the page centre shows the picture's middle column; colour management
+    // of the viewer moves the channels a little, inverted ink a lot
+    const TPaletteEntry expected = bitmap.Pixel(20, 15);
+    EXPECT_NEAR(rgb[0], expected.Red, 40);
+    EXPECT_NEAR(rgb[1], expected.Green, 40);
+    EXPECT_NEAR(rgb[2], expected.Blue, 40);
 }
 
 } // namespace
