@@ -2,6 +2,7 @@
 // command line, user name, other programs and whole files.
 #include "Allgemeines/Lib.h"
 
+#include "Allgemeines/LaufzeitDialoge.h"
 #include "platform/Folders.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
@@ -205,22 +206,14 @@ QString askUserName()
     for (;;) {
         if (platform::interaction().isUnattended())
             return {};
-        platform::DialogRequest request;
-        request.kind = platform::DialogKind::Choice;
-        request.caption = caption;
-        request.items = items;
-        request.index = -1;
-        request.buttons = {platform::mrOk, platform::mrCancel};
-        const platform::DialogResult answer = platform::interaction().ask(request);
+        const int index = ChoiceDialog(-1, items, caption);
         QString name;
-        if (answer.button == platform::mrOk && answer.index >= 0 && answer.index < items.size()) {
-            if (answer.index == items.size() - 1) {
-                QString value;
-                if (platform::InputQuery(caption, QStringLiteral("Name"), value) && value.size() >= 2)
-                    name = value;
-            } else {
-                name = items.at(answer.index);
-            }
+        if (index == items.size() - 1) {
+            QString value;
+            if (platform::InputQuery(caption, QStringLiteral("Name"), value) && value.size() >= 2)
+                name = value;
+        } else if (index >= 0) {
+            name = items.at(index);
         }
         if (!name.isEmpty())
             return name;
@@ -361,12 +354,10 @@ bool RestoreWindowPosEx(TFormBounds& Form, const QString& AppName, bool AskReset
     if (value.isEmpty())
         return false;
     if (AskReset && qGuiApp && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
-        platform::DialogRequest request;
-        request.kind = platform::DialogKind::CustomButtons;
-        request.msgType = platform::MsgType::Confirmation;
-        request.text = QStringLiteral("Soll die Fenster-Position für ") + app + QStringLiteral(" zurückgesetzt werden?");
-        request.items = {QStringLiteral("Rücksetzen"), QStringLiteral("Nicht ändern")};
-        if (platform::interaction().ask(request).index == 0)
+        const QString question =
+            QStringLiteral("Soll die Fenster-Position für ") + app + QStringLiteral(" zurückgesetzt werden?");
+        if (MessageDlgCaptions(question, platform::MsgType::Confirmation,
+                               {QStringLiteral("Rücksetzen"), QStringLiteral("Nicht ändern")}) == 1)
             return false;
     }
     return ApplyWindowPosValue(value, GetVirtualDesktopRect(), Form, Extra);

@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -184,6 +186,40 @@ TEST_F(LibUmgebung, WindowPositionRoundTripThroughTheRegistry)
     EXPECT_EQ(form.Bounds, QRect(50, 60, 320, 240));
     EXPECT_EQ(extra, QStringLiteral("x"));
     EXPECT_TRUE(m_ui->requests().isEmpty()); // Ctrl is not held
+}
+
+TEST_F(LibUmgebung, CtrlHeldOffersToResetTheWindowPosition)
+{
+    WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("Software\\Mirova\\TEST"), QStringLiteral("WindowPos"),
+                  QStringLiteral("N50/60/320/240/x"));
+    QWindow window;
+    QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+
+    DialogResult reset;
+    reset.index = 0;
+    DialogResult keep;
+    keep.index = 1;
+    m_ui->push(reset);
+    m_ui->push(keep);
+
+    TFormBounds form;
+    form.Bounds = QRect(20, 30, 400, 300);
+    QString extra;
+    EXPECT_FALSE(RestoreWindowPosEx(form, QStringLiteral("TEST"), true, extra));
+    EXPECT_EQ(form.Bounds, QRect(20, 30, 400, 300));
+    EXPECT_TRUE(RestoreWindowPosEx(form, QStringLiteral("TEST"), true, extra));
+    EXPECT_EQ(form.Bounds, QRect(50, 60, 320, 240));
+    // Without AskReset nobody is asked, Ctrl or not.
+    EXPECT_TRUE(RestoreWindowPosEx(form, QStringLiteral("TEST"), false, extra));
+    QTest::keyRelease(&window, Qt::Key_Control, Qt::ControlModifier);
+
+    ASSERT_EQ(m_ui->requests().size(), 2);
+    const platform::DialogRequest& question = m_ui->requests()[0];
+    EXPECT_EQ(question.kind, DialogKind::CustomButtons);
+    EXPECT_EQ(question.msgType, platform::MsgType::Confirmation);
+    EXPECT_EQ(question.text, QStringLiteral("Soll die Fenster-Position für TEST zurückgesetzt werden?"));
+    EXPECT_EQ(question.items, (QStringList{QStringLiteral("Rücksetzen"), QStringLiteral("Nicht ändern")}));
 }
 
 // --- Folders ------------------------------------------------------------------------
