@@ -234,7 +234,7 @@ DialogResult TimedForm(const DialogRequest& r)
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         bar->setValue(bar->value() + 1);
-        if (bar->value() >= steps)
+        if (bar->value() >= steps || !form.isVisible())
             loop.quit();
     });
     QObject::connect(&form, &QDialog::finished, &loop, &QEventLoop::quit);

@@ -165,6 +165,22 @@ TEST_F(QtDialogs, TimedMessage)
     EXPECT_EQ(maximum, 40);
 }
 
+TEST_F(QtDialogs, TimedMessageStopsWhenHidden)
+{
+    int lastStep = -1;
+    int maximum = -1;
+    whenShown([&](QWidget* w) {
+        auto* bar = w->findChild<QProgressBar*>();
+        maximum = bar->maximum();
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [&lastStep](int v) { lastStep = v; });
+        w->hide();
+    });
+    EXPECT_EQ(TimedMessage(QStringLiteral("Weiter?"), MsgType::Information, {mrOk}, 0.5), 0);
+    EXPECT_EQ(maximum, 5);
+    // The first step after hiding ends the wait.
+    EXPECT_EQ(lastStep, 1);
+}
+
 TEST_F(QtDialogs, HintWindow)
 {
     ShowHintWindow(QStringLiteral("Optimiere KVH 60x120"), 10, 20);
