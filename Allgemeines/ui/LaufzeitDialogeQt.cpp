@@ -39,7 +39,7 @@ QString typeCaption(MsgType type, bool task)
     case MsgType::Warning: return QStringLiteral("Warnung");
     case MsgType::Error: return QStringLiteral("Fehler");
     case MsgType::Information: return QStringLiteral("Information");
-    case MsgType::Confirmation: return task ? QStringLiteral("Best\u00E4tigung") : QStringLiteral("Best\u00E4tigen");
+    case MsgType::Confirmation: return QStringLiteral("Best\u00E4tigung");
     case MsgType::Custom: break;
     }
     return task ? QString() : QApplication::applicationDisplayName();

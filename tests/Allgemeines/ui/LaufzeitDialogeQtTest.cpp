@@ -146,8 +146,13 @@ TEST_F(QtDialogs, OwnCaptions)
         whenShown([&](QWidget* w) { buttonWithText(w, captions[pick])->click(); });
         EXPECT_EQ(MessageDlgCaptions(QStringLiteral("Buchung?"), MsgType::Confirmation, captions), pick + 1);
     }
-    whenShown([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    QString title;
+    whenShown([&](QWidget* w) {
+        title = w->windowTitle();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
     EXPECT_EQ(MessageDlgCaptions(QStringLiteral("Buchung?"), MsgType::Confirmation, captions), 0);
+    EXPECT_EQ(title, QStringLiteral("Best\u00E4tigung"));
     whenShown([](QWidget* w) { w->close(); });
     EXPECT_EQ(MessageDlgCaptions(QStringLiteral("Buchung?"), MsgType::Confirmation, captions), 0);
 }
@@ -219,11 +224,13 @@ TEST_F(QtDialogs, TaskMessageInBothForms)
 
     QList<int> widths;
     whenShown([&](QWidget* w) {
+        title = w->windowTitle();
         for (const QString& c : captions)
             widths << buttonWithText(w, c)->width();
         buttonWithText(w, QStringLiteral("Reste"))->click();
     });
     EXPECT_EQ(TaskMessage(QStringLiteral("Stammdaten eingeben"), MsgType::Confirmation, captions, true), 2);
+    EXPECT_EQ(title, QStringLiteral("Best\u00E4tigung"));
     ASSERT_EQ(widths.size(), 3);
     EXPECT_EQ(widths[0], widths[1]);
     EXPECT_EQ(widths[1], widths[2]);
