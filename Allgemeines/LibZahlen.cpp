@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -432,11 +434,13 @@ QString FormatNumber(double X, int Decimals, bool EmptyIfZero, const QString& Un
 {
     if (X == 0 && EmptyIfZero)
         return {};
+    // As "%0.*n": at most 18 decimals.
+    const int digits = int(std::min<long long>(std::llabs(Decimals), 18));
     QString r;
     if (Decimals >= 0) {
-        r = fixedText(X, Decimals, true, kDecimal);
+        r = fixedText(X, digits, true, kDecimal);
     } else {
-        r = fixedText(X, -Decimals, true, kDecimal);
+        r = fixedText(X, digits, true, kDecimal);
         while (r.endsWith(u'0'))
             r.chop(1);
         if (r.endsWith(kDecimal))

@@ -159,6 +159,24 @@ TEST(LibFormat, FormatNumber)
     }
 }
 
+// FormatNumber is the "%0.*n" format, also where the precision is large.
+TEST(LibFormat, FormatNumberFollowsTheNumberFormat)
+{
+    for (const double x : {0.0, 1234.5, -0.125, 987654321.0625})
+        for (const int decimals : {0, 1, 3, 18, 25, 1000000}) {
+            SCOPED_TRACE(testing::Message() << x << " " << decimals);
+            const QString n = Format(u"%0.*n", {decimals, x});
+            EXPECT_EQ(FormatNumber(x, decimals), n);
+            QString trimmed = n;
+            while (trimmed.endsWith(u'0'))
+                trimmed.chop(1);
+            if (trimmed.endsWith(u','))
+                trimmed.chop(1);
+            EXPECT_EQ(FormatNumber(x, -decimals), decimals == 0 ? n : trimmed);
+        }
+    EXPECT_EQ(FormatNumber(1.5, std::numeric_limits<int>::min()), u"1,5");
+}
+
 TEST(LibFormat, FloatToStrDotAndGeneral)
 {
     EXPECT_EQ(FloatToStrDot(12.5, 2), u"12.50");
