@@ -197,6 +197,26 @@ TEST(FastReplace, AgreesWithQStringOnRandomTexts)
     }
 }
 
+// A replacement so long that the upper bound of the result does not fit:
+// the buffer starts smaller and has to grow while replacing.
+TEST(FastReplace, GrowsWhenTheUpperBoundIsTooLarge)
+{
+    QString replace(1 << 20, u'r');
+    replace[0] = u'<';
+    replace[replace.size() - 1] = u'>';
+    for (const int matches : {1, 2, 5}) {
+        QString text(3000, u'.');
+        for (int k = 0; k < matches; ++k)
+            text[k * 600 + 7] = u'X';
+        QString ours = text;
+        QString ref = text;
+        ref.replace(u'x', replace, Qt::CaseInsensitive);
+        EXPECT_EQ(FastReplaceAll(u"x", replace, ours, true), matches);
+        EXPECT_EQ(ours.size(), ref.size());
+        EXPECT_TRUE(ours == ref) << "matches " << matches;
+    }
+}
+
 TEST(FastReplace, ReplaceMayBeAViewIntoTheText)
 {
     QString s = QStringLiteral("ab-ab");
