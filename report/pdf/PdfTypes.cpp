@@ -288,7 +288,9 @@ void TPdfArray::WriteValueToStream(TPdfByteStream& stream)
 
 void TPdfArray::AddOwned(std::unique_ptr<TPdfObject> item)
 {
-    if (!item || item->ObjectType() != TPdfObjectType::otDirect)
+    // A reference object is kept as it is; an indirect object belongs to the
+    // cross-reference table and comes by pointer.
+    if (!item || item->ObjectType() == TPdfObjectType::otIndirect)
         throw EPdfInvalidValue(kWrongObject);
     m_items.push_back(std::move(item));
 }
@@ -343,7 +345,7 @@ void TPdfDictionary::WriteValueToStream(TPdfByteStream& stream)
 
 void TPdfDictionary::AddOwned(const std::string& key, std::unique_ptr<TPdfObject> value, bool isInternal)
 {
-    if (!value || value->ObjectType() != TPdfObjectType::otDirect)
+    if (!value || value->ObjectType() == TPdfObjectType::otIndirect)
         throw EPdfInvalidValue(kWrongObject);
     RemoveItem(key);
     m_elements.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(value), isInternal));

@@ -217,7 +217,7 @@ public:
                                                      const std::vector<std::int32_t>& values);
     void WriteValueToStream(TPdfByteStream& stream) override;
 
-    // Takes a direct object; returns it.
+    // Takes a direct or reference object; returns it.
     template <class T>
     T* AddItem(std::unique_ptr<T> item)
     {
@@ -263,7 +263,7 @@ public:
     explicit TPdfDictionary(TPdfObjectMgr* objectMgr = nullptr) : m_objectMgr(objectMgr) {}
     void WriteValueToStream(TPdfByteStream& stream) override;
 
-    // Takes a direct object; returns it.
+    // Takes a direct or reference object; returns it.
     template <class T>
     T* AddItem(const std::string& key, std::unique_ptr<T> value)
     {

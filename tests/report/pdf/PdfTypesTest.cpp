@@ -178,6 +178,27 @@ TEST(PdfReferences, MisuseRaises)
     TPdfVirtualObject reference(9);
     EXPECT_EQ(reference.ObjectType(), TPdfObjectType::otVirtual);
     EXPECT_EQ(refBytes(reference), "9 0 R");
+
+    // an owned object that claims a number belongs to no table
+    auto numbered = std::make_unique<TPdfNumber>(1);
+    numbered->SetObjectNumber(4);
+    TPdfArray array;
+    EXPECT_THROW(array.AddItem(std::move(numbered)), EPdfInvalidValue);
+    EXPECT_EQ(array.ItemCount(), 0);
+}
+
+TEST(PdfReferences, ReferenceObjectsCanBeAddedAsTheyAre)
+{
+    Registry registry;
+    auto* const target = registry.Add(std::make_unique<TPdfDictionary>(&registry));
+    TPdfArray array(&registry);
+    array.AddItem(TPdfVirtualObject::CreateVirtual(target->ObjectNumber()));
+    TPdfDictionary dictionary(&registry);
+    dictionary.AddItem("Target", TPdfVirtualObject::CreateVirtual(target->ObjectNumber()));
+    EXPECT_EQ(valueBytes(array), "[1 0 R ]");
+    EXPECT_EQ(valueBytes(dictionary), "<<\r\n/Target 1 0 R\r\n>>");
+    EXPECT_EQ(array.Items(0), target);
+    EXPECT_EQ(dictionary.ValueByName("Target"), target);
 }
 
 TEST(PdfDictionary, KeepsInsertionOrderAndMovesReplacedKeysToTheEnd)
