@@ -16,21 +16,38 @@ bool executeFileDialog(TFileDialog& d, DialogKind kind)
     r.filter = d.Filter;
     r.filterIndex = d.FilterIndex;
     r.buttons = {mrOk, mrCancel};
-    const DialogResult a = interaction().ask(r);
-    if (a.button != mrOk)
-        return false;
-    QStringList files = a.values.isEmpty() && !a.value.isEmpty() ? QStringList{a.value} : a.values;
-    if (files.isEmpty())
-        return false;
-    if (!d.DefaultExt.isEmpty()) {
-        for (QString& f : files)
-            if (QFileInfo(f).suffix().isEmpty())
-                f += QLatin1Char('.') + d.DefaultExt;
+    for (;;) {
+        const DialogResult a = interaction().ask(r);
+        if (a.button != mrOk)
+            return false;
+        QStringList files = a.values.isEmpty() && !a.value.isEmpty() ? QStringList{a.value} : a.values;
+        if (files.isEmpty())
+            return false;
+        bool extended = false;
+        if (!d.DefaultExt.isEmpty()) {
+            for (QString& f : files)
+                if (QFileInfo(f).suffix().isEmpty()) {
+                    f += QLatin1Char('.') + d.DefaultExt;
+                    extended = true;
+                }
+        }
+        // The dialog checked the name without the extension; the file
+        // that will really be written must be asked for too.
+        if (kind == DialogKind::SaveFile && extended && (d.Options & ofOverwritePrompt)
+            && QFileInfo::exists(files.front())
+            && MessageDlg(QStringLiteral("%1 ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?")
+                              .arg(QFileInfo(files.front()).fileName()),
+                          MsgType::Warning, {mrYes, mrNo}, mrNo)
+                   != mrYes) {
+            r.value = files.front();
+            r.filterIndex = a.filterIndex;
+            continue;
+        }
+        d.Files = files;
+        d.FileName = files.front();
+        d.FilterIndex = a.filterIndex;
+        return true;
     }
-    d.Files = files;
-    d.FileName = files.front();
-    d.FilterIndex = a.filterIndex;
-    return true;
 }
 
 } // namespace

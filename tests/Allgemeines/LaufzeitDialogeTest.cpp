@@ -1,6 +1,9 @@
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/VistaTools.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,6 +172,66 @@ TEST_F(Scripted, FileDialogsKeepTheFilterIndex)
     EXPECT_EQ(script->requests().back().kind, DialogKind::OpenFiles);
     EXPECT_EQ(d.Files, many.values);
     EXPECT_EQ(d.FileName, QStringLiteral("a.KVH"));
+}
+
+TEST_F(Scripted, SavingAsksBeforeReplacingTheFileWithTheAddedExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = dir.filePath(QStringLiteral("neu.KVH"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        int options;
+        QList<int> answers; // to the question, in order
+        QString typedSecond; // typed when the dialog comes back
+        bool result;
+        QString fileName;
+        int questions;
+    };
+    const Case cases[] = {
+        {ofOverwritePrompt, {mrYes}, QString(), true, existing, 1},
+        {ofOverwritePrompt, {mrNo}, dir.filePath(QStringLiteral("anders")), true,
+         dir.filePath(QStringLiteral("anders.KVH")), 1},
+        {ofOverwritePrompt, {mrNo}, QString(), false, QStringLiteral("alt.KVH"), 1},
+        {0, {}, QString(), true, existing, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typedSecond.toStdString() + " " + std::to_string(c.options));
+        script->clear();
+        TFileDialog d;
+        d.FileName = QStringLiteral("alt.KVH");
+        d.DefaultExt = QStringLiteral("KVH");
+        d.Options = c.options;
+        DialogResult typed;
+        typed.button = mrOk;
+        typed.value = dir.filePath(QStringLiteral("neu"));
+        script->push(typed);
+        for (const int b : c.answers)
+            script->pushButton(b);
+        if (!c.typedSecond.isEmpty()) {
+            typed.value = c.typedSecond;
+            script->push(typed);
+        }
+        EXPECT_EQ(ExecuteSaveDialog(d), c.result);
+        EXPECT_EQ(d.FileName, c.fileName);
+        int questions = 0;
+        for (const DialogRequest& r : script->requests())
+            if (r.kind == DialogKind::Message) {
+                ++questions;
+                EXPECT_EQ(r.text, QStringLiteral("neu.KVH ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?"));
+                EXPECT_EQ(r.defaultButton, int(mrNo));
+            }
+        EXPECT_EQ(questions, c.questions);
+        // A refused replacement shows the dialog again with that name.
+        ASSERT_EQ(script->requests().size(), c.answers.contains(mrNo) ? 3 : 1 + c.questions);
+        if (c.answers.contains(mrNo)) {
+            EXPECT_EQ(script->requests()[2].kind, DialogKind::SaveFile);
+            EXPECT_EQ(script->requests()[2].value, existing);
+        }
+    }
 }
 
 TEST(VistaTools, SmallHelpers)
