@@ -93,11 +93,23 @@ void TMyGridModel::SetRows(int rows)
         m_rowIndexStale = true;
         endInsertRows();
     } else {
-        beginResetModel();
+        // The dropped rows leave in runs of display rows, bottom run first,
+        // so that views keep their current cell and selection.
+        int d = old;
+        while (d >= 1) {
+            if (m_rowOrder[size_t(d - 1)] <= rows) {
+                --d;
+                continue;
+            }
+            const int last = d;
+            while (d >= 1 && m_rowOrder[size_t(d - 1)] > rows)
+                --d;
+            beginRemoveRows(QModelIndex(), d, last - 1);
+            m_rowOrder.erase(m_rowOrder.begin() + d, m_rowOrder.begin() + last);
+            m_rowIndexStale = true;
+            endRemoveRows();
+        }
         m_rows.resize(size_t(rows));
-        std::erase_if(m_rowOrder, [rows](int d) { return d > rows; });
-        m_rowIndexStale = true;
-        endResetModel();
     }
     if (OnRowCountChanged)
         OnRowCountChanged(old, rows);
@@ -861,7 +873,8 @@ void TMyGridModel::storeBound(int dataCol, int dataRow)
 
 int TMyGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : Rows();
+    // The display order, which shrinks before the storage while rows leave.
+    return parent.isValid() ? 0 : int(m_rowOrder.size());
 }
 
 int TMyGridModel::columnCount(const QModelIndex& parent) const
@@ -871,8 +884,8 @@ int TMyGridModel::columnCount(const QModelIndex& parent) const
 
 bool TMyGridModel::isCell(const QModelIndex& index) const
 {
-    return index.isValid() && index.model() == this && !index.parent().isValid() && index.row() < Rows()
-           && index.column() < Cols();
+    return index.isValid() && index.model() == this && !index.parent().isValid()
+           && index.row() < int(m_rowOrder.size()) && index.column() < Cols();
 }
 
 QModelIndex TMyGridModel::cellIndex(int dataCol, int dataRow) const

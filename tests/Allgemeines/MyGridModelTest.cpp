@@ -38,6 +38,9 @@ TEST(MyGridModel, PassesTheModelTester)
     at.SelectedRows = {1, 3};
     g.DeleteSelection(at);
     EXPECT_EQ(g.rowCount(), 6);
+    g.MoveRowToDisplay(6, 1);
+    g.SetRows(4);
+    EXPECT_EQ(g.rowCount(), 4);
     g.SetRows(2);
     g.SetCols(5);
     g.SetCols(1);

@@ -1,5 +1,6 @@
 #include "Allgemeines/ui/MyGrid.h"
 
+#include "Allgemeines/GridLib.h"
 #include "Allgemeines/GridTestSupport.h"
 
 #include <QAction>
@@ -277,4 +278,24 @@ TEST(MyGrid, CellAndRowChangeEvents)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("cell 0,0>1,1"), QStringLiteral("row 0>1"),
                                  QStringLiteral("cell 1,1>2,1"), QStringLiteral("cell 2,1>2,3"),
                                  QStringLiteral("row 1>3")}));
+}
+
+TEST(MyGrid, RefreshAndFewerRowsKeepTheCurrentCellAndSelection)
+{
+    TMyGrid g;
+    fill(g, 2, 5);
+    g.Model().MoveRowToDisplay(5, 1); // display order 5, 1, 2, 3, 4
+    selectRows(g, {4}, 4);
+    g.SetCurrentDataCell(2, 3);
+    RefreshRows(g.Model());
+    EXPECT_EQ(g.CurrentDataCol(), 2);
+    EXPECT_EQ(g.CurrentDataRow(), 3);
+    EXPECT_EQ(g.Selection().SelectedRows, QList<int>{4});
+
+    g.SetRows(3); // drops data rows 4 and 5, at display rows 5 and 1
+    EXPECT_EQ(column(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r2"), QStringLiteral("c1r3")}));
+    EXPECT_EQ(g.Model().rowCount(), 3);
+    EXPECT_EQ(g.CurrentDataCol(), 2);
+    EXPECT_EQ(g.CurrentDataRow(), 3);
+    EXPECT_EQ(g.Selection().SelectedRows, QList<int>{3});
 }
