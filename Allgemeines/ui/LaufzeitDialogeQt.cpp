@@ -57,8 +57,9 @@ QStyle::StandardPixmap iconOf(MsgType type)
     return QStyle::SP_CustomBase;
 }
 
-// A message form: icon and text on top, the buttons below. Returns the
-// layout that takes the buttons.
+// A message form: icon and text on top, the buttons in a row below, or
+// stacked under the text and aligned with it. Returns the layout that
+// takes the buttons.
 QBoxLayout* messageForm(QDialog& form, const QString& text, MsgType type, const QString& caption, bool buttonsVertical)
 {
     form.setWindowTitle(caption);
@@ -68,16 +69,27 @@ QBoxLayout* messageForm(QDialog& form, const QString& text, MsgType type, const 
         auto* icon = new QLabel(&form);
         icon->setPixmap(form.style()->standardIcon(iconOf(type)).pixmap(32, 32));
         icon->setAlignment(Qt::AlignTop);
-        top->addWidget(icon);
+        top->addWidget(icon, 0, Qt::AlignTop);
     }
     auto* label = new QLabel(text, &form);
     label->setObjectName(QStringLiteral("Message"));
     label->setWordWrap(true);
-    top->addWidget(label, 1);
     outer->addLayout(top);
-    QBoxLayout* buttons = buttonsVertical ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
-    if (!buttonsVertical)
-        buttons->addStretch();
+    if (buttonsVertical) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addWidget(label);
+        column->addSpacing(10);
+        auto* buttons = new QVBoxLayout;
+        buttons->setSpacing(5);
+        column->addLayout(buttons);
+        column->addStretch();
+        top->addLayout(column, 1);
+        return buttons;
+    }
+    top->addWidget(label, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
     outer->addLayout(buttons);
     return buttons;
 }
@@ -365,7 +377,6 @@ DialogResult ClassicTaskForm(const DialogRequest& r)
         });
         buttons << b;
     }
-    column->setSpacing(5);
     for (QPushButton* b : buttons) {
         b->setFixedWidth(widest);
         column->addWidget(b, 0, Qt::AlignLeft);

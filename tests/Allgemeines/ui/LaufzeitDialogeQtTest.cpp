@@ -223,10 +223,15 @@ TEST_F(QtDialogs, TaskMessageInBothForms)
     EXPECT_EQ(TaskMessage(QStringLiteral("Stammdaten eingeben"), MsgType::Confirmation, captions), 0);
 
     QList<int> widths;
+    QList<QRect> stack;
+    QRect text;
     whenShown([&](QWidget* w) {
         title = w->windowTitle();
-        for (const QString& c : captions)
+        text = w->findChild<QLabel*>(QStringLiteral("Message"))->geometry();
+        for (const QString& c : captions) {
             widths << buttonWithText(w, c)->width();
+            stack << buttonWithText(w, c)->geometry();
+        }
         buttonWithText(w, QStringLiteral("Reste"))->click();
     });
     EXPECT_EQ(TaskMessage(QStringLiteral("Stammdaten eingeben"), MsgType::Confirmation, captions, true), 2);
@@ -234,4 +239,12 @@ TEST_F(QtDialogs, TaskMessageInBothForms)
     ASSERT_EQ(widths.size(), 3);
     EXPECT_EQ(widths[0], widths[1]);
     EXPECT_EQ(widths[1], widths[2]);
+    // Stacked under the text, aligned with it: 10 pixels below the text, 5 between.
+    ASSERT_EQ(stack.size(), 3);
+    EXPECT_EQ(stack[0].left(), text.left());
+    EXPECT_EQ(stack[0].top(), text.bottom() + 1 + 10);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(stack[i].left(), text.left());
+        EXPECT_EQ(stack[i].top(), stack[i - 1].bottom() + 1 + 5);
+    }
 }
