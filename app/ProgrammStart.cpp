@@ -107,7 +107,8 @@ bool TProgramm::ProgrammStart()
     QString home = GetCmdLineValue(QStringLiteral("/HOME"));
     if (home.isEmpty())
         home = QDir::currentPath();
-    g.HomeVerzeichnis = mitTrenner(platform::toNativeSeparators(home));
+    // Absolute: it becomes the current folder, and paths are built on it later.
+    g.HomeVerzeichnis = mitTrenner(QDir(platform::toNativeSeparators(home)).absolutePath());
     g.ProgrammVerzeichnis = mitTrenner(platform::executableFolder());
 
     TUndo& undo = m_auftrag.Undo();

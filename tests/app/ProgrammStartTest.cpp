@@ -95,18 +95,21 @@ protected:
 TEST_F(ProgrammStart, HomeFromOptionOrCurrentFolder)
 {
     ASSERT_TRUE(QDir::setCurrent(home));
-    struct Case { QStringList params; QString want; };
+    struct Case { QStringList params; QString want; QString cwd; };
     const Case cases[] = {
-        {{}, home + "/"},
-        {{"/home=" + dir.path()}, dir.path() + "/"},
-        {{"/HOME=" + home + "/"}, home + "/"},
+        {{}, home + "/", home},
+        {{"/home=" + dir.path()}, dir.path() + "/", home},
+        {{"/HOME=" + home + "/"}, home + "/", home},
         // A path is never mistaken for the option.
-        {{dir.path() + "/home/x.KVH"}, home + "/"},
+        {{dir.path() + "/home/x.KVH"}, home + "/", home},
+        // A relative folder is taken from the folder of the start.
+        {{"/HOME=home"}, home + "/", dir.path()},
+        {{"/HOME=home/../home/"}, home + "/", dir.path()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params.join(' ').toStdString());
         calls.clear();
-        ASSERT_TRUE(QDir::setCurrent(home));
+        ASSERT_TRUE(QDir::setCurrent(c.cwd));
         EXPECT_TRUE(start(c.params));
         EXPECT_EQ(Globals().HomeVerzeichnis, c.want);
         EXPECT_EQ(programm->EinstellungenIni(), c.want + "ZORBEL.INI");
