@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QUrl>
@@ -118,6 +119,19 @@ bool isDocument(const QString& resolved)
     return fi.exists() && (fi.isDir() || !fi.isExecutable());
 }
 
+// An address such as "https://..." or "mailto:...", opened by the
+// desktop's program as the shell did ("C:" is a drive, no scheme).
+bool isAddress(const QString& name)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(name).hasMatch();
+}
+
+bool opensWithDesktop(const QString& resolved, const QString& program)
+{
+    return isDocument(resolved) || (!QFileInfo::exists(resolved) && isAddress(program));
+}
+
 class WaitCursor {
 public:
     WaitCursor()
@@ -142,11 +156,13 @@ struct StartResult {
 StartResult startDetached(const platform::ProcessCommand& command, const QString& dir)
 {
     const QString resolved = resolvedAgainst(command.program, dir);
-    if (isDocument(resolved)) {
-        if (QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(resolved).absoluteFilePath())))
+    if (opensWithDesktop(resolved, command.program)) {
+        const bool file = QFileInfo::exists(resolved);
+        const QUrl url = file ? QUrl::fromLocalFile(QFileInfo(resolved).absoluteFilePath()) : QUrl(command.program);
+        if (url.isValid() && QDesktopServices::openUrl(url))
             return {true, 0};
-        setLastError(kErrorNoAssociation,
-                     QStringLiteral("Kein Programm für %1 zugeordnet.").arg(QFileInfo(resolved).fileName()));
+        setLastError(kErrorNoAssociation, QStringLiteral("Kein Programm für %1 zugeordnet.")
+                                              .arg(file ? QFileInfo(resolved).fileName() : command.program));
         return {false, kErrorNoAssociation};
     }
     platform::ProcessCommand cmd = command;
@@ -166,7 +182,7 @@ bool startAndWait(const platform::ProcessCommand& command, const QString& dir, c
     const QString where = shownName + u' ' + shownParams + kCrLf + QStringLiteral("DIR=") + dir;
     try {
         const QString resolved = resolvedAgainst(command.program, dir);
-        if (isDocument(resolved)) {
+        if (opensWithDesktop(resolved, command.program)) {
             // An associated program cannot be waited for; it is only opened.
             if (startDetached(command, dir).ok)
                 return true;

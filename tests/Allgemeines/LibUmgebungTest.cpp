@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -431,6 +432,32 @@ TEST_F(LibUmgebung, ExecuteFileReportsOnlyWhenAsked)
     EXPECT_TRUE(shownTexts()[0].startsWith(
         QStringLiteral("Error 2 bei ExecuteFile\r\n\"quorva-gibt-es-nicht\" a\r\nDIR=/x\r\nError 2 ")))
         << shownTexts()[0].toStdString();
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// Web and mail addresses go to the desktop's program, as the shell's
+// default verb did; a drive path is no address.
+TEST_F(LibUmgebung, AddressesAreOpenedByTheDesktop)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+    EXPECT_TRUE(ExecuteFile(QStringLiteral("https://example.invalid/hilfe?teil=1")));
+    EXPECT_TRUE(ExecuteAndWait(QStringLiteral("mailto:info@example.invalid")));
+    EXPECT_FALSE(ExecuteFile(QStringLiteral("C:\\Hilfe\\quorva-gibt-es-nicht.exe"), QString(), QString(),
+                             SW_SHOWNORMAL, false));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    EXPECT_EQ(recorder.urls, (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/hilfe?teil=1")),
+                                          QUrl(QStringLiteral("mailto:info@example.invalid"))}));
+    EXPECT_TRUE(shownTexts().isEmpty());
 }
 
 TEST_F(LibUmgebung, OpenInWordpadUsesTheConfiguredCommand)
