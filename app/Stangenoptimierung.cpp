@@ -77,7 +77,7 @@ struct TStangenoptimierung::TSuche {
     std::vector<int> cnt0;
     std::vector<int> bonus;             // +20, 0 or -20 per piece
     std::vector<double> kapazitaet;     // lengths of non-short pieces from k on
-    std::vector<char> langDanach;       // a long piece exists after k
+    std::vector<int> langAb;            // long pieces in entries k and later
     double stange = 0;
     double kerf = 0;
     bool mitFilter = false;
@@ -123,10 +123,10 @@ struct TStangenoptimierung::TSuche {
         cnt0 = cnt;
         const std::size_t m = idx.size();
         kapazitaet.assign(m + 1, 0.0);
-        langDanach.assign(m + 1, 0);
+        langAb.assign(m + 1, 0);
         for (std::size_t k = m; k-- > 0;) {
             kapazitaet[k] = kapazitaet[k + 1] + (bonus[k] < 0 ? 0.0 : len[k] * cnt0[k]);
-            langDanach[k] = char(langDanach[k + 1] || (k + 1 < m && bonus[k + 1] > 0));
+            langAb[k] = langAb[k + 1] + (bonus[k] > 0 ? cnt0[k] : 0);
         }
         knoten.clear();
         pfad.clear();
@@ -207,6 +207,17 @@ struct TStangenoptimierung::TSuche {
         return w < 1 ? 1 : w;
     }
 
+    // How many pieces of more than half the bar can follow piece k in r2.
+    // Each needs more than half the bar, unless a negative kerf gives room
+    // back; negative trims may leave room for more than one.
+    double langeTeileMoeglich(int k, double r2) const
+    {
+        const double vorrat = langAb[k];
+        if (kerf < 0)
+            return vorrat;
+        return std::min(vorrat, std::floor(2 * std::max(r2, 0.0) / stange + 1e-6));
+    }
+
     // True when the level with this best sum and rest has to stop.
     bool uhrStoppt(double besteSumme, double rest)
     {
@@ -258,7 +269,8 @@ struct TStangenoptimierung::TSuche {
             if (beste >= 0) {
                 // The pieces after k fill at most r2 (with a kerf of 0 or more).
                 const double fuellung = kerf >= 0 ? std::min(std::max(r2, 0.0), kapazitaet[k]) : kapazitaet[k];
-                const double schranke = (len[k] + fuellung) / stange * 100 + bonus[k] + (langDanach[k] ? 20 : 0);
+                const double schranke =
+                    (len[k] + fuellung) / stange * 100 + bonus[k] + 20.0 * langeTeileMoeglich(k, r2);
                 if (std::max(schranke + kWertRand, 1.0) <= besterWert) {
                     ketteMerken(k, rest, cnt[k]);
                     gesucht = false;

@@ -309,3 +309,50 @@ TEST(StangenoptimierungReferenz, GrobeLaengenWieDieEinfacheSuche)
 }
 
 } // namespace
+
+namespace {
+
+// Negative trims leave room for more than one piece of over half the bar,
+// a negative kerf gives room back after every cut: plans still agree.
+TEST(StangenoptimierungReferenz, NegativeAnschnitteUndSchnittstaerken)
+{
+    struct Art {
+        const char* name;
+        bool negativeAnschnitte;
+        bool negativerSchnitt;
+    };
+    const Art arten[] = {{"Anschnitte", true, false}, {"Schnittstaerke", false, true}};
+    for (const Art& art : arten) {
+        for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+            SCOPED_TRACE(testing::Message() << art.name << ", seed " << seed);
+            std::mt19937_64 rng(seed * 7);
+            const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+            TStangenoptimierung o;
+            o.Uhr = [] { return std::int64_t(0); };
+            const int eintraege = zahl(2, 7);
+            for (int i = 0; i < eintraege; ++i)
+                o.AuftragHinzufuegen({i + 1, zahl(1, 3), zahl(5, 90) * 100.0, kMaterial});
+            o.AuftragSortieren();
+            o.Daten.Stangenlaenge = zahl(40, 130) * 100.0;
+            o.Daten.Schnittstaerke = art.negativerSchnitt ? -zahl(1, 300) : zahl(0, 5);
+            if (art.negativeAnschnitte) {
+                o.Daten.Anschnitt1 = -zahl(0, 8000);
+                o.Daten.Anschnitt2 = -zahl(0, 3000);
+            }
+            TBestand bestand;
+            o.BestandFuerMaterial(kMaterial, bestand);
+
+            TBestand bestandS = bestand;
+            TErgebnis planS;
+            const bool okS = o.StangeOptimieren(bestandS, planS);
+            TBestand bestandR = bestand;
+            const referenz::TSuchErgebnis r = referenz::StangeOptimieren(o, bestandR);
+
+            ASSERT_EQ(okS, r.Gefunden);
+            ASSERT_EQ(planS, r.Plan);
+            ASSERT_EQ(o.Meldung, r.Meldung);
+        }
+    }
+}
+
+} // namespace
