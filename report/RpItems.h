@@ -32,6 +32,11 @@ public:
     virtual void Print(TRpCanvas* canvas, TRect rect);
     virtual bool IsPrintable() const;
     TRpPage* Page() const;
+    // True for an item that flows over pages and breaks them itself.
+    virtual bool BreaksPagesItself() const { return false; }
+    // Bottom of what the last Print put on the page; 0 when it keeps to
+    // the rectangle it was given.
+    virtual int PrintedBottom() const { return 0; }
 
 protected:
     void CheckParent(TRpControl* parent) const override;

@@ -185,7 +185,8 @@ void TRpPanel::Print(TRpCanvas* canvas, TRect rect)
         auto* item = dynamic_cast<TRpItem*>(child);
         if (!item || !item->IsPrintable())
             continue;
-        if (page && Align() == alTop && r.Bottom > page->BottomLimit && !page->InPageChange()) {
+        if (page && Align() == alTop && r.Bottom > page->BottomLimit && !page->InPageChange()
+            && !item->BreaksPagesItself()) {
             page->PageBreak();
             const int shift = r.Top - page->CurrentY;
             r.Top -= shift;
@@ -194,6 +195,8 @@ void TRpPanel::Print(TRpCanvas* canvas, TRect rect)
             rect.Bottom -= shift;
         }
         item->Print(canvas, r);
+        if (item->PrintedBottom() > 0)
+            r.Bottom = item->PrintedBottom();
         if (page && !(dynamic_cast<TRpImage*>(item) && item->Align() == alLeft))
             page->CurrentY = std::max(page->CurrentY, r.Bottom);
     }

@@ -69,6 +69,58 @@ TEST_F(RpPageTest, BandTallerThanTheSpaceLeftBreaksOrIsCut)
     }
 }
 
+// An item that may flow over pages by itself, as a long rich text does.
+class FlowingItem : public TRpItem {
+public:
+    FlowingItem(bool breaksItself, int printedBottom) : m_breaks(breaksItself), m_bottom(printedBottom) {}
+    bool BreaksPagesItself() const override { return m_breaks; }
+    int PrintedBottom() const override { return m_bottom; }
+    void Print(TRpCanvas*, TRect rect) override
+    {
+        printed = rect;
+        pageNumber = Page()->Report()->PageNumber();
+    }
+    TRect printed;
+    int pageNumber = 0;
+
+private:
+    bool m_breaks;
+    int m_bottom;
+};
+
+TEST_F(RpPageTest, AnItemThatBreaksPagesItselfIsNotMovedToTheNextPage)
+{
+    struct Case {
+        const char* what;
+        bool breaksItself;
+        int printedBottom;
+        int pages;
+        int itemPage;
+        int itemTop;
+        int currentYAfter;
+    };
+    // 40 rows end at 1333, the summary at 1383; the item of 400 passes 1612.
+    const Case cases[] = {
+        {"plain item moves to the next page", false, 0, 2, 2, 73, 473},
+        {"flowing item stays", true, 0, 1, 1, 1383, 1783},
+        {"flowing item reports where it ended", true, 1600, 1, 1, 1383, 1600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(40);
+        TRpLayoutPanel* band = rptest::AddBand(r.Page.get(), QStringLiteral("Fluss"), btSummary, alTop, 400, 100);
+        auto* item = NewControl<FlowingItem>(band, c.breaksItself, c.printedBottom);
+        item->SetBounds(0, 0, 600, 400);
+        int after = 0;
+        band->AfterPrint = [&](TRpControl*, TRpCanvas*, const TRect&) { after = r.Page->CurrentY; };
+        const QStringList pages = Print({r.Page.get()}, QStringLiteral("fluss.pdf"));
+        EXPECT_EQ(pages.size(), c.pages);
+        EXPECT_EQ(item->pageNumber, c.itemPage);
+        EXPECT_EQ(item->printed.Top, c.itemTop);
+        EXPECT_EQ(after, c.currentYAfter);
+    }
+}
+
 TEST_F(RpPageTest, BottomAlignedFooterSetsTheBottomLimit)
 {
     rptest::SyntheticReport r = rptest::MakeSyntheticReport(3);
