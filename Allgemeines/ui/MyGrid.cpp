@@ -263,10 +263,15 @@ void TMyGrid::PasteFromClipboard()
 
 void TMyGrid::InsertRowAt(int displayRow)
 {
-    setUpdatesEnabled(false);
+    // Drawing resumes also when the position is refused.
+    struct Suspend {
+        QWidget* w;
+        explicit Suspend(QWidget* widget) : w(widget) { w->setUpdatesEnabled(false); }
+        ~Suspend() { w->setUpdatesEnabled(true); }
+    } suspend(this);
     m_model->InsertRowAt(displayRow);
-    setUpdatesEnabled(true);
 }
+
 
 void TMyGrid::InsertEmptyRow()
 {

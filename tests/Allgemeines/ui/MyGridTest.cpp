@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 void fill(TMyGrid& g, int cols, int rows)
@@ -156,6 +158,9 @@ TEST(MyGrid, InsertAndDuplicate)
     g.DuplicateRow();
     EXPECT_EQ(duplicates, 1);
     EXPECT_EQ(g.Rows(), 3);
+    EXPECT_THROW(g.InsertRowAt(5), std::out_of_range);
+    EXPECT_EQ(g.Rows(), 3);
+    EXPECT_TRUE(g.updatesEnabled());
     selectRows(g, {}, 1);
     g.InsertEmptyRow();
     EXPECT_EQ(column(g, 1), (QStringList{QString(), QStringLiteral("c1r1"), QStringLiteral("c1r2"),
