@@ -10,6 +10,9 @@ TRealEdit::TRealEdit(QWidget* parent)
 {
     resize(121, 25);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette p = palette();
+    p.setColor(QPalette::PlaceholderText, QColor(192, 192, 192));
+    setPalette(p);
 }
 
 void TRealEdit::SetFormatReal(TRealFormat format)
@@ -46,7 +49,27 @@ void TRealEdit::SetunitDesc(const QString& unit)
 void TRealEdit::SetHint(const QString& hint)
 {
     setToolTip(hint);
-    setPlaceholderText(hint);
+    m_hint = hint;
+    showHint();
+}
+
+void TRealEdit::showHint()
+{
+    const bool fits = width() >= fontMetrics().horizontalAdvance(m_hint) + 10;
+    setPlaceholderText(isEnabled() && fits ? m_hint : QString());
+}
+
+void TRealEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    showHint();
+}
+
+void TRealEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
+        showHint();
 }
 
 double TRealEdit::Value() const

@@ -30,7 +30,8 @@ public:
     void SetProcessKey(TKeySet keys) { m_processKey = keys; }
     int GlobalUnitID() const { return m_globalUnitID; }
     void SetGlobalUnitID(int id) { m_globalUnitID = qBound(-1, id, 9); }
-    // The hint is shown as a placeholder while the field is empty.
+    // The hint is shown as a placeholder while the field is empty and
+    // enabled and at least the hint's width + 10 pixels wide.
     void SetHint(const QString& hint);
 
     double Value() const;
@@ -47,15 +48,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void pullValue();
     void moveFocus(bool next);
+    void showHint();
 
     TRealEditFormat m_format;
     TKeySet m_processKey = KEY_UP | KEY_DOWN;
     int m_globalUnitID = -1;
     QString m_remembered;
+    QString m_hint;
     int m_mouseX = 0;
     bool m_pulling = false;
 };

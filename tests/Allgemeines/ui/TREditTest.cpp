@@ -140,3 +140,27 @@ TEST_F(Form, MissingPriceSurvivesPassingThrough)
     EXPECT_EQ(edit->Value(), 1e14);
     EXPECT_EQ(events, QStringList{"set"});
 }
+
+TEST(RealEditHint, ShownOnlyWhenEnabledAndWideEnough)
+{
+    QWidget window;
+    window.resize(400, 100);
+    auto& edit = *new TRealEdit(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString hint = QStringLiteral("Betrag in Euro");
+    const int needed = edit.fontMetrics().horizontalAdvance(hint) + 10;
+    edit.resize(needed, 25);
+    edit.SetHint(hint);
+    EXPECT_EQ(edit.placeholderText(), hint);
+    EXPECT_EQ(edit.toolTip(), hint);
+    edit.resize(needed - 1, 25);
+    EXPECT_EQ(edit.placeholderText(), QString());
+    edit.resize(needed + 40, 25);
+    EXPECT_EQ(edit.placeholderText(), hint);
+    edit.setEnabled(false);
+    EXPECT_EQ(edit.placeholderText(), QString());
+    edit.setEnabled(true);
+    EXPECT_EQ(edit.placeholderText(), hint);
+    EXPECT_EQ(edit.palette().color(QPalette::PlaceholderText), QColor(192, 192, 192));
+}
