@@ -15,6 +15,32 @@
 
 #include "Allgemeines/GridLib.h"
 
+namespace {
+
+// Text of an edit field that is the source of a drag; multi-line edits
+// start their drags from their viewport.
+bool editFieldText(QObject* source, QString& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(source)) {
+        text = edit->text();
+        return true;
+    }
+    QObject* owner = source;
+    if (source && (qobject_cast<QTextEdit*>(source->parent()) || qobject_cast<QPlainTextEdit*>(source->parent())))
+        owner = source->parent();
+    if (auto* edit = qobject_cast<QTextEdit*>(owner)) {
+        text = edit->toPlainText();
+        return true;
+    }
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(owner)) {
+        text = edit->toPlainText();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TMyGrid::TMyGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new TMyGridModel(this))
@@ -272,7 +298,6 @@ void TMyGrid::InsertRowAt(int displayRow)
     m_model->InsertRowAt(displayRow);
 }
 
-
 void TMyGrid::InsertEmptyRow()
 {
     const QModelIndex cur = currentIndex();
@@ -304,12 +329,10 @@ void TMyGrid::DropCells(QObject* source, const QPoint& pos)
             block = m.BlockTexts(sel.BlockLeft, sel.BlockTop, sel.BlockRight, sel.BlockBottom);
         else if (sel.CurrentRow > 0)
             block = m.BlockTexts(sel.CurrentCol, sel.CurrentRow, sel.CurrentCol, sel.CurrentRow);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(source)) {
-        block << QStringList{edit->text()};
-    } else if (auto* text = qobject_cast<QTextEdit*>(source)) {
-        block << QStringList{text->toPlainText()};
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(source)) {
-        block << QStringList{plain->toPlainText()};
+    } else {
+        QString text;
+        if (editFieldText(source, text))
+            block << QStringList{text};
     }
     if (block.isEmpty())
         return;
@@ -427,8 +450,8 @@ bool TMyGrid::acceptsDrag(QDropEvent* event)
 {
     if (!(m_options & opDragDrop))
         return false;
-    bool accept = qobject_cast<TMyGrid*>(event->source()) || qobject_cast<QLineEdit*>(event->source())
-                  || qobject_cast<QTextEdit*>(event->source()) || qobject_cast<QPlainTextEdit*>(event->source());
+    QString text;
+    bool accept = qobject_cast<TMyGrid*>(event->source()) || editFieldText(event->source(), text);
     if (OnDragOver)
         OnDragOver(this, event->source(), event->position().toPoint(), accept);
     return accept;

@@ -8,7 +8,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -194,6 +195,16 @@ TEST(MyGrid, DropFromAnotherGridAndAnEditField)
     edit.setText(QStringLiteral("7 St\u00FCck"));
     target.DropCells(&edit, cellCenter(target, 1, 1));
     EXPECT_EQ(target.GetCellText(1, 1), QStringLiteral("7,000 m"));
+
+    // Multi-line edits drag from their viewport.
+    QTextEdit memo;
+    memo.setPlainText(QStringLiteral("4,25"));
+    target.DropCells(memo.viewport(), cellCenter(target, 1, 1));
+    EXPECT_EQ(target.GetCellText(1, 1), QStringLiteral("4,250 m"));
+    QPlainTextEdit plain;
+    plain.setPlainText(QStringLiteral("Text"));
+    target.DropCells(plain.viewport(), cellCenter(target, 2, 1));
+    EXPECT_EQ(target.GetCellText(2, 1), QStringLiteral("Text"));
 
     // Without a selected block only the current cell goes.
     TGridSelection single;
