@@ -1,5 +1,6 @@
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
 
+#include <QBitmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -148,7 +149,14 @@ void TImageCheckBox::SetKind(TImageKind kind)
 
 void TImageCheckBox::setImage(int index, const QPixmap& image)
 {
-    m_images[index] = image;
+    QPixmap copy = image;
+    // Without an alpha channel the colour of the bottom left pixel is
+    // transparent, as for the built-in pictures.
+    if (!copy.isNull() && !copy.hasAlphaChannel()) {
+        const QColor corner = copy.toImage().pixelColor(0, copy.height() - 1);
+        copy.setMask(copy.createMaskFromColor(corner, Qt::MaskInColor));
+    }
+    m_images[index] = copy;
     m_kind = TImageKind::imkOwner;
     if (height() < image.height())
         resize(width(), image.height());

@@ -73,6 +73,30 @@ TEST(ImageCheckBox, KindsAndOwnerImages)
     EXPECT_EQ(box.height(), 30);
 }
 
+TEST(ImageCheckBox, OwnerImagesBecomeTransparent)
+{
+    QImage picture(12, 10, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    for (int y = 3; y < 7; ++y)
+        for (int x = 3; x < 9; ++x)
+            picture.setPixelColor(x, y, Qt::darkGreen);
+    TImageCheckBox box;
+    box.SetImageUnchecked(QPixmap::fromImage(picture));
+    const QImage stored = box.ImageUnchecked().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(stored.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(stored.pixel(11, 9)), 0);
+    EXPECT_EQ(stored.pixelColor(5, 5), QColor(Qt::darkGreen));
+
+    // A picture with its own transparency is kept as it is.
+    QImage alpha(4, 4, QImage::Format_ARGB32);
+    alpha.fill(QColor(0, 0, 255, 255));
+    alpha.setPixelColor(1, 1, QColor(0, 0, 0, 0));
+    box.SetImageGrayed(QPixmap::fromImage(alpha));
+    const QImage kept = box.ImageGrayed().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(kept.pixelColor(0, 3), QColor(0, 0, 255));
+    EXPECT_EQ(qAlpha(kept.pixel(1, 1)), 0);
+}
+
 TEST(ImageCheckBox, DefaultsAndColours)
 {
     TImageCheckBox box;
