@@ -36,7 +36,7 @@ struct TDebugEnvironment {
     std::function<QString()> CommandLine;      // the whole command line as text
 };
 void SetDebugEnvironment(TDebugEnvironment Environment);
-// Forgets the decision and the window (tests).
+// Forgets the decision and closes the window.
 void ResetTrace();
 
 enum class TTraceState { Undecided, Off, On };

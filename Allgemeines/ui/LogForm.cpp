@@ -98,5 +98,11 @@ bool TLogForm::eventFilter(QObject* watched, QEvent* event)
 
 void InstallLogForm()
 {
+    // A window still open at the end must go while the application exists.
+    static const bool aufgeraeumt = [] {
+        qAddPostRoutine(ResetTrace);
+        return true;
+    }();
+    Q_UNUSED(aufgeraeumt);
     SetTraceWindowFactory([] { return std::make_unique<LogFormWindow>(); });
 }

@@ -3,6 +3,8 @@
 #include "Allgemeines/DebugLog.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,10 +31,12 @@ protected:
     }
     void TearDown() override
     {
-        ResetTrace();
+        if (!keepWindow)
+            ResetTrace();
         SetTraceWindowFactory({});
         SetDebugEnvironment({});
     }
+    bool keepWindow = false;
 };
 
 } // namespace
@@ -67,4 +71,27 @@ TEST_F(LogForm, ScrollLockEndsTheTraceAfterTheLine)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->Text(), QStringLiteral("1\t\n2\t"));
     EXPECT_EQ(GetTraceState(), TTraceState::Off);
+}
+
+// Run by the test below in a process of its own: the program ends with
+// the trace window still open.
+TEST_F(LogForm, EndsWithTheWindowOpen)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVA_LOGFORM_KIND"))
+        GTEST_SKIP() << "runs only as the child of ProgramEndsCleanlyWithTheWindowOpen";
+    Log(1);
+    ASSERT_NE(findLogForm(), nullptr);
+    keepWindow = true;
+}
+
+TEST_F(LogForm, ProgramEndsCleanlyWithTheWindowOpen)
+{
+    QProcess kind;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVA_LOGFORM_KIND"), QStringLiteral("1"));
+    kind.setProcessEnvironment(env);
+    kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogForm.EndsWithTheWindowOpen")});
+    ASSERT_TRUE(kind.waitForFinished(-1));
+    EXPECT_EQ(kind.exitStatus(), QProcess::NormalExit) << kind.readAllStandardError().toStdString();
+    EXPECT_EQ(kind.exitCode(), 0) << kind.readAllStandardOutput().toStdString();
 }
