@@ -446,20 +446,22 @@ void TMyGrid::selectEditorText()
         e->selectAll();
 }
 
-bool TMyGrid::acceptsDrag(QDropEvent* event)
+bool TMyGrid::AcceptsDrop(QObject* source, const QPoint& pos)
 {
-    if (!(m_options & opDragDrop))
+    // As with any control, only the grid's own drag-over event accepts.
+    if (!(m_options & opDragDrop) || !OnDragOver)
         return false;
     QString text;
-    bool accept = qobject_cast<TMyGrid*>(event->source()) || editFieldText(event->source(), text);
-    if (OnDragOver)
-        OnDragOver(this, event->source(), event->position().toPoint(), accept);
+    bool accept = qobject_cast<TMyGrid*>(source) || editFieldText(source, text);
+    OnDragOver(this, source, pos, accept);
     return accept;
 }
 
 void TMyGrid::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (acceptsDrag(event))
+    // Entering is allowed wherever the event may accept; the drag moves
+    // decide cell by cell.
+    if ((m_options & opDragDrop) && OnDragOver)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -469,7 +471,7 @@ void TMyGrid::dragMoveEvent(QDragMoveEvent* event)
 {
     // Scroll down before the pointer leaves the grid at its bottom edge.
     QTableView::dragMoveEvent(event);
-    if (acceptsDrag(event))
+    if (AcceptsDrop(event->source(), event->position().toPoint()))
         event->acceptProposedAction();
     else
         event->ignore();

@@ -64,6 +64,10 @@ public:
 
     // True while the grid edits a cell or runs a mouse operation of its own.
     bool IsBusy() const { return state() != QAbstractItemView::NoState; }
+    // Whether a drag from source over pos would be dropped here: only with
+    // drag and drop on, and as OnDragOver decides (a grid or an edit field
+    // is offered as accepted).
+    bool AcceptsDrop(QObject* source, const QPoint& pos);
     // Starts dragging the cells once the pointer moves past the drag threshold.
     void BeginDragAt(const QPoint& pos);
 
@@ -102,7 +106,6 @@ private:
     void createPopup();
     void applyLayout();
     void selectEditorText();
-    bool acceptsDrag(QDropEvent* event);
 
     TMyGridModel* m_model;
     TMyGridOptions m_options = 0;

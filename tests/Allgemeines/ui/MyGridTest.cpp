@@ -315,3 +315,32 @@ TEST(MyGrid, RefreshAndFewerRowsKeepTheCurrentCellAndSelection)
     EXPECT_EQ(g.CurrentDataRow(), 3);
     EXPECT_EQ(g.Selection().SelectedRows, QList<int>{3});
 }
+
+TEST(MyGrid, OnlyTheDragOverEventAcceptsDrops)
+{
+    TMyGrid g;
+    fill(g, 2, 2);
+    TMyGrid other;
+    QLineEdit edit;
+    QObject stranger;
+    const QPoint at(5, 5);
+    // Without the event no drop is taken, as on a list that shows results.
+    EXPECT_FALSE(g.AcceptsDrop(&other, at));
+    EXPECT_FALSE(g.AcceptsDrop(&edit, at));
+
+    QList<bool> offered;
+    bool answer = true;
+    g.OnDragOver = [&](TMyGrid*, QObject*, const QPoint&, bool& accept) {
+        offered << accept;
+        accept = accept && answer;
+    };
+    EXPECT_TRUE(g.AcceptsDrop(&other, at));
+    EXPECT_TRUE(g.AcceptsDrop(&edit, at));
+    EXPECT_FALSE(g.AcceptsDrop(&stranger, at));
+    EXPECT_EQ(offered, (QList<bool>{true, true, false}));
+    answer = false;
+    EXPECT_FALSE(g.AcceptsDrop(&other, at));
+    answer = true;
+    g.SetOptions(DefaultMyGridOptions & ~opDragDrop);
+    EXPECT_FALSE(g.AcceptsDrop(&other, at));
+}
