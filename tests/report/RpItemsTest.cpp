@@ -236,4 +236,71 @@ TEST_F(RpImagePrintTest, SharedImageIsStoredOnceForAllPages)
     }
 }
 
+// Where a picture of 40 x 20 lands in an image item of 200 x 100 at
+// (100, 300) on an A4 page (1684 high); the file holds half the values.
+TEST_F(RpImagePrintTest, PictureIsFittedIntoTheItem)
+{
+    struct Case {
+        TStretchMode stretch;
+        const char* matrix;
+    };
+    const Case cases[] = {
+        // 200 x 100 over the whole item: lower edge at 1684 - 400.
+        {smStretch, "100 0 0 50 50 642 cm"},
+        // Scaled by 5 to 200 x 100 as well (the same ratio).
+        {smStretchProportional, "100 0 0 50 50 642 cm"},
+        // Own size, top-left at the item's corner: lower edge 1684 - 320.
+        {smNone, "20 0 0 10 50 682 cm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.stretch));
+        auto page = std::make_unique<TRpPage>();
+        TRpLayoutPanel* band = rptest::AddBand(page.get(), QStringLiteral("Band"), btDetail, alNone, 300, 100);
+        auto* image = NewControl<TRpImage>(band);
+        image->Name = QStringLiteral("Bild");
+        image->SetBounds(100, 0, 200, 100);
+        image->Stretch = c.stretch;
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 0, 200));
+        image->SetPicture(TRpPicture::FromImage(picture));
+        m_report.FileName = m_dir.filePath(QStringLiteral("bild%1.pdf").arg(int(c.stretch)));
+        ASSERT_TRUE(m_report.PrintPages({page.get()}));
+        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+        EXPECT_TRUE(pdf.contains(QString::fromLatin1(c.matrix))) << pdf.toStdString();
+    }
+}
+
+// A picture of another aspect is centred in the item.
+TEST_F(RpImagePrintTest, ProportionalPictureIsCentred)
+{
+    struct Case {
+        int width;
+        int height;
+        const char* matrix;
+    };
+    const Case cases[] = {
+        // 40 x 40 -> 100 x 100, 50 in from the left.
+        {40, 40, "50 0 0 50 75 642 cm"},
+        // 20 x 40 -> 50 x 100, 75 in from the left.
+        {20, 40, "25 0 0 50 87.5 642 cm"},
+        // 80 x 10 -> 200 x 25, (100 - 25) div 2 = 37 down from the top.
+        {80, 10, "100 0 0 12.5 50 661 cm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matrix);
+        auto page = std::make_unique<TRpPage>();
+        TRpLayoutPanel* band = rptest::AddBand(page.get(), QStringLiteral("Band"), btDetail, alNone, 300, 100);
+        auto* image = NewControl<TRpImage>(band);
+        image->Name = QStringLiteral("Bild");
+        image->SetBounds(100, 0, 200, 100);
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 0, 200));
+        image->SetPicture(TRpPicture::FromImage(picture));
+        m_report.FileName = m_dir.filePath(QStringLiteral("mitte.pdf"));
+        ASSERT_TRUE(m_report.PrintPages({page.get()}));
+        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+        EXPECT_TRUE(pdf.contains(QString::fromLatin1(c.matrix))) << pdf.toStdString();
+    }
+}
+
 } // namespace
