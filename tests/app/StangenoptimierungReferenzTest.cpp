@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -138,6 +139,28 @@ void vergleichen(const Aufgabe& a)
     EXPECT_EQ(traceS, traceR);
 }
 
+// One bar searched by the optimizer and by the reference from the same
+// stock: found flag, plan, remaining stock and message agree. A clock
+// maker, when given, starts each of the two searches on a fresh clock.
+void stangeVergleichen(TStangenoptimierung& o, const TBestand& bestand,
+                       const std::function<TStangenoptimierung::TUhr()>& uhr = {})
+{
+    TBestand bestandS = bestand;
+    TErgebnis planS;
+    if (uhr)
+        o.Uhr = uhr();
+    const bool okS = o.StangeOptimieren(bestandS, planS);
+    TBestand bestandR = bestand;
+    if (uhr)
+        o.Uhr = uhr();
+    const referenz::TSuchErgebnis r = referenz::StangeOptimieren(o, bestandR);
+
+    ASSERT_EQ(okS, r.Gefunden);
+    ASSERT_EQ(planS, r.Plan);
+    ASSERT_EQ(bestandS, bestandR);
+    ASSERT_EQ(o.Meldung, r.Meldung);
+}
+
 // Whole runs: plans, stock, messages, protocol and trace lines agree.
 TEST(StangenoptimierungReferenz, GanzeLaeufeWieDieEinfacheSuche)
 {
@@ -188,16 +211,9 @@ TEST(StangenoptimierungReferenz, EinzelneStangenWieDieEinfacheSuche)
             for (int& c : bestand)
                 c = zahl(0, c);
 
-        TBestand bestandS = bestand;
-        TErgebnis planS;
-        const bool okS = o.StangeOptimieren(bestandS, planS);
-        TBestand bestandR = bestand;
-        const referenz::TSuchErgebnis r = referenz::StangeOptimieren(o, bestandR);
-
-        ASSERT_EQ(okS, r.Gefunden);
-        ASSERT_EQ(planS, r.Plan);
-        EXPECT_EQ(bestandS, bestandR);
-        EXPECT_EQ(o.Meldung, r.Meldung);
+        stangeVergleichen(o, bestand);
+        if (testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -293,24 +309,12 @@ TEST(StangenoptimierungReferenz, GrobeLaengenWieDieEinfacheSuche)
             TBestand bestand;
             o.BestandFuerMaterial(kMaterial, bestand);
 
-            TBestand bestandS = bestand;
-            TErgebnis planS;
-            o.Uhr = uhrNachStart(u.spaeter);
-            const bool okS = o.StangeOptimieren(bestandS, planS);
-            TBestand bestandR = bestand;
-            o.Uhr = uhrNachStart(u.spaeter);
-            const referenz::TSuchErgebnis r = referenz::StangeOptimieren(o, bestandR);
-
-            ASSERT_EQ(okS, r.Gefunden);
-            ASSERT_EQ(planS, r.Plan);
-            ASSERT_EQ(o.Meldung, r.Meldung);
+            stangeVergleichen(o, bestand, [&u] { return uhrNachStart(u.spaeter); });
+            if (testing::Test::HasFatalFailure())
+                return;
         }
     }
 }
-
-} // namespace
-
-namespace {
 
 // Negative trims leave room for more than one piece of over half the bar,
 // a negative kerf gives room back after every cut: plans still agree.
@@ -342,15 +346,9 @@ TEST(StangenoptimierungReferenz, NegativeAnschnitteUndSchnittstaerken)
             TBestand bestand;
             o.BestandFuerMaterial(kMaterial, bestand);
 
-            TBestand bestandS = bestand;
-            TErgebnis planS;
-            const bool okS = o.StangeOptimieren(bestandS, planS);
-            TBestand bestandR = bestand;
-            const referenz::TSuchErgebnis r = referenz::StangeOptimieren(o, bestandR);
-
-            ASSERT_EQ(okS, r.Gefunden);
-            ASSERT_EQ(planS, r.Plan);
-            ASSERT_EQ(o.Meldung, r.Meldung);
+            stangeVergleichen(o, bestand);
+            if (testing::Test::HasFatalFailure())
+                return;
         }
     }
 }
