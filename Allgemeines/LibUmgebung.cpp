@@ -112,11 +112,21 @@ QString resolvedAgainst(const QString& file, const QString& dir)
 }
 
 // A file that is not a program is opened with the desktop's associated
-// program, as the shell's default verb did.
+// program, as the shell's default verb did. Files on Windows shares often
+// carry the execute bit, so a program must also look like one (a binary
+// or a script).
 bool isDocument(const QString& resolved)
 {
     const QFileInfo fi(resolved);
-    return fi.exists() && (fi.isDir() || !fi.isExecutable());
+    if (!fi.exists())
+        return false;
+    if (fi.isDir() || !fi.isExecutable())
+        return true;
+    QFile file(resolved);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return !head.startsWith("\x7F" "ELF") && !head.startsWith("#!");
 }
 
 // An address such as "https://..." or "mailto:...", opened by the

@@ -460,6 +460,28 @@ TEST_F(LibUmgebung, AddressesAreOpenedByTheDesktop)
     EXPECT_TRUE(shownTexts().isEmpty());
 }
 
+// A document with the execute bit (as files on Windows shares have) is
+// still opened with the desktop's program; a script is run.
+TEST_F(LibUmgebung, ExecutableDocumentsAreOpenedNotRun)
+{
+    const QFile::Permissions exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString doc = path("Anleitung.pdf");
+    ASSERT_TRUE(testutil::writeBytes(doc, "%PDF-1.4\n"));
+    ASSERT_TRUE(QFile::setPermissions(doc, exec));
+    const QString script = path("skript");
+    ASSERT_TRUE(testutil::writeBytes(script, "#!/bin/sh\necho lief > \"$1\"\n"));
+    ASSERT_TRUE(QFile::setPermissions(script, exec));
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    EXPECT_TRUE(ExecuteFile(doc));
+    EXPECT_TRUE(ExecuteAndWait(script, QStringLiteral("out.txt"), path(QString())));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(recorder.urls, (QList<QUrl>{QUrl::fromLocalFile(doc)}));
+    EXPECT_EQ(testutil::readBytes(path("out.txt")), QByteArray("lief\n"));
+    EXPECT_TRUE(shownTexts().isEmpty());
+}
+
 TEST_F(LibUmgebung, OpenInWordpadUsesTheConfiguredCommand)
 {
     const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\WORDPAD.EXE");
