@@ -89,6 +89,7 @@ TMyGrid::TMyGrid(QWidget* parent)
     });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { m_rowMode = true; });
     SetOptions(DefaultMyGridOptions);
+    m_model->CanvasFont = font();
     applyLayout();
 }
 
@@ -406,6 +407,14 @@ void TMyGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragPending = false;
     QTableView::mouseReleaseEvent(event);
+}
+
+void TMyGrid::changeEvent(QEvent* event)
+{
+    // Row heights are measured with the font the grid draws with.
+    if (event->type() == QEvent::FontChange)
+        m_model->CanvasFont = font();
+    QTableView::changeEvent(event);
 }
 
 void TMyGrid::focusInEvent(QFocusEvent* event)

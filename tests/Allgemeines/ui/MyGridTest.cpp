@@ -344,3 +344,25 @@ TEST(MyGrid, OnlyTheDragOverEventAcceptsDrops)
     g.SetOptions(DefaultMyGridOptions & ~opDragDrop);
     EXPECT_FALSE(g.AcceptsDrop(&other, at));
 }
+
+TEST(MyGrid, RowHeightsAreMeasuredWithTheGridFont)
+{
+    TMyGrid g;
+    g.SetCols(1);
+    g.SetRows(1);
+    g.Model().Col(1).Width = 300;
+    g.Model().DefaultRowHeight = 4;
+    g.SetCellText(1, 1, QStringLiteral("Text"));
+    QFont small = g.font();
+    small.setPixelSize(10);
+    g.setFont(small);
+    const int smallHeight = CalcRowHeight(g.Model(), 1);
+    QFont big = small;
+    big.setPixelSize(40);
+    g.setFont(big);
+    EXPECT_EQ(g.Model().CanvasFont.pixelSize(), 40);
+    const int bigHeight = CalcRowHeight(g.Model(), 1);
+    EXPECT_GT(smallHeight, 4);
+    EXPECT_GE(bigHeight, 40);
+    EXPECT_GT(bigHeight, smallHeight);
+}
