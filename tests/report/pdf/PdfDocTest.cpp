@@ -439,6 +439,8 @@ TEST(PdfDoc, NewDocumentStartsFontsAgain)
 // ahead of writing.
 std::vector<std::string> addLargeImages(TPdfDoc& doc)
 {
+    // a fixed clock, so that two saves stamp the same dates
+    pdftest::useFixedClock(doc);
     doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
     doc.NewDoc();
     doc.AddPage();
