@@ -250,7 +250,8 @@ inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOWMAXIMIZED = 3;
 // A program (with Params split into arguments, never through a shell), or
-// a document opened with the desktop's associated program. No waiting.
+// a document or address ("https://...") opened with the desktop's
+// associated program. No waiting.
 bool ExecuteFile(const QString& FileName, const QString& Params = QString(), const QString& Dir = QString(),
                  int ShowCmd = SW_SHOWNORMAL, bool ShowError = true);
 // Starts and waits for the end, letting events through; true when it ran.
