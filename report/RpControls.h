@@ -20,6 +20,8 @@ public:
     TRpControl& operator=(const TRpControl&) = delete;
 
     QString Name;
+    // Free text of the control; the documents keep design values in it.
+    QString Hint;
 
     int Left() const { return m_left; }
     int Top() const { return m_top; }
