@@ -73,7 +73,14 @@ TMyGrid::TMyGrid(QWidget* parent)
             OnDblClickCell(this, m_model->DataColOf(i.column() + 1), m_model->DataRowOf(i.row() + 1));
     });
 
-    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] { applyLayout(); });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                applyLayout();
+                // A row set back to the default height shrinks again.
+                if (orientation == Qt::Vertical)
+                    for (int r = std::max(first, 0); r <= last && r < m_model->Rows(); ++r)
+                        verticalHeader()->resizeSection(r, m_model->RowHeight(m_model->DataRowOf(r + 1)));
+            });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
     connect(m_model, &QAbstractItemModel::columnsInserted, this, [this] { applyLayout(); });
     connect(m_model, &QAbstractItemModel::columnsMoved, this, [this] { applyLayout(); });

@@ -366,3 +366,14 @@ TEST(MyGrid, RowHeightsAreMeasuredWithTheGridFont)
     EXPECT_GE(bigHeight, 40);
     EXPECT_GT(bigHeight, smallHeight);
 }
+
+TEST(MyGrid, RowHeightsFollowTheModel)
+{
+    TMyGrid g;
+    fill(g, 1, 3);
+    g.Model().SetRowHeight(2, 60);
+    EXPECT_EQ(g.rowHeight(1), 60);
+    EXPECT_EQ(g.rowHeight(0), g.Model().DefaultRowHeight);
+    g.Model().SetRowHeight(2, g.Model().DefaultRowHeight);
+    EXPECT_EQ(g.rowHeight(1), g.Model().DefaultRowHeight);
+}
