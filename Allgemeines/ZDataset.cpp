@@ -14,14 +14,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include <dlfcn.h>
+#include <sqlite3.h>
 
 namespace {
 
-// Capitals folded beside A to Z, and their small letters. The set stays
-// small: SQLite nests one replace() per letter, and its parser stack is
-// limited.
-const QString GrossBuchstaben = QStringLiteral(u"ÄÖÜ");
-const QString KleinBuchstaben = QStringLiteral(u"äöü");
+// Capitals of Windows-1252 folded beside A to Z, and their small letters.
+const QString GrossBuchstaben = QStringLiteral(u"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ");
+const QString KleinBuchstaben = QStringLiteral(u"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ");
+
+// Name of the SQL function that folds a text on an SQLite connection.
+const QString SqliteFoldFunktion = QStringLiteral("quorva_fold");
 
 // Key of a float field matched exactly enough to address the stored row.
 constexpr double SchreibToleranz = 1e-7;
@@ -244,6 +251,110 @@ void sqliteDateiPruefen(const QString& path)
 
 std::atomic<int> verbindungsZaehler{0};
 
+// The SQLite library that the Qt driver uses, reached at run time so that
+// the program needs no link of its own against it.
+struct SqliteApi {
+    decltype(&sqlite3_create_function_v2) createFunction = nullptr;
+    decltype(&sqlite3_value_type) valueType = nullptr;
+    decltype(&sqlite3_value_text) valueText = nullptr;
+    decltype(&sqlite3_value_bytes) valueBytes = nullptr;
+    decltype(&sqlite3_result_null) resultNull = nullptr;
+    decltype(&sqlite3_result_text) resultText = nullptr;
+
+    bool vollstaendig() const
+    {
+        return createFunction && valueType && valueText && valueBytes && resultNull && resultText;
+    }
+};
+
+const SqliteApi& sqliteApi()
+{
+    static const SqliteApi api = [] {
+        SqliteApi a;
+        void* lib = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib)
+            return a;
+        const auto holen = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        };
+        holen(a.createFunction, "sqlite3_create_function_v2");
+        holen(a.valueType, "sqlite3_value_type");
+        holen(a.valueText, "sqlite3_value_text");
+        holen(a.valueBytes, "sqlite3_value_bytes");
+        holen(a.resultNull, "sqlite3_result_null");
+        holen(a.resultText, "sqlite3_result_text");
+        return a;
+    }();
+    return api;
+}
+
+// Folds UTF-8 in place as FoldText does; every folded letter keeps its
+// length in bytes.
+void foldUtf8(char* text, int size)
+{
+    auto* s = reinterpret_cast<unsigned char*>(text);
+    for (int i = 0; i < size; ++i) {
+        const unsigned char b = s[i];
+        if (b >= 'A' && b <= 'Z') {
+            s[i] = static_cast<unsigned char>(b + 32);
+        } else if (b >= 0xC0 && i + 1 < size) {
+            const unsigned char c = s[i + 1];
+            if (b == 0xC3 && c >= 0x80 && c <= 0x9E && c != 0x97) {          // U+00C0..U+00DE without ×
+                s[i + 1] = static_cast<unsigned char>(c + 0x20);
+            } else if (b == 0xC5 && (c == 0x92 || c == 0xA0 || c == 0xBD)) { // Œ Š Ž
+                s[i + 1] = static_cast<unsigned char>(c + 1);
+            } else if (b == 0xC5 && c == 0xB8) {                             // Ÿ -> ÿ
+                s[i] = 0xC3;
+                s[i + 1] = 0xBF;
+            }
+            ++i;
+        }
+    }
+}
+
+// The SQL function that folds one text.
+void sqliteFold(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const SqliteApi& api = sqliteApi();
+    if (argc != 1 || api.valueType(argv[0]) == SQLITE_NULL) {
+        api.resultNull(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(api.valueText(argv[0]));
+    const int size = api.valueBytes(argv[0]);
+    if (!text) {
+        api.resultNull(ctx);
+        return;
+    }
+    char puffer[256];
+    std::string lang;
+    char* ziel = puffer;
+    if (size > int(sizeof puffer)) {
+        lang.assign(text, size_t(size));
+        ziel = lang.data();
+    } else {
+        std::memcpy(puffer, text, size_t(size));
+    }
+    foldUtf8(ziel, size);
+    api.resultText(ctx, ziel, size, SQLITE_TRANSIENT);
+}
+
+void sqliteFoldEinrichten(QSqlDatabase& db, const QString& name)
+{
+    const QVariant handle = db.driver()->handle();
+    const SqliteApi& api = sqliteApi();
+    sqlite3* h = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3* const*>(handle.constData())
+        : nullptr;
+    if (!h || !api.vollstaendig()
+        || api.createFunction(h, name.toUtf8().constData(), 1,
+                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, sqliteFold,
+                              nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral(
+            "Die Datenbank kann nicht geöffnet werden: Der Textvergleich ohne Groß- und Kleinschreibung "
+            "lässt sich für SQLite nicht einrichten."));
+}
+
 } // namespace
 
 TZConnection::TZConnection()
@@ -280,6 +391,14 @@ void TZConnection::Connect()
         Disconnect();
         throw EDatabaseError(QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1").arg(text));
     }
+    if (m_daten.Dialekt == TDbDialekt::SQLite) {
+        try {
+            sqliteFoldEinrichten(m_db, SqliteFoldFunktion);
+        } catch (const EDatabaseError&) {
+            Disconnect();
+            throw;
+        }
+    }
 }
 
 void TZConnection::Disconnect()
@@ -310,10 +429,7 @@ QString FoldExpr(TDbDialekt dialekt, const QString& sqlExpr)
     if (dialekt == TDbDialekt::PostgreSQL)
         return QStringLiteral("lower(translate(%1, %2, %3) COLLATE \"C\")")
             .arg(sqlExpr, sqlLiteral(GrossBuchstaben), sqlLiteral(KleinBuchstaben));
-    QString e = sqlExpr;
-    for (qsizetype i = 0; i < GrossBuchstaben.size(); ++i)
-        e = QStringLiteral("replace(%1,'%2','%3')").arg(e, GrossBuchstaben.at(i), KleinBuchstaben.at(i));
-    return QStringLiteral("lower(%1)").arg(e);
+    return SqliteFoldFunktion + QLatin1Char('(') + sqlExpr + QLatin1Char(')');
 }
 
 QString TZConnection::FoldExpr(const QString& sqlExpr) const

@@ -56,7 +56,8 @@ struct TSqlBedingung {
     bool operator==(const TSqlBedingung&) const = default;
 };
 
-// Folds a text for comparing ignoring case: A to Z and the umlauts.
+// Folds a text for comparing ignoring case: A to Z and the other capitals
+// of Windows-1252.
 QString FoldText(const QString& text);
 // The SQL expression of a dialect that folds a text expression like FoldText.
 QString FoldExpr(TDbDialekt dialekt, const QString& sqlExpr);

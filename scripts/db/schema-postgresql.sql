@@ -53,8 +53,8 @@ CREATE TABLE "Adressen" (
 
 -- Texts are matched ignoring case through this folding expression; the
 -- program writes it exactly so, which lets these indexes serve the lookups.
-CREATE INDEX "KVHBSH_Suche" ON "KVHBSH" (lower(translate("KVHSUCHBEGRIFF", 'ÄÖÜ', 'äöü') COLLATE "C"), "KVHSUCHBEGRIFF");
-CREATE INDEX "Laengen_Suche" ON "Laengen" (lower(translate("KVHSUCHBEGRIFF", 'ÄÖÜ', 'äöü') COLLATE "C"));
-CREATE INDEX "Rest_Material" ON "Rest" (lower(translate("Restmaterial", 'ÄÖÜ', 'äöü') COLLATE "C"));
-CREATE INDEX "Rest_Usprung" ON "Rest" (lower(translate("Usprung", 'ÄÖÜ', 'äöü') COLLATE "C"));
-CREATE INDEX "Adressen_Suche" ON "Adressen" (lower(translate("Suchwort", 'ÄÖÜ', 'äöü') COLLATE "C"), "Suchwort");
+CREATE INDEX "KVHBSH_Suche" ON "KVHBSH" (lower(translate("KVHSUCHBEGRIFF", 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ', 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ') COLLATE "C"), "KVHSUCHBEGRIFF");
+CREATE INDEX "Laengen_Suche" ON "Laengen" (lower(translate("KVHSUCHBEGRIFF", 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ', 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ') COLLATE "C"));
+CREATE INDEX "Rest_Material" ON "Rest" (lower(translate("Restmaterial", 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ', 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ') COLLATE "C"));
+CREATE INDEX "Rest_Usprung" ON "Rest" (lower(translate("Usprung", 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ', 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ') COLLATE "C"));
+CREATE INDEX "Adressen_Suche" ON "Adressen" (lower(translate("Suchwort", 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ', 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ') COLLATE "C"), "Suchwort");

@@ -51,10 +51,6 @@ CREATE TABLE "Adressen" (
   "Excel Import" TEXT
 );
 
--- Texts are matched ignoring case through this folding expression; the
--- program writes it exactly so, which lets these indexes serve the lookups.
-CREATE INDEX "KVHBSH_Suche" ON "KVHBSH" (lower(replace(replace(replace("KVHSUCHBEGRIFF",'Ä','ä'),'Ö','ö'),'Ü','ü')), "KVHSUCHBEGRIFF");
-CREATE INDEX "Laengen_Suche" ON "Laengen" (lower(replace(replace(replace("KVHSUCHBEGRIFF",'Ä','ä'),'Ö','ö'),'Ü','ü')));
-CREATE INDEX "Rest_Material" ON "Rest" (lower(replace(replace(replace("Restmaterial",'Ä','ä'),'Ö','ö'),'Ü','ü')));
-CREATE INDEX "Rest_Usprung" ON "Rest" (lower(replace(replace(replace("Usprung",'Ä','ä'),'Ö','ö'),'Ü','ü')));
-CREATE INDEX "Adressen_Suche" ON "Adressen" (lower(replace(replace(replace("Suchwort",'Ä','ä'),'Ö','ö'),'Ü','ü')), "Suchwort");
+-- Texts are matched ignoring case through the function quorva_fold that
+-- the program registers on its connection; the schema holds no index on it,
+-- so that the database stays writable for tools without that function.

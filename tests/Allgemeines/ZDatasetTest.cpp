@@ -123,6 +123,25 @@ TEST(FoldText, FoldsAsciiAndUmlauts)
     EXPECT_EQ(FoldText(QStringLiteral("Maß 6/12")), QStringLiteral("maß 6/12"));
 }
 
+TEST(FoldText, FoldsEveryCapitalOfWindows1252)
+{
+    const struct {
+        const char* text;
+        const char* gefaltet;
+    } faelle[] = {
+        {"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏ", "àáâãäåæçèéêëìíîï"},
+        {"ÐÑÒÓÔÕÖØÙÚÛÜÝÞ", "ðñòóôõöøùúûüýþ"},
+        {"ŠŒŽŸ", "šœžÿ"},
+        // Signs and letters without a capital stay.
+        {"×÷ßµ§°²€", "×÷ßµ§°²€"},
+        {"Épicéa ÇA", "épicéa ça"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(FoldText(QString::fromUtf8(f.text)), QString::fromUtf8(f.gefaltet));
+    }
+}
+
 TEST(Schema, IndexesUseTheFoldingExpressionOfTheProgram)
 {
     // The lookups are served by expression indexes only when the program
@@ -130,7 +149,7 @@ TEST(Schema, IndexesUseTheFoldingExpressionOfTheProgram)
     const struct {
         TDbDialekt dialekt;
         const char* datei;
-    } faelle[] = {{TDbDialekt::SQLite, "/schema-sqlite.sql"}, {TDbDialekt::PostgreSQL, "/schema-postgresql.sql"}};
+    } faelle[] = {{TDbDialekt::PostgreSQL, "/schema-postgresql.sql"}};
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.datei);
         QFile datei(schemaOrdner() + QString::fromUtf8(f.datei));
@@ -144,6 +163,22 @@ TEST(Schema, IndexesUseTheFoldingExpressionOfTheProgram)
         for (const char* feld : {"Restmaterial", "Usprung"})
             EXPECT_TRUE(schema.contains(FoldExpr(f.dialekt, QStringLiteral("\"%1\"").arg(QString::fromUtf8(feld)))))
                 << feld;
+    }
+}
+
+TEST(Schema, SqliteSchemaNeedsNoFunctionOfTheProgram)
+{
+    // Tools without the program's fold function must be able to build
+    // and write the SQLite database.
+    QFile datei(schemaOrdner() + QStringLiteral("/schema-sqlite.sql"));
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    const QString schema = QString::fromUtf8(datei.readAll());
+    const QString aufruf = FoldExpr(TDbDialekt::SQLite, QStringLiteral("x"));
+    const QString funktion = aufruf.left(aufruf.indexOf(QLatin1Char('(')) + 1);
+    for (const QString& zeile : schema.split(QLatin1Char('\n'))) {
+        if (!zeile.startsWith(QLatin1String("--"))) {
+            EXPECT_FALSE(zeile.contains(funktion)) << zeile.toStdString();
+        }
     }
 }
 
@@ -446,6 +481,50 @@ TEST_P(DatenbankTest, UmlautsMatchIgnoringCaseInFiltersAndLookups)
     EXPECT_TRUE(DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), QStringLiteral("öKO"),
                                &items, LookupEnthaelt, 30));
     EXPECT_EQ(items, QStringList{QStringLiteral("Lärche Öko Über")});
+}
+
+TEST_P(DatenbankTest, EveryLetterOfWindows1252MatchesIgnoringCase)
+{
+    // The database folds exactly as the program does.
+    const QString gross = QStringLiteral(u"ABCXYZÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ×ß€");
+    for (const QChar c : gross) {
+        SCOPED_TRACE(QString(c).toStdString());
+        EXPECT_EQ(wert(QStringLiteral("SELECT ") + m_conn->FoldExpr(QStringLiteral("?")), {QString(c)}).toString(),
+                  FoldText(c));
+    }
+    EXPECT_TRUE(wert(QStringLiteral("SELECT ") + m_conn->FoldExpr(QStringLiteral("NULL"))).isNull());
+
+    material(QStringLiteral("Épicéa Øre Œuvre"));
+    material(QStringLiteral("ŽIRAFA Šoba"));
+    material(QStringLiteral("Fichte"));
+    const struct {
+        const char* schluessel;
+        const char* gespeichert;
+    } faelle[] = {
+        {"épicéa øre œuvre", "Épicéa Øre Œuvre"},
+        {"ÉPICÉA ØRE ŒUVRE", "Épicéa Øre Œuvre"},
+        {"žirafa šOBA", "ŽIRAFA Šoba"},
+    };
+    SetLookupConnection(m_conn.get());
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.schluessel);
+        const QString schluessel = QString::fromUtf8(f.schluessel);
+        auto t = tabelle(QStringLiteral("KVHBSH"));
+        t->SetWhere(BedingungGleich(*m_conn, QStringLiteral("KVHBSH"), {QStringLiteral("KVHSUCHBEGRIFF")},
+                                    {schluessel}));
+        t->Open();
+        ASSERT_EQ(t->RecordCount(), 1);
+        EXPECT_EQ(t->FieldByName(QStringLiteral("KVHSUCHBEGRIFF")).toString(), QString::fromUtf8(f.gespeichert));
+
+        QStringList items;
+        EXPECT_TRUE(DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), schluessel.left(3),
+                                   &items, LookupBeginntMit, 30));
+        EXPECT_EQ(items, QStringList{QString::fromUtf8(f.gespeichert)});
+        items.clear();
+        EXPECT_TRUE(DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), schluessel.mid(2, 4),
+                                   &items, LookupEnthaelt, 30));
+        EXPECT_EQ(items, QStringList{QString::fromUtf8(f.gespeichert)});
+    }
 }
 
 TEST_P(DatenbankTest, HostileValuesAreStoredAndFoundLiterally)
