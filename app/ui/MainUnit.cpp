@@ -706,7 +706,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !isActiveWindow() || watched != QApplication::focusWidget())
+    // Keys reach the focused control, or the window when none has the focus.
+    QObject* empfaenger = QApplication::focusWidget();
+    if (!empfaenger)
+        empfaenger = this;
+    if (event->type() != QEvent::KeyPress || !isActiveWindow() || watched != empfaenger)
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)

@@ -682,6 +682,33 @@ TEST_F(MainUnit, ReturnMovesToTheNextControlOutsideTheGrid)
     EXPECT_EQ(QApplication::focusWidget(), form->QuorvaGrid());
 }
 
+TEST_F(MainUnit, HelpKeysOpenTheManualFromAnyPlaceOfTheWindow)
+{
+    auto form = gestartet();
+    QApplication::setActiveWindow(form.get());
+    struct Case { const char* wo; Qt::Key key; };
+    const Case cases[] = {{"Hinweis", Qt::Key_F1}, {"Hinweis", Qt::Key_Help}, {"", Qt::Key_F1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wo);
+        ui->clear();
+        QWidget* ziel = form.get();
+        if (*c.wo) {
+            form->Hinweis()->setFocus();
+            ziel = form->Hinweis();
+        } else if (QWidget* fokus = QApplication::focusWidget()) {
+            // No control holds the focus: the key goes to the window itself.
+            fokus->clearFocus();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), *c.wo ? ziel : nullptr);
+        QKeyEvent taste(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(ziel, &taste);
+        // The test folder holds no manual: opening it is reported.
+        ASSERT_EQ(ui->requests().size(), 1);
+        EXPECT_TRUE(ui->requests()[0].text.contains(QDir(dir.path()).filePath("Anleitung.pdf")))
+            << ui->requests()[0].text.toStdString();
+    }
+}
+
 TEST_F(MainUnit, FileDialogsStartInTheConfiguredOrderFolder)
 {
     auto form = gestartet();
