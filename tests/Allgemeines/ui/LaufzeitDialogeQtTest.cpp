@@ -91,6 +91,20 @@ TEST_F(QtDialogs, ChoiceLayoutAndResult)
     });
     EXPECT_EQ(ChoiceDialog(0, Three, QStringLiteral("Wahl")), 2);
 
+    QString focused;
+    whenShown([&](QWidget* w) {
+        // The list has the focus: Down moves from the preselected item.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        focused = QString::fromLatin1(f->metaObject()->className());
+        QTest::keyClick(f, Qt::Key_Down);
+        buttonWithText(w, QStringLiteral("OK"))->click();
+    });
+    EXPECT_EQ(ChoiceDialog(1, Three, QStringLiteral("Wahl")), 2);
+    EXPECT_EQ(focused, QStringLiteral("QRadioButton"));
+
     whenShown([](QWidget* w) { buttonWithText(w, QStringLiteral("Abbrechen"))->click(); });
     EXPECT_EQ(ChoiceDialog(1, Three, QStringLiteral("Wahl")), -1);
 }
