@@ -193,8 +193,12 @@ TEST_F(LibUmgebung, CtrlHeldOffersToResetTheWindowPosition)
 {
     WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("Software\\Mirova\\TEST"), QStringLiteral("WindowPos"),
                   QStringLiteral("N50/60/320/240/x"));
-    QWindow window;
-    QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier);
+    // Ctrl stays held until the end of the test, also when it fails.
+    struct CtrlHeld {
+        QWindow window;
+        CtrlHeld() { QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier); }
+        ~CtrlHeld() { QTest::keyRelease(&window, Qt::Key_Control, Qt::ControlModifier); }
+    } ctrl;
     ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
 
     DialogResult reset;
@@ -213,7 +217,6 @@ TEST_F(LibUmgebung, CtrlHeldOffersToResetTheWindowPosition)
     EXPECT_EQ(form.Bounds, QRect(50, 60, 320, 240));
     // Without AskReset nobody is asked, Ctrl or not.
     EXPECT_TRUE(RestoreWindowPosEx(form, QStringLiteral("TEST"), false, extra));
-    QTest::keyRelease(&window, Qt::Key_Control, Qt::ControlModifier);
 
     ASSERT_EQ(m_ui->requests().size(), 2);
     const platform::DialogRequest& question = m_ui->requests()[0];
