@@ -180,7 +180,9 @@ void TRealEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    if (m_format.FormatReal != TRealFormat::fString && event->text() == QLatin1String(".")) {
+    // A date is typed with its dots.
+    if (m_format.FormatReal != TRealFormat::fString && m_format.FormatReal != TRealFormat::fDateTime
+        && event->text() == QLatin1String(".")) {
         QKeyEvent comma(event->type(), Qt::Key_Comma, event->modifiers(), QStringLiteral(","));
         QLineEdit::keyPressEvent(&comma);
         return;

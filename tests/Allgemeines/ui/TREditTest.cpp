@@ -129,6 +129,18 @@ TEST_F(Form, DateFieldWithUnitReadsBack)
     EXPECT_DOUBLE_EQ(edit->Value(), 45000);
 }
 
+TEST_F(Form, DateFieldTakesTypedDots)
+{
+    edit->SetFormatReal(TRealFormat::fDateTime);
+    edit->SetFormatSize(QStringLiteral("dd.mm.yyyy"));
+    edit->setFocus();
+    QTest::keyClicks(edit, "15.03.2023");
+    EXPECT_EQ(edit->text(), QStringLiteral("15.03.2023"));
+    after->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("15.03.2023"));
+    EXPECT_DOUBLE_EQ(edit->Value(), 45000);
+}
+
 TEST_F(Form, MissingPriceSurvivesPassingThrough)
 {
     edit->SetFormatReal(TRealFormat::fMoney);
