@@ -9,11 +9,9 @@
 #include "app/ui/MainUnit.h"
 #include "platform/CrashHandler.h"
 #include "platform/Folders.h"
-#include "platform/Paths.h"
 #include "platform/ui/QtInteraction.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include <cstdio>
 #include <exception>
@@ -28,8 +26,7 @@ int run(QApplication& app)
     if (!GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty()) {
         // Nothing in a batch run may wait for an answer, such as the user name.
         platform::setUnattendedRun(true);
-        const QString home = GetCmdLineValue(QStringLiteral("/HOME"), QDir::currentPath());
-        platform::setCrashBatchLog(platform::toNativeSeparators(home) + QStringLiteral("/QUORVA.LOG"));
+        platform::setCrashBatchLog(HomeVerzeichnisDesStarts() + QStringLiteral("QUORVA.LOG"));
     }
 
     // Order of creation: data module, main window (its creation step

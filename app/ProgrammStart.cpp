@@ -53,6 +53,15 @@ QString DatenbankAusEinstellungen(const QString& iniDatei)
     return datenbank;
 }
 
+QString HomeVerzeichnisDesStarts()
+{
+    QString home = GetCmdLineValue(QStringLiteral("/HOME"));
+    if (home.isEmpty())
+        home = QDir::currentPath();
+    // Absolute: it becomes the current folder, and paths are built on it later.
+    return mitTrenner(QDir(platform::toNativeSeparators(home)).absolutePath());
+}
+
 TProgramm::TProgramm(TAuftragDokument& auftrag, TStartHooks hooks) : m_auftrag(auftrag), m_hooks(std::move(hooks)) {}
 
 TProgramm::~TProgramm() = default;
@@ -104,11 +113,7 @@ bool TProgramm::ProgrammStart()
 {
     TGlobals& g = Globals();
     g.Optimierer = std::make_shared<TStangenoptimierung>();
-    QString home = GetCmdLineValue(QStringLiteral("/HOME"));
-    if (home.isEmpty())
-        home = QDir::currentPath();
-    // Absolute: it becomes the current folder, and paths are built on it later.
-    g.HomeVerzeichnis = mitTrenner(QDir(platform::toNativeSeparators(home)).absolutePath());
+    g.HomeVerzeichnis = HomeVerzeichnisDesStarts();
     g.ProgrammVerzeichnis = mitTrenner(platform::executableFolder());
 
     TUndo& undo = m_auftrag.Undo();

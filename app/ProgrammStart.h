@@ -66,6 +66,10 @@ private:
 // Exit status of a start that could not go on.
 inline constexpr int StartFehlerExitCode = 1;
 
+// The home folder of this start: "/HOME" or the current folder, absolute
+// and with a trailing separator.
+QString HomeVerzeichnisDesStarts();
+
 // The settings stand-in: [Version] Datenbank with its default and the
 // "/MDB" override.
 QString DatenbankAusEinstellungen(const QString& iniDatei);
