@@ -78,6 +78,38 @@ TEST(MyGridModel, MasksFormatAndReadBack)
     }
 }
 
+TEST(MyGridModel, FormatCellTextKeepsWhatIsNoNumber)
+{
+    struct Case {
+        QString mask;
+        QString text;
+        QString formatted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("%0.3f m"), QStringLiteral("2,5"), QStringLiteral("2,500 m")},
+        {QStringLiteral("%0.3f m"), QStringLiteral("0"), QString()},
+        {QStringLiteral("%1.1f cm"), QStringLiteral("0"), QStringLiteral("0,0 cm")},
+        {QStringLiteral("%0.3f m"), QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringLiteral("%0.3f m"), QStringLiteral("2,5 m"), QStringLiteral("2,5 m")},
+        {QString(), QStringLiteral("2,5"), QStringLiteral("2,5")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TMyGridModel g;
+        g.SetCols(1);
+        g.SetRows(1);
+        g.Col(1).MaskName = c.mask;
+        EXPECT_EQ(g.FormatCellText(1, 1, c.text), c.formatted);
+    }
+    TMyGridModel g;
+    g.SetCols(2);
+    g.SetRows(1);
+    g.Col(1).MaskName = QStringLiteral("%0d St.");
+    EXPECT_EQ(g.FormatIntText(1, 1, 0), QString());
+    EXPECT_EQ(g.FormatIntText(1, 1, 12), QStringLiteral("12 St."));
+    EXPECT_EQ(g.FormatIntText(2, 1, 0), QStringLiteral("0"));
+}
+
 TEST(MyGridModel, MaskPrecedenceFollowsDrawOverlap)
 {
     TMyGridModel g;
