@@ -1036,8 +1036,15 @@ void TZAbstractRODataset::Post()
     // The handler may have cancelled the edit (the stored record won).
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         return;
-    if (m_state == TDataSetState::dsInsert || m_modified)
-        Schreiben();
+    if (m_state == TDataSetState::dsInsert || m_modified) {
+        if (OnUpdateRecord) OnUpdateRecord(*this);
+        try {
+            Schreiben();
+        } catch (const EDatabaseError& e) {
+            if (OnApplyUpdateError) OnApplyUpdateError(*this, e);
+            throw;
+        }
+    }
     m_insertPos = -1;
     m_modified = false;
     m_state = TDataSetState::dsBrowse;

@@ -193,6 +193,10 @@ public:
     std::function<void(TZAbstractRODataset&)> AfterEdit;
     std::function<void(TZAbstractRODataset&)> BeforeScroll;
     std::function<void(TZAbstractRODataset&)> AfterScroll;
+    // Writing a posted record: just before its statement runs, and when it
+    // fails (the error is passed on afterwards).
+    std::function<void(TZAbstractRODataset&)> OnUpdateRecord;
+    std::function<void(TZAbstractRODataset&, const EDatabaseError&)> OnApplyUpdateError;
 
 protected:
     virtual QString SelectSql() const { return m_sql; }

@@ -29,6 +29,10 @@ TDataModule1::TDataModule1()
     Material.BeforePost = [this](TZAbstractRODataset& d) { MaterialBeforePost(d); };
     Material.BeforeEdit = [this](TZAbstractRODataset& d) { MaterialBeforeEdit(d); };
     Material.AfterEdit = [this](TZAbstractRODataset& d) { MaterialAfterEdit(d); };
+    Material.OnUpdateRecord = [this](TZAbstractRODataset& d) { MaterialUpdateRecord(d); };
+    Material.OnApplyUpdateError = [this](TZAbstractRODataset& d, const EDatabaseError& e) {
+        MaterialApplyUpdateError(d, e);
+    };
     Laengen.BeforePost = [this](TZAbstractRODataset& d) { LaengenBeforePost(d); };
     Reste.BeforePost = [this](TZAbstractRODataset& d) { ResteBeforePost(d); };
     Adressen.BeforePost = [this](TZAbstractRODataset& d) { AdressenBeforePost(d); };
@@ -77,6 +81,16 @@ void TDataModule1::MaterialBeforeEdit(TZAbstractRODataset&)
 void TDataModule1::MaterialAfterEdit(TZAbstractRODataset&)
 {
     StammdatenEinstellungen().Trace(QStringLiteral("AFTER Edit"));
+}
+
+void TDataModule1::MaterialUpdateRecord(TZAbstractRODataset&)
+{
+    StammdatenEinstellungen().Trace(QStringLiteral("Update Record"));
+}
+
+void TDataModule1::MaterialApplyUpdateError(TZAbstractRODataset&, const EDatabaseError&)
+{
+    StammdatenEinstellungen().Trace(QStringLiteral("Apply Update"));
 }
 
 TDataModule1& DataModule1()

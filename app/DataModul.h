@@ -33,6 +33,8 @@ public:
     void AdressenBeforePost(TZAbstractRODataset& DataSet);
     void MaterialBeforeEdit(TZAbstractRODataset& DataSet);
     void MaterialAfterEdit(TZAbstractRODataset& DataSet);
+    void MaterialUpdateRecord(TZAbstractRODataset& DataSet);
+    void MaterialApplyUpdateError(TZAbstractRODataset& DataSet, const EDatabaseError& E);
 };
 
 // The program's one instance, created on first use.

@@ -28,6 +28,7 @@ public:
     QString SonstigesText(const QString& key) const override { return sonstiges.value(key); }
     QString BenutzerOption() const override { return benutzer; }
     void BatchLog(const QString& line) override { log << line; }
+    void Trace(const QString& line) override { trace << line; }
 
     QStringList verzeichnisse;
     bool anlegen = true;
@@ -37,6 +38,7 @@ public:
     QMap<QString, QString> sonstiges;
     QString benutzer;
     QStringList log;
+    QStringList trace;
 };
 
 // Settings, globals and dialogs of one test.
@@ -464,6 +466,31 @@ TEST_P(StammdatenTest, TwoWorkstationsEditingOneLength)
     hier.Laengen.Post();
     EXPECT_EQ(dialoge().requests().size(), 1);
     EXPECT_EQ(wert(bestand).toInt(), 6);
+}
+
+TEST_P(StammdatenTest, MaterialEditsWriteTheirTraceLines)
+{
+    sql(QStringLiteral("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES (?)"), {QStringLiteral("KVH0612")});
+    ASSERT_TRUE(StammdatenOeffnen());
+    TZTable& m = DataModule1().Material;
+    ASSERT_TRUE(LocateByValues(m, {QStringLiteral("KVH0612")}));
+    m.Edit();
+    m.SetFieldByName(QStringLiteral("Preis"), 455.5);
+    m.Post();
+    EXPECT_EQ(m_einstellungen->trace,
+              (QStringList{"Before EDIT", "AFTER Edit", "BEFORE POST", "Update Record"}));
+    EXPECT_DOUBLE_EQ(wert(QStringLiteral("SELECT \"Preis\" FROM \"KVHBSH\"")).toDouble(), 455.5);
+
+    // A second record with the same search term fails and says so; the
+    // insert stays open with the user's values.
+    m_einstellungen->trace.clear();
+    m.Insert();
+    m.SetFieldByName(QStringLiteral("KVHSUCHBEGRIFF"), QStringLiteral("KVH0612"));
+    EXPECT_THROW(m.Post(), EDatabaseError);
+    EXPECT_EQ(m_einstellungen->trace, (QStringList{"BEFORE POST", "Update Record", "Apply Update"}));
+    EXPECT_EQ(m.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("KVHSUCHBEGRIFF")).toString(), QStringLiteral("KVH0612"));
+    m.Cancel();
 }
 
 TEST_P(StammdatenTest, TheDemoDataSetLoadsAndOpens)
