@@ -353,11 +353,11 @@ QString VarToStrDefault(const QVariant& V, const QString& Default)
     case QMetaType::Bool:
         return V.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:
-        return platform::formatDate(V.toDate());
+        return V.toDate().isValid() ? platform::formatDate(V.toDate()) : Default;
     case QMetaType::QTime:
-        return platform::formatTime(V.toTime());
+        return V.toTime().isValid() ? platform::formatTime(V.toTime()) : Default;
     case QMetaType::QDateTime:
-        return platform::formatDateTime(V.toDateTime());
+        return V.toDateTime().isValid() ? platform::formatDateTime(V.toDateTime()) : Default;
     default:
         break;
     }
@@ -391,6 +391,8 @@ int VarToIntDefault(const QVariant& V, int Default)
     }
     if (V.metaType().id() == QMetaType::Bool)
         return V.toBool() ? 1 : 0;
+    if (V.metaType().id() == QMetaType::QDate || V.metaType().id() == QMetaType::QDateTime)
+        return VarToIntDefault(VarToFloatDefault(V, std::numeric_limits<double>::quiet_NaN()), Default);
     if (isIntegerType(V)) {
         bool ok = false;
         const qlonglong l = V.toLongLong(&ok);
@@ -417,9 +419,9 @@ double VarToFloatDefault(const QVariant& V, double Default)
     case QMetaType::Bool:
         return V.toBool() ? 1.0 : 0.0;
     case QMetaType::QDate:
-        return dateValue(V.toDate().startOfDay());
+        return V.toDate().isValid() ? dateValue(V.toDate().startOfDay()) : Default;
     case QMetaType::QDateTime:
-        return dateValue(V.toDateTime());
+        return V.toDateTime().isValid() ? dateValue(V.toDateTime()) : Default;
     default:
         break;
     }

@@ -95,6 +95,10 @@ TEST(LibParse, VariantsWithDefault)
     EXPECT_EQ(VarToStrDefault(QVariant(QStringLiteral("abc")), QStringLiteral("d")), u"abc");
     EXPECT_EQ(VarToStrDefault(QVariant(QString()), QStringLiteral("d")), u"");
     EXPECT_EQ(VarToStrDefault(QVariant(QDate(2024, 3, 1)), QStringLiteral("d")), u"01.03.2024");
+    // An invalid date or time is no value.
+    EXPECT_EQ(VarToStrDefault(QVariant(QDate()), QStringLiteral("d")), u"d");
+    EXPECT_EQ(VarToStrDefault(QVariant(QTime()), QStringLiteral("d")), u"d");
+    EXPECT_EQ(VarToStrDefault(QVariant(QDateTime()), QStringLiteral("d")), u"d");
 
     const struct {
         QVariant v;
@@ -103,7 +107,8 @@ TEST(LibParse, VariantsWithDefault)
         {QVariant(), 9}, {QVariant(QStringLiteral("")), 9}, {QVariant(QStringLiteral("42")), 42},
         {QVariant(QStringLiteral("4 2")), 9}, {QVariant(QStringLiteral("2,5")), 2}, {QVariant(QStringLiteral("3,5")), 4},
         {QVariant(QStringLiteral("x")), 9}, {QVariant(7.6), 8}, {QVariant(1e12), 9}, {QVariant(qlonglong(5)), 5},
-        {QVariant(true), 1},
+        {QVariant(true), 1}, {QVariant(QDate(1900, 1, 1)), 2}, // day count of the stored date value
+        {QVariant(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 3}, {QVariant(QDate()), 9},
     };
     for (const auto& c : ints) {
         SCOPED_TRACE(qPrintable(c.v.toString()));
@@ -117,7 +122,7 @@ TEST(LibParse, VariantsWithDefault)
         {QVariant(), 9}, {QVariant(QStringLiteral("")), 9}, {QVariant(QStringLiteral("12,5 m")), 12.5},
         {QVariant(QStringLiteral(" 12,5")), 9}, // not trimmed: a leading blank leaves nothing
         {QVariant(QStringLiteral("1.234,5")), 9}, {QVariant(QStringLiteral("x")), 9}, {QVariant(2.25), 2.25},
-        {QVariant(3), 3}, {QVariant(QDate(1900, 1, 1)), 2},
+        {QVariant(3), 3}, {QVariant(QDate(1900, 1, 1)), 2}, {QVariant(QDate()), 9}, {QVariant(QDateTime()), 9},
     };
     for (const auto& c : floats) {
         SCOPED_TRACE(qPrintable(c.v.toString()));
