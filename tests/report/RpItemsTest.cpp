@@ -303,4 +303,51 @@ TEST_F(RpImagePrintTest, ProportionalPictureIsCentred)
     }
 }
 
+// Character spacing of a label: its own CharSpace, or with AlignJustified
+// the free width spread over its characters (the spacing follows each,
+// the last one included). FixedWidth at 10 points is 12 units a
+// character; the file holds halves.
+TEST_F(RpImagePrintTest, JustifiedLabelSpreadsItsCaption)
+{
+    struct Case {
+        const char* what;
+        int width;
+        QString caption;
+        bool justified;
+        float charSpace;
+        const char* want;  // nullptr: no spacing written
+    };
+    const Case cases[] = {
+        {"300 - 36 over 3 characters", 300, "ABC", true, 0, "44 Tc"},
+        {"own spacing ignored when justified", 300, "ABC", true, 4, "44 Tc"},
+        {"caption wider than the label", 30, "ABC", true, 4, nullptr},
+        {"one character", 300, "A", true, 0, "144 Tc"},
+        {"own spacing", 300, "ABC", false, 4, "2 Tc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = std::make_unique<TRpPage>();
+        TRpLayoutPanel* band = rptest::AddBand(page.get(), QStringLiteral("Band"), btDetail, alNone, 300, 100);
+        auto* label = NewControl<TRpLabel>(band);
+        label->SetBounds(100, 0, c.width, 30);
+        label->FontName = fnFixedWidth;
+        label->SetFontSize(10);
+        label->CharSpace = c.charSpace;
+        label->AlignJustified = c.justified;
+        label->Caption = c.caption;
+        m_report.FileName = m_dir.filePath(QStringLiteral("label.pdf"));
+        ASSERT_TRUE(m_report.PrintPages({page.get()}));
+        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+        const QRegularExpression tc(QStringLiteral("(-?[\\d.]+) Tc"));
+        QStringList written;
+        for (auto it = tc.globalMatch(pdf); it.hasNext();)
+            written.append(it.next().captured(0));
+        if (c.want)
+            EXPECT_EQ(written, QStringList{QString::fromLatin1(c.want)});
+        else
+            EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
+        EXPECT_TRUE(rptest::PdfPageTexts(m_report.FileName).value(0).remove(u' ').contains(c.caption));
+    }
+}
+
 } // namespace
