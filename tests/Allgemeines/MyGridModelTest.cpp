@@ -15,6 +15,14 @@ using gridtest::fillGrid;
 
 namespace {
 const QString Pilcrow(QChar(0x00B6));
+
+// A grid of one cell whose column has the mask.
+void oneCell(TMyGridModel& g, const QString& mask)
+{
+    g.SetCols(1);
+    g.SetRows(1);
+    g.Col(1).MaskName = mask;
+}
 } // namespace
 
 TEST(MyGridModel, PassesTheModelTester)
@@ -69,9 +77,7 @@ TEST(MyGridModel, MasksFormatAndReadBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask.toStdString());
         TMyGridModel g;
-        g.SetCols(1);
-        g.SetRows(1);
-        g.Col(1).MaskName = c.mask;
+        oneCell(g, c.mask);
         g.SetCellFloat(1, 1, c.value);
         EXPECT_EQ(g.GetCellText(1, 1), c.shown);
         EXPECT_DOUBLE_EQ(g.GetCellFloat(1, 1), c.readBack);
@@ -96,9 +102,7 @@ TEST(MyGridModel, FormatCellTextKeepsWhatIsNoNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         TMyGridModel g;
-        g.SetCols(1);
-        g.SetRows(1);
-        g.Col(1).MaskName = c.mask;
+        oneCell(g, c.mask);
         EXPECT_EQ(g.FormatCellText(1, 1, c.text), c.formatted);
     }
     TMyGridModel g;
@@ -142,9 +146,7 @@ TEST(MyGridModel, EndOfEditReformatsTypedNumbers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         TMyGridModel g;
-        g.SetCols(1);
-        g.SetRows(1);
-        g.Col(1).MaskName = c.mask;
+        oneCell(g, c.mask);
         ASSERT_TRUE(g.setData(g.index(0, 0), c.typed));
         EXPECT_EQ(g.GetCellText(1, 1), c.after);
     }
