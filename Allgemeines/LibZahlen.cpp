@@ -93,6 +93,7 @@ QString fixedText(double x, int decimals, bool thousands, QChar point)
 {
     if (!std::isfinite(x))
         return specialValue(x);
+    decimals = std::max(decimals, 0);
     std::string ip, fr;
     roundToDecimals(std::abs(x), decimals, ip, fr);
     QString r;

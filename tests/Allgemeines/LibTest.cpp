@@ -247,6 +247,12 @@ TEST(LibFormat, FormatMasks)
         EXPECT_EQ(Format(u(c.mask), c.args), u(c.want));
     }
     EXPECT_EQ(Format(u"%0.3f m", {1.5}), u"1,500 m");
+
+    // Money: a negative number of decimals counts as none.
+    EXPECT_EQ(FormatMoney(1234.5), u"1.234,50 €");
+    EXPECT_EQ(FormatMoney(1234.5, 0), u"1.235 €");
+    for (const int decimals : {-1, -5, -100})
+        EXPECT_EQ(FormatMoney(0.5, decimals), u"1 €") << decimals;
 }
 
 // --- Rounding and comparison ----------------------------------------------------
