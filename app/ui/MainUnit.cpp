@@ -16,6 +16,7 @@
 #include "app/ProgrammStart.h"
 #include "app/ui/EinstellungenForm.h"
 #include "platform/Interaction.h"
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -626,7 +627,7 @@ void TMainForm::zielOeffnen(const QString& ziel)
 void TMainForm::HilfeExecute()
 {
     Log(QStringLiteral("HILFE"));
-    ExecuteFile(QDir::current().filePath(QStringLiteral("Anleitung.pdf")));
+    ExecuteFile(platform::existingOrSame(QDir::current().filePath(QStringLiteral("Anleitung.pdf"))));
 }
 
 void TMainForm::OnlineHilfeClick()
@@ -636,7 +637,7 @@ void TMainForm::OnlineHilfeClick()
         m_onlineHilfe->removeAction(alte[i]);
         alte[i]->deleteLater();
     }
-    const QString datei = Globals().HomeVerzeichnis + QStringLiteral("Online-Hilfe.txt");
+    const QString datei = platform::existingOrSame(Globals().HomeVerzeichnis + QStringLiteral("Online-Hilfe.txt"));
     QString text;
     try {
         text = LoadFileToString(datei);

@@ -620,6 +620,11 @@ TEST_F(MainUnit, OnlineHelpMenuIsRebuiltFromItsFile)
     QFile::remove(dir.filePath("Online-Hilfe.txt"));
     form->OnlineHilfeClick();
     EXPECT_EQ(texte(), QStringList({"Allgemein|"}));
+
+    // The name is found in any letter case.
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath("ONLINE-HILFE.TXT"), "Kurs=kurs.pdf\r\n"));
+    form->OnlineHilfeClick();
+    EXPECT_EQ(texte(), QStringList({"Allgemein|", "Kurs|kurs.pdf"}));
 }
 
 TEST_F(MainUnit, PictureOfTheWindowWithAnOrder)
