@@ -333,6 +333,43 @@ TEST_F(RpReportTest, BatchRunGetsTheErrorInItsLog)
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("Der Report kann nicht erstellt werden.")));
 }
 
+// The report canvas takes positions from the page top; the file holds
+// halves measured from the bottom.
+TEST_F(RpReportTest, CanvasWritesFromThePageTopInItsFont)
+{
+    struct Case {
+        TPageSize size;
+        float pageHeight;
+        const char* textOut;   // top 200 less 0.85 x 20
+        const char* textRect;  // inset 2 right and down of (100, 300)
+    };
+    const Case cases[] = {
+        {psA4Portrait, 1684, "50 733.5 Td", "51 682.5 Td"},
+        {psA4Landscape, 1192, "50 487.5 Td", "51 436.5 Td"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.textOut);
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+        r.Page->SetPageSize(c.size);
+        float height = 0;
+        r.Page->OnPrintPage = [&](TRpPage*, TRpCanvas* canvas) {
+            height = canvas->PageHeight();
+            canvas->SetFont("Arial", 20);
+            canvas->TextOut(QStringLiteral("Stempel"), 100, 200);
+            canvas->TextRect(TRect{100, 300, 400, 340}, QStringLiteral("Feld"), false, taLeftJustify);
+        };
+        m_report.FileName = Path("leinwand.pdf");
+        ASSERT_TRUE(m_report.PrintPages({r.Page.get()}));
+        EXPECT_EQ(height, c.pageHeight);
+        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+        EXPECT_TRUE(pdf.contains(QStringLiteral("/BaseFont /Helvetica")));
+        EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("/F\\d+ 10 Tf\nBT\n")
+                                                    + QRegularExpression::escape(QString::fromLatin1(c.textOut))
+                                                    + QStringLiteral("\n\\(Stempel\\) Tj"))));
+        EXPECT_TRUE(pdf.contains(QString::fromLatin1(c.textRect) + QStringLiteral("\n(Feld) Tj")));
+    }
+}
+
 TEST_F(RpReportTest, CatalogAndInfoSettersAreRefusedWhileADocumentIsOpen)
 {
     m_report.SetTitle(QStringLiteral("Alt"));
