@@ -414,9 +414,18 @@ void TAuftragDokument::DateiOeffnenExecute()
         AuftragOeffnen(antwort.value);
 }
 
+namespace {
+// An order imported from a spreadsheet keeps the spreadsheet's name; saving
+// under it would write order text over the workbook.
+bool istTabelle(const QString& name)
+{
+    return QFileInfo(name).suffix().toUpper() == QLatin1String("XLS");
+}
+} // namespace
+
 bool TAuftragDokument::DateiSpeichernExecute()
 {
-    if (Globals().AuftragsDatei.isEmpty())
+    if (Globals().AuftragsDatei.isEmpty() || istTabelle(Globals().AuftragsDatei))
         return DateiSpeichernUnterExecute();
     return AuftragSpeichern(Globals().AuftragsDatei);
 }
@@ -431,7 +440,11 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
     platform::DialogRequest r;
     r.kind = platform::DialogKind::SaveFile;
     r.caption = QStringLiteral("Auftrag speichern");
-    r.value = Globals().AuftragsDatei.isEmpty() ? NeuerDateiname() : Globals().AuftragsDatei;
+    const QString& datei = Globals().AuftragsDatei;
+    r.value = datei.isEmpty()        ? NeuerDateiname()
+              : istTabelle(datei) ? QFileInfo(datei).path() + QLatin1Char('/') + QFileInfo(datei).completeBaseName()
+                                        + QStringLiteral(".KVH")
+                                  : datei;
     r.folder = AuftragsOrdner();
     r.filter = kFilter;
     const platform::DialogResult antwort = platform::interaction().ask(r);

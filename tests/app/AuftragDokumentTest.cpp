@@ -469,6 +469,30 @@ TEST_F(AuftragTest, SpreadsheetExtensionGoesToTheImport)
     EXPECT_EQ(m_doc->Kunde, QStringLiteral("Muster"));
 }
 
+TEST_F(AuftragTest, SavingAnImportedSpreadsheetAsksForAnOrderName)
+{
+    const QString xls = kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("liste.xls"));
+    const QByteArray vorher = testutil::readBytes(xls);
+    m_doc->OnExcelImport = [](const QString&) { return true; };
+    m_doc->AuftragOeffnen(xls);
+    ASSERT_EQ(Globals().AuftragsDatei, xls);
+
+    m_script->clear();
+    m_script->pushButton(mrCancel);
+    EXPECT_FALSE(m_doc->DateiSpeichernExecute());
+    ASSERT_EQ(m_script->requests().size(), 1);
+    EXPECT_EQ(m_script->requests()[0].kind, DialogKind::SaveFile);
+    EXPECT_EQ(m_script->requests()[0].value, pfad(QStringLiteral("liste.KVH")));
+    EXPECT_EQ(testutil::readBytes(xls), vorher);
+
+    m_script->clear();
+    m_script->pushValue(pfad(QStringLiteral("liste.KVH")));
+    EXPECT_TRUE(m_doc->DateiSpeichernExecute());
+    EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("liste.KVH")));
+    EXPECT_EQ(testutil::readBytes(xls), vorher);
+    EXPECT_TRUE(testutil::readBytes(pfad(QStringLiteral("liste.KVH"))).startsWith("KVH-Liste Ver 1.0:\r\n"));
+}
+
 TEST_F(AuftragTest, SaveWritesAndReports)
 {
     const QString datei = pfad(QStringLiteral("neu.KVH"));
