@@ -2,6 +2,7 @@
 
 #include "Allgemeines/Lib.h"
 
+#include <QFocusEvent>
 #include <QToolButton>
 
 #include <cmath>
@@ -165,12 +166,14 @@ void TButtonEdit::paintEvent(QPaintEvent* event)
 void TButtonEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (m_selectOnEnter)
+    if (m_selectOnEnter && event->reason() != Qt::PopupFocusReason)
         selectAll();
 }
 
 void TButtonEdit::focusOutEvent(QFocusEvent* event)
 {
-    applyFormat();
+    // A context menu does not end the edit.
+    if (event->reason() != Qt::PopupFocusReason)
+        applyFormat();
     QLineEdit::focusOutEvent(event);
 }

@@ -114,6 +114,11 @@ void TRealEdit::pullValue()
 
 void TRealEdit::focusInEvent(QFocusEvent* event)
 {
+    // Back from the field's own context menu: the edit goes on.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
     QLineEdit::focusInEvent(event);
     pullValue();
     m_remembered = text();
@@ -124,6 +129,11 @@ void TRealEdit::focusInEvent(QFocusEvent* event)
 
 void TRealEdit::focusOutEvent(QFocusEvent* event)
 {
+    // A context menu does not end the edit.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     if (m_format.FormatReal != TRealFormat::fString)
         setText(RealEditText(m_format, Value()));
     QLineEdit::focusOutEvent(event);

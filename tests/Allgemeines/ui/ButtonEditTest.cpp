@@ -1,5 +1,7 @@
 #include "Allgemeines/ui/ButtonEdit.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -92,6 +94,13 @@ TEST(ButtonEdit, FormatsOnLeavingAndReportsWhenShown)
     EXPECT_EQ(e->selectedText(), e->text());
     e->selectAll();
     QTest::keyClicks(e, "4,25");
+    // A context menu neither formats nor selects.
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(e, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(e, &in);
+    EXPECT_EQ(e->text(), QStringLiteral("4,25"));
+    EXPECT_EQ(e->selectedText(), QString());
     other->setFocus();
     EXPECT_EQ(e->text(), QStringLiteral("4,3"));
 }

@@ -1,5 +1,7 @@
 #include "Allgemeines/ui/TREdit.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -139,6 +141,23 @@ TEST_F(Form, DateFieldTakesTypedDots)
     after->setFocus();
     EXPECT_EQ(edit->text(), QStringLiteral("15.03.2023"));
     EXPECT_DOUBLE_EQ(edit->Value(), 45000);
+}
+
+TEST_F(Form, ContextMenuDoesNotEndTheEdit)
+{
+    edit->SetValue(4);
+    edit->setFocus();
+    events.clear();
+    edit->selectAll();
+    QTest::keyClicks(edit, "12+3");
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit, &in);
+    EXPECT_EQ(edit->text(), QStringLiteral("12+3"));
+    EXPECT_EQ(events, QStringList{});
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("4,00"));
 }
 
 TEST_F(Form, MissingPriceSurvivesPassingThrough)
