@@ -193,6 +193,58 @@ TEST_F(RpGridPrintTest, HeadingRepeatsBelowTheHeaderOnEveryPage)
     EXPECT_EQ(next, 61);
 }
 
+// The documents put their grid into a stretching detail band: the rows
+// flow over the pages there as well, the summary follows the last row.
+TEST_F(RpGridPrintTest, GridInsideADetailBandFlowsOverPages)
+{
+    TRpPage page;
+    rptest::AddText(rptest::AddBand(&page, QStringLiteral("Kopf"), btPageHeader, alTop, 0, 40),
+                    QStringLiteral("Kopfzeile"), 40);
+    TRpLayoutPanel* detail = rptest::AddBand(&page, QStringLiteral("Detail"), btDetail, alTop, 100, 60);
+    detail->AutoStretch = true;
+    auto* grid = NewControl<TRpGrid>(detail);
+    grid->Name = QStringLiteral("Grid");
+    grid->SetBounds(0, 0, 900, 30);
+    grid->SetAlign(alTop);
+    grid->SetCols(2);
+    grid->PrintHeading = true;
+    grid->AutoStretch = true;
+    grid->ColumnText(1)->SetText(QStringLiteral("Material"));
+    grid->ColumnText(2)->SetText(QStringLiteral("Anzahl"));
+    for (int c = 1; c <= 2; ++c) {
+        grid->ColumnText(c)->SetFontSize(10);
+        grid->ColumnText(c)->SetWidth(300);
+    }
+    const int rows = 120;
+    for (int r = 1; r <= rows; ++r) {
+        grid->SetCell(1, r, QStringLiteral("BSH %1").arg(r));
+        grid->SetCell(2, r, QString::number(r));
+    }
+    rptest::AddText(rptest::AddBand(&page, QStringLiteral("Summe"), btSummary, alTop, 200, 40),
+                    QStringLiteral("Ende der Liste"), 40);
+    const QString file = Print(page, QStringLiteral("verschachtelt.pdf"));
+    EXPECT_TRUE(m_report.Errors().isEmpty()) << m_report.Errors().join(u'\n').toStdString();
+    const QStringList pages = rptest::PdfPageTexts(file);
+    ASSERT_GE(pages.size(), 3);
+    int next = 1;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_EQ(pages[p].count(QStringLiteral("Kopfzeile")), 1);
+        EXPECT_EQ(pages[p].count(QStringLiteral("Material")), 1);
+        const QRegularExpression row(QStringLiteral("BSH (\\d+)\\s+(\\d+)"));
+        for (auto it = row.globalMatch(pages[p]); it.hasNext();) {
+            const auto m = it.next();
+            EXPECT_EQ(m.captured(1).toInt(), next);
+            EXPECT_EQ(m.captured(2).toInt(), next);
+            ++next;
+        }
+        EXPECT_EQ(pages[p].contains(QStringLiteral("Ende der Liste")), p == pages.size() - 1);
+    }
+    EXPECT_EQ(next, rows + 1);
+    const QString last = pages.constLast();
+    EXPECT_GT(last.indexOf(QStringLiteral("Ende der Liste")), last.indexOf(QStringLiteral("BSH %1").arg(rows)));
+}
+
 TEST_F(RpGridPrintTest, LineModesDrawCellBorders)
 {
     // Three columns, heading and two rows: strokes of the cell lines.
