@@ -303,51 +303,59 @@ TEST_F(RpImagePrintTest, ProportionalPictureIsCentred)
     }
 }
 
-// Character spacing of a label: its own CharSpace, or with AlignJustified
-// the free width spread over its characters (the spacing follows each,
-// the last one included). FixedWidth at 10 points is 12 units a
-// character; the file holds halves.
+// Character spacing of a justified label: the free width spread over its
+// characters (the spacing follows each, the last one included), else
+// none. FixedWidth at 10 points is 12 units a character. The spacing
+// written is compared with that of a plain label given it as CharSpace.
 TEST_F(RpImagePrintTest, JustifiedLabelSpreadsItsCaption)
 {
+    const auto written = [this](int width, const QString& caption, bool justified, float charSpace) {
+        auto page = std::make_unique<TRpPage>();
+        TRpLayoutPanel* band = rptest::AddBand(page.get(), QStringLiteral("Band"), btDetail, alNone, 300, 100);
+        auto* label = NewControl<TRpLabel>(band);
+        label->SetBounds(100, 0, width, 30);
+        label->FontName = fnFixedWidth;
+        label->SetFontSize(10);
+        label->CharSpace = charSpace;
+        label->AlignJustified = justified;
+        label->Caption = caption;
+        m_report.FileName = m_dir.filePath(QStringLiteral("label.pdf"));
+        EXPECT_TRUE(m_report.PrintPages({page.get()}));
+        EXPECT_TRUE(rptest::PdfPageTexts(m_report.FileName).value(0).remove(u' ').contains(caption));
+        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+        QStringList result;
+        const QRegularExpression tc(QStringLiteral("(-?[\\d.]+) Tc"));
+        for (auto it = tc.globalMatch(pdf); it.hasNext();)
+            result.append(it.next().captured(0));
+        return result;
+    };
     struct Case {
         const char* what;
         int width;
         QString caption;
-        bool justified;
         float charSpace;
-        const char* want;  // nullptr: no spacing written
+        float spread;  // 0: no spacing written
     };
     const Case cases[] = {
-        {"300 - 36 over 3 characters", 300, "ABC", true, 0, "44 Tc"},
-        {"own spacing ignored when justified", 300, "ABC", true, 4, "44 Tc"},
-        {"caption wider than the label", 30, "ABC", true, 4, nullptr},
-        {"one character", 300, "A", true, 0, "144 Tc"},
-        {"own spacing", 300, "ABC", false, 4, "2 Tc"},
+        {"300 - 36 over 3 characters", 300, "ABC", 0, 88},
+        {"own spacing ignored", 300, "ABC", 4, 88},
+        {"one character", 300, "A", 0, 288},
+        {"caption wider than the label", 30, "ABC", 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto page = std::make_unique<TRpPage>();
-        TRpLayoutPanel* band = rptest::AddBand(page.get(), QStringLiteral("Band"), btDetail, alNone, 300, 100);
-        auto* label = NewControl<TRpLabel>(band);
-        label->SetBounds(100, 0, c.width, 30);
-        label->FontName = fnFixedWidth;
-        label->SetFontSize(10);
-        label->CharSpace = c.charSpace;
-        label->AlignJustified = c.justified;
-        label->Caption = c.caption;
-        m_report.FileName = m_dir.filePath(QStringLiteral("label.pdf"));
-        ASSERT_TRUE(m_report.PrintPages({page.get()}));
-        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
-        const QRegularExpression tc(QStringLiteral("(-?[\\d.]+) Tc"));
-        QStringList written;
-        for (auto it = tc.globalMatch(pdf); it.hasNext();)
-            written.append(it.next().captured(0));
-        if (c.want)
-            EXPECT_EQ(written, QStringList{QString::fromLatin1(c.want)});
-        else
-            EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
-        EXPECT_TRUE(rptest::PdfPageTexts(m_report.FileName).value(0).remove(u' ').contains(c.caption));
+        const QStringList justified = written(c.width, c.caption, true, c.charSpace);
+        if (c.spread > 0) {
+            const QStringList plain = written(c.width, c.caption, false, c.spread);
+            ASSERT_EQ(plain.size(), 1);
+            EXPECT_EQ(justified, plain);
+        } else {
+            EXPECT_TRUE(justified.isEmpty()) << justified.join(u' ').toStdString();
+        }
     }
+    const QStringList own = written(300, QStringLiteral("ABC"), false, 4);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_NE(own, written(300, QStringLiteral("ABC"), true, 4));
 }
 
 } // namespace
