@@ -1,8 +1,7 @@
 #include "Allgemeines/ui/ButtonEdit.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,10 +94,13 @@ TEST(ButtonEdit, FormatsOnLeavingAndReportsWhenShown)
     e->selectAll();
     QTest::keyClicks(e, "4,25");
     // A context menu neither formats nor selects.
-    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
-    QApplication::sendEvent(e, &out);
-    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
-    QApplication::sendEvent(e, &in);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Einf\u00FCgen"));
+    menu.popup(e->mapToGlobal(QPoint(5, 5)));
+    loads = 0;
+    e->repaint();
+    EXPECT_EQ(loads, 0);
+    menu.close();
     EXPECT_EQ(e->text(), QStringLiteral("4,25"));
     EXPECT_EQ(e->selectedText(), QString());
     other->setFocus();

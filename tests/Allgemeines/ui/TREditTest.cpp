@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -150,10 +151,13 @@ TEST_F(Form, ContextMenuDoesNotEndTheEdit)
     events.clear();
     edit->selectAll();
     QTest::keyClicks(edit, "12+3");
-    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
-    QApplication::sendEvent(edit, &out);
-    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
-    QApplication::sendEvent(edit, &in);
+    // A real menu; a bound field keeps the typed text meanwhile.
+    edit->OnGetValue = [](TRealEdit*, QVariant& v) { v = 4.0; };
+    QMenu menu;
+    menu.addAction(QStringLiteral("Einf\u00FCgen"));
+    menu.popup(edit->mapToGlobal(QPoint(5, 5)));
+    edit->repaint();
+    menu.close();
     EXPECT_EQ(edit->text(), QStringLiteral("12+3"));
     EXPECT_EQ(events, QStringList{});
     QTest::keyClick(edit, Qt::Key_Escape);
