@@ -234,4 +234,43 @@ TEST_F(RpPageTest, LandscapePagesAndHairlineFrames)
     EXPECT_EQ(pdf.count(QRegularExpression(QStringLiteral("(?m)^f$"))), 0);
 }
 
+// A band frame of width 3 along the top only, in each pen style: the
+// dash pattern, then one line 1 unit inside the top edge, stroked at once.
+TEST_F(RpPageTest, FrameStylesGiveTheirDashPatterns)
+{
+    struct Case {
+        TPenStyle style;
+        const char* dash;  // nullptr: no line at all
+    };
+    const Case cases[] = {
+        {psSolid, "[] 0 d"},
+        {psInsideFrame, "[] 0 d"},
+        {psDash, "[16 8 ] 0 d"},
+        {psDot, "[3 ] 0 d"},
+        {psDashDot, "[8 7 2 7 ] 0 d"},
+        {psDashDotDot, "[8 4 2 4 2 4 ] 0 d"},
+        {psClear, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        TRpPage page;
+        TRpLayoutPanel* band = rptest::AddBand(&page, QStringLiteral("Rahmen"), btDetail, alNone, 300, 100);
+        band->Frame.Color = clRed;
+        band->Frame.Width = 3;
+        band->Frame.Style = c.style;
+        band->Frame.DrawTop = true;
+        m_report.CompressionMethod = TPdfCompressionMethod::cmNone;
+        Print({&page}, QStringLiteral("stil.pdf"));
+        const QString pdf = rptest::UncompressedPdf(m_report.FileName);
+        // Top edge at 1684 - 300, the line 1 below it; the file holds halves.
+        const QString line = QStringLiteral("0 691.5 m\n595.5 691.5 l\nS\n");
+        if (!c.dash) {
+            EXPECT_FALSE(pdf.contains(line));
+            continue;
+        }
+        const QString want = QString::fromLatin1(c.dash) + QStringLiteral("\n1 0 0 RG\n2.1 w\n") + line;
+        EXPECT_EQ(pdf.count(want), 1) << pdf.toStdString();
+    }
+}
+
 } // namespace
