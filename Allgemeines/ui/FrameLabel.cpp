@@ -29,6 +29,13 @@ void TFrameLabel::AdjustBounds()
     setGeometry(x(), y(), text.width() + 8, std::max(text.height(), fm.height()) + 8);
 }
 
+void TFrameLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_autoSize)
+        AdjustBounds();
+}
+
 void TFrameLabel::paintEvent(QPaintEvent* event)
 {
     QLabel::paintEvent(event);

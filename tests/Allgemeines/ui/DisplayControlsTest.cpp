@@ -116,9 +116,17 @@ TEST(FrameLabel, AutoSizeAddsEightPixels)
     const QRect text = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, label.text());
     EXPECT_EQ(label.geometry(), QRect(5, 7, text.width() + 8, std::max(text.height(), fm.height()) + 8));
     EXPECT_EQ(label.alignment(), Qt::AlignCenter);
+    // A new font fits the size again.
+    QFont big = label.font();
+    big.setPixelSize(30);
+    label.setFont(big);
+    const QFontMetrics bigMetrics(big);
+    const QRect bigText = bigMetrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, label.text());
+    EXPECT_EQ(label.geometry(), QRect(5, 7, bigText.width() + 8, std::max(bigText.height(), bigMetrics.height()) + 8));
     label.SetAutoSize(false);
     label.resize(200, 40);
     label.SetCaption(QStringLiteral("x"));
+    label.setFont(QFont(big.family(), 8));
     EXPECT_EQ(label.size(), QSize(200, 40));
 }
 
