@@ -473,12 +473,28 @@ bool TMyGrid::AcceptsDrop(QObject* source, const QPoint& pos)
     return accept;
 }
 
+namespace {
+
+// A drop copies: the source keeps its text (an edit field removes text
+// that was moved out of it).
+void acceptAsCopy(QDropEvent* event)
+{
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+} // namespace
+
 void TMyGrid::dragEnterEvent(QDragEnterEvent* event)
 {
     // Entering is allowed wherever the event may accept; the drag moves
     // decide cell by cell.
     if ((m_options & opDragDrop) && OnDragOver)
-        event->acceptProposedAction();
+        acceptAsCopy(event);
     else
         event->ignore();
 }
@@ -488,7 +504,7 @@ void TMyGrid::dragMoveEvent(QDragMoveEvent* event)
     // Scroll down before the pointer leaves the grid at its bottom edge.
     QTableView::dragMoveEvent(event);
     if (AcceptsDrop(event->source(), event->position().toPoint()))
-        event->acceptProposedAction();
+        acceptAsCopy(event);
     else
         event->ignore();
 }
@@ -503,5 +519,5 @@ void TMyGrid::dropEvent(QDropEvent* event)
     DropCells(event->source(), pos);
     if (OnDragDrop)
         OnDragDrop(this, event->source(), pos);
-    event->acceptProposedAction();
+    acceptAsCopy(event);
 }

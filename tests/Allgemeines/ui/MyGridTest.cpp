@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -376,4 +377,33 @@ TEST(MyGrid, RowHeightsFollowTheModel)
     EXPECT_EQ(g.rowHeight(0), g.Model().DefaultRowHeight);
     g.Model().SetRowHeight(2, g.Model().DefaultRowHeight);
     EXPECT_EQ(g.rowHeight(1), g.Model().DefaultRowHeight);
+}
+
+// The drag handlers of the grid, called as the window system calls them.
+struct DropProbe : TMyGrid {
+    using TMyGrid::dragMoveEvent;
+    using TMyGrid::dropEvent;
+};
+
+TEST(MyGrid, DropsCopyAndLeaveTheSourceAlone)
+{
+    DropProbe g;
+    fill(g, 2, 2);
+    g.OnDragOver = [](TMyGrid*, QObject*, const QPoint&, bool& accept) { accept = true; };
+    int drops = 0;
+    g.OnDragDrop = [&](TMyGrid*, QObject*, const QPoint&) { ++drops; };
+    QMimeData mime;
+    mime.setText(QStringLiteral("x"));
+    const QPoint at = cellCenter(g, 1, 1);
+    // Shift proposes moving, which makes an edit field cut the dragged text.
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(move.proposedAction(), Qt::MoveAction);
+    g.dragMoveEvent(&move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    g.dropEvent(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(drops, 1);
 }
