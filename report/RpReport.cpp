@@ -1,7 +1,6 @@
 #include "report/RpReport.h"
 
 #include "Allgemeines/DebugLog.h"
-#include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
@@ -320,18 +319,6 @@ bool TRpReport::SaveFile()
         Log(QStringLiteral("CLOSE PDF READER"));
         if (attempt < MaxSaveTries && Shell().ClosePdfReader(name))
             continue;
-        // A file that is there but cannot be replaced is taken as shown by a
-        // reader: ask each second until it is free or the user aborts. An
-        // unattended run cannot wait for that.
-        if (QFileInfo::exists(name) && !platform::interaction().isUnattended()) {
-            const QString text = FileName + CrLf() + QStringLiteral("Die Datei ") + QFileInfo(name).fileName()
-                                 + QStringLiteral(" wird bereits angezeigt.") + CrLf()
-                                 + QStringLiteral("Bitte die Anzeige schlie\u00DFen");
-            if (TimedMessage(text, platform::MsgType::Error, {platform::mrAbort}, 1) == platform::mrAbort)
-                return false;
-            attempt = 0;
-            continue;
-        }
         ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + file.errorString() + CrLf()
                   + FileName);
         return false;

@@ -3,7 +3,6 @@
 #include "PdfTools.h"
 #include "SyntheticReport.h"
 
-#include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
 #include "platform/Interaction.h"
 #include "report/RpItems.h"
@@ -11,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -214,94 +212,6 @@ TEST_F(RpReportTest, SaveRetriesOnlyWhileAReaderLetsGoAndIsBounded)
     EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
     EXPECT_LT(m_calls.size(), 10u);
     EXPECT_EQ(m_ui->requests().size(), 1);
-}
-
-// Answers timed messages: by a click on the given button once the given
-// number of them ran out, else by running out.
-class TimedAnswers : public platform::Interaction {
-public:
-    TimedAnswers(int timeouts, int button) : m_timeouts(timeouts), m_button(button) {}
-    platform::DialogResult ask(const platform::DialogRequest& request) override
-    {
-        requests.append(request);
-        platform::DialogResult r;
-        if (request.kind == platform::DialogKind::TimedMessage && m_timeouts-- <= 0) {
-            r.index = laufzeitdialoge::ClickedMarker;
-            r.button = m_button;
-        }
-        return r;
-    }
-    QList<platform::DialogRequest> requests;
-
-private:
-    int m_timeouts;
-    int m_button;
-};
-
-// A reader that lets go of the file (here: a folder standing in its way is
-// removed) only at the given call.
-class StubbornReader : public TRpShell {
-public:
-    StubbornReader(QString blocker, int freeAt) : m_blocker(std::move(blocker)), m_freeAt(freeAt) {}
-    bool OpenDocument(const QString&) override { return true; }
-    bool StartProgram(const QString&, const QStringList&) override { return true; }
-    bool PrintDocument(const QString&, const QString&) override { return true; }
-    bool ClosePdfReader(const QString&) override
-    {
-        ++calls;
-        return calls == m_freeAt && QDir(m_blocker).removeRecursively();
-    }
-    int calls = 0;
-
-private:
-    QString m_blocker;
-    int m_freeAt;
-};
-
-TEST_F(RpReportTest, AFileHeldByAReaderIsAskedForEachSecondUntilFreeOrAborted)
-{
-    struct Case {
-        const char* what;
-        int timeouts;
-        int freeAt;
-        bool written;
-        int messages;
-    };
-    const Case cases[] = {
-        {"reader lets go after two messages", 100, 3, true, 2},
-        {"user aborts at the second message", 1, 1000, false, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString target = Path(QStringLiteral("gezeigt.pdf"));
-        ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inhalt")));
-        auto answers = std::make_unique<TimedAnswers>(c.timeouts, platform::mrAbort);
-        TimedAnswers* ui = answers.get();
-        auto previous = platform::setInteraction(std::move(answers));
-        auto reader = std::make_unique<StubbornReader>(target, c.freeAt);
-        StubbornReader* shell = reader.get();
-        m_report.SetShell(std::move(reader));
-        int after = 0;
-        m_report.AfterPrint = [&](TRpReport*) { ++after; };
-        rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
-        m_report.FileName = target;
-        const bool written = m_report.PrintPages({r.Page.get()});
-        const auto mine = platform::setInteraction(std::move(previous));
-        EXPECT_EQ(written, c.written);
-        EXPECT_EQ(after, 1);
-        EXPECT_EQ(QFileInfo(target).isFile(), c.written);
-        EXPECT_EQ(shell->calls, std::min(c.freeAt, c.timeouts + 1));
-        ASSERT_EQ(ui->requests.size(), c.messages);
-        for (const platform::DialogRequest& request : ui->requests) {
-            EXPECT_EQ(request.kind, platform::DialogKind::TimedMessage);
-            EXPECT_EQ(request.timeoutMs, 1000);
-            EXPECT_EQ(request.buttons, platform::Buttons{platform::mrAbort});
-            EXPECT_EQ(request.text, target + QStringLiteral("\r\nDie Datei gezeigt.pdf wird bereits angezeigt.\r\n")
-                                        + QStringLiteral("Bitte die Anzeige schlie\u00DFen"));
-        }
-        QDir(target).removeRecursively();
-        QFile::remove(target);
-    }
 }
 
 TEST_F(RpReportTest, ABandThatFailsEndsTheRunWithFalseAndAMessage)
