@@ -549,7 +549,11 @@ void TMyGridModel::SetCellText(int dataCol, int dataRow, const QString& text)
 
 bool TMyGridModel::GetCellChecked(int dataCol, int dataRow) const
 {
-    const QVariant v = CellValue(dataCol, dataRow);
+    return isCheckedValue(dataCol, CellValue(dataCol, dataRow));
+}
+
+bool TMyGridModel::isCheckedValue(int dataCol, const QVariant& v) const
+{
     if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
         return v.toLongLong() == 1;
     if (v.typeId() == QMetaType::QString) {
@@ -911,10 +915,14 @@ QVariant TMyGridModel::data(const QModelIndex& index, int role) const
                                                               : CellValue(dataCol, dataRow);
         return trimRight(ValueText(v));
     }
-    case Qt::CheckStateRole:
-        if (IsCheckCell(dataCol, dataRow))
-            return GetCellChecked(dataCol, dataRow) ? Qt::Checked : Qt::Unchecked;
-        return {};
+    case Qt::CheckStateRole: {
+        if (!IsCheckCell(dataCol, dataRow))
+            return {};
+        bool bound = false;
+        const QVariant v = OnPropertyValue || OnVariableValue ? loadBound(dataCol, dataRow, bound)
+                                                              : CellValue(dataCol, dataRow);
+        return isCheckedValue(dataCol, v) ? Qt::Checked : Qt::Unchecked;
+    }
     case Qt::FontRole:
         if (m_cols[size_t(dataCol - 1)].HasFont)
             return m_cols[size_t(dataCol - 1)].Font;

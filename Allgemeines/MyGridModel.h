@@ -182,6 +182,7 @@ private:
     const CellData* cell(int dataCol, int dataRow) const;
     void cellChanged(int dataCol, int dataRow);
     QVariant loadBound(int dataCol, int dataRow, bool& bound) const;
+    bool isCheckedValue(int dataCol, const QVariant& value) const;
     void storeBound(int dataCol, int dataRow);
 
     std::vector<RowData> m_rows;        // by data row - 1

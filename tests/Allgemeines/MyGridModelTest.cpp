@@ -503,4 +503,23 @@ TEST(MyGridModel, PropertyAndVariableBinding)
     EXPECT_EQ(name, QStringLiteral("neu"));
 }
 
+TEST(MyGridModel, BoundCheckCellsShowTheBoundValue)
+{
+    TMyGridModel g;
+    g.SetCols(1);
+    g.SetRows(1);
+    g.Col(1).ControlType = TControlType::ctCheck;
+    g.Col(1).CheckBoxValues = QStringLiteral("J|N");
+    g.SetCellChecked(1, 1, true);
+    bool flag = false;
+    g.OnVariableValue = [&](int, int, void*& v, int& type) {
+        v = &flag;
+        type = 11;
+    };
+    EXPECT_EQ(g.data(g.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Unchecked));
+    flag = true;
+    g.SetCellChecked(1, 1, false);
+    EXPECT_EQ(g.data(g.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Checked));
+}
+
 #include "MyGridModelTest.moc"
