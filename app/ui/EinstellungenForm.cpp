@@ -103,8 +103,9 @@ TButtonEdit* ordnerEdit(QWidget* parent, const char* name)
 {
     auto* b = new TButtonEdit(parent);
     b->setObjectName(QLatin1String(name));
-    b->SetButtonCaption(QStringLiteral("1"));
-    b->SetButtonFont(QFont(QStringLiteral("Wingdings")));
+    // The folder glyph of a symbol font does not exist here: the usual
+    // browse caption instead.
+    b->SetButtonCaption(QStringLiteral("\u2026"));
     b->OnButtonClick = [](TButtonEdit* edit) {
         QString ordner = edit->Text();
         if (SelectFolder(ordner, QString()))
@@ -295,8 +296,7 @@ void TEinstellForm::aufbauen()
     memo->setMaximumHeight(90);
     auto* memoKnopf = new QToolButton(pfade);
     memoKnopf->setObjectName(QStringLiteral("StammverzeichnisseButton"));
-    memoKnopf->setText(QStringLiteral("1"));
-    memoKnopf->setFont(QFont(QStringLiteral("Wingdings")));
+    memoKnopf->setText(QStringLiteral("\u2026"));
     connect(memoKnopf, &QToolButton::clicked, this, [memo] {
         QString ordner = memo->toPlainText().section(u'\n', 0, 0);
         if (SelectFolder(ordner, QString()))

@@ -58,7 +58,7 @@ QString messageCaption(const DialogRequest& r)
     case MsgType::Warning: return QStringLiteral("Warnung");
     case MsgType::Error: return QStringLiteral("Fehler");
     case MsgType::Information: return QStringLiteral("Information");
-    case MsgType::Confirmation: return QStringLiteral("Bestätigen");
+    case MsgType::Confirmation: return QStringLiteral("Bestätigung");
     case MsgType::Custom: break;
     }
     return QApplication::applicationDisplayName();
