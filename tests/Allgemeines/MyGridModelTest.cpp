@@ -23,6 +23,14 @@ void oneCell(TMyGridModel& g, const QString& mask)
     g.SetRows(1);
     g.Col(1).MaskName = mask;
 }
+
+// A grid of one check-box cell whose column has the values.
+void oneCheckCell(TMyGridModel& g, const QString& values)
+{
+    oneCell(g, QString());
+    g.Col(1).ControlType = TControlType::ctCheck;
+    g.Col(1).CheckBoxValues = values;
+}
 } // namespace
 
 TEST(MyGridModel, PassesTheModelTester)
@@ -241,10 +249,7 @@ TEST(MyGridModel, ColumnCheckValuesOtherThanJN)
 {
     // A column's own values must read back as they were stored.
     TMyGridModel g;
-    g.SetCols(1);
-    g.SetRows(1);
-    g.Col(1).ControlType = TControlType::ctCheck;
-    g.Col(1).CheckBoxValues = QStringLiteral("X|O");
+    oneCheckCell(g, QStringLiteral("X|O"));
     g.SetCellChecked(1, 1, true);
     EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("X"));
     EXPECT_TRUE(g.GetCellChecked(1, 1));
@@ -506,10 +511,7 @@ TEST(MyGridModel, PropertyAndVariableBinding)
 TEST(MyGridModel, BoundCheckCellsShowTheBoundValue)
 {
     TMyGridModel g;
-    g.SetCols(1);
-    g.SetRows(1);
-    g.Col(1).ControlType = TControlType::ctCheck;
-    g.Col(1).CheckBoxValues = QStringLiteral("J|N");
+    oneCheckCell(g, QStringLiteral("J|N"));
     g.SetCellChecked(1, 1, true);
     bool flag = false;
     g.OnVariableValue = [&](int, int, void*& v, int& type) {
