@@ -78,9 +78,11 @@ TImageCheckBox* bildBox(QWidget* parent, const char* name, const QString& captio
         b->SetAllowGrayed(true);
         b->SetTextGrayed(grau);
     }
-    b->SetAlignment(Qt::AlignLeft);
+    // Caption at the left, slider and state text at the right edge.
+    b->SetAlignment(Qt::AlignRight);
     // The control has no size hint of its own.
     b->setMinimumSize(420, 24);
+    b->setMaximumWidth(420);
     return b;
 }
 
