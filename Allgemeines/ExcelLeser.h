@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+// Workbook readers behind TExcel. Both load a whole workbook into memory;
+// cells are addressed 0-based, an empty cell is a null QVariant.
+
+struct TExcelBlatt {
+    QString Name;
+    int Zeilen = 0;   // last used row + 1
+    int Spalten = 0;  // last used column + 1
+    QHash<uint64_t, QVariant> Zellen;
+
+    QVariant Zelle(int Col, int Row) const;
+    void SetzeZelle(int Col, int Row, const QVariant& Value);
+};
+
+class TExcelMappe {
+public:
+    virtual ~TExcelMappe() = default;
+    // False with Fehler() set when the file is no readable workbook.
+    virtual bool LoadFromFile(const QString& FileName) = 0;
+    const std::vector<TExcelBlatt>& Blaetter() const { return m_blaetter; }
+    const QString& Fehler() const { return m_fehler; }
+
+protected:
+    std::vector<TExcelBlatt> m_blaetter;
+    QString m_fehler;
+};
+
+// ".XLS" (BIFF) workbooks.
+class TMSExcel : public TExcelMappe {
+public:
+    bool LoadFromFile(const QString& FileName) override;
+};
+
+// ".XLSX" and all other workbooks (Office Open XML).
+class TMSExcelX : public TExcelMappe {
+public:
+    // Limits against oversized content of outside files.
+    static constexpr int64_t MaxEintragBytes = 256LL * 1024 * 1024;
+    static constexpr int MaxZeilen = 1048576;
+    static constexpr int MaxSpalten = 16384;
+    static constexpr int64_t MaxZellen = 20'000'000;
+    static constexpr int MaxBlaetter = 4096;
+
+    bool LoadFromFile(const QString& FileName) override;
+};

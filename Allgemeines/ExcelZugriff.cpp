@@ -1,0 +1,127 @@
+#include "Allgemeines/ExcelZugriff.h"
+
+#include "Allgemeines/ExcelLeser.h"
+#include "platform/GermanFormat.h"
+
+TExcel::TExcel() = default;
+TExcel::~TExcel() = default;
+
+bool TExcel::Open(const QString& FileName)
+{
+    Close();
+    m_fileName = FileName;
+    m_sheetNames.clear();
+    std::unique_ptr<TExcelMappe> Mappe;
+    if (FileName.endsWith(u".xls", Qt::CaseInsensitive))
+        Mappe = std::make_unique<TMSExcel>();
+    else
+        Mappe = std::make_unique<TMSExcelX>();
+    if (!Mappe->LoadFromFile(FileName))
+        return false;
+    for (const TExcelBlatt& Blatt : Mappe->Blaetter())
+        m_sheetNames.append(Blatt.Name);
+    m_mappe = std::move(Mappe);
+    return true;
+}
+
+void TExcel::Close()
+{
+    CloseSheet();
+    m_mappe.reset();
+}
+
+void TExcel::CloseSheet()
+{
+    m_blatt = nullptr;
+}
+
+void TExcel::GetSheetNames(StringArray& Names) const
+{
+    Names = m_sheetNames;
+}
+
+bool TExcel::waehleBlatt(const TExcelBlatt* Blatt)
+{
+    CloseSheet();
+    if (!Blatt)
+        return false;
+    m_blatt = Blatt;
+    return First();
+}
+
+bool TExcel::SelectSheet(const QString& Name)
+{
+    const TExcelBlatt* Gefunden = nullptr;
+    if (m_mappe) {
+        for (const TExcelBlatt& Blatt : m_mappe->Blaetter()) {
+            // Sheet names are unique without regard to case in a workbook.
+            if (TextEquals(Blatt.Name, Name)) {
+                Gefunden = &Blatt;
+                break;
+            }
+        }
+    }
+    return waehleBlatt(Gefunden);
+}
+
+bool TExcel::SelectSheetByIndex(int Index)
+{
+    const TExcelBlatt* Gefunden = nullptr;
+    if (m_mappe && Index >= 0 && Index < int(m_mappe->Blaetter().size()))
+        Gefunden = &m_mappe->Blaetter()[size_t(Index)];
+    return waehleBlatt(Gefunden);
+}
+
+bool TExcel::First()
+{
+    m_row = 1;
+    return true;
+}
+
+bool TExcel::Next()
+{
+    ++m_row;
+    return !Eof();
+}
+
+bool TExcel::Eof() const
+{
+    return !m_blatt || m_row > m_blatt->Zeilen;
+}
+
+bool TExcel::RowEmpty() const
+{
+    const int Spalten = m_blatt ? m_blatt->Spalten : 0;
+    for (int Col = 1; Col <= Spalten; ++Col)
+        if (!CellText(Col).isEmpty())
+            return false;
+    return true;
+}
+
+QVariant TExcel::CellValue(int Col) const
+{
+    if (!m_blatt)
+        return QVariant();
+    return m_blatt->Zelle(Col - 1, m_row - 1);
+}
+
+QString TExcel::CellText(int Col) const
+{
+    return VarToStrDefault(CellValue(Col)).trimmed();
+}
+
+double TExcel::CellFloat(int Col) const
+{
+    QString Text = CellText(Col);
+    if (Text.isEmpty())
+        return 0.0;
+    Text.remove(QChar(platform::ThousandSeparator));
+    double Wert = 0.0;
+    return TryStrToFloat(Text, Wert) ? Wert : 0.0;
+}
+
+int TExcel::CellInt(int Col) const
+{
+    int Wert = 0;
+    return TryStrToInt(CellText(Col), Wert) ? Wert : 0;
+}

@@ -1,0 +1,355 @@
+#include "Allgemeines/ExcelZugriff.h"
+
+#include "Allgemeines/ExcelLeser.h"
+
+#include "support/TestUtil.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <xlsxwriter.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Eintraege = std::vector<std::pair<QString, QByteArray>>;
+
+// A zip archive of the given entries, deflated.
+bool schreibeZip(const QString& Pfad, const Eintraege& Inhalt)
+{
+    zipFile Zip = zipOpen64(QFile::encodeName(Pfad).constData(), APPEND_STATUS_CREATE);
+    if (!Zip)
+        return false;
+    bool Ok = true;
+    for (const auto& [Name, Daten] : Inhalt) {
+        zip_fileinfo Info{};
+        Ok = Ok
+            && zipOpenNewFileInZip64(Zip, Name.toUtf8().constData(), &Info, nullptr, 0, nullptr, 0, nullptr,
+                                     Z_DEFLATED, 1, 1) == ZIP_OK
+            && zipWriteInFileInZip(Zip, Daten.constData(), unsigned(Daten.size())) == ZIP_OK
+            && zipCloseFileInZip(Zip) == ZIP_OK;
+    }
+    return zipClose(Zip, nullptr) == ZIP_OK && Ok;
+}
+
+const QByteArray Rels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\""
+    " Target=\"/xl/worksheets/blatt.xml\"/>"
+    "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\""
+    " Target=\"texte.xml\"/>"
+    "</Relationships>";
+
+const QByteArray WorkbookXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheets><sheet name=\"Blatt\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+
+const QByteArray SharedXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<si><t>Kantholz</t></si>"
+    "<si><r><t>Leim</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">binder </t></r>"
+    "<rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
+    "</sst>";
+
+QByteArray blattXml(const QByteArray& SheetData)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        + SheetData + "</sheetData></worksheet>";
+}
+
+Eintraege mappeMit(const QByteArray& SheetData)
+{
+    return {{QStringLiteral("xl/workbook.xml"), WorkbookXml},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), Rels},
+            {QStringLiteral("xl/texte.xml"), SharedXml},
+            {QStringLiteral("xl/worksheets/blatt.xml"), blattXml(SheetData)}};
+}
+
+// Sheets "Kopf" and "Daten"; "Daten" has a heading row and two data rows.
+bool schreibeBeispiel(const QString& Pfad)
+{
+    lxw_workbook* Wb = workbook_new(QFile::encodeName(Pfad).constData());
+    if (!Wb)
+        return false;
+    lxw_worksheet* Kopf = workbook_add_worksheet(Wb, "Kopf");
+    worksheet_write_string(Kopf, 0, 0, "Auftrag", nullptr);
+    lxw_worksheet* Daten = workbook_add_worksheet(Wb, "Daten");
+    worksheet_write_string(Daten, 0, 0, "Material", nullptr);
+    worksheet_write_string(Daten, 0, 1, "L\xC3\xA4nge", nullptr);
+    worksheet_write_string(Daten, 0, 2, "Anzahl", nullptr);
+    worksheet_write_string(Daten, 1, 0, "  KVH 6/12 ", nullptr);
+    worksheet_write_number(Daten, 1, 1, 1234.5, nullptr);
+    worksheet_write_number(Daten, 1, 2, 42, nullptr);
+    worksheet_write_string(Daten, 2, 0, "   ", nullptr);
+    return workbook_close(Wb) == LXW_NO_ERROR;
+}
+
+class ExcelZugriffTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+    QString pfad(const QString& Name) const { return Dir.filePath(Name); }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(ExcelZugriffTest, ReadsSheetsRowsAndCellsInOrder)
+{
+    const QString Datei = pfad(QStringLiteral("Auftrag.xlsx"));
+    ASSERT_TRUE(schreibeBeispiel(Datei));
+    TExcel Excel;
+    ASSERT_TRUE(Excel.Open(Datei));
+    StringArray Namen;
+    Excel.GetSheetNames(Namen);
+    EXPECT_EQ(Namen, QStringList({QStringLiteral("Kopf"), QStringLiteral("Daten")}));
+
+    ASSERT_TRUE(Excel.SelectSheet(QStringLiteral("daten")));
+    EXPECT_EQ(Excel.CurrentRow(), 1);
+    EXPECT_EQ(Excel.CellText(1), QStringLiteral("Material"));
+    EXPECT_EQ(Excel.CellText(2), QStringLiteral("Länge"));
+    EXPECT_FALSE(Excel.RowEmpty());
+
+    EXPECT_TRUE(Excel.Next());
+    EXPECT_EQ(Excel.CellText(1), QStringLiteral("KVH 6/12"));
+    EXPECT_EQ(Excel.CellValue(2), QVariant(1234.5));
+    EXPECT_EQ(Excel.CellText(2), QStringLiteral("1234,5"));
+    EXPECT_EQ(Excel.CellInt(3), 42);
+    EXPECT_TRUE(Excel.CellValue(4).isNull());
+    EXPECT_TRUE(Excel.CellValue(0).isNull());
+
+    EXPECT_TRUE(Excel.Next());
+    EXPECT_EQ(Excel.CurrentRow(), 3);
+    EXPECT_TRUE(Excel.RowEmpty());
+    EXPECT_FALSE(Excel.Eof());
+    EXPECT_FALSE(Excel.Next());
+    EXPECT_TRUE(Excel.Eof());
+
+    ASSERT_TRUE(Excel.SelectSheetByIndex(0));
+    EXPECT_EQ(Excel.CurrentRow(), 1);
+    EXPECT_EQ(Excel.CellText(1), QStringLiteral("Auftrag"));
+    EXPECT_FALSE(Excel.Next());
+}
+
+TEST_F(ExcelZugriffTest, MissingSheetLeavesNoSheetSelected)
+{
+    const QString Datei = pfad(QStringLiteral("Auftrag.xlsx"));
+    ASSERT_TRUE(schreibeBeispiel(Datei));
+    TExcel Excel;
+    ASSERT_TRUE(Excel.Open(Datei));
+    ASSERT_TRUE(Excel.SelectSheet(QStringLiteral("Daten")));
+    EXPECT_FALSE(Excel.SelectSheet(QStringLiteral("Preise")));
+    EXPECT_FALSE(Excel.SheetSelected());
+    EXPECT_TRUE(Excel.CellValue(1).isNull());
+    EXPECT_TRUE(Excel.Eof());
+    for (int Index : {-1, 2}) {
+        SCOPED_TRACE(Index);
+        EXPECT_FALSE(Excel.SelectSheetByIndex(Index));
+        EXPECT_FALSE(Excel.SheetSelected());
+    }
+    Excel.Close();
+    EXPECT_FALSE(Excel.WorkbookOpen());
+    EXPECT_FALSE(Excel.SelectSheetByIndex(0));
+}
+
+TEST_F(ExcelZugriffTest, NumbersFromCellText)
+{
+    struct Fall {
+        const char* Zelle;
+        double Float;
+        int Int;
+    };
+    const Fall Faelle[] = {
+        {"1.234,50", 1234.5, 0}, {"12,5 m", 0.0, 0}, {"12,5", 12.5, 0}, {" 7 ", 7.0, 7},
+        {"-3", -3.0, -3},        {"1.000", 1000.0, 0}, {"abc", 0.0, 0}, {"", 0.0, 0},
+    };
+    const QString Datei = pfad(QStringLiteral("Zahlen.xlsx"));
+    lxw_workbook* Wb = workbook_new(QFile::encodeName(Datei).constData());
+    lxw_worksheet* Ws = workbook_add_worksheet(Wb, nullptr);
+    for (lxw_row_t I = 0; I < std::size(Faelle); ++I)
+        worksheet_write_string(Ws, I, 0, Faelle[I].Zelle, nullptr);
+    worksheet_write_number(Ws, std::size(Faelle), 0, 0.25, nullptr);
+    ASSERT_EQ(workbook_close(Wb), LXW_NO_ERROR);
+
+    TExcel Excel;
+    ASSERT_TRUE(Excel.Open(Datei));
+    ASSERT_TRUE(Excel.SelectSheetByIndex(0));
+    for (const Fall& F : Faelle) {
+        SCOPED_TRACE(F.Zelle);
+        EXPECT_DOUBLE_EQ(Excel.CellFloat(1), F.Float);
+        EXPECT_EQ(Excel.CellInt(1), F.Int);
+        Excel.Next();
+    }
+    EXPECT_DOUBLE_EQ(Excel.CellFloat(1), 0.25);
+    EXPECT_FALSE(Excel.Next());
+}
+
+TEST_F(ExcelZugriffTest, ExtensionPicksTheReader)
+{
+    const QString Vorlage = pfad(QStringLiteral("Vorlage.xlsx"));
+    ASSERT_TRUE(schreibeBeispiel(Vorlage));
+    // Only ".xls" goes to the BIFF reader, which refuses this zip workbook.
+    const std::pair<const char*, bool> Faelle[] = {
+        {"a.xlsx", true}, {"b.XLSM", true}, {"ohneEndung", true}, {"c.xls", false}, {"d.XlS", false},
+    };
+    for (const auto& [Name, Lesbar] : Faelle) {
+        SCOPED_TRACE(Name);
+        const QString Datei = pfad(QString::fromLatin1(Name));
+        ASSERT_TRUE(QFile::copy(Vorlage, Datei));
+        TExcel Excel;
+        EXPECT_EQ(Excel.Open(Datei), Lesbar);
+        EXPECT_EQ(Excel.WorkbookOpen(), Lesbar);
+        EXPECT_EQ(Excel.FileName(), Datei);
+        StringArray Namen;
+        Excel.GetSheetNames(Namen);
+        EXPECT_EQ(Namen.size(), Lesbar ? 2 : 0);
+    }
+}
+
+TEST_F(ExcelZugriffTest, UnreadableFilesFailToOpen)
+{
+    const QString Gut = pfad(QStringLiteral("gut.xlsx"));
+    ASSERT_TRUE(schreibeBeispiel(Gut));
+    ASSERT_TRUE(testutil::writeBytes(pfad(QStringLiteral("kaputt.xlsx")), "kein Zip"));
+    ASSERT_TRUE(testutil::writeBytes(pfad(QStringLiteral("kaputt.xls")), QByteArray(4096, '\x11')));
+    ASSERT_TRUE(testutil::writeBytes(pfad(QStringLiteral("leer.xls")), QByteArray()));
+    for (const char* Name : {"fehlt.xlsx", "fehlt.xls", "kaputt.xlsx", "kaputt.xls", "leer.xls"}) {
+        SCOPED_TRACE(Name);
+        TExcel Excel;
+        ASSERT_TRUE(Excel.Open(Gut));
+        const QString Datei = pfad(QString::fromLatin1(Name));
+        EXPECT_FALSE(Excel.Open(Datei));
+        EXPECT_EQ(Excel.FileName(), Datei);
+        EXPECT_FALSE(Excel.WorkbookOpen());
+        EXPECT_FALSE(Excel.SelectSheetByIndex(0));
+    }
+}
+
+TEST_F(ExcelZugriffTest, ReadsTheCellKindsOfTheFormat)
+{
+    const QString Datei = pfad(QStringLiteral("Arten.xlsx"));
+    ASSERT_TRUE(schreibeZip(Datei, mappeMit("<row r=\"1\">"
+                                            "<c r=\"A1\" t=\"s\"><v>1</v></c>"
+                                            "<c t=\"inlineStr\"><is><t>frei</t></is></c>"
+                                            "<c t=\"b\"><v>1</v></c>"
+                                            "<c r=\"E1\" t=\"str\"><f>A1</f><v>berechnet</v></c>"
+                                            "<c t=\"e\"><v>#NV</v></c>"
+                                            "</row>"
+                                            "<row>"
+                                            "<c r=\"B2\" t=\"d\"><v>2026-03-01T00:00:00</v></c>"
+                                            "<c t=\"d\"><v>2026-03-01T14:30:00</v></c>"
+                                            "<c><v>2.5E3</v></c>"
+                                            "<c t=\"s\"><v>0</v></c>"
+                                            "<c s=\"3\"/>"
+                                            "</row>"
+                                            "<row r=\"5\"><c r=\"C5\"><v>-7</v></c></row>")));
+    TMSExcelX Mappe;
+    ASSERT_TRUE(Mappe.LoadFromFile(Datei)) << Mappe.Fehler().toStdString();
+    ASSERT_EQ(Mappe.Blaetter().size(), 1u);
+    const TExcelBlatt& B = Mappe.Blaetter()[0];
+    EXPECT_EQ(B.Name, QStringLiteral("Blatt"));
+    EXPECT_EQ(B.Zeilen, 5);
+    EXPECT_EQ(B.Spalten, 6);
+    const std::vector<std::tuple<int, int, QVariant>> Faelle = {
+        {0, 0, QStringLiteral("Leimbinder ")},
+        {1, 0, QStringLiteral("frei")},
+        {2, 0, true},
+        {3, 0, QVariant()},
+        {4, 0, QStringLiteral("berechnet")},
+        {5, 0, QStringLiteral("#NV")},
+        {1, 1, QDate(2026, 3, 1)},
+        {2, 1, QDateTime(QDate(2026, 3, 1), QTime(14, 30))},
+        {3, 1, 2500.0},
+        {4, 1, QStringLiteral("Kantholz")},
+        {5, 1, QVariant()},
+        {2, 4, -7.0},
+    };
+    for (const auto& [Col, Row, Wert] : Faelle) {
+        SCOPED_TRACE(testing::Message() << "Spalte " << Col << " Zeile " << Row);
+        EXPECT_EQ(B.Zelle(Col, Row), Wert);
+    }
+
+    TExcel Excel;
+    ASSERT_TRUE(Excel.Open(Datei));
+    ASSERT_TRUE(Excel.SelectSheet(QStringLiteral("Blatt")));
+    EXPECT_EQ(Excel.CellText(1), QStringLiteral("Leimbinder"));
+    EXPECT_EQ(Excel.CellText(3), QStringLiteral("True"));
+    Excel.Next();
+    EXPECT_EQ(Excel.CellText(2), QStringLiteral("01.03.2026"));
+    EXPECT_EQ(Excel.CellText(3), QStringLiteral("01.03.2026 14:30:00"));
+    EXPECT_DOUBLE_EQ(Excel.CellFloat(4), 2500.0);
+    Excel.Next();
+    EXPECT_TRUE(Excel.RowEmpty());
+    EXPECT_TRUE(Excel.Next());
+    EXPECT_TRUE(Excel.Next());
+    EXPECT_EQ(Excel.CellInt(3), -7);
+    EXPECT_FALSE(Excel.Next());
+}
+
+TEST_F(ExcelZugriffTest, BrokenPartsNameTheirPlace)
+{
+    struct Fall {
+        const char* Titel;
+        Eintraege Inhalt;
+        const char* Meldung;
+    };
+    Eintraege OhneMappe = mappeMit("");
+    OhneMappe.erase(OhneMappe.begin());
+    const Fall Faelle[] = {
+        {"Textverweis", mappeMit("<row><c r=\"A1\" t=\"s\"><v>2</v></c></row>"),
+         "Ungültiger Textverweis in Zelle A1 im Teil \"xl/worksheets/blatt.xml\" der Excel-Mappe."},
+        {"Zellbezug", mappeMit("<row><c r=\"1A\"><v>1</v></c></row>"),
+         "Ungültiger Zellbezug \"1A\" im Teil \"xl/worksheets/blatt.xml\" der Excel-Mappe."},
+        {"Spalte zu groß", mappeMit("<row><c r=\"XFE1\"><v>1</v></c></row>"),
+         "Ungültiger Zellbezug \"XFE1\" im Teil \"xl/worksheets/blatt.xml\" der Excel-Mappe."},
+        {"Zeile zu groß", mappeMit("<row r=\"1048577\"/>"),
+         "Ungültige Zeilennummer \"1048577\" im Teil \"xl/worksheets/blatt.xml\" der Excel-Mappe."},
+        {"XML", mappeMit("<row><c r=\"A1\"><v>1</v></row>"),
+         "Fehler im Teil \"xl/worksheets/blatt.xml\" der Excel-Mappe in Zeile 1: "},
+        {"Teil fehlt", OhneMappe, "Der Teil \"xl/workbook.xml\" fehlt in der Excel-Mappe."},
+    };
+    for (const Fall& F : Faelle) {
+        SCOPED_TRACE(F.Titel);
+        const QString Datei = pfad(QString::fromUtf8(F.Titel) + QStringLiteral(".xlsx"));
+        ASSERT_TRUE(schreibeZip(Datei, F.Inhalt));
+        TMSExcelX Mappe;
+        EXPECT_FALSE(Mappe.LoadFromFile(Datei));
+        EXPECT_TRUE(Mappe.Fehler().startsWith(QString::fromUtf8(F.Meldung))) << Mappe.Fehler().toStdString();
+        EXPECT_TRUE(Mappe.Blaetter().empty());
+        TExcel Excel;
+        EXPECT_FALSE(Excel.Open(Datei));
+    }
+}
+
+TEST_F(ExcelZugriffTest, OversizedPartIsRefused)
+{
+    const QString Datei = pfad(QStringLiteral("gross.xlsx"));
+    Eintraege Inhalt = mappeMit("");
+    Inhalt.back().second = blattXml(QByteArray(TMSExcelX::MaxEintragBytes, ' '));
+    ASSERT_TRUE(schreibeZip(Datei, Inhalt));
+    TMSExcelX Mappe;
+    EXPECT_FALSE(Mappe.LoadFromFile(Datei));
+    EXPECT_EQ(Mappe.Fehler(),
+              QStringLiteral("Der Teil \"xl/worksheets/blatt.xml\" der Excel-Mappe ist zu groß."));
+}
+
+TEST_F(ExcelZugriffTest, BrokenBiffFileIsReported)
+{
+    const QString Datei = pfad(QStringLiteral("kaputt.xls"));
+    ASSERT_TRUE(testutil::writeBytes(Datei, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')));
+    TMSExcel Mappe;
+    EXPECT_FALSE(Mappe.LoadFromFile(Datei));
+    EXPECT_EQ(Mappe.Fehler(),
+              QStringLiteral("Die Datei \"%1\" kann nicht als Excel-Mappe gelesen werden.").arg(Datei));
+}
+
+} // namespace
