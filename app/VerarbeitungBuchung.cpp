@@ -1,0 +1,387 @@
+#include "app/VerarbeitungBuchung.h"
+
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/ZDataset.h"
+#include "app/AuftragDokument.h"
+#include "app/DataModul.h"
+#include "app/Einstellungen.h"
+#include "app/Globals.h"
+#include "app/VerarbeitungStammdaten.h"
+#include "platform/Interaction.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kLaengen = QStringLiteral("Laengen");
+const QString kRest = QStringLiteral("Rest");
+
+// Lengths whose stock was 0 before a reversal added bars back; present
+// only while a reversal runs.
+std::unique_ptr<QStringList>& pruefliste()
+{
+    static std::unique_ptr<QStringList> liste;
+    return liste;
+}
+
+bool ohneLagerbestand()
+{
+    return Einstellungen().Nachbestellen() == 2;
+}
+
+TZConnection& verbindung()
+{
+    return DataModule1().Connection;
+}
+
+QString feld(const QString& table, const QString& name)
+{
+    TZConnection& c = verbindung();
+    return c.QuoteIdent(c.FeldName(table, name));
+}
+
+bool hatFeld(const QString& table, const QString& name)
+{
+    for (const QString& n : verbindung().FeldNamen(table))
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+TSqlBedingung laengenBedingung(const QString& Material, double Laenge)
+{
+    return BedingungGleich(verbindung(), kLaengen, {QStringLiteral("KVHSuchbegriff"), QStringLiteral("Laenge")},
+                           {Material, Laenge / 1000});
+}
+
+TSqlBedingung restBedingung(int ID)
+{
+    return BedingungGleich(verbindung(), kRest, {QStringLiteral("ID")}, {ID});
+}
+
+// Runs the statements of one stock change as one transaction.
+template <typename F>
+auto inTransaktion(F&& schritte)
+{
+    TZConnection& c = verbindung();
+    c.StartTransaction();
+    try {
+        if constexpr (std::is_void_v<decltype(schritte())>) {
+            schritte();
+            c.Commit();
+        } else {
+            auto ergebnis = schritte();
+            c.Commit();
+            return ergebnis;
+        }
+    } catch (...) {
+        try {
+            c.Rollback();
+        } catch (const EDatabaseError&) {
+        }
+        throw;
+    }
+}
+
+QString ohneOrdner(const QString& pfad)
+{
+    const qsizetype pos = std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
+    return pfad.mid(pos + 1);
+}
+
+void gebuchtSetzen(TAuftragDokument& auftrag, bool gebucht)
+{
+    auftrag.BestandGebucht = gebucht;
+    if (BestandGebuchtAnzeigen())
+        BestandGebuchtAnzeigen()(gebucht);
+}
+
+bool bestaetigt(const QString& frage)
+{
+    return platform::MessageDlg(frage, platform::MsgType::Confirmation, {platform::mrOk, platform::mrCancel})
+        == platform::mrOk;
+}
+
+void resteAktualisieren()
+{
+    TZTable& reste = DataModule1().Reste;
+    if (reste.Active())
+        reste.Refresh();
+}
+
+} // namespace
+
+std::function<void(bool)>& BestandGebuchtAnzeigen()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+void LaengenBestandSetzen(const QString& Material, double NeuerBestand, double Laenge)
+{
+    TSqlBedingung b = laengenBedingung(Material, Laenge);
+    QVariantList werte{NeuerBestand < 0 ? 0.0 : NeuerBestand};
+    werte += b.Werte;
+    verbindung().Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                                .arg(verbindung().QuoteIdent(kLaengen), feld(kLaengen, QStringLiteral("Bestand")), b.Text),
+                            werte);
+}
+
+void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge)
+{
+    if (ohneLagerbestand())
+        return;
+    TZConnection& c = verbindung();
+    const QString fehler = QStringLiteral("Fehler beim Verbuchen von ") + Material + kCrLf;
+    const TSqlBedingung material =
+        BedingungGleich(c, QStringLiteral("KVHBSH"), {QStringLiteral("KVHSUCHBEGRIFF")}, {Material});
+    QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                   .arg(c.QuoteIdent(QStringLiteral("KVHBSH")), material.Text),
+                               material.Werte);
+    if (!q.next() || q.value(0).toInt() == 0) {
+        platform::ShowMessage(fehler + QStringLiteral("Material nicht gefunden"));
+        return;
+    }
+
+    TGroessentabelle tabelle;
+    GroessentabelleLesen(Material, tabelle);
+    const TGroessentabellenEintrag* eintrag = nullptr;
+    for (const TGroessentabellenEintrag& e : tabelle)
+        if (std::fabs(e.Laenge - Laenge) < 0.0001) {
+            eintrag = &e;
+            break;
+        }
+    if (!eintrag) {
+        platform::ShowMessage(fehler + QStringLiteral("Länge ") + FloatToStrGeneral(Laenge / 1000)
+                              + QStringLiteral(" nicht gefunden"));
+        return;
+    }
+
+    const double stangenlaenge = eintrag->Laenge;
+    const int gelesen = eintrag->Bestand;
+    inTransaktion([&] {
+        // Touching the record first locks it until the commit, so the
+        // stock read next cannot change underneath.
+        const TSqlBedingung b = laengenBedingung(Material, stangenlaenge);
+        const QString tabelleSql = c.QuoteIdent(kLaengen);
+        const QString bestandSql = feld(kLaengen, QStringLiteral("Bestand"));
+        c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3").arg(tabelleSql, bestandSql, b.Text), b.Werte);
+        QSqlQuery r = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3").arg(tabelleSql, bestandSql, b.Text),
+                                   b.Werte);
+        const int bestand = r.next() ? VarToIntDefault(r.value(0), 0) : gelesen;
+        if (bestand == 0 && pruefliste())
+            pruefliste()->append(Material + QStringLiteral("  ") + FloatToStrGeneral(Laenge / 1000)
+                                 + QStringLiteral("m"));
+        LaengenBestandSetzen(Material, double(bestand) - Anzahl, stangenlaenge);
+    });
+}
+
+void RestVerbuchen(TMaterialDaten& Daten, int Anzahl)
+{
+    TZConnection& c = verbindung();
+    const TSqlBedingung b = restBedingung(Daten.RestID);
+    const QString tabelleSql = c.QuoteIdent(kRest);
+    const QString bestandSql = feld(kRest, QStringLiteral("Bestand"));
+    QVariantList werte{Anzahl};
+    werte += b.Werte;
+    // Relative, so that a concurrent posting of the same remnant counts too.
+    const bool gefunden = inTransaktion([&] {
+        QSqlQuery q = c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) - ? WHERE %3")
+                                       .arg(tabelleSql, bestandSql, b.Text),
+                                   werte);
+        return q.numRowsAffected() > 0;
+    });
+    if (!gefunden) {
+        platform::ShowMessage(QStringLiteral("Fehler beim Verbuchen von Rest ") + RestIDText(Daten.RestID) + kCrLf
+                              + QStringLiteral("Rest nicht gefunden"));
+        return;
+    }
+    try {
+        QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3")
+                                       .arg(tabelleSql, feld(kRest, QStringLiteral("ArtikelNummer")), b.Text),
+                                   b.Werte);
+        if (q.next())
+            Daten.ArtikelNummer = VarToStrDefault(q.value(0));
+    } catch (const EDatabaseError&) {
+        // A table without article numbers keeps the plan's.
+    }
+}
+
+int NeueRestID()
+{
+    TZConnection& c = verbindung();
+    QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT MAX(%2) FROM %1")
+                                   .arg(c.QuoteIdent(kRest), feld(kRest, QStringLiteral("ID"))));
+    const int id = (q.next() ? VarToIntDefault(q.value(0), 0) : 0) + 1;
+    StammdatenEinstellungen().Trace(QStringLiteral("RESTID=") + QString::number(id));
+    return id;
+}
+
+QString RestArtikelNummer(const QString& Material, double Stangenlaenge)
+{
+    TZConnection& c = verbindung();
+    try {
+        const TSqlBedingung b = laengenBedingung(Material, Stangenlaenge);
+        QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3")
+                                       .arg(c.QuoteIdent(kLaengen), feld(kLaengen, QStringLiteral("ArtikelNummer")),
+                                            b.Text),
+                                   b.Werte);
+        if (q.next())
+            return VarToStrDefault(q.value(0));
+    } catch (const EDatabaseError&) {
+    }
+    return QString();
+}
+
+int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNummer, double Stangenlaenge,
+                double Laenge, const QString& Ursprungsdatei)
+{
+    QString lagerort;
+    if (Einstellungen().LagerortAbfragen()) {
+        QString eingabe;
+        const QString prompt = QStringLiteral("Lagerort für ") + QString::number(Anzahl) + QStringLiteral("x ")
+            + Material + QStringLiteral("  ") + FormatNumber(Laenge / 1000, 3, false, QStringLiteral("m"));
+        if (platform::InputQuery(QStringLiteral("Lagerort eingeben"), prompt, eingabe))
+            lagerort = eingabe;
+    }
+
+    QStringList felder{QStringLiteral("ID"), QStringLiteral("Restmaterial"), QStringLiteral("Laenge"),
+                       QStringLiteral("Bestand"), QStringLiteral("Usprung"), QStringLiteral("Lagerort")};
+    QVariantList werte{0, Material, Laenge, Anzahl, Ursprungsdatei, lagerort};
+    if (hatFeld(kRest, QStringLiteral("ArtikelNummer"))) {
+        felder << QStringLiteral("ArtikelNummer");
+        werte << (ArtikelNummer.isEmpty() ? RestArtikelNummer(Material, Stangenlaenge) : ArtikelNummer);
+    }
+    QStringList spalten, marken;
+    for (const QString& f : felder) {
+        spalten << feld(kRest, f);
+        marken << QStringLiteral("?");
+    }
+
+    TZConnection& c = verbindung();
+    const QString tabelleSql = c.QuoteIdent(kRest);
+    const QString idSql = feld(kRest, QStringLiteral("ID"));
+    const int id = inTransaktion([&] {
+        // Locking the highest record keeps a second workstation from taking
+        // the same ID until this one is stored.
+        c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = (SELECT MAX(%2) FROM %1)").arg(tabelleSql, idSql));
+        const int neu = NeueRestID();
+        werte[0] = neu;
+        c.Ausfuehren(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(tabelleSql, spalten.join(QLatin1Char(',')), marken.join(QLatin1Char(','))),
+                     werte);
+        return neu;
+    });
+    return id;
+}
+
+void RestLoeschen()
+{
+    TZConnection& c = verbindung();
+    const TSqlBedingung b =
+        BedingungGleich(c, kRest, {QStringLiteral("Usprung")}, {ohneOrdner(Globals().AuftragsDatei)});
+    c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(kRest), b.Text), b.Werte);
+}
+
+bool BestandVerbuchen()
+{
+    TGlobals& g = Globals();
+    if (!g.Auftrag)
+        return false;
+    TAuftragDokument& auftrag = *g.Auftrag;
+    gebuchtSetzen(auftrag, false);
+    if (ohneLagerbestand())
+        return false;
+    if (g.OptimierungsErgebnisse.empty()) {
+        platform::ShowMessage(QStringLiteral("Vor dem Verbuchen muss der Auftrag optimiert werden."));
+        return false;
+    }
+    if (g.AuftragsDatei.isEmpty()) {
+        platform::ShowMessage(QStringLiteral("Vor dem Verbuchen muss der Auftrag gespeichert werden."));
+        return false;
+    }
+    if (!bestaetigt(QStringLiteral("Soll der Lagerbestand verbucht werden")))
+        return false;
+
+    try {
+        for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse) {
+            if (plan.Daten.RestID <= 0)
+                MaterialVerbuchen(plan.Daten.Material, plan.Anzahl, plan.Daten.Stangenlaenge);
+            else
+                RestVerbuchen(plan.Daten, plan.Anzahl);
+        }
+        const QString ursprung = ohneOrdner(g.AuftragsDatei);
+        for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse)
+            for (TOptimiertesTeil& teil : plan.Teile)
+                if (teil.Zeile == 0)
+                    teil.RestID = RestAnlegen(plan.Anzahl, plan.Daten.Material, plan.Daten.ArtikelNummer,
+                                              plan.Daten.Stangenlaenge, teil.Laenge, ursprung);
+    } catch (const EDatabaseError& e) {
+        resteAktualisieren();
+        platform::MessageDlg(QStringLiteral("Fehler beim Verbuchen:") + kCrLf + e.Message(),
+                             platform::MsgType::Error, {platform::mrOk});
+        return false;
+    }
+    resteAktualisieren();
+
+    gebuchtSetzen(auftrag, true);
+    g.Geaendert = true;
+    auftrag.AuftragSpeichern(g.AuftragsDatei);
+    return true;
+}
+
+bool BestandZurueckbuchen()
+{
+    TGlobals& g = Globals();
+    if (!g.Auftrag)
+        return false;
+    TAuftragDokument& auftrag = *g.Auftrag;
+    gebuchtSetzen(auftrag, true);
+    if (ohneLagerbestand() || g.OptimierungsErgebnisse.empty())
+        return false;
+    if (g.AuftragsDatei.isEmpty()) {
+        platform::ShowMessage(QStringLiteral("Vor dem Zurückbuchen muss der Auftrag gespeichert werden."));
+        return false;
+    }
+    if (!bestaetigt(QStringLiteral("Soll der Lagerbestand zurückgebucht werden")))
+        return false;
+
+    pruefliste() = std::make_unique<QStringList>();
+    struct Freigabe {
+        ~Freigabe() { pruefliste().reset(); }
+    } freigabe;
+    try {
+        for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse) {
+            if (plan.Daten.RestID > 0)
+                RestVerbuchen(plan.Daten, -plan.Anzahl);
+            else
+                MaterialVerbuchen(plan.Daten.Material, -plan.Anzahl, plan.Daten.Stangenlaenge);
+        }
+        RestLoeschen();
+    } catch (const EDatabaseError& e) {
+        resteAktualisieren();
+        platform::MessageDlg(QStringLiteral("Fehler beim Zurückbuchen:") + kCrLf + e.Message(),
+                             platform::MsgType::Error, {platform::mrOk});
+        return false;
+    }
+    resteAktualisieren();
+
+    gebuchtSetzen(auftrag, false);
+    g.Geaendert = true;
+    auftrag.AuftragSpeichern(g.AuftragsDatei);
+
+    if (!pruefliste()->isEmpty()) {
+        QString text = QStringLiteral("Bitte der Lagerbestand prüfen:") + kCrLf;
+        for (const QString& zeile : *pruefliste())
+            text += zeile + kCrLf;
+        platform::ShowMessage(text);
+    }
+    return true;
+}

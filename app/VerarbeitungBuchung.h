@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/Optimierungstypen.h"
+
+#include <QString>
+
+#include <functional>
+
+// Stock posting of the current order: the plans of
+// Globals().OptimierungsErgebnisse take their bars out of the tables
+// Laengen and Rest, and every usable remnant becomes a Rest record. Each
+// stock change runs in its own transaction and rereads the stored stock
+// under a row lock, so postings of two workstations never overwrite each
+// other.
+
+// Shows the posted state on the main window (its check box
+// "BestandGebucht"); called whenever the order document's flag changes.
+std::function<void(bool gebucht)>& BestandGebuchtAnzeigen();
+
+// Posts the order's stock and saves the order; true when posted.
+bool BestandVerbuchen();
+// Reverses the posting and saves the order; true when reversed.
+bool BestandZurueckbuchen();
+
+// Takes Anzahl bars of a stock length (Laenge in mm); a negative Anzahl
+// puts bars back.
+void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge);
+// Writes a length's stock (Laenge in mm); negative stock is written as 0.
+void LaengenBestandSetzen(const QString& Material, double NeuerBestand, double Laenge);
+// Takes Anzahl bars from the remnant Daten.RestID and reads its article number.
+void RestVerbuchen(TMaterialDaten& Daten, int Anzahl);
+// Creates a remnant record (lengths in mm) and returns its ID.
+int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNummer, double Stangenlaenge,
+                double Laenge, const QString& Ursprungsdatei);
+// The next free remnant ID.
+int NeueRestID();
+// Article number of a stock length (Stangenlaenge in mm), or "".
+QString RestArtikelNummer(const QString& Material, double Stangenlaenge);
+// Deletes the remnants created by the current order file.
+void RestLoeschen();
