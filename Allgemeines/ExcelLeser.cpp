@@ -8,6 +8,7 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 QVariant TExcelBlatt::Zelle(int Col, int Row) const
@@ -206,6 +207,7 @@ QString teilPfad(const QString& Target)
 struct Beziehungen {
     QHash<QString, QString> Ziele; // Id -> part path
     QString SharedStrings;
+    QString Styles;
 };
 
 bool leseBeziehungen(const QByteArray& Daten, Beziehungen& B, QString& Fehler)
@@ -220,6 +222,8 @@ bool leseBeziehungen(const QByteArray& Daten, Beziehungen& B, QString& Fehler)
         B.Ziele.insert(A.value(QLatin1String("Id")).toString(), Ziel);
         if (A.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
             B.SharedStrings = Ziel;
+        else if (A.value(QLatin1String("Type")).endsWith(u"/styles"))
+            B.Styles = Ziel;
     }
     if (Xml.hasError()) {
         Fehler = xmlFehler(Teil, Xml);
@@ -242,8 +246,89 @@ bool leseSharedStrings(const QByteArray& Daten, const QString& Teil, QStringList
     return true;
 }
 
-QVariant zellWert(QStringView Typ, bool HatWert, const QString& Wert, const QString& Inline,
-                  const QStringList& Texte, bool& Ok)
+// Shared parts a sheet refers to.
+struct MappenTeile {
+    QStringList Texte;
+    std::vector<bool> DatumsStil; // per cell format: shows a date or time
+    bool Datum1904 = false;
+};
+
+// Built-in number formats that show dates or times.
+bool eingebautesDatum(int NumFmtId)
+{
+    return (NumFmtId >= 14 && NumFmtId <= 22) || (NumFmtId >= 27 && NumFmtId <= 36)
+        || (NumFmtId >= 45 && NumFmtId <= 47) || (NumFmtId >= 50 && NumFmtId <= 58);
+}
+
+// A format code shows a date or time when it holds d, m, y, h or s outside
+// quoted text, escapes and bracketed sections.
+bool datumsCode(QStringView Code)
+{
+    for (qsizetype I = 0; I < Code.size(); ++I) {
+        const QChar C = Code[I];
+        if (C == u'"') {
+            const qsizetype Ende = Code.indexOf(u'"', I + 1);
+            I = Ende < 0 ? Code.size() : Ende;
+        } else if (C == u'[') {
+            const qsizetype Ende = Code.indexOf(u']', I + 1);
+            I = Ende < 0 ? Code.size() : Ende;
+        } else if (C == u'\\' || C == u'_' || C == u'*') {
+            ++I;
+        } else if (QStringView(u"dmyhsDMYHS").contains(C)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool leseStile(const QByteArray& Daten, const QString& Teil, std::vector<bool>& DatumsStil, QString& Fehler)
+{
+    QHash<int, bool> Eigene;
+    bool InCellXfs = false;
+    QXmlStreamReader Xml(Daten);
+    while (!Xml.atEnd()) {
+        const QXmlStreamReader::TokenType T = Xml.readNext();
+        if (T == QXmlStreamReader::EndElement && Xml.name() == u"cellXfs")
+            InCellXfs = false;
+        if (T != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes A = Xml.attributes();
+        if (Xml.name() == u"numFmt") {
+            Eigene.insert(A.value(QLatin1String("numFmtId")).toInt(), datumsCode(A.value(QLatin1String("formatCode"))));
+        } else if (Xml.name() == u"cellXfs") {
+            InCellXfs = true;
+        } else if (InCellXfs && Xml.name() == u"xf") {
+            const int Id = A.value(QLatin1String("numFmtId")).toInt();
+            DatumsStil.push_back(Eigene.contains(Id) ? Eigene.value(Id) : eingebautesDatum(Id));
+        }
+    }
+    if (Xml.hasError()) {
+        Fehler = xmlFehler(Teil, Xml);
+        return false;
+    }
+    return true;
+}
+
+// Serial day number of the workbook to a date, a time or both.
+QVariant datumAusZahl(double Zahl, bool Datum1904)
+{
+    if (!(Zahl >= 0.0 && Zahl < 2958466.0))
+        return Zahl;
+    const int64_t Ms = int64_t(std::llround(Zahl * 86400000.0));
+    int64_t Tage = Ms / 86400000;
+    const QTime Zeit = QTime::fromMSecsSinceStartOfDay(int(Ms % 86400000));
+    // Below one day is a time of day; day 0 of the 1904 system is a date.
+    if (Tage == 0 && (Zeit != QTime(0, 0) || !Datum1904))
+        return Zeit;
+    // Day 60 of the 1900 system is the 29th of February 1900 that never was.
+    if (!Datum1904 && Tage < 61)
+        ++Tage;
+    const QDate Datum = Datum1904 ? QDate(1904, 1, 1).addDays(Tage) : QDate(1899, 12, 30).addDays(Tage);
+    return Zeit == QTime(0, 0) ? QVariant(Datum) : QVariant(QDateTime(Datum, Zeit));
+}
+
+QVariant zellWert(QStringView Typ, int Stil, bool HatWert, const QString& Wert, const QString& Inline,
+                  const MappenTeile& Teile, bool& Ok)
 {
     Ok = true;
     if (Typ == u"inlineStr")
@@ -253,8 +338,8 @@ QVariant zellWert(QStringView Typ, bool HatWert, const QString& Wert, const QStr
     if (Typ == u"s") {
         bool IstZahl = false;
         const int Index = Wert.trimmed().toInt(&IstZahl);
-        Ok = IstZahl && Index >= 0 && Index < Texte.size();
-        return Ok ? QVariant(Texte[Index]) : QVariant();
+        Ok = IstZahl && Index >= 0 && Index < Teile.Texte.size();
+        return Ok ? QVariant(Teile.Texte[Index]) : QVariant();
     }
     if (Typ == u"str" || Typ == u"e")
         return Wert;
@@ -269,10 +354,14 @@ QVariant zellWert(QStringView Typ, bool HatWert, const QString& Wert, const QStr
     }
     bool IstZahl = false;
     const double Zahl = Wert.trimmed().toDouble(&IstZahl);
-    return IstZahl ? QVariant(Zahl) : QVariant(Wert);
+    if (!IstZahl)
+        return Wert;
+    if (Stil >= 0 && size_t(Stil) < Teile.DatumsStil.size() && Teile.DatumsStil[size_t(Stil)])
+        return datumAusZahl(Zahl, Teile.Datum1904);
+    return Zahl;
 }
 
-bool leseBlatt(const QByteArray& Daten, const QString& Teil, const QStringList& Texte, int64_t& ZellenGesamt,
+bool leseBlatt(const QByteArray& Daten, const QString& Teil, const MappenTeile& Teile, int64_t& ZellenGesamt,
                TExcelBlatt& Blatt, QString& Fehler)
 {
     QXmlStreamReader Xml(Daten);
@@ -303,6 +392,7 @@ bool leseBlatt(const QByteArray& Daten, const QString& Teil, const QStringList& 
         const QXmlStreamAttributes A = Xml.attributes();
         const QString Bezug = A.value(QLatin1String("r")).toString();
         const QString Typ = A.value(QLatin1String("t")).toString();
+        const int Stil = A.hasAttribute(QLatin1String("s")) ? A.value(QLatin1String("s")).toInt() : -1;
         int Col = Spalte + 1;
         int Row = std::max(Zeile, 0);
         if (!Bezug.isEmpty() && !zellBezug(Bezug, Col, Row)) {
@@ -336,7 +426,7 @@ bool leseBlatt(const QByteArray& Daten, const QString& Teil, const QStringList& 
         if (Xml.hasError())
             break;
         bool Ok = true;
-        const QVariant V = zellWert(Typ, HatWert, Wert, Inline, Texte, Ok);
+        const QVariant V = zellWert(Typ, Stil, HatWert, Wert, Inline, Teile, Ok);
         if (!Ok) {
             Fehler = QStringLiteral("Ungültiger Textverweis in Zelle %1 im Teil \"%2\" der Excel-Mappe.")
                          .arg(Bezug, Teil);
@@ -419,12 +509,15 @@ bool TMSExcelX::LoadFromFile(const QString& FileName)
     if (!Zip.lesen(QStringLiteral("xl/_rels/workbook.xml.rels"), Daten, m_fehler)
         || !leseBeziehungen(Daten, Bez, m_fehler))
         return false;
-    QStringList Texte;
+    MappenTeile Teile;
     if (Bez.SharedStrings.isEmpty() && Zip.enthaelt(QStringLiteral("xl/sharedStrings.xml")))
         Bez.SharedStrings = QStringLiteral("xl/sharedStrings.xml");
     if (!Bez.SharedStrings.isEmpty()
         && (!Zip.lesen(Bez.SharedStrings, Daten, m_fehler)
-            || !leseSharedStrings(Daten, Bez.SharedStrings, Texte, m_fehler)))
+            || !leseSharedStrings(Daten, Bez.SharedStrings, Teile.Texte, m_fehler)))
+        return false;
+    if (!Bez.Styles.isEmpty() && Zip.enthaelt(Bez.Styles)
+        && (!Zip.lesen(Bez.Styles, Daten, m_fehler) || !leseStile(Daten, Bez.Styles, Teile.DatumsStil, m_fehler)))
         return false;
 
     const QString MappeTeil = QStringLiteral("xl/workbook.xml");
@@ -434,7 +527,14 @@ bool TMSExcelX::LoadFromFile(const QString& FileName)
     QStringList BlattTeile;
     QXmlStreamReader Xml(Daten);
     while (!Xml.atEnd()) {
-        if (Xml.readNext() != QXmlStreamReader::StartElement || Xml.name() != u"sheet")
+        if (Xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (Xml.name() == u"workbookPr") {
+            const QStringView D1904 = Xml.attributes().value(QLatin1String("date1904"));
+            Teile.Datum1904 = D1904 == u"1" || D1904 == u"true";
+            continue;
+        }
+        if (Xml.name() != u"sheet")
             continue;
         if (int(Blaetter.size()) >= MaxBlaetter) {
             m_fehler = QStringLiteral("Die Excel-Mappe enthält zu viele Tabellenblätter.");
@@ -458,7 +558,7 @@ bool TMSExcelX::LoadFromFile(const QString& FileName)
     int64_t ZellenGesamt = 0;
     for (size_t I = 0; I < Blaetter.size(); ++I) {
         if (!Zip.lesen(BlattTeile[qsizetype(I)], Daten, m_fehler)
-            || !leseBlatt(Daten, BlattTeile[qsizetype(I)], Texte, ZellenGesamt, Blaetter[I], m_fehler))
+            || !leseBlatt(Daten, BlattTeile[qsizetype(I)], Teile, ZellenGesamt, Blaetter[I], m_fehler))
             return false;
     }
     m_blaetter = std::move(Blaetter);

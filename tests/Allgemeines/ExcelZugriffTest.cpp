@@ -45,6 +45,8 @@ const QByteArray Rels =
     " Target=\"/xl/worksheets/blatt.xml\"/>"
     "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\""
     " Target=\"texte.xml\"/>"
+    "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\""
+    " Target=\"stile.xml\"/>"
     "</Relationships>";
 
 const QByteArray WorkbookXml =
@@ -61,6 +63,19 @@ const QByteArray SharedXml =
     "<rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
     "</sst>";
 
+// Cell formats: 0 general, 1 date, 2 own date and time, 3 and 4 own
+// number formats, 5 time.
+const QByteArray StileXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\\ hh:mm\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"&quot;Tage: &quot;0\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"0.00\\ [$\xE2\x82\xAC-407]\"/></numFmts>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+    "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+    "<xf numFmtId=\"166\"/><xf numFmtId=\"21\"/></cellXfs>"
+    "</styleSheet>";
+
 QByteArray blattXml(const QByteArray& SheetData)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -68,9 +83,10 @@ QByteArray blattXml(const QByteArray& SheetData)
         + SheetData + "</sheetData></worksheet>";
 }
 
-Eintraege mappeMit(const QByteArray& SheetData)
+Eintraege mappeMit(const QByteArray& SheetData, const QByteArray& Workbook = WorkbookXml)
 {
-    return {{QStringLiteral("xl/workbook.xml"), WorkbookXml},
+    return {{QStringLiteral("xl/workbook.xml"), Workbook},
+            {QStringLiteral("xl/stile.xml"), StileXml},
             {QStringLiteral("xl/_rels/workbook.xml.rels"), Rels},
             {QStringLiteral("xl/texte.xml"), SharedXml},
             {QStringLiteral("xl/worksheets/blatt.xml"), blattXml(SheetData)}};
@@ -293,6 +309,48 @@ TEST_F(ExcelZugriffTest, ReadsTheCellKindsOfTheFormat)
     EXPECT_TRUE(Excel.Next());
     EXPECT_EQ(Excel.CellInt(3), -7);
     EXPECT_FALSE(Excel.Next());
+}
+
+TEST_F(ExcelZugriffTest, DateFormattedNumbersAreDates)
+{
+    const QByteArray Zeile = "<row>"
+                             "<c s=\"1\"><v>46082</v></c>"
+                             "<c s=\"2\"><v>46082.604166666664</v></c>"
+                             "<c s=\"3\"><v>5</v></c>"
+                             "<c s=\"4\"><v>5</v></c>"
+                             "<c s=\"5\"><v>0.5</v></c>"
+                             "<c s=\"1\"><v>59</v></c>"
+                             "<c s=\"1\"><v>61</v></c>"
+                             "<c s=\"0\"><v>46082</v></c>"
+                             "<c s=\"9\"><v>46082</v></c>"
+                             "<c s=\"1\"><v>0</v></c>"
+                             "</row>";
+    QByteArray Workbook1904 = WorkbookXml;
+    Workbook1904.replace("<sheets>", "<workbookPr date1904=\"1\"/><sheets>");
+    struct Fall {
+        const char* Titel;
+        QByteArray Workbook;
+        std::vector<QVariant> Werte;
+    };
+    const Fall Faelle[] = {
+        {"1900",
+         WorkbookXml,
+         {QDate(2026, 3, 1), QDateTime(QDate(2026, 3, 1), QTime(14, 30)), 5.0, 5.0, QTime(12, 0), QDate(1900, 2, 28),
+          QDate(1900, 3, 1), 46082.0, 46082.0, QTime(0, 0)}},
+        {"1904",
+         Workbook1904,
+         {QDate(2030, 3, 2), QDateTime(QDate(2030, 3, 2), QTime(14, 30)), 5.0, 5.0, QTime(12, 0), QDate(1904, 2, 29),
+          QDate(1904, 3, 2), 46082.0, 46082.0, QDate(1904, 1, 1)}},
+    };
+    for (const Fall& F : Faelle) {
+        SCOPED_TRACE(F.Titel);
+        const QString Datei = pfad(QString::fromLatin1(F.Titel) + QStringLiteral(".xlsx"));
+        ASSERT_TRUE(schreibeZip(Datei, mappeMit(Zeile, F.Workbook)));
+        TMSExcelX Mappe;
+        ASSERT_TRUE(Mappe.LoadFromFile(Datei)) << Mappe.Fehler().toStdString();
+        for (size_t Col = 0; Col < F.Werte.size(); ++Col)
+            EXPECT_EQ(Mappe.Blaetter()[0].Zelle(int(Col), 0), F.Werte[Col]) << "Spalte " << Col;
+    }
 }
 
 TEST_F(ExcelZugriffTest, BrokenPartsNameTheirPlace)
