@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 
 using dbtest::Backend;
 
@@ -466,11 +469,87 @@ TEST_P(BuchungTest, TwoWorkstationsPostingAtOnceLoseNoUpdate)
     EXPECT_EQ(bestand(6.0), 1 + 6 - 2);
 }
 
+// Another workstation in its own thread: it runs its statements in an open
+// transaction, and commits only once this workstation waits for one of its
+// locks (PostgreSQL reports the wait) or this one is done.
+class AndererArbeitsplatz {
+public:
+    AndererArbeitsplatz(const dbtest::TestDatenbank& db, QStringList statements)
+    {
+        std::promise<void> gesperrt;
+        m_gesperrt = gesperrt.get_future();
+        m_thread = std::thread([this, &db, statements, gesperrt = std::move(gesperrt)]() mutable {
+            try {
+                auto c = db.verbinden();
+                c->StartTransaction();
+                for (const QString& s : statements)
+                    c->Ausfuehren(s);
+                gesperrt.set_value();
+                auto beobachter = db.verbinden();
+                while (!m_fertig) {
+                    QSqlQuery q = beobachter->Ausfuehren(QStringLiteral(
+                        "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                        "AND datname = current_database()"));
+                    if (q.next() && q.value(0).toInt() > 0)
+                        break;
+                }
+                c->Commit();
+            } catch (...) {
+                try {
+                    gesperrt.set_exception(std::current_exception());
+                } catch (const std::future_error&) {
+                }
+            }
+        });
+    }
+    ~AndererArbeitsplatz()
+    {
+        m_fertig = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Waits until the other workstation holds its locks.
+    void bereit() { m_gesperrt.get(); }
+
+private:
+    std::atomic<bool> m_fertig{false};
+    std::future<void> m_gesperrt;
+    std::thread m_thread;
+};
+
+class BuchungGleichzeitigTest : public BuchungTest {};
+
+TEST_P(BuchungGleichzeitigTest, APostingWaitsForTheOtherWorkstationAndKeepsItsChange)
+{
+    sql(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = 10 WHERE \"Laenge\" = 6"));
+    {
+        AndererArbeitsplatz b(*m_db, {QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = \"Bestand\" - 3 "
+                                                     "WHERE \"Laenge\" = 6")});
+        b.bereit();
+        MaterialVerbuchen(QStringLiteral("KVH0612"), 2, 6000);
+    }
+    EXPECT_EQ(bestand(6.0), 5);
+
+    {
+        AndererArbeitsplatz b(*m_db, {QStringLiteral("UPDATE \"Rest\" SET \"ID\" = \"ID\" "
+                                                     "WHERE \"ID\" = (SELECT MAX(\"ID\") FROM \"Rest\")"),
+                                      QStringLiteral("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", "
+                                                     "\"Bestand\", \"Usprung\") VALUES (8, 'KVH0612', 100, 1, 'B.KVH')")});
+        b.bereit();
+        EXPECT_EQ(RestAnlegen(1, QStringLiteral("KVH0612"), QStringLiteral("A"), 6000, 300, QStringLiteral("A.KVH")), 9);
+    }
+    EXPECT_EQ(reste(), (QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART", "8/KVH0612/100/1/B.KVH//",
+                                    "9/KVH0612/300/1/A.KVH//A"}));
+    EXPECT_TRUE(m_dialoge->requests().isEmpty());
+}
+
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 {
     return dbtest::backendName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BuchungTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+// Row locks that make another connection wait are seen on PostgreSQL.
+INSTANTIATE_TEST_SUITE_P(Backends, BuchungGleichzeitigTest, ::testing::Values(Backend::PostgreSQL), backendName);
 
 } // namespace
