@@ -1,0 +1,229 @@
+#include "documents/etikettendef.h"
+
+#include "app/Globals.h"
+#include "platform/Interaction.h"
+#include "platform/Paths.h"
+#include "platform/Win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// One line up to CR or LF; a CR LF pair counts as one line end. Lines are
+// taken whole: a limit on the length would throw off every later line.
+QByteArray naechsteZeile(const QByteArray& Daten, qsizetype& Pos)
+{
+    qsizetype ende = Pos;
+    while (ende < Daten.size() && Daten[ende] != '\r' && Daten[ende] != '\n')
+        ++ende;
+    const QByteArray zeile = Daten.mid(Pos, ende - Pos);
+    Pos = ende;
+    if (Pos < Daten.size() && Daten[Pos] == '\r')
+        ++Pos;
+    if (Pos < Daten.size() && Daten[Pos] == '\n')
+        ++Pos;
+    return zeile;
+}
+
+int naechsteZahl(QString& S)
+{
+    int wert = 0;
+    return TryStrToInt(NextToken(S, u'|'), wert) ? wert : 0;
+}
+
+QString ohneOrdner(const QString& Pfad)
+{
+    const qsizetype trenner = std::max(Pfad.lastIndexOf(u'/'), Pfad.lastIndexOf(u'\\'));
+    return Pfad.mid(trenner + 1);
+}
+
+QString mitEndungEtk(const QString& Name)
+{
+    const qsizetype punkt = Name.lastIndexOf(u'.');
+    const qsizetype trenner = std::max(Name.lastIndexOf(u'/'), Name.lastIndexOf(u'\\'));
+    return (punkt > trenner ? Name.left(punkt) : Name) + QStringLiteral(".etk");
+}
+
+QString einsNull(bool B)
+{
+    return B ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void zeigeFehler(const QString& Text)
+{
+    platform::MessageDlg(Text, platform::MsgType::Error, {platform::mrOk});
+}
+
+} // namespace
+
+TEtikettFormat& Etikettenformat()
+{
+    static TEtikettFormat format;
+    return format;
+}
+
+StringArray& MaterialAuswahlListe()
+{
+    static StringArray liste;
+    return liste;
+}
+
+QByteArray EtikettDateiInhalt(const TEtikettFormat& F)
+{
+    const QStringList felder{
+        F.ET_horizontal,
+        F.ET_vertikal,
+        F.ET_Breite,
+        F.ET_Hoehe,
+        F.ET_linkerRand,
+        F.ET_obererRand,
+        QString::number(F.ET_anzahl),
+        einsNull(F.Restetiketten),
+        QString::number(F.Etiketten_sortierung),
+        F.Etikettendrucker,
+        F.Papiergroesse,
+        QString(),
+        QString(),
+        einsNull(F.NurRestetiketten),
+        QString::number(F.EtikettenDruckrichtung),
+        QString(BoolToJN(F.Sortierung_RestID)),
+        QString(BoolToJN(F.MitFestpreisTeilen)),
+    };
+    QString kopf;
+    for (const QString& feld : felder)
+        kopf += feld + u'|';
+    kopf += kCrLf;
+    kopf += F.SchriftName + u'|' + QString::number(F.SchriftGroesse) + u'|' + QString::number(F.SchriftStil) + kCrLf;
+    return platform::toWin1252(kopf) + F.Etiketten_text;
+}
+
+void EtikettAusInhalt(const QByteArray& Inhalt, TEtikettFormat& F)
+{
+    qsizetype pos = 0;
+    QString zeile = platform::fromWin1252(naechsteZeile(Inhalt, pos));
+    if (zeile.endsWith(u'|')) {
+        F.ET_horizontal = NextToken(zeile, u'|');
+        F.ET_vertikal = NextToken(zeile, u'|');
+        F.ET_Breite = NextToken(zeile, u'|');
+        F.ET_Hoehe = NextToken(zeile, u'|');
+        F.ET_linkerRand = NextToken(zeile, u'|');
+        F.ET_obererRand = NextToken(zeile, u'|');
+        F.ET_anzahl = naechsteZahl(zeile);
+        F.Restetiketten = NextToken(zeile, u'|') == u"1";
+        F.Etiketten_sortierung = naechsteZahl(zeile);
+        F.Etikettendrucker = NextToken(zeile, u'|');
+        F.Papiergroesse = NextToken(zeile, u'|');
+        NextToken(zeile, u'|');
+        NextToken(zeile, u'|');
+        F.NurRestetiketten = NextToken(zeile, u'|') == u"1";
+        F.EtikettenDruckrichtung = naechsteZahl(zeile);
+        F.Sortierung_RestID = NextToken(zeile, u'|') == u"J";
+        F.MitFestpreisTeilen = NextToken(zeile, u'|') == u"J";
+    }
+    zeile = platform::fromWin1252(naechsteZeile(Inhalt, pos));
+    F.SchriftName = NextToken(zeile, u'|');
+    F.SchriftGroesse = naechsteZahl(zeile);
+    F.SchriftStil = naechsteZahl(zeile);
+    F.Etiketten_text = Inhalt.mid(pos);
+}
+
+bool EtikettLaden(const QString& FileName, TEtikettFormat& Format)
+{
+    QFile datei(platform::existingOrSame(FileName));
+    if (!datei.open(QIODevice::ReadOnly)) {
+        zeigeFehler(QStringLiteral("Etikett ") + FileName + QStringLiteral(" kann nicht gelesen werden.") + kCrLf
+                    + datei.errorString());
+        return false;
+    }
+    const QByteArray inhalt = datei.readAll();
+    if (datei.error() != QFileDevice::NoError) {
+        zeigeFehler(QStringLiteral("Etikett ") + FileName + QStringLiteral(" kann nicht gelesen werden.") + kCrLf
+                    + datei.errorString());
+        return false;
+    }
+    EtikettAusInhalt(inhalt, Format);
+    Format.EtikettName = ohneOrdner(FileName);
+    return true;
+}
+
+bool EtikettLaden(const QString& FileName)
+{
+    return EtikettLaden(FileName, Etikettenformat());
+}
+
+bool EtikettSpeichern(QString& FileName, bool AskName, TEtikettFormat& Format)
+{
+    const QString& home = Globals().HomeVerzeichnis;
+    if (!home.isEmpty())
+        QDir::setCurrent(home);
+    FileName = ohneOrdner(FileName);
+    if (AskName) {
+        QString name = FileName;
+        do {
+            if (!platform::InputQuery(QStringLiteral("Etikett speichern"), QStringLiteral("Dateiname"), name))
+                return false;
+        } while (name.isEmpty());
+        FileName = name;
+    }
+    FileName = mitEndungEtk(FileName);
+
+    // Written beside and renamed over the old file, so a failed write
+    // keeps the old format.
+    const QString pfad = platform::resolvePath(home.isEmpty() ? QDir::currentPath() : home, FileName);
+    QSaveFile datei(pfad);
+    bool ok = datei.open(QIODevice::WriteOnly);
+    if (ok) {
+        const QByteArray inhalt = EtikettDateiInhalt(Format);
+        ok = datei.write(inhalt) == inhalt.size() && datei.commit();
+    }
+    if (!ok)
+        zeigeFehler(QStringLiteral("Etikett ") + FileName + QStringLiteral(" kann nicht gespeichert werden.") + kCrLf
+                    + datei.errorString());
+    Format.EtikettName = ohneOrdner(FileName);
+    return ok;
+}
+
+bool EtikettSpeichern(QString& FileName, bool AskName)
+{
+    return EtikettSpeichern(FileName, AskName, Etikettenformat());
+}
+
+void EtikettAnzahlGewaehlt(TEtikettFormat& Format, int Index)
+{
+    Format.ET_anzahl = Index;
+    if (Index == 1)
+        Format.Etiketten_sortierung = 0;
+}
+
+void EtikettSortierungGewaehlt(TEtikettFormat& Format, int Index)
+{
+    Format.Etiketten_sortierung = Index;
+    if (Index == 1)
+        Format.ET_anzahl = 0;
+}
+
+void EtikettRestetikettenGewaehlt(TEtikettFormat& Format, bool Checked)
+{
+    Format.Restetiketten = Checked;
+    if (Checked)
+        EtikettSortierungGewaehlt(Format, 1);
+}
+
+void EtikettNurRestetikettenGewaehlt(TEtikettFormat& Format, bool Checked)
+{
+    Format.NurRestetiketten = Checked;
+    if (Checked)
+        EtikettRestetikettenGewaehlt(Format, true);
+}
+
+int EtikettVorschauHoehe(const QString& HoeheMm)
+{
+    const double mm = StrToFloatTolerant(HoeheMm, 0.0);
+    if (!(mm > 10))
+        return -1;
+    return int(std::min<int64_t>(RoundInt64(mm * 3.78) + 4, 257));
+}
