@@ -112,8 +112,31 @@ bool bestaetigt(const QString& frage)
 void resteAktualisieren()
 {
     TZTable& reste = DataModule1().Reste;
-    if (reste.Active())
-        reste.Refresh();
+    try {
+        if (reste.Active())
+            reste.Refresh();
+    } catch (const EDatabaseError&) {
+        // The view shows the new remnants when it is opened next.
+    }
+}
+
+// Runs the stock changes; when they went through, sets the posted flag
+// and saves the order. A database error is shown, and the changes made
+// before it stay.
+bool buchen(TAuftragDokument& auftrag, bool gebucht, const QString& fehler, const std::function<void()>& schritte)
+{
+    try {
+        schritte();
+    } catch (const EDatabaseError& e) {
+        resteAktualisieren();
+        platform::MessageDlg(fehler + kCrLf + e.Message(), platform::MsgType::Error, {platform::mrOk});
+        return false;
+    }
+    resteAktualisieren();
+    gebuchtSetzen(auftrag, gebucht);
+    Globals().Geaendert = true;
+    auftrag.AuftragSpeichern(Globals().AuftragsDatei);
+    return true;
 }
 
 } // namespace
@@ -310,7 +333,7 @@ bool BestandVerbuchen()
     if (!bestaetigt(QStringLiteral("Soll der Lagerbestand verbucht werden")))
         return false;
 
-    try {
+    return buchen(auftrag, true, QStringLiteral("Fehler beim Verbuchen:"), [&] {
         for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse) {
             if (plan.Daten.RestID <= 0)
                 MaterialVerbuchen(plan.Daten.Material, plan.Anzahl, plan.Daten.Stangenlaenge);
@@ -323,18 +346,7 @@ bool BestandVerbuchen()
                 if (teil.Zeile == 0)
                     teil.RestID = RestAnlegen(plan.Anzahl, plan.Daten.Material, plan.Daten.ArtikelNummer,
                                               plan.Daten.Stangenlaenge, teil.Laenge, ursprung);
-    } catch (const EDatabaseError& e) {
-        resteAktualisieren();
-        platform::MessageDlg(QStringLiteral("Fehler beim Verbuchen:") + kCrLf + e.Message(),
-                             platform::MsgType::Error, {platform::mrOk});
-        return false;
-    }
-    resteAktualisieren();
-
-    gebuchtSetzen(auftrag, true);
-    g.Geaendert = true;
-    auftrag.AuftragSpeichern(g.AuftragsDatei);
-    return true;
+    });
 }
 
 bool BestandZurueckbuchen()
@@ -357,7 +369,7 @@ bool BestandZurueckbuchen()
     struct Freigabe {
         ~Freigabe() { pruefliste().reset(); }
     } freigabe;
-    try {
+    const bool zurueckgebucht = buchen(auftrag, false, QStringLiteral("Fehler beim Zurückbuchen:"), [&] {
         for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse) {
             if (plan.Daten.RestID > 0)
                 RestVerbuchen(plan.Daten, -plan.Anzahl);
@@ -365,17 +377,9 @@ bool BestandZurueckbuchen()
                 MaterialVerbuchen(plan.Daten.Material, -plan.Anzahl, plan.Daten.Stangenlaenge);
         }
         RestLoeschen();
-    } catch (const EDatabaseError& e) {
-        resteAktualisieren();
-        platform::MessageDlg(QStringLiteral("Fehler beim Zurückbuchen:") + kCrLf + e.Message(),
-                             platform::MsgType::Error, {platform::mrOk});
+    });
+    if (!zurueckgebucht)
         return false;
-    }
-    resteAktualisieren();
-
-    gebuchtSetzen(auftrag, false);
-    g.Geaendert = true;
-    auftrag.AuftragSpeichern(g.AuftragsDatei);
 
     if (!pruefliste()->isEmpty()) {
         QString text = QStringLiteral("Bitte der Lagerbestand prüfen:") + kCrLf;

@@ -220,79 +220,66 @@ TEST_P(BuchungTest, PostingTwiceTakesTheBarsTwice)
     EXPECT_EQ(Globals().OptimierungsErgebnisse.front().Teile.back().RestID, 9);
 }
 
-TEST_P(BuchungTest, NothingIsPostedWithoutItsPreconditions)
-{
-    const TOptimierungsErgebnisse plaene{plan("KVH0612", 6000, 2, 0, 500)};
-    const QString datei = Globals().AuftragsDatei;
-    const struct {
-        const char* fall;
-        int nachbestellen;
-        bool mitPlaenen;
-        bool gespeichert;
-        int antwort;
-        const char* meldung;
-    } faelle[] = {
-        {"ohne Lagerbestand", 2, true, true, platform::mrOk, nullptr},
-        {"nicht optimiert", 1, false, true, platform::mrOk, "Vor dem Verbuchen muss der Auftrag optimiert werden."},
-        {"nicht gespeichert", 0, true, false, platform::mrOk, "Vor dem Verbuchen muss der Auftrag gespeichert werden."},
-        {"abgebrochen", 1, true, true, platform::mrCancel, "Soll der Lagerbestand verbucht werden"},
-    };
-    for (const auto& f : faelle) {
-        SCOPED_TRACE(f.fall);
-        m_dialoge->clear();
-        m_angezeigt.clear();
-        Einstellungen().SetState(QStringLiteral("Nachbestellen"), f.nachbestellen);
-        Globals().OptimierungsErgebnisse = f.mitPlaenen ? plaene : TOptimierungsErgebnisse{};
-        Globals().AuftragsDatei = f.gespeichert ? datei : QString();
-        auftrag().BestandGebucht = true;
-        m_dialoge->pushButton(f.antwort);
-
-        EXPECT_FALSE(BestandVerbuchen());
-        EXPECT_EQ(texte(), f.meldung ? QStringList{QString::fromUtf8(f.meldung)} : QStringList{});
-        EXPECT_FALSE(auftrag().BestandGebucht);
-        EXPECT_EQ(m_angezeigt, QList<bool>{false});
-        EXPECT_EQ(bestand(6.0), 3);
-        EXPECT_EQ(reste().size(), 1);
-        EXPECT_FALSE(QFile::exists(datei));
-    }
-}
-
-TEST_P(BuchungTest, NothingIsReversedWithoutItsPreconditions)
+TEST_P(BuchungTest, NothingIsPostedOrReversedWithoutItsPreconditions)
 {
     const TOptimierungsErgebnisse plaene{plan("KVH0612", 6000, 2, 0, 500)};
     const QString datei = Globals().AuftragsDatei;
     rest(8, QStringLiteral("KVH0612"), 500, 2, QStringLiteral("Auftrag 17.KVH"));
     const struct {
         const char* fall;
+        bool zurueck;
         int nachbestellen;
         bool mitPlaenen;
         bool gespeichert;
         int antwort;
         const char* meldung;
     } faelle[] = {
-        {"ohne Lagerbestand", 2, true, true, platform::mrOk, nullptr},
-        {"nicht optimiert", 1, false, true, platform::mrOk, nullptr},
-        {"nicht gespeichert", 1, true, false, platform::mrOk, "Vor dem Zurückbuchen muss der Auftrag gespeichert werden."},
-        {"abgebrochen", 0, true, true, platform::mrCancel, "Soll der Lagerbestand zurückgebucht werden"},
+        {"ohne Lagerbestand", false, 2, true, true, platform::mrOk, nullptr},
+        {"nicht optimiert", false, 1, false, true, platform::mrOk, "Vor dem Verbuchen muss der Auftrag optimiert werden."},
+        {"nicht gespeichert", false, 0, true, false, platform::mrOk,
+         "Vor dem Verbuchen muss der Auftrag gespeichert werden."},
+        {"abgebrochen", false, 1, true, true, platform::mrCancel, "Soll der Lagerbestand verbucht werden"},
+        {"ohne Lagerbestand", true, 2, true, true, platform::mrOk, nullptr},
+        {"nicht optimiert", true, 1, false, true, platform::mrOk, nullptr},
+        {"nicht gespeichert", true, 1, true, false, platform::mrOk,
+         "Vor dem Zurückbuchen muss der Auftrag gespeichert werden."},
+        {"abgebrochen", true, 0, true, true, platform::mrCancel, "Soll der Lagerbestand zurückgebucht werden"},
     };
     for (const auto& f : faelle) {
-        SCOPED_TRACE(f.fall);
+        SCOPED_TRACE(std::string(f.fall) + (f.zurueck ? " (zurück)" : ""));
         m_dialoge->clear();
         m_angezeigt.clear();
         Einstellungen().SetState(QStringLiteral("Nachbestellen"), f.nachbestellen);
         Globals().OptimierungsErgebnisse = f.mitPlaenen ? plaene : TOptimierungsErgebnisse{};
         Globals().AuftragsDatei = f.gespeichert ? datei : QString();
-        auftrag().BestandGebucht = false;
+        // A posting attempt leaves the order unposted, a reversal attempt posted.
+        auftrag().BestandGebucht = !f.zurueck;
         m_dialoge->pushButton(f.antwort);
 
-        EXPECT_FALSE(BestandZurueckbuchen());
+        EXPECT_FALSE(f.zurueck ? BestandZurueckbuchen() : BestandVerbuchen());
         EXPECT_EQ(texte(), f.meldung ? QStringList{QString::fromUtf8(f.meldung)} : QStringList{});
-        EXPECT_TRUE(auftrag().BestandGebucht);
-        EXPECT_EQ(m_angezeigt, QList<bool>{true});
+        EXPECT_EQ(auftrag().BestandGebucht, f.zurueck);
+        EXPECT_EQ(m_angezeigt, QList<bool>{f.zurueck});
         EXPECT_EQ(bestand(6.0), 3);
         EXPECT_EQ(reste().size(), 2);
         EXPECT_FALSE(QFile::exists(datei));
     }
+}
+
+TEST_P(BuchungTest, ADatabaseErrorIsShownAndTheOrderStaysUnposted)
+{
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 2, 0, 500)};
+    sql(QStringLiteral("DROP TABLE \"Rest\""));
+    m_dialoge->pushButton(platform::mrOk);
+    EXPECT_FALSE(BestandVerbuchen());
+    ASSERT_EQ(m_dialoge->requests().size(), 2);
+    const platform::DialogRequest& r = m_dialoge->requests().at(1);
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("Fehler beim Verbuchen:\r\n"))) << r.text.toStdString();
+    EXPECT_EQ(r.msgType, platform::MsgType::Error);
+    // The bars taken before the error stay taken.
+    EXPECT_EQ(bestand(6.0), 1);
+    EXPECT_FALSE(auftrag().BestandGebucht);
+    EXPECT_FALSE(QFile::exists(Globals().AuftragsDatei));
 }
 
 TEST_P(BuchungTest, AFailedLookupIsReportedAndTheOtherPlansArePosted)
