@@ -236,8 +236,13 @@ bool leseSharedStrings(const QByteArray& Daten, const QString& Teil, QStringList
 {
     QXmlStreamReader Xml(Daten);
     while (!Xml.atEnd()) {
-        if (Xml.readNext() == QXmlStreamReader::StartElement && Xml.name() == u"si")
-            Texte.append(stringItemText(Xml));
+        if (Xml.readNext() != QXmlStreamReader::StartElement || Xml.name() != u"si")
+            continue;
+        if (Texte.size() >= TMSExcelX::MaxZellen) {
+            Fehler = QStringLiteral("Die Excel-Mappe enthält zu viele Texte.");
+            return false;
+        }
+        Texte.append(stringItemText(Xml));
     }
     if (Xml.hasError()) {
         Fehler = xmlFehler(Teil, Xml);

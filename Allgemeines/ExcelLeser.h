@@ -46,7 +46,7 @@ public:
     static constexpr int64_t MaxEintragBytes = 256LL * 1024 * 1024;
     static constexpr int MaxZeilen = 1048576;
     static constexpr int MaxSpalten = 16384;
-    static constexpr int64_t MaxZellen = 20'000'000;
+    static constexpr int64_t MaxZellen = 5'000'000; // also bounds the shared texts
     static constexpr int MaxBlaetter = 4096;
 
     bool LoadFromFile(const QString& FileName) override;

@@ -400,6 +400,19 @@ TEST_F(ExcelZugriffTest, OversizedPartIsRefused)
               QStringLiteral("Der Teil \"xl/worksheets/blatt.xml\" der Excel-Mappe ist zu groß."));
 }
 
+TEST_F(ExcelZugriffTest, TooManySharedTextsAreRefused)
+{
+    const QString Datei = pfad(QStringLiteral("texte.xlsx"));
+    Eintraege Inhalt = mappeMit("");
+    for (auto& [Name, Daten] : Inhalt)
+        if (Name == u"xl/texte.xml")
+            Daten = "<sst>" + QByteArray("<si/>").repeated(TMSExcelX::MaxZellen + 1) + "</sst>";
+    ASSERT_TRUE(schreibeZip(Datei, Inhalt));
+    TMSExcelX Mappe;
+    EXPECT_FALSE(Mappe.LoadFromFile(Datei));
+    EXPECT_EQ(Mappe.Fehler(), QStringLiteral("Die Excel-Mappe enthält zu viele Texte."));
+}
+
 TEST_F(ExcelZugriffTest, BrokenBiffFileIsReported)
 {
     const QString Datei = pfad(QStringLiteral("kaputt.xls"));
