@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -48,6 +49,8 @@ TImageCheckBox* imageCheckBox(QWidget* parent, const char* name, const QString& 
         c->SetAllowGrayed(true);
         c->SetTextGrayed(grau);
     }
+    // The control has no size hint of its own.
+    c->setMinimumSize(300, 24);
     return c;
 }
 
@@ -92,6 +95,20 @@ private:
     const QStringList& m_materialien;
 };
 
+// The read-only LG column: centred on a tinted background.
+class TLGDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+        option->backgroundBrush = QColor(0xE8, 0xEE, 0xF6);
+    }
+};
+
 QStringList& auftragsMaterialien()
 {
     static QStringList liste;
@@ -111,7 +128,8 @@ TOptForm::TOptForm(QWidget* parent)
     UebermassGrid->setObjectName(QStringLiteral("UebermassGrid"));
     UebermassGrid->SetOptions(UebermassGrid->Options() & ~opPopupMenu);
     UebermassGridEinrichten(UebermassGrid->Model());
-    UebermassGrid->setItemDelegateForColumn(0, new TMaterialListeDelegate(auftragsMaterialien(), UebermassGrid));
+    UebermassGrid->setItemDelegateForColumn(ueMaterial - 1, new TMaterialListeDelegate(auftragsMaterialien(), UebermassGrid));
+    UebermassGrid->setItemDelegateForColumn(ueLG - 1, new TLGDelegate(UebermassGrid));
     UebermassGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     UebermassGrid->setMinimumWidth(300);
 
@@ -147,6 +165,9 @@ TOptForm::TOptForm(QWidget* parent)
     ResteVerwenden = imageCheckBox(this, "ResteVerwenden", QStringLiteral("Reste verwenden:"), QStringLiteral("Ja"),
                                    QStringLiteral("Nein"));
     ResteVerwenden->OnClick = [this](TImageCheckBox*) {
+        // Showing the stored state is no click of the user.
+        if (m_zeigen || !m_auftrag)
+            return;
         Uebernehmen();
         m_auftrag->Opt.ResteVerwendenSetzen(ResteVerwenden->Checked());
         anzeigen();
@@ -233,6 +254,7 @@ void TOptForm::Vorbereiten(TAuftragDokument& auftrag)
 void TOptForm::anzeigen()
 {
     const TOptEinstellungen& o = m_auftrag->Opt;
+    const QScopedValueRollback<bool> zeigen(m_zeigen, true);
     UebermassGridZeigen(o, UebermassGrid->Model());
     MaxMaterialLaenge->setText(o.MaxMaterialLaenge);
     MaxMaterialLaenge->SetValue(MaxMaterialLaenge->Value());

@@ -69,6 +69,7 @@ private:
     void mengenberechnungSetzen(int index);
 
     TAuftragDokument* m_auftrag = nullptr;
+    bool m_zeigen = false;
 };
 
 // The one instance of the run, created on first use.
