@@ -120,6 +120,17 @@ void resteAktualisieren()
     }
 }
 
+// Takes the bars of every plan (Richtung 1) or puts them back (-1).
+void plaeneVerbuchen(int Richtung)
+{
+    for (TOptimierungsErgebnis& plan : Globals().OptimierungsErgebnisse) {
+        if (plan.Daten.RestID > 0)
+            RestVerbuchen(plan.Daten, Richtung * plan.Anzahl);
+        else
+            MaterialVerbuchen(plan.Daten.Material, Richtung * plan.Anzahl, plan.Daten.Stangenlaenge);
+    }
+}
+
 // Runs the stock changes; when they went through, sets the posted flag
 // and saves the order. A database error is shown, and the changes made
 // before it stay.
@@ -334,12 +345,7 @@ bool BestandVerbuchen()
         return false;
 
     return buchen(auftrag, true, QStringLiteral("Fehler beim Verbuchen:"), [&] {
-        for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse) {
-            if (plan.Daten.RestID <= 0)
-                MaterialVerbuchen(plan.Daten.Material, plan.Anzahl, plan.Daten.Stangenlaenge);
-            else
-                RestVerbuchen(plan.Daten, plan.Anzahl);
-        }
+        plaeneVerbuchen(1);
         const QString ursprung = ohneOrdner(g.AuftragsDatei);
         for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse)
             for (TOptimiertesTeil& teil : plan.Teile)
@@ -370,12 +376,7 @@ bool BestandZurueckbuchen()
         ~Freigabe() { pruefliste().reset(); }
     } freigabe;
     const bool zurueckgebucht = buchen(auftrag, false, QStringLiteral("Fehler beim Zurückbuchen:"), [&] {
-        for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse) {
-            if (plan.Daten.RestID > 0)
-                RestVerbuchen(plan.Daten, -plan.Anzahl);
-            else
-                MaterialVerbuchen(plan.Daten.Material, -plan.Anzahl, plan.Daten.Stangenlaenge);
-        }
+        plaeneVerbuchen(-1);
         RestLoeschen();
     });
     if (!zurueckgebucht)
