@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
@@ -52,8 +52,11 @@ QString speicherFehler(const QString& FileName, const QString& Grund)
 
 void pruefe(lxw_error Fehler, const QString& FileName)
 {
+    if (Fehler == LXW_ERROR_CREATING_XLSX_FILE)
+        throw EExcelError(speicherFehler(FileName, QStringLiteral("Die Datei kann nicht angelegt werden.")));
     if (Fehler != LXW_NO_ERROR)
-        throw EExcelError(speicherFehler(FileName, QString::fromUtf8(lxw_strerror(Fehler))));
+        throw EExcelError(speicherFehler(
+            FileName, QStringLiteral("Die Mappe kann nicht geschrieben werden (%1).").arg(QString::fromUtf8(lxw_strerror(Fehler)))));
 }
 
 void schreibeMappe(const Mappe& M, const QString& Ziel)
@@ -143,17 +146,28 @@ void ExcelSaveAndRelease()
     if (!M)
         throw EExcelError(QStringLiteral("Es ist keine Excel-Mappe zum Speichern angelegt."));
     const QFileInfo Ziel(M->FileName);
-    // Written beside the target first, so a failed save keeps an existing file.
-    QTemporaryFile Temp(Ziel.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(Ziel.fileName())));
-    if (!Temp.open())
-        throw EExcelError(speicherFehler(M->FileName, Temp.errorString()));
-    Temp.close();
-    schreibeMappe(*M, Temp.fileName());
+    // Written beside the target first, so a failed save keeps an existing
+    // file; created by the writer itself to get the usual permissions.
+    QString Temp;
+    do
+        Temp = Ziel.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp")
+                                               .arg(Ziel.fileName())
+                                               .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0')));
+    while (QFileInfo::exists(Temp));
+    try {
+        schreibeMappe(*M, Temp);
+    } catch (...) {
+        QFile::remove(Temp);
+        throw;
+    }
+    if (Ziel.exists())
+        QFile::setPermissions(Temp, QFile::permissions(Ziel.absoluteFilePath()));
     std::error_code Fehler;
-    std::filesystem::rename(QFile::encodeName(Temp.fileName()).toStdString(),
+    std::filesystem::rename(QFile::encodeName(Temp).toStdString(),
                             QFile::encodeName(Ziel.absoluteFilePath()).toStdString(), Fehler);
-    if (Fehler)
-        throw EExcelError(speicherFehler(M->FileName, QString::fromStdString(Fehler.message())));
-    Temp.setAutoRemove(false);
+    if (Fehler) {
+        QFile::remove(Temp);
+        throw EExcelError(speicherFehler(M->FileName, QStringLiteral("Die Datei kann nicht ersetzt werden.")));
+    }
     M.reset();
 }

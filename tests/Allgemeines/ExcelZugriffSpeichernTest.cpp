@@ -82,11 +82,20 @@ TEST_F(ExcelSpeichernTest, SaveReplacesAnExistingFileWhateverItsExtension)
 {
     const QString Datei = pfad(QStringLiteral("Alt.xls"));
     ASSERT_TRUE(testutil::writeBytes(Datei, "alter Inhalt"));
+    const QFile::Permissions Rechte = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(Datei, Rechte));
     ExcelStart(Datei);
     ExcelWriteValue(0, QStringLiteral("neu"), -1);
     ExcelSaveAndRelease();
     EXPECT_TRUE(testutil::readBytes(Datei).startsWith("PK"));
+    const QFile::Permissions OhneUser = QFile::permissions(Datei) & ~QFile::Permissions(0x0700);
+    EXPECT_EQ(OhneUser, Rechte);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Alt.xls")});
+    const QString Kopie = pfad(QStringLiteral("Kopie.xlsx"));
+    ASSERT_TRUE(QFile::copy(Datei, Kopie));
+    TExcel Excel;
+    oeffne(Excel, Kopie);
+    EXPECT_EQ(Excel.CellText(1), QStringLiteral("neu"));
 }
 
 TEST_F(ExcelSpeichernTest, FailedSaveKeepsWhatWasThere)
@@ -97,7 +106,14 @@ TEST_F(ExcelSpeichernTest, FailedSaveKeepsWhatWasThere)
     ASSERT_TRUE(testutil::writeBytes(Ziel + QStringLiteral("/drin.txt"), "x"));
     ExcelStart(Ziel);
     ExcelWriteValue(0, 1.0, -1);
-    EXPECT_THROW(ExcelSaveAndRelease(), EExcelError);
+    try {
+        ExcelSaveAndRelease();
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const EExcelError& E) {
+        EXPECT_EQ(QString::fromUtf8(E.what()),
+                  QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: Die Datei kann nicht ersetzt werden.")
+                      .arg(Ziel));
+    }
     EXPECT_EQ(testutil::readBytes(Ziel + QStringLiteral("/drin.txt")), QByteArray("x"));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
@@ -107,9 +123,9 @@ TEST_F(ExcelSpeichernTest, FailedSaveKeepsWhatWasThere)
         ExcelSaveAndRelease();
         ADD_FAILURE() << "kein Fehler";
     } catch (const EExcelError& E) {
-        EXPECT_TRUE(QString::fromUtf8(E.what())
-                        .startsWith(QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: ").arg(OhneOrdner)))
-            << E.what();
+        EXPECT_EQ(QString::fromUtf8(E.what()),
+                  QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: Die Datei kann nicht angelegt werden.")
+                      .arg(OhneOrdner));
     }
 }
 
