@@ -7,9 +7,11 @@
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
+#include "app/Globals.h"
 #include "platform/Interaction.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -235,8 +237,9 @@ TOptForm::~TOptForm() = default;
 bool TOptForm::OptFormAusfuehren(TAuftragDokument& auftrag)
 {
     Vorbereiten(auftrag);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    const QWidget* haupt = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (haupt && haupt != this)
+        move(haupt->geometry().center() - rect().center());
     const bool ok = exec() == QDialog::Accepted;
     Uebernehmen();
     return ok;
@@ -368,4 +371,11 @@ TOptForm& OptForm()
 {
     static TOptForm* form = new TOptForm;
     return *form;
+}
+
+bool OptFormAusfuehren()
+{
+    if (!Globals().Auftrag)
+        return false;
+    return OptForm().OptFormAusfuehren(*Globals().Auftrag);
 }

@@ -74,3 +74,5 @@ private:
 
 // The one instance of the run, created on first use.
 TOptForm& OptForm();
+// OptForm on the current order (Globals().Auftrag); true for OK.
+bool OptFormAusfuehren();

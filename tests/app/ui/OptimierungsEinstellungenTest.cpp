@@ -5,6 +5,7 @@
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/TREdit.h"
 #include "app/AuftragDokument.h"
+#include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "platform/Interaction.h"
@@ -56,6 +57,7 @@ protected:
     void TearDown() override
     {
         platform::setInteraction(std::move(m_alt));
+        DataModule1Freigeben();
         ResetGlobals();
     }
     platform::ScriptedInteraction& dialoge()
@@ -206,6 +208,31 @@ TEST_F(OptFormTest, AusfuehrenGivesTrueForOptimierenAndKeepsChangesOnCancel)
     });
     EXPECT_FALSE(m_form.OptFormAusfuehren(m_auftrag));
     EXPECT_EQ(m_auftrag.Opt.AufschlagPRZ, QStringLiteral("12,5 %"));
+}
+
+TEST_F(OptFormTest, OptFormAusfuehrenWorksOnTheCurrentOrder)
+{
+    EXPECT_FALSE(OptFormAusfuehren());
+    auto auftrag = std::make_shared<TAuftragDokument>();
+    auftrag->Grid().SetRows(1);
+    auftrag->Grid().SetCellValue(spMenge, 1, QStringLiteral("1"));
+    auftrag->Grid().SetCellValue(spLaenge, 1, QStringLiteral("2,000"));
+    auftrag->Grid().SetCellValue(spMaterial, 1, QStringLiteral("Fichte"));
+    Globals().Auftrag = auftrag;
+    OptForm().MaterialLesen = [](const QString&) { return TOptMaterialDaten{}; };
+    QTimer::singleShot(0, &OptForm(), [] { OptForm().OKButton->click(); });
+    EXPECT_TRUE(OptFormAusfuehren());
+    ASSERT_EQ(auftrag->Opt.UebermassGrid.size(), 1u);
+    EXPECT_EQ(auftrag->Opt.UebermassGrid.front().Material, QStringLiteral("Fichte"));
+    // without master data the material offers to be created, and the
+    // editor is not opened for a material that is not there
+    bool editor = false;
+    OptForm().OnStammdatenEditor = [&](TDataSource&) { editor = true; };
+    OptForm().UebermassGrid->SetCurrentDataCell(ueMaterial, 1);
+    OptForm().PopupVorbereiten();
+    EXPECT_TRUE(OptForm().MaterialNeuItem->isVisible());
+    OptForm().MaterialStammdatenItem->trigger();
+    EXPECT_FALSE(editor);
 }
 
 TEST_F(OptFormTest, Grab)
