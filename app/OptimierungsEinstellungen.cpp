@@ -210,13 +210,14 @@ void UebermassSpalteSetzen(TOptEinstellungen& opt, int spalte, const QString& we
     }
 }
 
-double FestpreisAusAntwort(const QString& antwort)
+bool FestpreisAusAntwort(const QString& antwort, double& preis)
 {
     const QString zahl = KeepChars(antwort, QStringLiteral("0123456789,"));
     double wert = 0;
     if (!TryStrToFloat(zahl, wert) || !std::isfinite(wert))
-        return 0;
-    return RoundDecimals(wert, 4);
+        return false;
+    preis = RoundDecimals(wert, 4);
+    return true;
 }
 
 int MaterialAlsFestpreis(TMyGridModel& auftrag, TOptEinstellungen& opt, const QString& material, double preis)
@@ -264,7 +265,12 @@ bool MaterialAlsFestpreisAbfragen(TMyGridModel& auftrag, TOptEinstellungen& opt,
     QString antwort = QStringLiteral("0,00 \u20AC/m\u00B3");
     if (!platform::InputQuery(QStringLiteral("Festpreis eingeben"), QStringLiteral("Festpreis:"), antwort))
         return false;
-    const double preis = FestpreisAusAntwort(antwort);
+    double preis = 0;
+    if (!FestpreisAusAntwort(antwort, preis)) {
+        platform::MessageDlg(QStringLiteral("\"%1\" ist kein gültiger Festpreis.").arg(antwort),
+                             platform::MsgType::Error, {platform::mrOk});
+        return false;
+    }
     if (preis == 0)
         return false;
     MaterialAlsFestpreis(auftrag, opt, material, preis);

@@ -68,15 +68,15 @@ void UebermassSpalteSetzen(TOptEinstellungen& opt, int spalte, const QString& we
 // row; false when nothing changed.
 bool UebermassSpalteAbfragen(TOptEinstellungen& opt, int spalte);
 
-// "Material als Festpreis": the answer as money with 4 decimals; 0 when it
-// holds no number.
-double FestpreisAusAntwort(const QString& antwort);
+// "Material als Festpreis": the digits and decimal separator of the answer
+// as money with 4 decimals; false when they make no number.
+bool FestpreisAusAntwort(const QString& antwort, double& preis);
 // Sets the fixed price of every order row of the material and drops its
 // oversize row; nothing happens for a price of 0. Gives the rows changed.
 int MaterialAlsFestpreis(TMyGridModel& auftrag, TOptEinstellungen& opt, const QString& material, double preis);
 
 // Asks for the fixed price of a material and sets it; false when nothing
-// changed (Cancel, or a price of 0).
+// changed (Cancel, a price of 0, or no number, which is reported).
 bool MaterialAlsFestpreisAbfragen(TMyGridModel& auftrag, TOptEinstellungen& opt, const QString& material);
 
 // A KVHBSH record for the material with material kind "KVH"; false when

@@ -194,13 +194,21 @@ TEST(OptimierungsEinstellungen, FestpreisAusAntwort)
 {
     const struct {
         QString antwort;
+        bool gueltig;
         double want;
     } faelle[] = {
-        {"0,00 €/m³", 0}, {"450,50 €/m³", 450.5}, {"1.234,56789", 1234.5679},
-        {"abc", 0}, {"", 0}, {"12,3,4", 0}, {"-5", 5},
+        {"0,00 €/m³", true, 0}, {"450,50 €/m³", true, 450.5}, {"1.234,56789", true, 1234.5679},
+        {"-5", true, 5}, {"abc", false, 0}, {"", false, 0}, {"12,3,4", false, 0},
     };
-    for (const auto& f : faelle)
-        EXPECT_DOUBLE_EQ(FestpreisAusAntwort(f.antwort), f.want) << f.antwort.toStdString();
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.antwort.toStdString());
+        double preis = -1;
+        EXPECT_EQ(FestpreisAusAntwort(f.antwort, preis), f.gueltig);
+        if (f.gueltig)
+            EXPECT_DOUBLE_EQ(preis, f.want);
+        else
+            EXPECT_EQ(preis, -1);
+    }
 }
 
 TEST_F(OptDialoge, MaterialAlsFestpreisSetsEveryRowOfTheMaterial)
@@ -223,6 +231,14 @@ TEST_F(OptDialoge, MaterialAlsFestpreisSetsEveryRowOfTheMaterial)
     EXPECT_EQ(r.caption, "Festpreis eingeben");
     EXPECT_EQ(r.text, "Festpreis:");
     EXPECT_EQ(r.value, "0,00 €/m³");
+
+    // no number: reported, nothing changes
+    dialoge().pushValue("viel");
+    EXPECT_FALSE(MaterialAlsFestpreisAbfragen(grid, opt, "KVH0612"));
+    EXPECT_EQ(dialoge().requests().last().text, "\"viel\" ist kein gültiger Festpreis.");
+    EXPECT_EQ(dialoge().requests().last().msgType, platform::MsgType::Error);
+    EXPECT_EQ(grid.GetCellText(spFestpreis, 1), "");
+    EXPECT_EQ(opt.UebermassGrid.size(), 2u);
 
     dialoge().pushValue("450,5 €/m³");
     EXPECT_TRUE(MaterialAlsFestpreisAbfragen(grid, opt, "Kvh0612"));
