@@ -14,6 +14,7 @@
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
 #include "app/ProgrammStart.h"
+#include "app/VerarbeitungPlan.h"
 #include "app/ui/EinstellungenForm.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -403,10 +405,23 @@ void TMainForm::dokumentVerbinden()
     a.OnTitel = [this](const QString& titel) { titelZeigen(titel); };
     a.OnErsteSeite = [this] { m_pages->setCurrentIndex(0); };
     a.OnAnzeigen = [this] { anzeigen(); };
-    a.OnErgebnisLoeschen = [this] { m_statusOptimiert->SetChecked(false); };
+    a.OnErgebnisLoeschen = [this] {
+        m_statusOptimiert->SetChecked(false);
+        if (auto* plaene = m_pages->findChild<TMyGrid*>(QStringLiteral("Schnittplaene")))
+            plaene->Model().SetRows(0);
+    };
+    a.OnZeileBerechnen = [](int dataRow) { ZeileBerechnen(dataRow); };
+    a.OnGesamtBerechnen = [] { GesamtBerechnen(); };
+    SetGesamtAnzeige([label = QPointer<QLabel>(m_gesamtcbm)](const QString& text) {
+        if (label)
+            label->setText(text);
+    });
 
     TMyGridModel& model = m_grid->Model();
-    model.OnEndCellEdit = [this](int, int) { AuftragGeaendert(); };
+    model.OnEndCellEdit = [this](int, int dataRow) {
+        ZeileBerechnen(dataRow);
+        AuftragGeaendert();
+    };
     model.OnDeleteRow = [this](int) { AuftragGeaendert(); };
     m_grid->OnColMoved = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
     m_grid->OnColResized = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };

@@ -1,6 +1,7 @@
 #include "app/ui/MainUnit.h"
 
 #include "Allgemeines/LastfileUnit.h"
+#include "Allgemeines/DBLookup.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -535,6 +537,48 @@ TEST_F(MainUnit, UndoAndRedoFollowTheEditsOfTheGrid)
     EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
     redo->trigger();
     EXPECT_EQ(zelle(*form, spMenge, 1), "4");
+}
+
+TEST_F(MainUnit, TypedRowsShowTheirVolumeAndTheOrderTotal)
+{
+    QFile(dir.filePath("ZORBE.mdb")).open(QIODevice::WriteOnly);
+    TZConnection db;
+    db.HomeVerzeichnis = dir.path() + QLatin1Char('/');
+    db.Database = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
+    db.Connect();
+    db.Ausfuehren(QStringLiteral("CREATE TABLE \"KVHBSH\" (\"KVHSUCHBEGRIFF\" TEXT PRIMARY KEY, "
+                                 "\"KVHBreite\" REAL, \"KVHHoehe\" REAL)"));
+    db.Ausfuehren(QStringLiteral("INSERT INTO \"KVHBSH\" VALUES (?, ?, ?)"), {QStringLiteral("KVH0612"), 6, 12});
+    db.Ausfuehren(QStringLiteral("INSERT INTO \"KVHBSH\" VALUES (?, ?, ?)"), {QStringLiteral("BSH2020"), 20, 20});
+    SetLookupConnection(&db);
+    struct Abmelden {
+        ~Abmelden() { SetLookupConnection(nullptr); }
+    } abmelden;
+
+    auto form = gestartet();
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString());
+    tippen(*form, spMenge, 1, "3");
+    tippen(*form, spLaenge, 1, "2,5");
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString());
+    tippen(*form, spMaterial, 1, "KVH0612");
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m\u00B3"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m\u00B3"));
+
+    tippen(*form, spMaterial, 2, "BSH2020");
+    tippen(*form, spLaenge, 2, "12");
+    tippen(*form, spMenge, 2, "1000");
+    EXPECT_EQ(zelle(*form, spVolumen, 2), QString::fromUtf8("480,000 m\u00B3"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,054 m\u00B3"));
+
+    // A material without a record empties the row's volume.
+    tippen(*form, spMaterial, 2, "FEHLT");
+    EXPECT_EQ(zelle(*form, spVolumen, 2), QString());
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m\u00B3"));
+
+    // A new order empties the total.
+    ui->pushButton(mrNo);
+    aktion(*form, "DateiNeu")->trigger();
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString());
 }
 
 TEST_F(MainUnit, TimerTakesTheSnapshotOfARemarkAndOfDeletedRows)
