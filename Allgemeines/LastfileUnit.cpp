@@ -15,12 +15,6 @@ QString key(int n)
     return QStringLiteral("Datei") + QString::number(n);
 }
 
-QString fileNameOnly(const QString& path)
-{
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
-}
-
 QList<QPointer<QAction>> guarded(const QList<QAction*>& items)
 {
     QList<QPointer<QAction>> result;
@@ -119,9 +113,9 @@ QString TLastFiles::caption(int k, bool dropDownForm) const
     const QString& path = m_files[k - 1];
     QString name;
     if (ShowPath)
-        name = ShowExtension ? path : path.left(path.size() - fileNameOnly(path).size()) + ExtractFileNameNoExt(path);
+        name = ShowExtension ? path : path.left(path.size() - ExtractFileName(path).size()) + ExtractFileNameNoExt(path);
     else
-        name = ShowExtension ? fileNameOnly(path) : ExtractFileNameNoExt(path);
+        name = ShowExtension ? ExtractFileName(path) : ExtractFileNameNoExt(path);
     return QString(c) + (dropDownForm ? QStringLiteral(" ") : QStringLiteral(": ")) + name;
 }
 
@@ -169,5 +163,5 @@ QString TLastFiles::GetLast(bool fullPath) const
 {
     if (m_files.isEmpty())
         return {};
-    return fullPath ? m_files.last() : fileNameOnly(m_files.last());
+    return fullPath ? m_files.last() : ExtractFileName(m_files.last());
 }

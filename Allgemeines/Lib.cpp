@@ -284,12 +284,18 @@ QChar CharAt(const QString& S, int Pos)
     return S.at(Pos - 1);
 }
 
-QString ExtractFileNameNoExt(const QString& Path)
+QString ExtractFileName(const QString& Path)
 {
     qsizetype start = Path.size();
     while (start > 0 && !isSeparator(Path.at(start - 1)))
         --start;
-    const QStringView name = QStringView(Path).mid(start);
+    return Path.mid(start);
+}
+
+QString ExtractFileNameNoExt(const QString& Path)
+{
+    const QString full = ExtractFileName(Path);
+    const QStringView name(full);
     const qsizetype dot = name.lastIndexOf(u'.');
     return (dot < 0 ? name : name.first(dot)).toString();
 }

@@ -127,6 +127,8 @@ QString RemoveChars(const QString& S, const QString& Chars);
 QChar CharAt(const QString& S, int Pos);
 // Both "\" and "/" separate folders.
 QString ExtractFileNameNoExt(const QString& Path);
+// The file name without its folder; both "\" and "/" separate folders.
+QString ExtractFileName(const QString& Path);
 // Joins with "/" unless the text so far ends with, or the part begins with,
 // "/" or "\"; a leading "./" or ".\" of a later part is dropped; an empty
 // first part adds nothing.

@@ -36,12 +36,6 @@ bool hatOrdner(const QString& fileName)
     return fileName.contains(QLatin1Char('\\')) || fileName.contains(QLatin1Char('/'));
 }
 
-QString ohneOrdner(const QString& fileName)
-{
-    const qsizetype p = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
-    return fileName.mid(p + 1);
-}
-
 QString planZeile(const TOptimierungsErgebnis& plan)
 {
     const TMaterialDaten& d = plan.Daten;
@@ -245,7 +239,7 @@ void TAuftragDokument::ErgebnisLoeschen()
 
 void TAuftragDokument::TitelSetzen(const QString& fileName)
 {
-    const QString name = ohneOrdner(fileName);
+    const QString name = ExtractFileName(fileName);
     Titel = QStringLiteral("ZORBEL [") + (name.isEmpty() ? QStringLiteral("Unbekannt") : name) + QLatin1Char(']');
     if (OnTitel)
         OnTitel(Titel);
@@ -297,7 +291,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
 {
     AuftragNeu();
     const QString name = MitAuftragsOrdner(fileName);
-    const QString suffix = QFileInfo(ohneOrdner(name)).suffix();
+    const QString suffix = QFileInfo(ExtractFileName(name)).suffix();
     if (suffix.toUpper() == QLatin1String("XLS")) {
         if (!OnExcelImport) {
             platform::MessageDlg(QStringLiteral("Der Import von Excel-Dateien ist noch nicht verf\u00FCgbar."),
@@ -452,7 +446,7 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
         return false;
     QString name = antwort.value;
     // default extension of the dialog
-    if (QFileInfo(ohneOrdner(name)).suffix().isEmpty())
+    if (QFileInfo(ExtractFileName(name)).suffix().isEmpty())
         name += QStringLiteral(".KVH");
     Globals().AuftragsDatei = name;
     TitelSetzen(name);

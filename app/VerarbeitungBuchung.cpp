@@ -90,12 +90,6 @@ auto inTransaktion(F&& schritte)
     }
 }
 
-QString ohneOrdner(const QString& pfad)
-{
-    const qsizetype pos = std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
-    return pfad.mid(pos + 1);
-}
-
 void gebuchtSetzen(TAuftragDokument& auftrag, bool gebucht)
 {
     auftrag.BestandGebucht = gebucht;
@@ -320,7 +314,7 @@ void RestLoeschen()
 {
     TZConnection& c = verbindung();
     const TSqlBedingung b =
-        BedingungGleich(c, kRest, {QStringLiteral("Usprung")}, {ohneOrdner(Globals().AuftragsDatei)});
+        BedingungGleich(c, kRest, {QStringLiteral("Usprung")}, {ExtractFileName(Globals().AuftragsDatei)});
     c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(kRest), b.Text), b.Werte);
 }
 
@@ -346,7 +340,7 @@ bool BestandVerbuchen()
 
     return buchen(auftrag, true, QStringLiteral("Fehler beim Verbuchen:"), [&] {
         plaeneVerbuchen(1);
-        const QString ursprung = ohneOrdner(g.AuftragsDatei);
+        const QString ursprung = ExtractFileName(g.AuftragsDatei);
         for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse)
             for (TOptimiertesTeil& teil : plan.Teile)
                 if (teil.Zeile == 0)

@@ -473,6 +473,10 @@ TEST(LibText, Paths)
     EXPECT_EQ(ExtractFileNameNoExt(QStringLiteral("/a/b.c/Datei.tar.KVH")), u"Datei.tar");
     EXPECT_EQ(ExtractFileNameNoExt(QStringLiteral("C:\\x\\Auftrag.KVH")), u"Auftrag");
     EXPECT_EQ(ExtractFileNameNoExt(QStringLiteral("/a.b/ohne")), u"ohne");
+    EXPECT_EQ(ExtractFileName(QStringLiteral("/a/b.c/Datei.tar.KVH")), u"Datei.tar.KVH");
+    EXPECT_EQ(ExtractFileName(QStringLiteral("C:\\x\\Auftrag.KVH")), u"Auftrag.KVH");
+    EXPECT_EQ(ExtractFileName(QStringLiteral("ohne")), u"ohne");
+    EXPECT_EQ(ExtractFileName(QStringLiteral("ordner/")), u"");
 }
 
 TEST(LibText, ExceptionMessage)
