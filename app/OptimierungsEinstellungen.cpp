@@ -169,10 +169,10 @@ void UebermassGridZeigen(const TOptEinstellungen& opt, TMyGridModel& grid)
     for (int r = 1; r <= grid.Rows(); ++r) {
         const TUebermassZeile& z = opt.UebermassGrid[size_t(r - 1)];
         const int row = grid.DataRowOf(r);
-        grid.SetCellText(ueMaterial, row, z.Material);
+        grid.SetCellValue(ueMaterial, row, z.Material);
         grid.SetCellValue(ueUebermass, row, z.Uebermass);
-        grid.SetCellText(ueLG, row, z.LG);
-        grid.SetCellText(ueRest, row, z.Rest);
+        grid.SetCellValue(ueLG, row, z.LG);
+        grid.SetCellValue(ueRest, row, z.Rest);
     }
 }
 
