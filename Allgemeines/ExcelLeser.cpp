@@ -378,7 +378,10 @@ bool leseBlatt(const QByteArray& Daten, const QString& Teil, const MappenTeile& 
         if (Xml.name() == u"row") {
             const QStringView R = Xml.attributes().value(QLatin1String("r"));
             if (R.isEmpty()) {
-                ++Zeile;
+                if (++Zeile >= TMSExcelX::MaxZeilen) {
+                    Fehler = QStringLiteral("Zu viele Zeilen im Teil \"%1\" der Excel-Mappe.").arg(Teil);
+                    return false;
+                }
             } else {
                 bool Ok = false;
                 const int Nr = R.toInt(&Ok);
