@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+
+// "Etikettenformat festlegen": shows and edits the live label format
+// (Etikettenformat()); every change goes straight into it.
+class Tfo_etikettendef : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfo_etikettendef(QWidget* parent = nullptr);
+
+    // Edits the label text (RTF) for a label of the given size in mm;
+    // true when changed.
+    std::function<bool(QByteArray& Rtf, double BreiteMm, double HoeheMm)> TextBearbeiten;
+    // Prints a preview sheet of labels with frames.
+    std::function<void()> Testdruck;
+    // Installed printers; by default the system's list.
+    std::function<QStringList()> Druckerliste;
+
+    // Controls from the live format.
+    void FormatAnzeigen();
+
+    QLineEdit* EtikettName;
+    QLineEdit* ET_horizontal;
+    QLineEdit* ET_vertikal;
+    QLineEdit* ET_Breite;
+    QLineEdit* ET_Hoehe;
+    QLineEdit* ET_linkerRand;
+    QLineEdit* ET_obererRand;
+    QLineEdit* Papiergroesse;
+    QRadioButton* ET_anzahl[3];
+    QRadioButton* Etiketten_sortierung[3];
+    QCheckBox* Restetiketten;
+    QCheckBox* NurRestetiketten;
+    QRadioButton* Sortierung_RestID;
+    QRadioButton* Sortierung_Schnittplan;
+    QCheckBox* MitFestpreisTeilen;
+    QComboBox* Etikettendrucker;
+    QComboBox* EtikettenDruckrichtung;
+    QTextEdit* Etiketten_text;
+    QPushButton* OKButton;
+    QPushButton* SpeichernUnterButton;
+    QPushButton* TextBearbeitenButton;
+    QPushButton* TestdruckButton;
+
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void uebernehmen();
+    void groesseGeaendert();
+
+    bool m_anzeigen = false;
+};
+
+// The one format dialog, created on first use and freed at program end.
+Tfo_etikettendef* fo_etikettendef();
+// Loads FileName into the live format and shows the dialog modally.
+void EtikettBearbeiten(const QString& FileName);

@@ -1,0 +1,168 @@
+#include "documents/ui/etikettendef.h"
+
+#include "app/Globals.h"
+#include "documents/etikettendef.h"
+#include "platform/Interaction.h"
+#include "tests/support/TestUtil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kDatei = "3|8|70|36|0|5|0|1|1|Drucker 2|297 x 210|||0|1|J|N|\r\nArial|10|1\r\n{\\rtf1 Text}\r\n";
+
+class EtikettDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_altesVerzeichnis = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        auto scripted = std::make_unique<platform::ScriptedInteraction>();
+        m_scripted = scripted.get();
+        m_alt = platform::setInteraction(std::move(scripted));
+        ResetGlobals();
+        Globals().HomeVerzeichnis = m_dir.path() + QLatin1Char('/');
+        Etikettenformat() = TEtikettFormat();
+        ASSERT_TRUE(testutil::writeBytes(m_dir.filePath(QStringLiteral("Muster.etk")), kDatei));
+        Etikettenformat().EtikettName = QStringLiteral("Muster.etk");
+        m_dialog = std::make_unique<Tfo_etikettendef>();
+        m_dialog->Druckerliste = [] { return QStringList{QStringLiteral("Drucker 1"), QStringLiteral("Drucker 2")}; };
+        m_dialog->show();
+    }
+    void TearDown() override
+    {
+        m_dialog.reset();
+        Etikettenformat() = TEtikettFormat();
+        platform::setInteraction(std::move(m_alt));
+        ResetGlobals();
+        QDir::setCurrent(m_altesVerzeichnis);
+    }
+    // Closes through OK, answering the save question with the caption.
+    void schliessen(int Knopf)
+    {
+        platform::DialogResult antwort;
+        antwort.index = Knopf;
+        m_scripted->push(antwort);
+        m_dialog->OKButton->click();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_altesVerzeichnis;
+    platform::ScriptedInteraction* m_scripted = nullptr;
+    std::unique_ptr<platform::Interaction> m_alt;
+    std::unique_ptr<Tfo_etikettendef> m_dialog;
+};
+
+} // namespace
+
+TEST_F(EtikettDialog, ShowsTheFormatLoadedAgain)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    EXPECT_EQ(d.EtikettName->text(), QStringLiteral("Muster.etk"));
+    EXPECT_EQ(d.ET_horizontal->text(), QStringLiteral("3"));
+    EXPECT_EQ(d.ET_vertikal->text(), QStringLiteral("8"));
+    EXPECT_EQ(d.ET_Breite->text(), QStringLiteral("70"));
+    EXPECT_EQ(d.ET_Hoehe->text(), QStringLiteral("36"));
+    EXPECT_EQ(d.ET_obererRand->text(), QStringLiteral("5"));
+    EXPECT_EQ(d.Papiergroesse->text(), QStringLiteral("297 x 210"));
+    EXPECT_TRUE(d.ET_anzahl[0]->isChecked());
+    EXPECT_TRUE(d.Etiketten_sortierung[1]->isChecked());
+    EXPECT_TRUE(d.Restetiketten->isChecked());
+    EXPECT_FALSE(d.NurRestetiketten->isChecked());
+    EXPECT_TRUE(d.Sortierung_RestID->isChecked());
+    EXPECT_FALSE(d.Sortierung_Schnittplan->isChecked());
+    EXPECT_FALSE(d.MitFestpreisTeilen->isChecked());
+    EXPECT_EQ(d.Etikettendrucker->currentText(), QStringLiteral("Drucker 2"));
+    EXPECT_EQ(d.Etikettendrucker->count(), 2);
+    EXPECT_EQ(d.EtikettenDruckrichtung->currentIndex(), 1);
+    EXPECT_EQ(Etikettenformat().Etiketten_text, QByteArray("{\\rtf1 Text}\r\n"));
+}
+
+TEST_F(EtikettDialog, EditsGoIntoTheLiveFormatAndFollowTheRules)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    d.ET_Breite->clear();
+    QTest::keyClicks(d.ET_Breite, QStringLiteral("48,5"));
+    EXPECT_EQ(Etikettenformat().ET_Breite, QStringLiteral("48,5"));
+    d.ET_horizontal->clear();
+    QTest::keyClicks(d.ET_horizontal, QStringLiteral("123"));
+    EXPECT_EQ(Etikettenformat().ET_horizontal, QStringLiteral("12"));
+    d.Sortierung_Schnittplan->click();
+    EXPECT_FALSE(Etikettenformat().Sortierung_RestID);
+    d.EtikettenDruckrichtung->setCurrentIndex(0);
+    EXPECT_EQ(Etikettenformat().EtikettenDruckrichtung, 0);
+
+    d.ET_anzahl[1]->click();
+    EXPECT_EQ(Etikettenformat().ET_anzahl, 1);
+    EXPECT_EQ(Etikettenformat().Etiketten_sortierung, 0);
+    EXPECT_TRUE(d.Etiketten_sortierung[0]->isChecked());
+
+    d.NurRestetiketten->click();
+    EXPECT_TRUE(d.Restetiketten->isChecked());
+    EXPECT_TRUE(d.Etiketten_sortierung[1]->isChecked());
+    EXPECT_TRUE(d.ET_anzahl[0]->isChecked());
+    EXPECT_TRUE(Etikettenformat().NurRestetiketten);
+    EXPECT_TRUE(Etikettenformat().Restetiketten);
+    EXPECT_EQ(Etikettenformat().ET_anzahl, 0);
+
+    d.ET_Hoehe->setText(QStringLiteral("36"));
+    Q_EMIT d.ET_Hoehe->editingFinished();
+    EXPECT_EQ(d.Etiketten_text->size(), QSize(1500, 140));
+
+    double breite = -1, hoehe = -1;
+    d.TextBearbeiten = [&](QByteArray& Rtf, double B, double H) {
+        breite = B;
+        hoehe = H;
+        Rtf = "{\\rtf1 neu}";
+        return true;
+    };
+    d.TextBearbeitenButton->click();
+    EXPECT_EQ(breite, 48.5);
+    EXPECT_EQ(hoehe, 36.0);
+    EXPECT_EQ(Etikettenformat().Etiketten_text, QByteArray("{\\rtf1 neu}"));
+}
+
+TEST_F(EtikettDialog, ClosingAsksWhetherToSave)
+{
+    m_dialog->ET_vertikal->setText(QStringLiteral("9"));
+    schliessen(1); // "Nicht Speichern"
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Muster.etk"))), kDatei);
+    ASSERT_EQ(m_scripted->requests().size(), 1);
+    const platform::DialogRequest frage = m_scripted->requests().first();
+    EXPECT_EQ(frage.text, QStringLiteral("Soll das Etikett gespeichert werden?"));
+    EXPECT_EQ(frage.items, (QStringList{QStringLiteral("Speichern"), QStringLiteral("Nicht Speichern")}));
+
+    m_dialog->show();
+    EXPECT_EQ(m_dialog->ET_vertikal->text(), QStringLiteral("8")); // loaded again
+    m_dialog->ET_vertikal->setText(QStringLiteral("9"));
+    schliessen(0); // "Speichern"
+    QByteArray erwartet = kDatei;
+    erwartet.replace("3|8|", "3|9|");
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Muster.etk"))), erwartet);
+}
+
+TEST_F(EtikettDialog, SaveAsShowsTheNewName)
+{
+    m_scripted->pushValue(QStringLiteral("Zweit"));
+    m_dialog->SpeichernUnterButton->click();
+    EXPECT_EQ(m_dialog->EtikettName->text(), QStringLiteral("Zweit.etk"));
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Zweit.etk"))), kDatei);
+
+    m_dialog->SpeichernUnterButton->click(); // cancelled
+    EXPECT_EQ(m_dialog->EtikettName->text(), QStringLiteral("Zweit.etk"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("Muster.etk"), QStringLiteral("Zweit.etk")}));
+}
