@@ -423,6 +423,7 @@ void TMainForm::dokumentVerbinden()
         AuftragGeaendert();
     };
     model.OnDeleteRow = [this](int) { AuftragGeaendert(); };
+    model.OnRowCountChanged = [](int, int) { GesamtBerechnen(); };
     m_grid->OnColMoved = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
     m_grid->OnColResized = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
 }

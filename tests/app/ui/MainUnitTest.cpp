@@ -570,9 +570,17 @@ TEST_F(MainUnit, TypedRowsShowTheirVolumeAndTheOrderTotal)
     EXPECT_EQ(zelle(*form, spVolumen, 2), QString::fromUtf8("480,000 m\u00B3"));
     EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,054 m\u00B3"));
 
+    // A deleted row leaves the total.
+    form->QuorvaGrid()->Model().DeleteDisplayRow(1);
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,000 m\u00B3"));
+    tippen(*form, spMaterial, 2, "KVH0612");
+    tippen(*form, spLaenge, 2, "2,5");
+    tippen(*form, spMenge, 2, "3");
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,054 m\u00B3"));
+
     // A material without a record empties the row's volume.
-    tippen(*form, spMaterial, 2, "FEHLT");
-    EXPECT_EQ(zelle(*form, spVolumen, 2), QString());
+    tippen(*form, spMaterial, 1, "FEHLT");
+    EXPECT_EQ(zelle(*form, spVolumen, form->QuorvaGrid()->Model().DataRowOf(1)), QString());
     EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m\u00B3"));
 
     // A new order empties the total.
