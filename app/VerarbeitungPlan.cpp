@@ -343,7 +343,7 @@ double QuerschnittAusName(const QString& Name)
         return a / 1000.0 * b / 1000.0;
     }
     const QString ziffern = KeepChars(Name.right(4), Ziffern);
-    if (Name.size() < 4 || ziffern.size() != 4)
+    if (ziffern.size() != 4)
         return 0;
     return ziffern.left(2).toInt() / 100.0 * ziffern.mid(2).toInt() / 100.0;
 }
