@@ -297,3 +297,18 @@ void TImageCheckBox::focusOutEvent(QFocusEvent* event)
     update();
     QWidget::focusOutEvent(event);
 }
+
+TImageCheckBox* NeueOptionsBox(QWidget* parent, const QString& name, const QString& caption, const QString& checkedText,
+                               const QString& uncheckedText, const QString& grayedText)
+{
+    auto* box = new TImageCheckBox(parent);
+    box->setObjectName(name);
+    box->SetCaption(caption);
+    box->SetTextChecked(checkedText);
+    box->SetTextUnchecked(uncheckedText);
+    if (!grayedText.isEmpty()) {
+        box->SetAllowGrayed(true);
+        box->SetTextGrayed(grayedText);
+    }
+    return box;
+}

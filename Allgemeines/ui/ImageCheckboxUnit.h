@@ -82,3 +82,8 @@ private:
 
 // A Windows colour value $BBGGRR as a colour.
 QColor ColorFromTColor(quint32 value);
+
+// An option box of the forms: named, with its caption and state texts; a
+// text for the grayed state makes it three-state.
+TImageCheckBox* NeueOptionsBox(QWidget* parent, const QString& name, const QString& caption, const QString& checkedText,
+                               const QString& uncheckedText, const QString& grayedText = QString());

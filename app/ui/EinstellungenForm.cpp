@@ -69,15 +69,7 @@ void gridKopieren(const TMyGridModel& von, TMyGridModel& nach)
 TImageCheckBox* bildBox(QWidget* parent, const char* name, const QString& caption, const QString& ja,
                         const QString& nein, const QString& grau = QString())
 {
-    auto* b = new TImageCheckBox(parent);
-    b->setObjectName(QLatin1String(name));
-    b->SetCaption(caption);
-    b->SetTextChecked(ja);
-    b->SetTextUnchecked(nein);
-    if (!grau.isEmpty()) {
-        b->SetAllowGrayed(true);
-        b->SetTextGrayed(grau);
-    }
+    auto* b = NeueOptionsBox(parent, QLatin1String(name), caption, ja, nein, grau);
     // Caption at the left, slider and state text at the right edge.
     b->SetAlignment(Qt::AlignRight);
     // The control has no size hint of its own.

@@ -42,15 +42,7 @@ TRealEdit* realEdit(QWidget* parent, const char* name, const QString& unit, cons
 TImageCheckBox* imageCheckBox(QWidget* parent, const char* name, const QString& caption, const QString& ja,
                               const QString& nein, const QString& grau = QString())
 {
-    auto* c = new TImageCheckBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->SetCaption(caption);
-    c->SetTextChecked(ja);
-    c->SetTextUnchecked(nein);
-    if (!grau.isEmpty()) {
-        c->SetAllowGrayed(true);
-        c->SetTextGrayed(grau);
-    }
+    auto* c = NeueOptionsBox(parent, QLatin1String(name), caption, ja, nein, grau);
     // The control has no size hint of its own.
     c->setMinimumSize(300, 24);
     return c;
