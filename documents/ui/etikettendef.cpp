@@ -2,7 +2,7 @@
 
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
-#include "documents/etikettendef.h"
+#include "documents/EtikettFormat.h"
 
 #include <QApplication>
 #include <QCheckBox>

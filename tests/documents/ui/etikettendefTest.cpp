@@ -1,7 +1,7 @@
 #include "documents/ui/etikettendef.h"
 
 #include "app/Globals.h"
-#include "documents/etikettendef.h"
+#include "documents/EtikettFormat.h"
 #include "platform/Interaction.h"
 #include "tests/support/TestUtil.h"
 

@@ -1,4 +1,4 @@
-#include "documents/etikettendef.h"
+#include "documents/EtikettFormat.h"
 
 #include "app/Globals.h"
 #include "platform/Interaction.h"
