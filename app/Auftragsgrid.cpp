@@ -1,0 +1,182 @@
+#include "app/Auftragsgrid.h"
+
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QStringList Zeilen(const QString& text)
+{
+    QStringList zeilen = text.split(u'\n');
+    for (QString& z : zeilen)
+        if (z.endsWith(u'\r'))
+            z.chop(1);
+    return zeilen;
+}
+
+} // namespace
+
+QString ZeilenKopierenText(const TMyGridModel& grid, const QList<int>& selectedRows)
+{
+    if (selectedRows.isEmpty())
+        return QString();
+    int erste = selectedRows.first();
+    int letzte = erste;
+    for (int r : selectedRows) {
+        erste = std::min(erste, r);
+        letzte = std::max(letzte, r);
+    }
+    QString zeilen;
+    for (int r = erste; r <= letzte; ++r) {
+        const int row = grid.DataRowOf(r);
+        if (row == 0 || !selectedRows.contains(r))
+            continue;
+        zeilen += grid.GetCellText(spMenge, row) + u'|' + grid.GetCellText(spBemerkung, row) + u'|' +
+                  grid.GetCellText(spMaterial, row) + u'|' + grid.GetCellText(spLaenge, row) +
+                  QStringLiteral("\r\n");
+    }
+    if (zeilen.isEmpty())
+        return QString();
+    return QString::fromUtf16(AuftragsgridKennung) + QStringLiteral("\r\n") + zeilen;
+}
+
+bool ZeilenEinfuegbar(const QString& text)
+{
+    const QString erste = Zeilen(text).first();
+    return erste == QString::fromUtf16(AuftragsgridKennung) || erste == QStringLiteral("ZUSATZGRID");
+}
+
+int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    int position = currentRow >= 1 && currentRow <= grid.Rows() ? currentRow : 1;
+    bool gefunden = false;
+    int anzahl = 0;
+    static const int spalten[4] = {spMenge, spBemerkung, spMaterial, spLaenge};
+    QStringList zeilen = Zeilen(text);
+    // The split leaves an empty piece after the last CR LF.
+    if (zeilen.last().isEmpty())
+        zeilen.removeLast();
+    for (const QString& zeile : zeilen) {
+        if (!gefunden) {
+            gefunden = zeile == QString::fromUtf16(AuftragsgridKennung);
+            continue;
+        }
+        grid.InsertRowAt(position);
+        const int row = grid.DataRowOf(position);
+        const QStringList felder = zeile.split(u'|');
+        for (int i = 0; i < 4 && i < felder.size(); ++i)
+            grid.SetCellText(spalten[i], row, felder[i]);
+        ++position;
+        ++anzahl;
+    }
+    return anzahl;
+}
+
+int ZeileDuplizieren(TMyGridModel& grid, int displayRow, bool kopie)
+{
+    if (grid.DataRowOf(displayRow) == 0)
+        return displayRow;
+    if (kopie) {
+        grid.DuplicateRow(displayRow);
+        return displayRow + 1;
+    }
+    grid.InsertRowAt(displayRow);
+    return displayRow;
+}
+
+int ErsteGefuellteSpalte(const TMyGridModel& grid, int dataRow)
+{
+    for (int c = 1; c <= grid.Cols(); ++c)
+        if (!grid.GetCellText(c, dataRow).isEmpty())
+            return c;
+    return 1;
+}
+
+int GleicheTeileZusammenfassen(TMyGridModel& grid)
+{
+    const auto gleich = [&grid](int a, int b) {
+        for (int c = spLaenge; c <= spFestpreis; ++c)
+            if (grid.GetCellText(c, a) != grid.GetCellText(c, b))
+                return false;
+        return true;
+    };
+    int geloescht = 0;
+    for (int r = grid.Rows(); r >= 2; --r) {
+        const int row = grid.DataRowOf(r);
+        for (int oben = 1; oben < r; ++oben) {
+            const int erste = grid.DataRowOf(oben);
+            if (!gleich(erste, row))
+                continue;
+            grid.SetCellFloat(spMenge, erste,
+                              grid.GetCellFloat(spMenge, erste) + grid.GetCellFloat(spMenge, row));
+            grid.DeleteDisplayRow(r);
+            ++geloescht;
+            break;
+        }
+    }
+    return geloescht;
+}
+
+QString MakroGrid(int dataCol)
+{
+    switch (dataCol) {
+    case spMaterial:
+        return QStringLiteral("MakroMaterial");
+    case spBemerkung:
+        return QStringLiteral("MakroBemerkung");
+    case spKennung:
+        return QStringLiteral("MakroKennung");
+    case spSchnitt:
+        return QStringLiteral("MakroSchnitt");
+    default:
+        return QString();
+    }
+}
+
+bool MakroErsetzung(int dataCol, const QString& zellText, QChar zeichen, const TMakroSuche& suche, QString& ersatz)
+{
+    const QString grid = MakroGrid(dataCol);
+    if (grid.isEmpty() || !suche)
+        return false;
+    return suche(grid, zellText + zeichen, ersatz);
+}
+
+TGridZeichen GridZeichenAktion(QChar zeichen, const QString& kopierenTasten)
+{
+    if (!kopierenTasten.isEmpty() && zeichen == kopierenTasten.front())
+        return TGridZeichen::DuplizierenKopie;
+    switch (zeichen.unicode()) {
+    case 4:
+        return TGridZeichen::DuplizierenKopie;
+    case 5:
+        return TGridZeichen::DuplizierenLeer;
+    case 13:
+        return TGridZeichen::ZeilenNeuLesen;
+    default:
+        return TGridZeichen::Keins;
+    }
+}
+
+QString AuswahlListeDatei(const QString& homeVerzeichnis, int dataCol)
+{
+    static const char* const namen[3] = {"Bemerkungen", "Kennungen", "Schnitte"};
+    if (dataCol < 4 || dataCol > 6)
+        return QString();
+    return QDir(homeVerzeichnis).filePath(QString::fromLatin1(namen[dataCol - 4]) + QStringLiteral(".TXT"));
+}
+
+QStringList AuswahlListeLaden(const QString& datei)
+{
+    if (datei.isEmpty() || !QFileInfo(datei).isFile())
+        return {};
+    QStringList zeilen = Zeilen(LoadFileToString(datei));
+    if (!zeilen.isEmpty() && zeilen.last().isEmpty())
+        zeilen.removeLast();
+    return zeilen;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TMyGridModel;
+
+// Editing logic of the order grid that runs without a window. Rows are
+// display rows (1-based), columns data columns.
+
+// First line of the order grid's clipboard text.
+inline constexpr char16_t AuftragsgridKennung[] = u"QUORVAGRID";
+
+// One line per selected display row, from the first to the last: quantity,
+// remark, material, length separated by "|" and ended by CR LF, after the
+// line "QUORVAGRID"; an empty text when no row is selected.
+QString ZeilenKopierenText(const TMyGridModel& grid, const QList<int>& selectedRows);
+// True when the text's first line is "QUORVAGRID" or "ZUSATZGRID".
+bool ZeilenEinfuegbar(const QString& text);
+// Inserts one row at the current display row for every line after the first
+// "QUORVAGRID" (fields quantity, remark, material, length); the rows keep
+// the text's order above the current row. Returns the count of rows.
+int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text);
+
+// Inserts a row at the display position of displayRow; with kopie it gets
+// the cells of that row. Returns the display row that becomes current: the
+// original row (now below its copy) with kopie, else the new empty row.
+int ZeileDuplizieren(TMyGridModel& grid, int displayRow, bool kopie);
+
+// The first data column whose cell in dataRow is not empty, 1 when none.
+int ErsteGefuellteSpalte(const TMyGridModel& grid, int dataRow);
+
+// Rows equal in the texts of columns 2 to 7 become the first row of the
+// group with the summed quantity; the others are deleted. Returns the count
+// of deleted rows.
+int GleicheTeileZusammenfassen(TMyGridModel& grid);
+
+// The macro grid of a data column ("MakroMaterial" for 3 ... "MakroSchnitt"
+// for 6), empty for other columns.
+QString MakroGrid(int dataCol);
+// Looks up the macro whose abbreviation is the cell text followed by the
+// typed character; true and the replacement when one exists.
+using TMakroSuche = std::function<bool(const QString& grid, const QString& makro, QString& text)>;
+bool MakroErsetzung(int dataCol, const QString& zellText, QChar zeichen, const TMakroSuche& suche, QString& ersatz);
+
+// What a typed character does in the order grid.
+enum class TGridZeichen { Keins, DuplizierenKopie, DuplizierenLeer, ZeilenNeuLesen };
+TGridZeichen GridZeichenAktion(QChar zeichen, const QString& kopierenTasten);
+
+// The pick-list file of a column ("Bemerkungen.TXT" for 4, "Kennungen.TXT"
+// for 5, "Schnitte.TXT" for 6) in the home folder, empty for other columns.
+QString AuswahlListeDatei(const QString& homeVerzeichnis, int dataCol);
+// The lines of a pick-list file; none when it is missing.
+QStringList AuswahlListeLaden(const QString& datei);

@@ -1,0 +1,176 @@
+#include "app/Auftragsgrid.h"
+
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+#include "platform/Win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Auftragsgrid : public ::testing::Test {
+protected:
+    void SetUp() override { grid.SetCols(AuftragSpalten); }
+    // Menge, Laenge, Material, Bemerkung, Kennung, Schnitt, Festpreis.
+    void zeile(const QStringList& texte)
+    {
+        const int row = grid.Rows() + 1;
+        grid.SetRows(row);
+        for (int c = 0; c < texte.size(); ++c)
+            grid.SetCellText(c + 1, row, texte[c]);
+    }
+    QString text(int col, int displayRow) const { return grid.GetCellText(col, grid.DataRowOf(displayRow)); }
+    TMyGridModel grid;
+};
+
+TEST_F(Auftragsgrid, KopierenSchreibtAusgewaehlteZeilenInFesterFeldfolge)
+{
+    zeile({"2", "4,5", "KVH 6/12", "Dach"});
+    zeile({"1", "3", "BSH 8/16", "Wand"});
+    zeile({"7", "1,25", "KVH 8/8", ""});
+    EXPECT_EQ(ZeilenKopierenText(grid, {3, 1}),
+              QStringLiteral("QUORVAGRID\r\n2|Dach|KVH 6/12|4,5\r\n7||KVH 8/8|1,25\r\n"));
+    EXPECT_EQ(ZeilenKopierenText(grid, {}), QString());
+    EXPECT_EQ(ZeilenKopierenText(grid, {9}), QString());
+}
+
+TEST_F(Auftragsgrid, EinfuegenStelltKopierteZeilenInReihenfolgeVorDieAktuelle)
+{
+    zeile({"2", "4,5", "KVH 6/12", "Dach"});
+    zeile({"1", "3", "BSH 8/16", "Wand"});
+    const QString kopie = ZeilenKopierenText(grid, {1, 2});
+    EXPECT_EQ(ZeilenEinfuegenText(grid, 2, QStringLiteral("alt\r\n") + kopie), 2);
+    ASSERT_EQ(grid.Rows(), 4);
+    const QStringList materialien = {text(3, 1), text(3, 2), text(3, 3), text(3, 4)};
+    EXPECT_EQ(materialien, QStringList({"KVH 6/12", "KVH 6/12", "BSH 8/16", "BSH 8/16"}));
+    EXPECT_EQ(text(1, 3), QStringLiteral("1"));
+    EXPECT_EQ(text(2, 3), QStringLiteral("3"));
+    EXPECT_EQ(text(4, 3), QStringLiteral("Wand"));
+}
+
+TEST_F(Auftragsgrid, EinfuegenOhneKennungFuegtNichtsEin)
+{
+    zeile({"2", "4,5", "KVH 6/12"});
+    struct Fall {
+        const char* text;
+        bool einfuegbar;
+    };
+    const Fall faelle[] = {
+        {"", false},
+        {"ZUSATZGRID\r\n1|a|b|2\r\n", true},
+        {"1|a|b|2\r\n", false},
+        {"quorvagrid\r\n1|a|b|2\r\n", false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(ZeilenEinfuegbar(QString::fromUtf8(f.text)), f.einfuegbar);
+        EXPECT_EQ(ZeilenEinfuegenText(grid, 1, QString::fromUtf8(f.text)), 0);
+        EXPECT_EQ(grid.Rows(), 1);
+    }
+    EXPECT_TRUE(ZeilenEinfuegbar(QStringLiteral("QUORVAGRID\n")));
+}
+
+TEST_F(Auftragsgrid, DuplizierenMitUndOhneKopie)
+{
+    zeile({"2", "4,5", "KVH 6/12"});
+    zeile({"1", "3", "BSH 8/16"});
+    EXPECT_EQ(ZeileDuplizieren(grid, 2, true), 3);
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(text(3, 2), QStringLiteral("BSH 8/16"));
+    EXPECT_EQ(text(3, 3), QStringLiteral("BSH 8/16"));
+    EXPECT_EQ(ZeileDuplizieren(grid, 1, false), 1);
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(text(3, 1), QString());
+    EXPECT_EQ(text(3, 2), QStringLiteral("KVH 6/12"));
+}
+
+TEST_F(Auftragsgrid, ErsteGefuellteSpalte)
+{
+    zeile({"", "", "KVH 6/12"});
+    zeile({});
+    zeile({"3"});
+    EXPECT_EQ(ErsteGefuellteSpalte(grid, 1), 3);
+    EXPECT_EQ(ErsteGefuellteSpalte(grid, 2), 1);
+    EXPECT_EQ(ErsteGefuellteSpalte(grid, 3), 1);
+}
+
+TEST_F(Auftragsgrid, ZusammenfassenSummiertGleicheZeilen)
+{
+    zeile({"1", "4,5", "KVH 6/12", "Dach", "A", "", ""});
+    zeile({"5", "4,5", "KVH 6/12", "dach", "A", "", ""});
+    zeile({"2", "4,5", "KVH 6/12", "Dach", "A", "", ""});
+    zeile({"4", "4,5", "KVH 6/12", "Dach", "A", "", "100"});
+    zeile({"3", "4,5", "KVH 6/12", "Dach", "A", "", ""});
+    EXPECT_EQ(GleicheTeileZusammenfassen(grid), 2);
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_DOUBLE_EQ(grid.GetCellFloat(1, grid.DataRowOf(1)), 6.0);
+    EXPECT_EQ(text(4, 1), QStringLiteral("Dach"));
+    EXPECT_DOUBLE_EQ(grid.GetCellFloat(1, grid.DataRowOf(2)), 5.0);
+    EXPECT_DOUBLE_EQ(grid.GetCellFloat(1, grid.DataRowOf(3)), 4.0);
+    EXPECT_EQ(GleicheTeileZusammenfassen(grid), 0);
+}
+
+TEST_F(Auftragsgrid, MakroErsetztNurExakteAbkuerzungDerSpalte)
+{
+    const TMakroSuche suche = [](const QString& g, const QString& makro, QString& text) {
+        if (g == QStringLiteral("MakroBemerkung") && makro == QStringLiteral("ab")) {
+            text = QStringLiteral("Abbund");
+            return true;
+        }
+        return false;
+    };
+    struct Fall {
+        int spalte;
+        const char* zelle;
+        char zeichen;
+        bool ersetzt;
+    };
+    const Fall faelle[] = {{4, "a", 'b', true}, {4, "A", 'b', false}, {4, "", 'b', false},
+                           {3, "a", 'b', false}, {1, "a", 'b', false}, {4, "xa", 'b', false}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.spalte << " " << f.zelle);
+        QString ersatz;
+        EXPECT_EQ(MakroErsetzung(f.spalte, QString::fromUtf8(f.zelle), QChar(f.zeichen), suche, ersatz), f.ersetzt);
+        EXPECT_EQ(ersatz, f.ersetzt ? QStringLiteral("Abbund") : QString());
+    }
+    EXPECT_EQ(MakroGrid(6), QStringLiteral("MakroSchnitt"));
+    EXPECT_EQ(MakroGrid(7), QString());
+}
+
+TEST_F(Auftragsgrid, ZeichenAktionen)
+{
+    struct Fall {
+        char16_t zeichen;
+        const char* kopierenTasten;
+        TGridZeichen aktion;
+    };
+    const Fall faelle[] = {
+        {u'+', "+", TGridZeichen::DuplizierenKopie}, {u'+', "", TGridZeichen::Keins},
+        {4, "", TGridZeichen::DuplizierenKopie},     {5, "", TGridZeichen::DuplizierenLeer},
+        {13, "", TGridZeichen::ZeilenNeuLesen},      {u'a', "+", TGridZeichen::Keins},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(int(f.zeichen));
+        EXPECT_EQ(GridZeichenAktion(QChar(f.zeichen), QString::fromUtf8(f.kopierenTasten)), f.aktion);
+    }
+}
+
+TEST_F(Auftragsgrid, AuswahlListeAusDateiDesHeimverzeichnisses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile datei(QDir(dir.path()).filePath(QStringLiteral("Kennungen.TXT")));
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(platform::toWin1252(QStringLiteral("Gr\u00FCn\r\nRot\r\n")));
+    datei.close();
+    EXPECT_EQ(AuswahlListeLaden(AuswahlListeDatei(dir.path(), 5)), QStringList({QStringLiteral("Gr\u00FCn"), "Rot"}));
+    EXPECT_EQ(AuswahlListeLaden(AuswahlListeDatei(dir.path(), 4)), QStringList());
+    EXPECT_EQ(AuswahlListeDatei(dir.path(), 3), QString());
+    EXPECT_TRUE(AuswahlListeDatei(dir.path(), 6).endsWith(QStringLiteral("/Schnitte.TXT")));
+}
+
+} // namespace
