@@ -1,8 +1,13 @@
 #include "app/Auftragsgrid.h"
 
+#include "Allgemeines/DBLookup.h"
+#include "Allgemeines/GridLib.h"
 #include "Allgemeines/Lib.h"
+#include "Allgemeines/ZDataset.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/VerarbeitungPlan.h"
+#include "platform/Interaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,6 +93,51 @@ int ZeileDuplizieren(TMyGridModel& grid, int displayRow, bool kopie)
     }
     grid.InsertRowAt(displayRow);
     return displayRow;
+}
+
+int ZeileWeiter(TMyGridModel& grid, int displayRow, bool kopie)
+{
+    if (displayRow < 1 || displayRow > grid.Rows())
+        return 0;
+    if (displayRow == grid.Rows()) {
+        if (kopie)
+            grid.DuplicateRow(displayRow);
+        else
+            grid.InsertRowAt(displayRow + 1);
+    }
+    return displayRow + 1;
+}
+
+TMaterialPruefung MaterialPruefungAusDatenbank()
+{
+    TMaterialPruefung p;
+    p.Preis = [](const QString& name, double& preis) { return MaterialPreis(name, preis); };
+    p.Bekannt = [](const QString& name) {
+        const TZConnection* verbindung = LookupConnection();
+        if (!verbindung || !verbindung->Connected())
+            return true;
+        return DBSelectValues(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), name, nullptr,
+                              LookupGleich, 0);
+    };
+    return p;
+}
+
+void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialPruefung& pruefung)
+{
+    grid.SetRowHeight(dataRow, CalcRowHeight(grid, dataRow, {spMaterial, spBemerkung}));
+    const QString text = grid.GetCellText(dataCol, dataRow);
+    if (text.isEmpty())
+        return;
+    if (dataCol == spMenge) {
+        grid.SetCellFloat(spMenge, dataRow, StrToFloatTolerant(text));
+    } else if (dataCol == spMaterial) {
+        double preis = 0;
+        if (pruefung.Preis && pruefung.Preis(text, preis))
+            grid.SetCellCurrency(spFestpreis, dataRow, preis);
+        else if (pruefung.Bekannt && !pruefung.Bekannt(text))
+            platform::MessageDlg(QStringLiteral("Material ") + text + QStringLiteral(" nicht gefunden"),
+                                 platform::MsgType::Warning, {platform::mrOk});
+    }
 }
 
 int ErsteGefuellteSpalte(const TMyGridModel& grid, int dataRow)

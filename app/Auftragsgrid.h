@@ -30,6 +30,24 @@ int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text)
 // original row (now below its copy) with kopie, else the new empty row.
 int ZeileDuplizieren(TMyGridModel& grid, int displayRow, bool kopie);
 
+// Ctrl+Return (kopie) and Shift+Return: on the last display row a copy of
+// it or an empty row is inserted; returns the next display row (0 when
+// there is none).
+int ZeileWeiter(TMyGridModel& grid, int displayRow, bool kopie);
+
+// How the end of an edit checks a material: its own price (a name with
+// ":") and whether the material table has it.
+struct TMaterialPruefung {
+    std::function<bool(const QString& name, double& preis)> Preis;
+    std::function<bool(const QString& name)> Bekannt;
+};
+// Price and table lookup of the order; a missing database knows every material.
+TMaterialPruefung MaterialPruefungAusDatenbank();
+// The end of a cell edit before the row's volume: row height for columns 3
+// and 4, the quantity read as a number, a material's own price into
+// column 7 or "Material ... nicht gefunden" (the text stays).
+void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialPruefung& pruefung);
+
 // The first data column whose cell in dataRow is not empty, 1 when none.
 int ErsteGefuellteSpalte(const TMyGridModel& grid, int dataRow);
 

@@ -2,6 +2,7 @@
 
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "platform/Interaction.h"
 #include "platform/Win1252.h"
 
 #include <QDir>
@@ -86,6 +87,63 @@ TEST_F(Auftragsgrid, DuplizierenMitUndOhneKopie)
     ASSERT_EQ(grid.Rows(), 4);
     EXPECT_EQ(text(3, 1), QString());
     EXPECT_EQ(text(3, 2), QStringLiteral("KVH 6/12"));
+}
+
+TEST_F(Auftragsgrid, ReturnMitStrgOderUmschaltHaengtNurAmEndeAn)
+{
+    struct Fall {
+        int zeile;
+        bool kopie;
+        int ziel;
+        int zeilenDanach;
+        const char* materialDerNeuen;
+    };
+    const Fall faelle[] = {
+        {1, true, 2, 2, "BSH 8/16"},  {1, false, 2, 2, "BSH 8/16"}, {2, true, 3, 3, "BSH 8/16"},
+        {2, false, 3, 3, ""},          {0, true, 0, 2, nullptr},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.zeile << " " << f.kopie);
+        grid.SetRows(0);
+        zeile({"2", "4,5", "KVH 6/12"});
+        zeile({"1", "3", "BSH 8/16"});
+        EXPECT_EQ(ZeileWeiter(grid, f.zeile, f.kopie), f.ziel);
+        EXPECT_EQ(grid.Rows(), f.zeilenDanach);
+        if (f.materialDerNeuen) {
+            EXPECT_EQ(text(3, f.ziel), QString::fromUtf8(f.materialDerNeuen));
+        }
+    }
+}
+
+TEST_F(Auftragsgrid, EditEndeLiestMengeUndPrueftMaterial)
+{
+    auto service = std::make_unique<platform::ScriptedInteraction>();
+    platform::ScriptedInteraction* ui = service.get();
+    platform::setInteraction(std::move(service));
+    TMaterialPruefung pruefung;
+    pruefung.Preis = [](const QString& name, double& preis) {
+        preis = 250;
+        return name.contains(u':');
+    };
+    pruefung.Bekannt = [](const QString& name) { return name == QStringLiteral("KVH 6/12"); };
+    zeile({" 3,0 ", "4,5", "KVH 6/12"});
+    ZellEditEnde(grid, 1, 1, pruefung);
+    EXPECT_DOUBLE_EQ(grid.GetCellFloat(1, 1), 3.0);
+    ZellEditEnde(grid, 3, 1, pruefung);
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(grid.GetCellText(7, 1), QString());
+
+    grid.SetCellText(3, 1, QStringLiteral("Eiche:60x120"));
+    ZellEditEnde(grid, 3, 1, pruefung);
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_DOUBLE_EQ(grid.GetCellFloat(7, 1), 250.0);
+
+    grid.SetCellText(3, 1, QStringLiteral("KVH 9/99"));
+    ZellEditEnde(grid, 3, 1, pruefung);
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text, QStringLiteral("Material KVH 9/99 nicht gefunden"));
+    EXPECT_EQ(grid.GetCellText(3, 1), QStringLiteral("KVH 9/99"));
+    platform::setInteraction(nullptr);
 }
 
 TEST_F(Auftragsgrid, ErsteGefuellteSpalte)
