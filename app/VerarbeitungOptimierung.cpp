@@ -55,7 +55,14 @@ QString nichtInStammdaten(const QString& m)
     return QStringLiteral("Material ") + m + QStringLiteral(" nicht in den Stammdaten vorhanden!");
 }
 
-bool materialLaden(const QString& Material, TStangenoptimierung& opt, TGroessenliste& liste, TMaterialStand& stand)
+bool mitLieferant()
+{
+    const QString& l = Globals().GewaehlterLieferant;
+    return !l.isEmpty() && l != QStringLiteral("-");
+}
+
+bool materialLaden(const QString& Material, const TOptimierenHooks& hooks, TStangenoptimierung& opt,
+                   TGroessenliste& liste, TMaterialStand& stand)
 {
     stand.Festpreis = 0;
     opt.Daten = TMaterialDaten{};
@@ -78,6 +85,8 @@ bool materialLaden(const QString& Material, TStangenoptimierung& opt, TGroessenl
 
     TGroessentabelle tabelle;
     GroessentabelleLesen(Material, tabelle);
+    if (mitLieferant() && hooks.LieferantenLaengenEinmischen)
+        hooks.LieferantenLaengenEinmischen(Material, tabelle);
     const int nachbestellen = Globals().Auftrag->Opt.Nachbestellen;
     for (const TGroessentabellenEintrag& e : tabelle) {
         if (!e.Optimieren)
@@ -266,7 +275,7 @@ bool Optimieren(const TOptimierenHooks& hooks)
     const QStringList materialien = MaterialienSammeln();
 
     for (;;) {
-        const bool lieferant = !gl.GewaehlterLieferant.isEmpty() && gl.GewaehlterLieferant != QStringLiteral("-");
+        const bool lieferant = mitLieferant();
         for (const QString& m : materialien) {
             TLieferantenMaterial l;
             if (lieferant && hooks.LieferantenMaterialSuchen && hooks.LieferantenMaterialSuchen(m, l))
@@ -311,7 +320,7 @@ bool Optimieren(const TOptimierenHooks& hooks)
         TGroessenliste liste;
         TMaterialStand stand;
         const bool geladen = stapel ? materialLadenStapel(m, hooks, opt, liste, stand)
-                                    : materialLaden(m, opt, liste, stand);
+                                    : materialLaden(m, hooks, opt, liste, stand);
         if (!geladen) {
             FehlerMelden(QStringLiteral("Material \"") + m + QStringLiteral("\" nicht in den Stammdaten vorhanden!"));
             return abbrechen();

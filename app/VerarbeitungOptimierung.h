@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Stangenoptimierung.h"
+#include "app/VerarbeitungStammdaten.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ struct TOptimierenHooks {
     std::function<int(const QString& lieferant, const QStringList& materialien)> Laengenauswahl;
     // Own lengths of a material for the length dialog; unset: true.
     std::function<bool(const QString& material)> EigeneLaengenUebernehmen;
+    // Supplier lengths merged into a material's own sizes; unset: none.
+    std::function<void(const QString& material, TGroessentabelle& tabelle)> LieferantenLaengenEinmischen;
     // The supplier's data of a material; false when it has none.
     std::function<bool(const QString& material, TLieferantenMaterial& daten)> LieferantenMaterialSuchen;
     // Optimization-settings dialog; false for Cancel; unset: true.

@@ -334,6 +334,36 @@ TEST_P(Optimierung, SquaredTimberInSmallLettersGoesToTheMultiPassHook)
     EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
 }
 
+TEST_P(Optimierung, SupplierLengthsAreMergedAndTheTimeLimitRounded)
+{
+    zeile(1, QStringLiteral("1"), QStringLiteral("6,5"), QStringLiteral("KVH0612"));
+    m_hooks.LieferantAuswaehlen = [](const QString&) { return QStringLiteral("Holz AG"); };
+    m_hooks.LieferantenMaterialSuchen = [](const QString&, TLieferantenMaterial&) { return true; };
+    m_hooks.LieferantenLaengenEinmischen = [](const QString& m, TGroessentabelle& t) {
+        EXPECT_EQ(m, QStringLiteral("KVH0612"));
+        t.push_back(TGroessentabellenEintrag{7000, 0, true, QStringLiteral("L-7"), QString()});
+    };
+    const struct {
+        const char* zeit;
+        int sekunden;
+    } faelle[] = {{"2,5", 3}, {"1,4", 1}, {"6", 6}};
+    for (const auto& f : faelle) {
+        sonstiges().SetRows(m_sonstigeZeilen);
+        sonstig(QStringLiteral("Zeitbegrenzung"), QString::fromUtf8(f.zeit));
+        Globals().Auftrag->Opt.Nachbestellen = 1;
+        ASSERT_TRUE(Optimieren(m_hooks));
+        EXPECT_EQ(Globals().GewaehlterLieferant, QStringLiteral("Holz AG"));
+        EXPECT_EQ(Globals().Optimierer->Zeitlimit, f.sekunden) << f.zeit;
+        ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+        EXPECT_DOUBLE_EQ(Globals().OptimierungsErgebnisse[0].Daten.Stangenlaenge, 7000);
+        EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.ArtikelNummer, QStringLiteral("L-7"));
+    }
+    // Without reordering the merged length has no stock.
+    Globals().Auftrag->Opt.Nachbestellen = 0;
+    EXPECT_FALSE(Optimieren(m_hooks));
+    EXPECT_TRUE(meldungen().last().startsWith(QStringLiteral("Material KVH0612 konnte nicht optimiert werden:\r\n")));
+}
+
 TEST_P(Optimierung, ProtocolIsWrittenAsWindowsTextAndOpened)
 {
     zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
