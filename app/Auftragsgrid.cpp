@@ -199,7 +199,8 @@ bool MakroErsetzung(int dataCol, const QString& zellText, QChar zeichen, const T
 
 TGridZeichen GridZeichenAktion(QChar zeichen, const QString& kopierenTasten)
 {
-    if (!kopierenTasten.isEmpty() && zeichen == kopierenTasten.front())
+    // The setting holds one character; a longer text (",," by default) matches no key.
+    if (kopierenTasten.size() == 1 && zeichen == kopierenTasten.front())
         return TGridZeichen::DuplizierenKopie;
     switch (zeichen.unicode()) {
     case 4:

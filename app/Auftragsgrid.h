@@ -64,7 +64,8 @@ QString MakroGrid(int dataCol);
 using TMakroSuche = std::function<bool(const QString& grid, const QString& makro, QString& text)>;
 bool MakroErsetzung(int dataCol, const QString& zellText, QChar zeichen, const TMakroSuche& suche, QString& ersatz);
 
-// What a typed character does in the order grid.
+// What a typed character does in the order grid; kopierenTasten counts only
+// when it is a single character.
 enum class TGridZeichen { Keins, DuplizierenKopie, DuplizierenLeer, ZeilenNeuLesen };
 TGridZeichen GridZeichenAktion(QChar zeichen, const QString& kopierenTasten);
 

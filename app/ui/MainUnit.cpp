@@ -1,25 +1,31 @@
 #include "app/ui/MainUnit.h"
 
 #include "Allgemeines/DebugLog.h"
+#include "Allgemeines/GridLib.h"
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/VistaTools.h"
+#include "Allgemeines/ui/GridDrag.h"
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
 #include "Allgemeines/ui/LookupListBox.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
 #include "app/AuftragDokument.h"
+#include "app/Auftragsgrid.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
 #include "app/ProgrammStart.h"
+#include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungPlan.h"
+#include "app/VerarbeitungStammdaten.h"
 #include "app/ui/EinstellungenForm.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -417,11 +423,29 @@ void TMainForm::dokumentVerbinden()
             label->setText(text);
     });
 
-    TMyGridModel& model = m_grid->Model();
-    model.OnEndCellEdit = [this](int, int dataRow) {
-        ZeileBerechnen(dataRow);
-        AuftragGeaendert();
+    BestandGebuchtAnzeigen() = [box = QPointer<TImageCheckBox>(m_bestandGebucht)](bool gebucht) {
+        if (box)
+            box->SetChecked(gebucht);
     };
+
+    TMyGridModel& model = m_grid->Model();
+    model.OnEndCellEdit = [this](int dataCol, int dataRow) { QuorvaGridEndCellEdit(dataCol, dataRow); };
+    m_grid->OnMouseDown = [](TMyGrid* grid, Qt::MouseButtons buttons, Qt::KeyboardModifiers, const QPoint& pos) {
+        GridBeginDrag(grid, buttons, pos.x(), pos.y());
+    };
+    m_grid->OnDragOver = [](TMyGrid* grid, QObject* source, const QPoint& pos, bool& accept) {
+        TDragOverCell cell;
+        GridDragOverCell(grid, source, pos.x(), pos.y(), accept, cell);
+    };
+    m_grid->OnDragDrop = [this](TMyGrid*, QObject*, const QPoint&) { AuftragGeaendert(); };
+    m_grid->OnDblClickCell = [this](TMyGrid*, int dataCol, int dataRow) { QuorvaGridDblClickCell(dataCol, dataRow); };
+    m_grid->OnPopup = [this](TMyGrid*) { GridPopup(); };
+    InstallLookupList(m_grid, [this](QObject* sender, QStringList& items, const QString& text) {
+        if (m_grid->CurrentDataCol() == spMaterial)
+            MaterialListeFuellen(sender, items, text);
+        else
+            items.clear();
+    });
     model.OnDeleteRow = [this](int) { AuftragGeaendert(); };
     model.OnRowCountChanged = [](int, int) { GesamtBerechnen(); };
     m_grid->OnColMoved = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
@@ -437,10 +461,11 @@ void TMainForm::FormCreate()
     m_auftrag->LastFiles = m_lastFiles.get();
     QMenu* popup = m_grid->PopupMenu();
     popup->addSeparator();
-    popup->addAction(QStringLiteral("Markierte Zeilen kopieren"), this,
-                     [] { NochNichtVorhanden(QStringLiteral("Das Kopieren von Auftragszeilen")); });
-    popup->addAction(QStringLiteral("Kopierte Zeilen einf\u00FCgen"), this,
-                     [] { NochNichtVorhanden(QStringLiteral("Das Einf\u00FCgen von Auftragszeilen")); });
+    m_zeilenKopieren = popup->addAction(QStringLiteral("Markierte Zeilen kopieren"), this, &TMainForm::ZeilenKopieren);
+    m_zeilenKopieren->setObjectName(QStringLiteral("MarkierteZeilenKopieren"));
+    m_zeilenEinfuegen = popup->addAction(QStringLiteral("Kopierte Zeilen einf\u00FCgen"), this,
+                                         &TMainForm::ZeilenEinfuegen);
+    m_zeilenEinfuegen->setObjectName(QStringLiteral("KopierteZeilenEinfuegen"));
     popup->addSeparator();
 }
 
@@ -448,8 +473,9 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
 {
     hooks.ErsteSeiteZeigen = [this] { m_pages->setCurrentIndex(0); };
     hooks.PopupZusammenfassenAnhaengen = [this] {
-        m_grid->PopupMenu()->addAction(QStringLiteral("Gleiche Teile zusammenfassen"), this,
-                                       [] { NochNichtVorhanden(QStringLiteral("Das Zusammenfassen gleicher Teile")); });
+        QAction* item = m_grid->PopupMenu()->addAction(QStringLiteral("Gleiche Teile zusammenfassen"), this,
+                                                       &TMainForm::GleicheTeileZusammenfassen);
+        item->setObjectName(QStringLiteral("GleicheTeileZusammenfassen"));
     };
     hooks.HauptfensterZeigen = [this] {
         show();
@@ -498,7 +524,145 @@ void TMainForm::AuftragGeaendert()
         m_undoSaveTimer->stop();
         m_undoSaveTimer->start();
     };
+    hooks.BestandZurueckbuchen = [] { BestandZurueckbuchen(); };
     ::AuftragGeaendert(*m_auftrag, hooks);
+}
+
+void TMainForm::QuorvaGridEndCellEdit(int dataCol, int dataRow)
+{
+    ZellEditEnde(m_grid->Model(), dataCol, dataRow, MaterialPruefungAusDatenbank());
+    ZeileBerechnen(dataRow);
+    AuftragGeaendert();
+}
+
+void TMainForm::QuorvaGridDblClickCell(int dataCol, int dataRow)
+{
+    if (dataCol != spMaterial || dataRow < 1)
+        return;
+    if (!MaterialAuswaehlen) {
+        NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
+        return;
+    }
+    QString suchbegriff = m_grid->GetCellText(dataCol, dataRow);
+    if (!MaterialAuswaehlen(suchbegriff))
+        return;
+    m_grid->SetCellText(dataCol, dataRow, suchbegriff);
+    m_grid->Model().EndCellEdit(dataCol, dataRow);
+}
+
+void TMainForm::ZeileDuplizieren(bool kopie)
+{
+    TMyGridModel& model = m_grid->Model();
+    const int zeile = m_grid->Selection().CurrentRow;
+    if (model.DataRowOf(zeile) == 0)
+        return;
+    const int aktuell = ::ZeileDuplizieren(model, zeile, kopie);
+    const int spalte = Einstellungen().FeldFocus();
+    m_grid->SetCurrentDataCell(spalte >= 1 && spalte <= model.Cols() ? spalte : 1, model.DataRowOf(aktuell));
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::ZeilenKopieren()
+{
+    QGuiApplication::clipboard()->setText(ZeilenKopierenText(m_grid->Model(), m_grid->Selection().SelectedRows));
+}
+
+void TMainForm::ZeilenEinfuegen()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    ZeilenEinfuegenText(m_grid->Model(), m_grid->Selection().CurrentRow, text);
+}
+
+void TMainForm::GleicheTeileZusammenfassen()
+{
+    ::GleicheTeileZusammenfassen(m_grid->Model());
+}
+
+void TMainForm::GridPopup()
+{
+    if (m_zeilenKopieren)
+        m_zeilenKopieren->setEnabled(!m_grid->Selection().SelectedRows.isEmpty());
+    if (m_zeilenEinfuegen)
+        m_zeilenEinfuegen->setEnabled(ZeilenEinfuegbar(QGuiApplication::clipboard()->text()));
+}
+
+bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
+{
+    TMyGridModel& model = m_grid->Model();
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (editor && !m_grid->isAncestorOf(editor))
+        editor = nullptr;
+    // Row commands work on the stored cells: the open edit ends first.
+    const auto editEnde = [this] {
+        if (QApplication::focusWidget() != m_grid)
+            m_grid->setFocus();
+    };
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (mods == Qt::ControlModifier || mods == Qt::ShiftModifier)) {
+        editEnde();
+        const int ziel = ZeileWeiter(model, m_grid->Selection().CurrentRow, mods == Qt::ControlModifier);
+        const int row = model.DataRowOf(ziel);
+        if (row > 0) {
+            m_grid->SetCurrentDataCell(ErsteGefuellteSpalte(model, row), row);
+            m_grid->scrollTo(m_grid->currentIndex());
+        }
+        return true;
+    }
+    if (!editor && GridKeyCommand(m_grid, key->key(), mods))
+        return true;
+
+    QChar zeichen = key->text().isEmpty() ? QChar() : key->text().front();
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_D)
+        zeichen = QChar(4);
+    else if (mods == Qt::ControlModifier && key->key() == Qt::Key_E)
+        zeichen = QChar(5);
+    switch (GridZeichenAktion(zeichen, Einstellungen().KopierenTasten())) {
+    case TGridZeichen::DuplizierenKopie:
+        editEnde();
+        ZeileDuplizieren(true);
+        return true;
+    case TGridZeichen::DuplizierenLeer:
+        editEnde();
+        ZeileDuplizieren(false);
+        return true;
+    case TGridZeichen::ZeilenNeuLesen:
+        QTimer::singleShot(0, this, [grid = QPointer<TMyGrid>(m_grid)] {
+            if (grid)
+                RefreshRows(grid->Model());
+        });
+        return false;
+    case TGridZeichen::Keins:
+        break;
+    }
+
+    const int dataCol = m_grid->CurrentDataCol();
+    const int dataRow = m_grid->CurrentDataRow();
+    if (zeichen.isNull() || !zeichen.isPrint() || dataRow < 1 || MakroGrid(dataCol).isEmpty())
+        return false;
+    QString bisher = m_grid->GetCellText(dataCol, dataRow);
+    if (editor) {
+        bisher = editor->text();
+        if (editor->hasSelectedText())
+            bisher.remove(editor->selectionStart(), editor->selectedText().size());
+    }
+    QString ersatz;
+    const auto suche = [](const QString& grid, const QString& makro, QString& text) {
+        return Einstellungen().MakroText(grid, makro, text);
+    };
+    if (!MakroErsetzung(dataCol, bisher, zeichen, suche, ersatz))
+        return false;
+    if (!editor) {
+        m_grid->edit(m_grid->currentIndex());
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (editor && !m_grid->isAncestorOf(editor))
+            editor = nullptr;
+    }
+    if (editor)
+        editor->setText(ersatz);
+    else
+        m_grid->SetCellText(dataCol, dataRow, ersatz);
+    return true;
 }
 
 void TMainForm::UndoSaveTimerTimer()
@@ -566,7 +730,7 @@ void TMainForm::BearbeitenLoeschenExecute()
 
 void TMainForm::Zeileduplizieren1Click()
 {
-    NochNichtVorhanden(QStringLiteral("Das Duplizieren von Auftragszeilen"));
+    ZeileDuplizieren(true);
 }
 
 void TMainForm::DateiDruckenExecute()
@@ -733,6 +897,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    if ((widget == m_grid || m_grid->isAncestorOf(widget)) && QuorvaGridKeyDown(key))
+        return true;
     if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_Help) {
         HilfeExecute();
         return true;

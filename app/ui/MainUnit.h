@@ -2,11 +2,15 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QString>
+
+#include <functional>
 
 #include <memory>
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -90,6 +94,22 @@ public:
     void AuftragGeaendert();
     void UndoSaveTimerTimer();
 
+    // Editing of the order grid.
+    void ZeileDuplizieren(bool kopie);
+    void ZeilenKopieren();
+    void ZeilenEinfuegen();
+    void GleicheTeileZusammenfassen();
+    void GridPopup();
+    void QuorvaGridEndCellEdit(int dataCol, int dataRow);
+    void QuorvaGridDblClickCell(int dataCol, int dataRow);
+    // Key handling of the grid and its cell editor; true when the key is used up.
+    bool QuorvaGridKeyDown(QKeyEvent* key);
+    // The material picker: opens with the given text, true and the chosen
+    // search term on OK.
+    std::function<bool(QString& suchbegriff)> MaterialAuswaehlen;
+    QAction* ZeilenKopierenAction() const { return m_zeilenKopieren; }
+    QAction* ZeilenEinfuegenAction() const { return m_zeilenEinfuegen; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,6 +147,8 @@ private:
     TImageCheckBox* m_bestandGebucht = nullptr;
     QLabel* m_gesamtcbm = nullptr;
     QTimer* m_undoSaveTimer = nullptr;
+    QAction* m_zeilenKopieren = nullptr;
+    QAction* m_zeilenEinfuegen = nullptr;
     bool m_geschlossen = false;
     bool m_anzeigen = false;
 };

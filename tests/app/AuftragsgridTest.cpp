@@ -210,6 +210,7 @@ TEST_F(Auftragsgrid, ZeichenAktionen)
         {u'+', "+", TGridZeichen::DuplizierenKopie}, {u'+', "", TGridZeichen::Keins},
         {4, "", TGridZeichen::DuplizierenKopie},     {5, "", TGridZeichen::DuplizierenLeer},
         {13, "", TGridZeichen::ZeilenNeuLesen},      {u'a', "+", TGridZeichen::Keins},
+        {u',', ",,", TGridZeichen::Keins},           {13, "\r", TGridZeichen::DuplizierenKopie},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(int(f.zeichen));

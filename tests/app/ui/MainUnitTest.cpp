@@ -17,6 +17,7 @@
 #include "support/TestUtil.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QDate>
@@ -623,7 +624,7 @@ TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
     tippen(*form, spMenge, 1, "3");
     Globals().Geaendert = false;
     const char* namen[] = {"DateiDrucken", "Import", "Optimieren", "Etikett", "MaterialTauschen", "Exportieren",
-                           "Materialtauschen1", "Zeileduplizieren1"};
+                           "Materialtauschen1"};
     for (const char* name : namen) {
         ui->clear();
         aktion(*form, QString::fromLatin1(name))->trigger();
@@ -784,4 +785,143 @@ TEST_F(MainUnit, FileDialogsStartInTheConfiguredOrderFolder)
     EXPECT_EQ(ui->requests()[0].folder, QDir(dir.path()).filePath("Auftraege"));
     EXPECT_EQ(ui->requests()[1].folder, ui->requests()[0].folder);
     EXPECT_EQ(Globals().AuftragsDatei, QString());
+}
+
+TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsWithoutMarkingTheOrder)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    tippen(*form, spMenge, 1, "2");
+    tippen(*form, spLaenge, 1, "4,5");
+    tippen(*form, spMaterial, 1, "KVH 6/12");
+    tippen(*form, spMenge, 2, "1");
+    tippen(*form, spMaterial, 2, "BSH 8/16");
+    Globals().Geaendert = false;
+    ASSERT_TRUE(popupTexts(*form).contains(QStringLiteral("Gleiche Teile zusammenfassen")));
+
+    QGuiApplication::clipboard()->setText(QString());
+    grid->SetSelection(TGridSelection{});
+    grid->PreparePopup();
+    EXPECT_FALSE(form->ZeilenKopierenAction()->isEnabled());
+    EXPECT_FALSE(form->ZeilenEinfuegenAction()->isEnabled());
+
+    TGridSelection sel;
+    sel.CurrentCol = 1;
+    sel.CurrentRow = 1;
+    sel.SelectedRows = {1};
+    grid->SetSelection(sel);
+    grid->PreparePopup();
+    ASSERT_TRUE(form->ZeilenKopierenAction()->isEnabled());
+    form->ZeilenKopierenAction()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("QUORVAGRID\r\n2||KVH 6/12|4,500\r\n"));
+    grid->PreparePopup();
+    ASSERT_TRUE(form->ZeilenEinfuegenAction()->isEnabled());
+
+    sel.SelectedRows.clear();
+    sel.CurrentRow = 2;
+    grid->SetSelection(sel);
+    form->ZeilenEinfuegenAction()->trigger();
+    ASSERT_EQ(grid->Rows(), 3);
+    TMyGridModel& m = grid->Model();
+    EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(2)), QStringLiteral("KVH 6/12"));
+    EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(3)), QStringLiteral("BSH 8/16"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("ZUSATZGRID\r\n1|a|b|2\r\n"));
+    grid->PreparePopup();
+    EXPECT_TRUE(form->ZeilenEinfuegenAction()->isEnabled());
+    form->ZeilenEinfuegenAction()->trigger();
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_FALSE(Globals().Geaendert);
+
+    aktion(*form, QStringLiteral("GleicheTeileZusammenfassen"))->trigger();
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_DOUBLE_EQ(m.GetCellFloat(spMenge, m.DataRowOf(1)), 4.0);
+    EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(2)), QStringLiteral("BSH 8/16"));
+}
+
+TEST_F(MainUnit, GridKeysDuplicateAndAppendRows)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& m = grid->Model();
+    tippen(*form, spMenge, 1, "2");
+    tippen(*form, spMaterial, 1, "KVH 6/12");
+    tippen(*form, spMenge, 2, "1");
+    tippen(*form, spMaterial, 2, "BSH 8/16");
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    const auto taste = [&](Qt::Key key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
+        QKeyEvent e(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(grid, &e);
+        QCoreApplication::processEvents();
+    };
+
+    // In the middle Ctrl+Return only moves on.
+    grid->SetCurrentDataCell(1, m.DataRowOf(1));
+    taste(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->Selection().CurrentRow, 2);
+    // On the last row it appends a copy and goes there.
+    taste(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->Selection().CurrentRow, 3);
+    EXPECT_EQ(zelle(*form, spMaterial, grid->CurrentDataRow()), QStringLiteral("BSH 8/16"));
+    // Shift+Return appends an empty row and goes to its first column.
+    taste(Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_EQ(grid->Rows(), 4);
+    EXPECT_EQ(grid->Selection().CurrentRow, 4);
+    EXPECT_EQ(grid->CurrentDataCol(), 1);
+    EXPECT_EQ(zelle(*form, spMaterial, grid->CurrentDataRow()), QString());
+
+    // Ctrl+E inserts an empty row that becomes current; the menu copies.
+    grid->SetCurrentDataCell(1, m.DataRowOf(1));
+    taste(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(grid->Rows(), 5);
+    EXPECT_EQ(grid->Selection().CurrentRow, 1);
+    EXPECT_EQ(zelle(*form, spMaterial, grid->CurrentDataRow()), QString());
+    grid->SetCurrentDataCell(1, m.DataRowOf(2));
+    aktion(*form, QStringLiteral("Zeileduplizieren1"))->trigger();
+    ASSERT_EQ(grid->Rows(), 6);
+    EXPECT_EQ(grid->Selection().CurrentRow, 3);
+    EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(2)), QStringLiteral("KVH 6/12"));
+    EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(3)), QStringLiteral("KVH 6/12"));
+}
+
+TEST_F(MainUnit, TypedMacroReplacesTheCellText)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& makros = Einstellungen().Grid(QStringLiteral("MakroBemerkung"));
+    makros.SetRows(1);
+    makros.SetCellText(1, makros.DataRowOf(1), QStringLiteral("ab"));
+    makros.SetCellText(2, makros.DataRowOf(1), QStringLiteral("Abbund"));
+    tippen(*form, spBemerkung, 1, "a");
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->SetCurrentDataCell(spBemerkung, grid->Model().DataRowOf(1));
+    QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QApplication::sendEvent(grid, &b);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Abbund"));
+}
+
+TEST_F(MainUnit, GridTakesDropsOfCellsAndMarksTheOrder)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    tippen(*form, spMenge, 1, "2");
+    form->show();
+    Globals().Geaendert = false;
+    TMyGrid quelle;
+    quelle.SetCols(1);
+    quelle.SetRows(1);
+    quelle.SetCellText(1, 1, QStringLiteral("7"));
+    const QPoint ziel = grid->visualRect(grid->Model().index(0, 0)).center();
+    EXPECT_TRUE(grid->AcceptsDrop(&quelle, ziel));
+    ASSERT_TRUE(grid->OnDragDrop);
+    grid->OnDragDrop(grid, &quelle, ziel);
+    EXPECT_TRUE(Globals().Geaendert);
 }
