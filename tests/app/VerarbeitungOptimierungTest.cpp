@@ -420,6 +420,23 @@ TEST_P(Optimierung, DialogStepsCanStopTheRun)
     EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
 }
 
+TEST_P(Optimierung, PostedOrderIsNotRunWithoutReversal)
+{
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    Globals().Auftrag->BestandGebucht = true;
+    altePlaene();
+    m_dialoge->pushButton(platform::mrNo);
+    const int nachbestellen = Einstellungen().Nachbestellen();
+    Einstellungen().SetState(QStringLiteral("Nachbestellen"), 0);
+    EXPECT_FALSE(Optimieren(m_hooks));
+    Einstellungen().SetState(QStringLiteral("Nachbestellen"), nachbestellen);
+    ASSERT_EQ(m_dialoge->requests().size(), 1);
+    EXPECT_TRUE(m_dialoge->requests()[0].text.startsWith(QStringLiteral("Soll der Lagerbestand zurückgebucht werden")));
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("ALT"));
+    EXPECT_TRUE(Globals().Auftrag->BestandGebucht);
+}
+
 TEST_P(Optimierung, FixedPriceQuestionSetsThePriceInsteadOfFailing)
 {
     sonstig(QStringLiteral("FestpreisAbfrage"), QStringLiteral("J"));
