@@ -125,6 +125,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    // An open cell editor commits while the children go; this window's
+    // handlers must not run then.
+    TMyGridModel& model = m_grid->Model();
+    model.OnEndCellEdit = nullptr;
+    model.OnDeleteRow = nullptr;
+    model.OnRowCountChanged = nullptr;
     // The document works on this window's grid model.
     if (Globals().Auftrag == m_auftrag)
         Globals().Auftrag.reset();

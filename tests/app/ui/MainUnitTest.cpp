@@ -906,6 +906,7 @@ TEST_F(MainUnit, TypedMacroReplacesTheCellText)
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("Abbund"));
+    makros.SetRows(0);
 }
 
 TEST_F(MainUnit, GridTakesDropsOfCellsAndMarksTheOrder)
