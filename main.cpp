@@ -8,6 +8,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/MainUnit.h"
 #include "platform/CrashHandler.h"
+#include "platform/ExceptionText.h"
 #include "platform/Folders.h"
 #include "platform/ui/QtInteraction.h"
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
         DataModule1Freigeben();
         return status;
     } catch (const std::exception& e) {
-        platform::writeCrashReport(QString::fromLocal8Bit(e.what()));
+        platform::writeCrashReport(platform::exceptionText(e));
     } catch (...) {
         platform::writeCrashReport(QStringLiteral("unbekannte Ausnahme"));
     }

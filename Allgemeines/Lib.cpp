@@ -1,5 +1,7 @@
 #include "Allgemeines/Lib.h"
 
+#include "platform/ExceptionText.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -338,16 +340,7 @@ bool IsRelativePath(const QString& Path)
 
 QString GetExceptionMessage()
 {
-    const std::exception_ptr current = std::current_exception();
-    if (!current)
-        return {};
-    try {
-        std::rethrow_exception(current);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return {};
-    }
+    return platform::currentExceptionText(QString());
 }
 
 // --- Arrays -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Allgemeines/Lib.h"
 
 #include "Allgemeines/LaufzeitDialoge.h"
+#include "platform/ExceptionText.h"
 #include "platform/Folders.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
@@ -210,7 +211,7 @@ bool startAndWait(const platform::ProcessCommand& command, const QString& dir, c
         }
         return true;
     } catch (const std::exception& e) {
-        platform::ShowMessage(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()) + kCrLf + where);
+        platform::ShowMessage(QStringLiteral("Fehler: ") + platform::exceptionText(e) + kCrLf + where);
         return false;
     }
 }

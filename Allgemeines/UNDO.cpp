@@ -45,6 +45,23 @@ void TUndo::Clear()
     m_enabled = true;
 }
 
+TUndo::State TUndo::SavedState() const
+{
+    return {m_lastState, m_history, m_lastIndex, m_currentIndex, m_enabled};
+}
+
+void TUndo::RestoreState(const State& state)
+{
+    if (m_busy)
+        return;
+    m_lastState = state.LastState;
+    m_history = state.History;
+    m_lastIndex = state.LastIndex;
+    m_currentIndex = state.CurrentIndex;
+    m_enabled = state.Enabled;
+    UpdateActions();
+}
+
 void TUndo::Snapshot()
 {
     if (m_busy || !m_enabled || !OnGetState)

@@ -41,6 +41,18 @@ public:
     bool enabled() const { return m_enabled; }
     bool busy() const { return m_busy; }
 
+    // The history as it stands, to be put back after a failed command. The
+    // snapshots are shared, not copied.
+    struct State {
+        QStringList LastState;
+        std::vector<QStringList> History;
+        int LastIndex = -1;
+        int CurrentIndex = -1;
+        bool Enabled = false;
+    };
+    State SavedState() const;
+    void RestoreState(const State& state);
+
 private:
     void store(QStringList& state);
     void restore();

@@ -7,6 +7,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "platform/ExceptionText.h"
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
@@ -305,7 +306,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         try {
             text = LoadFileToString(name);
         } catch (const std::exception& e) {
-            platform::MessageDlg(QString::fromStdString(e.what()), platform::MsgType::Error, {platform::mrOk});
+            platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
             return;
         }
         if (text.isEmpty()) {

@@ -1,12 +1,17 @@
 #include "app/Hauptfenster.h"
 
 #include "Allgemeines/DBLookup.h"
+#include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ZDataset.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungStammdaten.h"
+#include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 QList<THilfeEintrag> OnlineHilfeEintraege(const QString& text)
 {
@@ -60,4 +65,120 @@ void NochNichtVorhanden(const QString& was)
 {
     platform::MessageDlg(was + QStringLiteral(" ist in dieser Version noch nicht vorhanden."),
                          platform::MsgType::Information, {platform::mrOk});
+}
+
+TAuftragsStand::TAuftragsStand(TAuftragDokument& auftrag)
+{
+    const TMyGridModel& grid = auftrag.Grid();
+    m_zeilen = grid.Rows();
+    m_spalten = grid.Cols();
+    m_zellen.reserve(size_t(m_zeilen) * size_t(m_spalten));
+    m_hoehen.reserve(size_t(m_zeilen));
+    for (int display = 1; display <= m_zeilen; ++display) {
+        const int row = grid.DataRowOf(display);
+        for (int c = 1; c <= m_spalten; ++c)
+            m_zellen.push_back(grid.CellValue(c, row));
+        m_hoehen.push_back(grid.RowHeight(row));
+    }
+    m_undo = auftrag.Undo().SavedState();
+    m_kunde = auftrag.Kunde;
+    m_hinweis = auftrag.Hinweis;
+    m_bestandGebucht = auftrag.BestandGebucht;
+    m_statusOptimiert = auftrag.StatusOptimiert;
+    m_opt = auftrag.Opt;
+    m_titel = auftrag.Titel;
+    const TGlobals& g = Globals();
+    m_auftragsDatei = g.AuftragsDatei;
+    m_geaendert = g.Geaendert;
+    m_importDatei = g.ImportDatei;
+    m_lieferant = g.GewaehlterLieferant;
+    m_plaene = g.OptimierungsErgebnisse;
+    m_maxStangenlaenge = g.MaxStangenlaenge;
+}
+
+bool TAuftragsStand::zeilenGleich(const TAuftragDokument& auftrag) const
+{
+    const TMyGridModel& grid = auftrag.Grid();
+    if (grid.Rows() != m_zeilen || grid.Cols() != m_spalten)
+        return false;
+    size_t i = 0;
+    for (int display = 1; display <= m_zeilen; ++display) {
+        const int row = grid.DataRowOf(display);
+        for (int c = 1; c <= m_spalten; ++c)
+            if (grid.CellValue(c, row) != m_zellen[i++])
+                return false;
+        if (grid.RowHeight(row) != m_hoehen[size_t(display - 1)])
+            return false;
+    }
+    return true;
+}
+
+bool TAuftragsStand::Zurueckholen(TAuftragDokument& auftrag) const
+{
+    auftrag.Undo().RestoreState(m_undo);
+    bool geaendert = false;
+    if (!zeilenGleich(auftrag)) {
+        // The columns are the grid's set-up, never changed by a command.
+        TMyGridModel& grid = auftrag.Grid();
+        const int spalten = std::min(m_spalten, grid.Cols());
+        grid.SetRows(0);
+        grid.SetRows(m_zeilen);
+        for (int row = 1; row <= m_zeilen; ++row) {
+            const size_t anfang = size_t(row - 1) * size_t(m_spalten);
+            for (int c = 1; c <= spalten; ++c)
+                grid.SetCellValue(c, row, m_zellen[anfang + size_t(c - 1)]);
+            grid.SetRowHeight(row, m_hoehen[size_t(row - 1)]);
+        }
+        geaendert = true;
+    }
+    TGlobals& g = Globals();
+    const bool planeGleich = g.OptimierungsErgebnisse == m_plaene;
+    geaendert = geaendert || !planeGleich || auftrag.Kunde != m_kunde || auftrag.Hinweis != m_hinweis
+        || auftrag.BestandGebucht != m_bestandGebucht || auftrag.StatusOptimiert != m_statusOptimiert
+        || !(auftrag.Opt == m_opt) || auftrag.Titel != m_titel || g.AuftragsDatei != m_auftragsDatei
+        || g.Geaendert != m_geaendert || g.ImportDatei != m_importDatei || g.GewaehlterLieferant != m_lieferant
+        || g.MaxStangenlaenge != m_maxStangenlaenge;
+    if (!geaendert)
+        return false;
+    if (!planeGleich && m_plaene.empty())
+        auftrag.ErgebnisLoeschen();
+    g.OptimierungsErgebnisse = m_plaene;
+    g.MaxStangenlaenge = m_maxStangenlaenge;
+    g.AuftragsDatei = m_auftragsDatei;
+    g.Geaendert = m_geaendert;
+    g.ImportDatei = m_importDatei;
+    g.GewaehlterLieferant = m_lieferant;
+    auftrag.Kunde = m_kunde;
+    auftrag.Hinweis = m_hinweis;
+    auftrag.BestandGebucht = m_bestandGebucht;
+    auftrag.StatusOptimiert = m_statusOptimiert;
+    auftrag.Opt = m_opt;
+    auftrag.Titel = m_titel;
+    if (auftrag.OnTitel)
+        auftrag.OnTitel(m_titel);
+    if (auftrag.OnGesamtBerechnen)
+        auftrag.OnGesamtBerechnen();
+    if (auftrag.OnAnzeigen)
+        auftrag.OnAnzeigen();
+    return true;
+}
+
+bool BefehlAusfuehren(TAuftragDokument* auftrag, const std::function<void()>& befehl)
+{
+    const std::unique_ptr<TAuftragsStand> stand = auftrag ? std::make_unique<TAuftragsStand>(*auftrag) : nullptr;
+    try {
+        befehl();
+        return true;
+    } catch (...) {
+        const QString text = platform::currentExceptionText();
+        if (stand) {
+            // Putting back must not throw out of the boundary either.
+            try {
+                stand->Zurueckholen(*auftrag);
+            } catch (...) {
+            }
+        }
+        FehlerMelden(text);
+        return false;
+    }
 }

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "Allgemeines/UNDO.h"
+#include "app/AuftragOptionen.h"
+#include "app/Optimierungstypen.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <QVariant>
+
 #include <functional>
+#include <vector>
 
 class TAuftragDokument;
 
@@ -38,3 +45,42 @@ inline constexpr int KundenListeMax = 30;
 
 // A command whose part is not there yet: says so and does nothing else.
 void NochNichtVorhanden(const QString& was);
+
+// What a command may change of the current order: the rows in display
+// order, customer, remark, flags, options, caption, the cutting plans, the
+// undo history and the order's file globals. A failed command puts them back from here.
+class TAuftragsStand {
+public:
+    explicit TAuftragsStand(TAuftragDokument& auftrag);
+    // Puts back what differs and shows it; true when anything but the undo
+    // history was put back.
+    bool Zurueckholen(TAuftragDokument& auftrag) const;
+
+private:
+    bool zeilenGleich(const TAuftragDokument& auftrag) const;
+
+    int m_zeilen = 0;
+    int m_spalten = 0;
+    std::vector<QVariant> m_zellen;   // row by row, in display order
+    std::vector<int> m_hoehen;
+    TUndo::State m_undo;
+    QString m_kunde;
+    QString m_hinweis;
+    bool m_bestandGebucht = false;
+    bool m_statusOptimiert = false;
+    TOptEinstellungen m_opt;
+    QString m_titel;
+    QString m_auftragsDatei;
+    bool m_geaendert = false;
+    QString m_importDatei;
+    QString m_lieferant;
+    TOptimierungsErgebnisse m_plaene;
+    double m_maxStangenlaenge = 0;
+};
+
+// The command boundary of the main window and the batch run: runs one
+// command; what escapes it is reported through FehlerMelden (a message, in
+// a batch run a "FEHLER: " log line) and the order, when one is given, is
+// left as it was before the command. False when the command failed: the
+// error flag of a batch run.
+bool BefehlAusfuehren(TAuftragDokument* auftrag, const std::function<void()>& befehl);

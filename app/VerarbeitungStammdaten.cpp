@@ -5,6 +5,7 @@
 #include "Allgemeines/Lib.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
+#include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 
 #include <QCollator>
@@ -72,11 +73,8 @@ bool StammdatenOeffnen()
         dm.Material.Open();
         dm.Reste.Open();
         return true;
-    } catch (const EDatabaseError& e) {
-        platform::MessageDlg(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\n") + e.Message(),
-                             platform::MsgType::Error, {platform::mrOk});
     } catch (const std::exception& e) {
-        platform::MessageDlg(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\n") + QString::fromUtf8(e.what()),
+        platform::MessageDlg(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\n") + platform::exceptionText(e),
                              platform::MsgType::Error, {platform::mrOk});
     }
     return false;

@@ -1,5 +1,6 @@
 #include "platform/CrashHandler.h"
 
+#include "platform/ExceptionText.h"
 #include "platform/GermanFormat.h"
 #include "platform/Win1252.h"
 
@@ -80,17 +81,9 @@ void signalHandler(int sig)
 
 void terminateHandler()
 {
-    QString what = QStringLiteral("unbekannte Ausnahme");
-    if (const std::exception_ptr current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception& e) {
-            what = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-        }
-    } else {
-        what = QStringLiteral("std::terminate ohne Ausnahme");
-    }
+    const QString what = std::current_exception()
+        ? currentExceptionText(QStringLiteral("unbekannte Ausnahme"))
+        : QStringLiteral("std::terminate ohne Ausnahme");
     writeCrashReport(what);
     ::_exit(CrashExitCode);
 }

@@ -1,5 +1,6 @@
 #include "report/RpPage.h"
 
+#include "platform/ExceptionText.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpReport.h"
@@ -441,7 +442,7 @@ void TRpPage::PrintBandGuarded(TRpControl* child, TRpBandType type)
         }
     } catch (const std::exception& e) {
         if (m_report)
-            m_report->ReportBandError(child->Name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            m_report->ReportBandError(child->Name + QStringLiteral(": ") + platform::exceptionText(e));
     }
 }
 
@@ -530,7 +531,7 @@ void TRpPage::PrintBackSide(TRpReport* report)
             band->Print(canvas, TRect{band->Left(), band->Top(), band->Left() + band->Width(),
                                       band->Top() + band->Height()});
         } catch (const std::exception& e) {
-            report->ReportBandError(band->Name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            report->ReportBandError(band->Name + QStringLiteral(": ") + platform::exceptionText(e));
         }
     }
     --m_pageChange;

@@ -2,6 +2,7 @@
 
 #include "Allgemeines/DebugLog.h"
 #include "Allgemeines/Lib.h"
+#include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
 #include "report/RpPage.h"
@@ -269,7 +270,7 @@ bool TRpReport::EndDoc()
     try {
         result = SaveFile();
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + QString::fromUtf8(e.what())
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + platform::exceptionText(e)
                   + CrLf() + FileName);
         result = false;
     }
@@ -305,7 +306,7 @@ bool TRpReport::SaveFile()
                 if (!m_doc->SaveToStream(stream))
                     error = QStringLiteral("Kein Dokument");
             } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
+                error = platform::exceptionText(e);
             }
             if (error.isEmpty() && file.commit())
                 return true;
@@ -337,7 +338,7 @@ bool TRpReport::PrintPages(const std::vector<TRpPage*>& pages)
             if (page->Visible())
                 page->PrintPageDesign(this);
         } catch (const std::exception& e) {
-            ReportBandError(page->Name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            ReportBandError(page->Name + QStringLiteral(": ") + platform::exceptionText(e));
         }
     }
     return EndDoc();

@@ -9,6 +9,7 @@
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 
 #include <QButtonGroup>
@@ -613,7 +614,7 @@ void TEinstellForm::TabSheetExcelShow()
     try {
         geladen = ExcelImportKundeLaden(k);
     } catch (const std::exception& fehler) {
-        platform::MessageDlg(QString::fromLocal8Bit(fehler.what()), platform::MsgType::Error, {platform::mrOk});
+        platform::MessageDlg(platform::exceptionText(fehler), platform::MsgType::Error, {platform::mrOk});
     }
     if (geladen) {
         m_kopieren = true;
@@ -634,7 +635,7 @@ void TEinstellForm::kundeSpeichern()
     try {
         ExcelImportKundeSpeichern(kunde());
     } catch (const std::exception& fehler) {
-        platform::MessageDlg(QString::fromLocal8Bit(fehler.what()), platform::MsgType::Error, {platform::mrOk});
+        platform::MessageDlg(platform::exceptionText(fehler), platform::MsgType::Error, {platform::mrOk});
     }
 }
 

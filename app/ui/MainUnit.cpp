@@ -21,6 +21,7 @@
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/EinstellungenForm.h"
+#include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
@@ -97,7 +98,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     m_undoSaveTimer = new QTimer(this);
     m_undoSaveTimer->setObjectName(QStringLiteral("UndoSaveTimer"));
     m_undoSaveTimer->setInterval(1000);
-    connect(m_undoSaveTimer, &QTimer::timeout, this, &TMainForm::UndoSaveTimerTimer);
+    connect(m_undoSaveTimer, &QTimer::timeout, this, [this] { Befehl([this] { UndoSaveTimerTimer(); }); });
 
     menuesAufbauen();
     toolbarAufbauen();
@@ -134,6 +135,16 @@ TMainForm::~TMainForm()
     // The document works on this window's grid model.
     if (Globals().Auftrag == m_auftrag)
         Globals().Auftrag.reset();
+}
+
+bool TMainForm::Befehl(const std::function<void()>& befehl)
+{
+    return BefehlAusfuehren(m_auftrag.get(), befehl);
+}
+
+void TMainForm::befehlVerbinden(QAction* action, std::function<void()> befehl)
+{
+    connect(action, &QAction::triggered, this, [this, befehl = std::move(befehl)] { Befehl(befehl); });
 }
 
 QAction* TMainForm::aktion(const QString& name, const QString& caption, const QString& hint)
@@ -178,113 +189,100 @@ void TMainForm::seitenAufbauen()
 
 void TMainForm::menuesAufbauen()
 {
-    auto* neu = aktion(QStringLiteral("DateiNeu"), QStringLiteral("Neu..."), QStringLiteral("Datei Neu..."));
-    connect(neu, &QAction::triggered, this, &TMainForm::DateiNeuExecute);
-    auto* oeffnen = aktion(QStringLiteral("DateiOeffnen"), QStringLiteral("\u00D6ffnen..."),
-                           QStringLiteral("Datei \u00D6ffnen..."));
-    connect(oeffnen, &QAction::triggered, this, &TMainForm::DateiOeffnenExecute);
-    auto* speichern = aktion(QStringLiteral("DateiSpeichern"), QStringLiteral("Speichern"),
-                             QStringLiteral("Datei Speichern"));
-    connect(speichern, &QAction::triggered, this, &TMainForm::DateiSpeichernExecute);
-    auto* speichernUnter = aktion(QStringLiteral("DateiSpeichernUnter"), QStringLiteral("Speichern unter..."),
-                                  QStringLiteral("DAtei Speichern unter"));
-    connect(speichernUnter, &QAction::triggered, this, &TMainForm::DateiSpeichernUnterExecute);
-    auto* drucken = aktion(QStringLiteral("DateiDrucken"), QStringLiteral("Drucken"), QStringLiteral("Datei drucken"));
-    connect(drucken, &QAction::triggered, this, &TMainForm::DateiDruckenExecute);
-    m_undo = aktion(QStringLiteral("Undo"), QStringLiteral("R\u00FCckg\u00E4ngig"),
-                    QStringLiteral("Letzte Aktion r\u00FCckg\u00E4ngig machen"));
-    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(m_undo, &QAction::triggered, this, &TMainForm::UndoExecute);
-    m_redo = aktion(QStringLiteral("Redo"), QStringLiteral("Wiederherstellen"),
-                    QStringLiteral("Letzte Aktion wiederherstellen"));
-    connect(m_redo, &QAction::triggered, this, &TMainForm::RedoExecute);
-    auto* einfuegen = aktion(QStringLiteral("BearbeitenZeileEinfuegen"), QStringLiteral("Zeile einf\u00FCgen"),
-                             QStringLiteral("Leerzeile einf\u00FCgen"));
-    einfuegen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    connect(einfuegen, &QAction::triggered, this, &TMainForm::BearbeitenZeileEinfuegenExecute);
-    auto* hilfe = aktion(QStringLiteral("Hilfe"), QStringLiteral("Hilfe"), QStringLiteral("Hilfe"));
-    connect(hilfe, &QAction::triggered, this, &TMainForm::HilfeExecute);
-    addAction(hilfe);
-    auto* database = aktion(QStringLiteral("Database"), QStringLiteral("Stammdaten"),
-                            QStringLiteral("Stammdaten eingeben"));
-    connect(database, &QAction::triggered, this, &TMainForm::DatabaseExecute);
-    auto* setup = aktion(QStringLiteral("Setup"), QStringLiteral("Einstellungen"), QStringLiteral("Grundeinstellungen"));
-    connect(setup, &QAction::triggered, this, &TMainForm::SetupExecute);
-    auto* import = aktion(QStringLiteral("Import"), QStringLiteral("Importieren"), QStringLiteral("Auftrag importieren"));
-    connect(import, &QAction::triggered, this, &TMainForm::ImportExecute);
-    auto* optimieren = aktion(QStringLiteral("Optimieren"), QStringLiteral("Optimieren"),
-                              QStringLiteral("Auftrag optimieren"));
-    connect(optimieren, &QAction::triggered, this, &TMainForm::OptimierenExecute);
-    auto* etikett = aktion(QStringLiteral("Etikett"), QStringLiteral("Etiketten"), QStringLiteral("Etiketten drucken"));
-    connect(etikett, &QAction::triggered, this, &TMainForm::EtikettExecute);
-    auto* tauschen = aktion(QStringLiteral("MaterialTauschen"), QStringLiteral("Tauschen"),
-                            QStringLiteral("Material tauschen"));
-    connect(tauschen, &QAction::triggered, this, &TMainForm::MaterialTauschenExecute);
-    auto* exportieren = aktion(QStringLiteral("Exportieren"), QStringLiteral("Exportieren"),
-                               QStringLiteral("Exportieren"));
-    connect(exportieren, &QAction::triggered, this, &TMainForm::ExportierenExecute);
-    auto* beenden = aktion(QStringLiteral("DateiBeenden"), QStringLiteral("Beenden"), QStringLiteral("Programm beenden"));
-    connect(beenden, &QAction::triggered, this, &TMainForm::DateiBeendenClick);
+    using Handler = void (TMainForm::*)();
+    struct TAktion {
+        const char* name;
+        const char16_t* caption;
+        const char16_t* hint;  // nullptr: none
+        QKeyCombination kurz;
+        Handler handler;
+    };
+    const QKeyCombination ohne{};
+    const TAktion tabelle[] = {
+        {"DateiNeu", u"Neu...", u"Datei Neu...", ohne, &TMainForm::DateiNeuExecute},
+        {"DateiOeffnen", u"Öffnen...", u"Datei Öffnen...", ohne, &TMainForm::DateiOeffnenExecute},
+        {"DateiSpeichern", u"Speichern", u"Datei Speichern", ohne, &TMainForm::DateiSpeichernExecute},
+        {"DateiSpeichernUnter", u"Speichern unter...", u"DAtei Speichern unter", ohne,
+         &TMainForm::DateiSpeichernUnterExecute},
+        {"DateiDrucken", u"Drucken", u"Datei drucken", ohne, &TMainForm::DateiDruckenExecute},
+        {"Undo", u"Rückgängig", u"Letzte Aktion rückgängig machen", Qt::CTRL | Qt::Key_Z, &TMainForm::UndoExecute},
+        {"Redo", u"Wiederherstellen", u"Letzte Aktion wiederherstellen", ohne, &TMainForm::RedoExecute},
+        {"BearbeitenZeileEinfuegen", u"Zeile einfügen", u"Leerzeile einfügen", Qt::CTRL | Qt::Key_Insert,
+         &TMainForm::BearbeitenZeileEinfuegenExecute},
+        {"BearbeitenLoeschen", u"Zeile löschen", nullptr, Qt::CTRL | Qt::Key_Delete,
+         &TMainForm::BearbeitenLoeschenExecute},
+        {"Zeileduplizieren1", u"Zeile duplizieren", nullptr, Qt::CTRL | Qt::Key_D, &TMainForm::Zeileduplizieren1Click},
+        {"Hilfe", u"Hilfe", u"Hilfe", ohne, &TMainForm::HilfeExecute},
+        {"Database", u"Stammdaten", u"Stammdaten eingeben", ohne, &TMainForm::DatabaseExecute},
+        {"Setup", u"Einstellungen", u"Grundeinstellungen", ohne, &TMainForm::SetupExecute},
+        {"Import", u"Importieren", u"Auftrag importieren", ohne, &TMainForm::ImportExecute},
+        {"Optimieren", u"Optimieren", u"Auftrag optimieren", ohne, &TMainForm::OptimierenExecute},
+        {"Etikett", u"Etiketten", u"Etiketten drucken", ohne, &TMainForm::EtikettExecute},
+        {"MaterialTauschen", u"Tauschen", u"Material tauschen", ohne, &TMainForm::MaterialTauschenExecute},
+        {"Materialtauschen1", u"Material tauschen ...", nullptr, ohne, &TMainForm::MaterialTauschenExecute},
+        {"Exportieren", u"Exportieren", u"Exportieren", ohne, &TMainForm::ExportierenExecute},
+        {"DateiBeenden", u"Beenden", u"Programm beenden", ohne, &TMainForm::DateiBeendenClick},
+        {"OnlineHelp", u"Online Hilfe", nullptr, ohne, &TMainForm::OnlineHelpClick},
+        {"OnlineHilfe1", u"Allgemein", nullptr, ohne, &TMainForm::OnlineHelpClick},
+        {"Fernwartung1", u"Fernwartung", nullptr, ohne, &TMainForm::Fernwartung1Click},
+    };
+    QHash<QString, QAction*> aktionen;
+    for (const TAktion& z : tabelle) {
+        const QString caption = QString::fromUtf16(z.caption);
+        QAction* a = aktion(QString::fromLatin1(z.name), caption, z.hint ? QString::fromUtf16(z.hint) : QString());
+        if (z.kurz != ohne)
+            a->setShortcut(QKeySequence(z.kurz));
+        befehlVerbinden(a, [this, h = z.handler] { (this->*h)(); });
+        aktionen.insert(a->objectName(), a);
+    }
+    const auto a = [&aktionen](const char* name) { return aktionen.value(QString::fromLatin1(name)); };
+    m_undo = a("Undo");
+    m_redo = a("Redo");
+    addAction(a("Hilfe"));
 
     QMenu* datei = menuBar()->addMenu(QStringLiteral("Datei"));
     datei->setObjectName(QStringLiteral("Datei1"));
-    datei->addActions({neu, oeffnen, speichern, speichernUnter});
+    datei->addActions({a("DateiNeu"), a("DateiOeffnen"), a("DateiSpeichern"), a("DateiSpeichernUnter")});
     datei->addSeparator();
-    datei->addActions({setup, drucken});
+    datei->addActions({a("Setup"), a("DateiDrucken")});
     datei->addSeparator();
     for (int i = 1; i <= 6; ++i) {
         auto* item = datei->addAction(QString());
         item->setObjectName(QStringLiteral("LastFiles%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, item] { m_auftrag->LastFileOeffnen(item); });
+        befehlVerbinden(item, [this, item] { m_auftrag->LastFileOeffnen(item); });
         m_lastFileItems.append(item);
     }
     datei->addSeparator();
-    datei->addAction(beenden);
+    datei->addAction(a("DateiBeenden"));
 
     QMenu* bearbeiten = menuBar()->addMenu(QStringLiteral("Bearbeiten"));
     bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
     bearbeiten->addActions({m_undo, m_redo});
     bearbeiten->addSeparator();
-    auto* loeschen = bearbeiten->addAction(QStringLiteral("Zeile l\u00F6schen"));
-    loeschen->setObjectName(QStringLiteral("BearbeitenLoeschen"));
-    loeschen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    connect(loeschen, &QAction::triggered, this, &TMainForm::BearbeitenLoeschenExecute);
-    bearbeiten->addAction(einfuegen);
-    auto* duplizieren = bearbeiten->addAction(QStringLiteral("Zeile duplizieren"));
-    duplizieren->setObjectName(QStringLiteral("Zeileduplizieren1"));
-    duplizieren->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    connect(duplizieren, &QAction::triggered, this, &TMainForm::Zeileduplizieren1Click);
+    bearbeiten->addActions({a("BearbeitenLoeschen"), a("BearbeitenZeileEinfuegen"), a("Zeileduplizieren1")});
     bearbeiten->addSeparator();
-    auto* tauschenItem = bearbeiten->addAction(QStringLiteral("Material tauschen ..."));
-    tauschenItem->setObjectName(QStringLiteral("Materialtauschen1"));
-    connect(tauschenItem, &QAction::triggered, this, &TMainForm::MaterialTauschenExecute);
+    bearbeiten->addAction(a("Materialtauschen1"));
 
     QMenu* extra = menuBar()->addMenu(QStringLiteral("Extra"));
     extra->setObjectName(QStringLiteral("Extra1"));
-    extra->addAction(setup);
+    extra->addAction(a("Setup"));
 
     QMenu* hilfeMenue = menuBar()->addMenu(QStringLiteral("Hilfe"));
     hilfeMenue->setObjectName(QStringLiteral("Hilfe1"));
-    auto* onlineHelp = hilfeMenue->addAction(QStringLiteral("Online Hilfe"));
-    onlineHelp->setObjectName(QStringLiteral("OnlineHelp"));
-    onlineHelp->setVisible(false);
-    connect(onlineHelp, &QAction::triggered, this, &TMainForm::OnlineHelpClick);
+    hilfeMenue->addAction(a("OnlineHelp"));
+    a("OnlineHelp")->setVisible(false);
     m_onlineHilfe = hilfeMenue->addMenu(QStringLiteral("Online-Hilfe"));
     m_onlineHilfe->setObjectName(QStringLiteral("OnlineHilfe"));
-    auto* allgemein = m_onlineHilfe->addAction(QStringLiteral("Allgemein"));
-    allgemein->setObjectName(QStringLiteral("OnlineHilfe1"));
-    connect(allgemein, &QAction::triggered, this, &TMainForm::OnlineHelpClick);
-    connect(m_onlineHilfe, &QMenu::aboutToShow, this, &TMainForm::OnlineHilfeClick);
-    auto* fernwartung = hilfeMenue->addAction(QStringLiteral("Fernwartung"));
-    fernwartung->setObjectName(QStringLiteral("Fernwartung1"));
-    connect(fernwartung, &QAction::triggered, this, &TMainForm::Fernwartung1Click);
+    m_onlineHilfe->addAction(a("OnlineHilfe1"));
+    connect(m_onlineHilfe, &QMenu::aboutToShow, this, [this] { Befehl([this] { OnlineHilfeClick(); }); });
+    hilfeMenue->addAction(a("Fernwartung1"));
 
     m_lastFilesMenu = new QMenu(this);
     m_lastFilesMenu->setObjectName(QStringLiteral("LastFilesMenu"));
     for (int i = 1; i <= 6; ++i) {
         auto* item = m_lastFilesMenu->addAction(QString());
         item->setObjectName(QStringLiteral("DropDownLastfiles%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, item] { m_auftrag->LastFileOeffnen(item); });
+        befehlVerbinden(item, [this, item] { m_auftrag->LastFileOeffnen(item); });
         m_dropDownItems.append(item);
     }
 }
@@ -327,14 +325,14 @@ void TMainForm::toolbarAufbauen()
     auto* importPopup = new QMenu(this);
     importPopup->setObjectName(QStringLiteral("ImportPopup"));
     connect(importPopup, &QMenu::aboutToShow, this, [this] {
-        QTimer::singleShot(0, this, &TMainForm::ImportPopupPopup);
+        QTimer::singleShot(0, this, [this] { Befehl([this] { ImportPopupPopup(); }); });
     });
     auto* optPopup = new QMenu(this);
     optPopup->setObjectName(QStringLiteral("Optimierungseinstellungen"));
     auto* exportPopup = new QMenu(this);
     exportPopup->setObjectName(QStringLiteral("ExportPopup"));
     connect(exportPopup, &QMenu::aboutToShow, this, [this] {
-        QTimer::singleShot(0, this, &TMainForm::ExportPopupPopup);
+        QTimer::singleShot(0, this, [this] { Befehl([this] { ExportPopupPopup(); }); });
     });
 
     knopf(a("DateiNeu"), QStyle::SP_FileIcon);
@@ -372,7 +370,7 @@ QWidget* TMainForm::infoPanelAufbauen()
     kunde->setInsertPolicy(QComboBox::NoInsert);
     kunde->setFixedWidth(209);
     kunde->setMaxVisibleItems(KundenListeMax);
-    kunde->OnDropDown = [this] { KundeDropDown(); };
+    kunde->OnDropDown = [this] { Befehl([this] { KundeDropDown(); }); };
     m_kunde = kunde;
     kundeLabel->setBuddy(kunde);
     InstallLookupList(kunde, [](QObject*, QStringList& items, const QString& text) { KundenListeFuellen(items, text); });
@@ -435,24 +433,30 @@ void TMainForm::dokumentVerbinden()
     };
 
     TMyGridModel& model = m_grid->Model();
-    model.OnEndCellEdit = [this](int dataCol, int dataRow) { QuorvaGridEndCellEdit(dataCol, dataRow); };
-    m_grid->OnMouseDown = [](TMyGrid* grid, Qt::MouseButtons buttons, Qt::KeyboardModifiers, const QPoint& pos) {
-        GridBeginDrag(grid, buttons, pos.x(), pos.y());
+    model.OnEndCellEdit = [this](int dataCol, int dataRow) {
+        Befehl([=, this] { QuorvaGridEndCellEdit(dataCol, dataRow); });
+    };
+    m_grid->OnMouseDown = [this](TMyGrid* grid, Qt::MouseButtons buttons, Qt::KeyboardModifiers, const QPoint& pos) {
+        Befehl([=] { GridBeginDrag(grid, buttons, pos.x(), pos.y()); });
     };
     m_grid->OnDragOver = [](TMyGrid* grid, QObject* source, const QPoint& pos, bool& accept) {
         TDragOverCell cell;
         GridDragOverCell(grid, source, pos.x(), pos.y(), accept, cell);
     };
-    m_grid->OnDragDrop = [this](TMyGrid*, QObject*, const QPoint&) { AuftragGeaendert(); };
-    m_grid->OnDblClickCell = [this](TMyGrid*, int dataCol, int dataRow) { QuorvaGridDblClickCell(dataCol, dataRow); };
-    m_grid->OnPopup = [this](TMyGrid*) { GridPopup(); };
+    m_grid->OnDragDrop = [this](TMyGrid*, QObject*, const QPoint&) { Befehl([this] { AuftragGeaendert(); }); };
+    m_grid->OnDblClickCell = [this](TMyGrid*, int dataCol, int dataRow) {
+        Befehl([=, this] { QuorvaGridDblClickCell(dataCol, dataRow); });
+    };
+    m_grid->OnPopup = [this](TMyGrid*) { Befehl([this] { GridPopup(); }); };
     InstallLookupList(m_grid, [this](QObject* sender, QStringList& items, const QString& text) {
-        if (m_grid->CurrentDataCol() == spMaterial)
-            MaterialListeFuellen(sender, items, text);
-        else
+        items.clear();
+        if (m_grid->CurrentDataCol() != spMaterial)
+            return;
+        // As the customer box: without the material table the list offers nothing.
+        if (!BefehlAusfuehren(nullptr, [&] { MaterialListeFuellen(sender, items, text); }))
             items.clear();
     });
-    model.OnDeleteRow = [this](int) { AuftragGeaendert(); };
+    model.OnDeleteRow = [this](int) { Befehl([this] { AuftragGeaendert(); }); };
     model.OnRowCountChanged = [](int, int) { GesamtBerechnen(); };
     m_grid->OnColMoved = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
     m_grid->OnColResized = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
@@ -467,10 +471,11 @@ void TMainForm::FormCreate()
     m_auftrag->LastFiles = m_lastFiles.get();
     QMenu* popup = m_grid->PopupMenu();
     popup->addSeparator();
-    m_zeilenKopieren = popup->addAction(QStringLiteral("Markierte Zeilen kopieren"), this, &TMainForm::ZeilenKopieren);
+    m_zeilenKopieren = popup->addAction(QStringLiteral("Markierte Zeilen kopieren"));
     m_zeilenKopieren->setObjectName(QStringLiteral("MarkierteZeilenKopieren"));
-    m_zeilenEinfuegen = popup->addAction(QStringLiteral("Kopierte Zeilen einf\u00FCgen"), this,
-                                         &TMainForm::ZeilenEinfuegen);
+    befehlVerbinden(m_zeilenKopieren, [this] { ZeilenKopieren(); });
+    m_zeilenEinfuegen = popup->addAction(QStringLiteral("Kopierte Zeilen einfügen"));
+    befehlVerbinden(m_zeilenEinfuegen, [this] { ZeilenEinfuegen(); });
     m_zeilenEinfuegen->setObjectName(QStringLiteral("KopierteZeilenEinfuegen"));
     popup->addSeparator();
 }
@@ -479,8 +484,8 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
 {
     hooks.ErsteSeiteZeigen = [this] { m_pages->setCurrentIndex(0); };
     hooks.PopupZusammenfassenAnhaengen = [this] {
-        QAction* item = m_grid->PopupMenu()->addAction(QStringLiteral("Gleiche Teile zusammenfassen"), this,
-                                                       &TMainForm::GleicheTeileZusammenfassen);
+        QAction* item = m_grid->PopupMenu()->addAction(QStringLiteral("Gleiche Teile zusammenfassen"));
+        befehlVerbinden(item, [this] { GleicheTeileZusammenfassen(); });
         item->setObjectName(QStringLiteral("GleicheTeileZusammenfassen"));
     };
     hooks.HauptfensterZeigen = [this] {
@@ -490,7 +495,7 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
     hooks.HauptfensterVerbergen = [this] { hide(); };
     hooks.HauptfensterSchliessen = [this] { close(); };
     hooks.FensterpositionSpeichern = [this] { SaveWindowPos(this, QStringLiteral("ZORBEL"), QString()); };
-    hooks.StammdatenBearbeiten = [this] { DatabaseExecute(); };
+    hooks.StammdatenBearbeiten = [this] { Befehl([this] { DatabaseExecute(); }); };
     m_auftrag->Undo().setUndoAction(m_undo);
     m_auftrag->Undo().setRedoAction(m_redo);
 }
@@ -536,7 +541,9 @@ void TMainForm::AuftragGeaendert()
 
 void TMainForm::QuorvaGridEndCellEdit(int dataCol, int dataRow)
 {
-    ZellEditEnde(m_grid->Model(), dataCol, dataRow, MaterialPruefungAusDatenbank());
+    // A failed check (the material lookup) is reported, and the typed value
+    // stays: the edit goes on to the row's volume and the edit notification.
+    BefehlAusfuehren(nullptr, [&] { ZellEditEnde(m_grid->Model(), dataCol, dataRow, MaterialPruefungAusDatenbank()); });
     ZeileBerechnen(dataRow);
     AuftragGeaendert();
 }
@@ -828,7 +835,7 @@ void TMainForm::OnlineHilfeClick()
     try {
         text = LoadFileToString(datei);
     } catch (const std::exception& e) {
-        platform::MessageDlg(QString::fromLocal8Bit(e.what()), platform::MsgType::Error, {platform::mrOk});
+        platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
     }
     Log(QStringLiteral("HILFE1 Click"), datei, QStringLiteral("DATA=") + text);
     const QList<THilfeEintrag> eintraege = OnlineHilfeEintraege(text);
@@ -836,7 +843,7 @@ void TMainForm::OnlineHilfeClick()
         QAction* item = m_onlineHilfe->addAction(e.Caption);
         item->setToolTip(e.Ziel);
         item->setStatusTip(e.Ziel);
-        connect(item, &QAction::triggered, this, [this, ziel = e.Ziel] { zielOeffnen(ziel); });
+        befehlVerbinden(item, [this, ziel = e.Ziel] { zielOeffnen(ziel); });
     }
 }
 
@@ -883,7 +890,11 @@ void TMainForm::DateiBeendenClick()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_programm && !m_programm->FormCloseQuery()) {
+    // A failed close query keeps the window and its order.
+    bool erlaubt = true;
+    if (m_programm && !Befehl([&] { erlaubt = m_programm->FormCloseQuery(); }))
+        erlaubt = false;
+    if (!erlaubt) {
         event->ignore();
         return;
     }
@@ -903,10 +914,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if ((widget == m_grid || m_grid->isAncestorOf(widget)) && QuorvaGridKeyDown(key))
-        return true;
+    if (widget == m_grid || m_grid->isAncestorOf(widget)) {
+        bool benutzt = false;
+        // A key whose command failed is used up.
+        if (!Befehl([&] { benutzt = QuorvaGridKeyDown(key); }) || benutzt)
+            return true;
+    }
     if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_Help) {
-        HilfeExecute();
+        Befehl([this] { HilfeExecute(); });
         return true;
     }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <functional>
-
 #include <memory>
 
 class QAction;
@@ -59,6 +58,11 @@ public:
     void StartHooksSetzen(TStartHooks& hooks);
     // The settings the order document reads, after they were read or edited.
     void EinstellungenUebernehmen();
+
+    // Runs a command of the window through the command boundary: what
+    // escapes it is reported and the order stays as it was. False when the
+    // command failed.
+    bool Befehl(const std::function<void()>& befehl);
 
     // True once the window has been closed (possibly before the event loop).
     bool Geschlossen() const { return m_geschlossen; }
@@ -116,6 +120,8 @@ protected:
 
 private:
     QAction* aktion(const QString& name, const QString& caption, const QString& hint);
+    // The action runs befehl through the command boundary.
+    void befehlVerbinden(QAction* action, std::function<void()> befehl);
     void toolbarAufbauen();
     void menuesAufbauen();
     QWidget* infoPanelAufbauen();

@@ -2,8 +2,10 @@
 
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/MyGridModel.h"
+#include "Allgemeines/ZDataset.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 #include "DbTestServer.h"
 
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace platform;
 
@@ -44,6 +48,29 @@ protected:
     TAuftragDokument auftrag;
     ScriptedInteraction* ui = nullptr;
 };
+
+// Settings whose batch log the test reads.
+class LogEinstellungen : public TStammdatenEinstellungen {
+public:
+    explicit LogEinstellungen(QStringList& log) : m_log(log) {}
+    void BatchLog(const QString& line) override { m_log << line; }
+private:
+    QStringList& m_log;
+};
+
+// A command of the window that empties the order, types a new one and then fails.
+void neuerAuftragDannFehler(TAuftragDokument& auftrag, const std::function<void()>& fehler)
+{
+    auftrag.AuftragNeu();
+    TMyGridModel& g = auftrag.Grid();
+    g.SetRows(1);
+    g.SetCellText(spMenge, 1, QStringLiteral("9"));
+    auftrag.Kunde = QStringLiteral("Schulz");
+    auftrag.Undo().Snapshot();
+    Globals().AuftragsDatei = QStringLiteral("neu.KVH");
+    Globals().Geaendert = true;
+    fehler();
+}
 
 } // namespace
 
@@ -141,4 +168,91 @@ TEST(KundenListe, OffersUpToThirtyNamesBeginningWithTheText)
     KundenListeFuellen(namen, QStringLiteral("x"));
     EXPECT_TRUE(namen.isEmpty());
     SetLookupConnection(nullptr);
+}
+
+TEST_F(Hauptfenster, FailedCommandIsReportedAndLeavesTheOrderAsItWas)
+{
+    zeile("2", "KVH 60x120");
+    zeile("5", "BSH 100x200");
+    auftrag.Grid().MoveRowToDisplay(2, 1);
+    auftrag.Kunde = QStringLiteral("Meier");
+    auftrag.Hinweis = QStringLiteral("Abholung");
+    auftrag.BestandGebucht = true;
+    auftrag.Undo().Snapshot();
+    TOptimierungsErgebnis plan;
+    plan.Anzahl = 2;
+    plan.Daten.Material = QStringLiteral("KVH 60x120");
+    plan.Daten.Stangenlaenge = 13000.5;
+    plan.Teile = {{1, 0, 6000.25}, {0, 0, 6999}};
+    Globals().OptimierungsErgebnisse = {plan};
+    auftrag.StatusOptimiert = true;
+    Globals().AuftragsDatei = QStringLiteral("/auftraege/a.KVH");
+    Globals().Geaendert = false;
+    QString vorher;
+    auftrag.AuftragZuText(vorher, true);
+    const int undoStand = auftrag.Undo().currentIndex();
+    int angezeigt = 0;
+    auftrag.OnAnzeigen = [&] { ++angezeigt; };
+
+    struct Fall {
+        const char* name;
+        std::function<void()> fehler;
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"Datenbank", [] { throw EDatabaseError(QStringLiteral("Die Tabelle \"KVHBSH\" wurde nicht gefunden.")); },
+         QStringLiteral("Die Tabelle \"KVHBSH\" wurde nicht gefunden.")},
+        {"Laufzeit", [] { throw std::runtime_error("Datei gesperrt: Bäume.KVH"); },
+         QStringLiteral("Datei gesperrt: Bäume.KVH")},
+        {"Unbekannt", [] { throw 42; }, QStringLiteral("Unbekannter Fehler")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ui->clear();
+        EXPECT_FALSE(BefehlAusfuehren(&auftrag, [&] {
+            neuerAuftragDannFehler(auftrag, [&] {
+                angezeigt = 0;
+                f.fehler();
+            });
+        }));
+        ASSERT_EQ(ui->requests().size(), 1);
+        EXPECT_EQ(ui->requests()[0].text, f.meldung);
+
+        QString nachher;
+        auftrag.AuftragZuText(nachher, true);
+        EXPECT_EQ(nachher, vorher);
+        EXPECT_EQ(auftrag.Grid().GetCellText(spMaterial, auftrag.Grid().DataRowOf(1)), QStringLiteral("BSH 100x200"));
+        EXPECT_EQ(Globals().OptimierungsErgebnisse, TOptimierungsErgebnisse{plan});
+        EXPECT_TRUE(auftrag.StatusOptimiert);
+        EXPECT_EQ(Globals().AuftragsDatei, QStringLiteral("/auftraege/a.KVH"));
+        EXPECT_FALSE(Globals().Geaendert);
+        EXPECT_EQ(auftrag.Undo().currentIndex(), undoStand);
+        EXPECT_TRUE(auftrag.Undo().canUndo());
+        EXPECT_EQ(angezeigt, 1);
+    }
+
+    // A command that runs through keeps what it did and reports nothing.
+    ui->clear();
+    EXPECT_TRUE(BefehlAusfuehren(&auftrag, [&] { neuerAuftragDannFehler(auftrag, [] {}); }));
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(auftrag.Kunde, QStringLiteral("Schulz"));
+    EXPECT_EQ(Globals().AuftragsDatei, QStringLiteral("neu.KVH"));
+}
+
+TEST_F(Hauptfenster, FailedCommandOfABatchRunIsLoggedAndFlagged)
+{
+    QStringList log;
+    SetStammdatenEinstellungen(std::make_unique<LogEinstellungen>(log));
+    Globals().Stapelbetrieb = true;
+    zeile("1", "KVH 60x120");
+
+    const bool ok = BefehlAusfuehren(&auftrag, [&] {
+        neuerAuftragDannFehler(auftrag, [] { throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank.")); });
+    });
+    SetStammdatenEinstellungen(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(log, QStringList{QStringLiteral("FEHLER: Keine Verbindung zur Datenbank.")});
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(auftrag.Grid().Rows(), 1);
+    EXPECT_EQ(auftrag.Grid().GetCellText(spMaterial, 1), QStringLiteral("KVH 60x120"));
 }

@@ -7,6 +7,7 @@
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
+#include "Allgemeines/ZDataset.h"
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -925,4 +926,86 @@ TEST_F(MainUnit, GridTakesDropsOfCellsAndMarksTheOrder)
     ASSERT_TRUE(grid->OnDragDrop);
     grid->OnDragDrop(grid, &quelle, ziel);
     EXPECT_TRUE(Globals().Geaendert);
+}
+
+TEST_F(MainUnit, FailedOpenReportsTheMessageAndKeepsTheOrder)
+{
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "2");
+    tippen(*form, spMaterial, 1, "KVH 60x120");
+    form->Kunde()->setEditText(QStringLiteral("Meier"));
+    form->UndoSaveTimerTimer();
+    const QString xls = dir.filePath("Liste.XLS");
+    ASSERT_TRUE(testutil::writeBytes(xls, "kein Inhalt"));
+    form->LastFiles()->Add(xls);
+    // The spreadsheet import fails after the open has emptied the order.
+    form->Auftrag().OnExcelImport = [](const QString&) -> bool {
+        throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    };
+    const int undoStand = form->Auftrag().Undo().currentIndex();
+    const QString titel = form->windowTitle();
+
+    struct Fall {
+        const char* name;
+        std::function<void()> oeffnen;
+    };
+    const Fall faelle[] = {
+        {"Aktion", [&] {
+             ui->pushValue(xls);
+             ui->pushButton(mrNo);
+             aktion(*form, "DateiOeffnen")->trigger();
+         }},
+        {"Zuletzt geoeffnet", [&] {
+             ui->pushButton(mrNo);
+             aktion(*form, "LastFiles1")->trigger();
+         }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ui->clear();
+        f.oeffnen();
+        const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+        ASSERT_EQ(meldungen.size(), 2);  // the save question, then the failure
+        EXPECT_EQ(meldungen[1].text, QStringLiteral("Keine Verbindung zur Datenbank."));
+        EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+        EXPECT_EQ(zelle(*form, spMaterial, 1), QStringLiteral("KVH 60x120"));
+        EXPECT_EQ(form->Kunde()->currentText(), QStringLiteral("Meier"));
+        EXPECT_EQ(form->windowTitle(), titel);
+        EXPECT_TRUE(Globals().AuftragsDatei.isEmpty());
+        EXPECT_TRUE(Globals().Geaendert);
+        EXPECT_EQ(form->Auftrag().Undo().currentIndex(), undoStand);
+        EXPECT_TRUE(form->UndoAction()->isEnabled());
+    }
+}
+
+TEST_F(MainUnit, FailedMaterialLookupOfACellEditIsReportedAndKeepsTheTypedValue)
+{
+    // A database without the material table: every lookup of it fails.
+    QFile(dir.filePath("ZORBE.mdb")).open(QIODevice::WriteOnly);
+    TZConnection db;
+    db.HomeVerzeichnis = dir.path() + QLatin1Char('/');
+    db.Database = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
+    db.Connect();
+    db.Ausfuehren(QStringLiteral("CREATE TABLE \"Adressen\" (\"Suchwort\" TEXT PRIMARY KEY)"));
+    SetLookupConnection(&db);
+    struct Abmelden {
+        ~Abmelden() { SetLookupConnection(nullptr); }
+    } abmelden;
+
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "3");
+    tippen(*form, spLaenge, 1, "2,5");
+    Globals().Geaendert = false;
+    const int undoStand = form->Auftrag().Undo().currentIndex();
+    ui->clear();
+
+    tippen(*form, spMaterial, 1, "KVH0612");
+    const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_EQ(meldungen[0].text, QStringLiteral("Die Tabelle \"KVHBSH\" wurde nicht gefunden."));
+    EXPECT_EQ(zelle(*form, spMaterial, 1), QStringLiteral("KVH0612"));
+    EXPECT_EQ(zelle(*form, spMenge, 1), QStringLiteral("3"));
+    // The edit still counts: the order is modified and the history has it.
+    EXPECT_TRUE(Globals().Geaendert);
+    EXPECT_EQ(form->Auftrag().Undo().currentIndex(), undoStand + 1);
 }
