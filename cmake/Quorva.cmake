@@ -4,6 +4,9 @@
 # interface target so that dependants still link.
 function(quorva_library name)
   cmake_parse_arguments(Q "WIDGETS" "DIR" "LIBS" ${ARGN})
+  if(NOT Q_WIDGETS)
+    set_property(GLOBAL APPEND PROPERTY QUORVA_ENGINE_DIRS ${Q_DIR})
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${Q_DIR}/*.cpp
        ${CMAKE_SOURCE_DIR}/${Q_DIR}/*.h

@@ -1,0 +1,4 @@
+#include "Beispiel.h"
+
+#include <QtWidgets/QWidget>
+#include <QString>

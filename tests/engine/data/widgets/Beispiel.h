@@ -1,0 +1,4 @@
+#pragma once
+
+#include <QPrinter>
+#include <QPdfView>
