@@ -1,116 +1,17 @@
 #pragma once
 
+#include "Allgemeines/ZConnection.h"
+
 #include <QList>
-#include <QSqlDatabase>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
-#include <exception>
 #include <functional>
-#include <memory>
 
-// The database layer: a connection opened from the ADO-style connection
-// string, and datasets that hold their rows in memory with a cursor, edit
-// buffer and key-based writes. Every value in a statement is a bound
-// parameter; identifiers are quoted by the driver.
-
-// A database error with the system's German text.
-class EDatabaseError : public std::exception {
-public:
-    explicit EDatabaseError(QString message);
-    const QString& Message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-private:
-    QString m_message;
-    QByteArray m_utf8;
-};
-
-enum class TDbDialekt { SQLite, PostgreSQL };
-
-// Tolerance for comparing floating-point field values.
-inline constexpr double FeldToleranz = 0.00001;
-
-// What a connection string names.
-struct TVerbindungsDaten {
-    TDbDialekt Dialekt = TDbDialekt::SQLite;
-    QString Datei;        // SQLite: absolute file path
-    QString Server;       // PostgreSQL: host name or socket folder
-    int Port = 0;
-    QString Datenbank;
-    QString Benutzer;
-    QString Optionen;     // further libpq options, "key=value;..."
-};
-
-// Parses "key=value;..." as ADO wrote it. Relative SQLite files are taken
-// against Home. Throws EDatabaseError for an unusable string.
-TVerbindungsDaten VerbindungsDatenLesen(const QString& connectionString, const QString& home);
-
-// A condition with '?' placeholders and its values in order.
-struct TSqlBedingung {
-    QString Text;
-    QVariantList Werte;
-    bool isEmpty() const { return Text.isEmpty(); }
-    bool operator==(const TSqlBedingung&) const = default;
-};
-
-// Folds a text for comparing ignoring case: A to Z and the other capitals
-// of Windows-1252.
-QString FoldText(const QString& text);
-// The SQL expression of a dialect that folds a text expression like FoldText.
-QString FoldExpr(TDbDialekt dialekt, const QString& sqlExpr);
-
-enum class TFeldTyp { Text, Integer, Float, Boolean, Datum, Sonstiges };
-
-class TZConnection {
-public:
-    TZConnection();
-    ~TZConnection();
-    TZConnection(const TZConnection&) = delete;
-    TZConnection& operator=(const TZConnection&) = delete;
-
-    QString Protocol;      // kept as the system sets it
-    QString HostName;
-    QString User;
-    QString Database;      // the connection string
-    QString HomeVerzeichnis;
-
-    void Connect();        // throws EDatabaseError
-    void Disconnect();
-    bool Connected() const;
-
-    TDbDialekt Dialekt() const { return m_daten.Dialekt; }
-    QSqlDatabase& Db() { return m_db; }
-
-    QString QuoteIdent(const QString& name) const;
-    // The SQL expression that folds a text expression like FoldText.
-    QString FoldExpr(const QString& sqlExpr) const;
-    // The table's stored column name for a name matched ignoring case;
-    // throws when the table has no such field.
-    QString FeldName(const QString& table, const QString& field) const;
-    QStringList FeldNamen(const QString& table) const;
-    TFeldTyp FeldTyp(const QString& table, const QString& field) const;
-    // Primary key columns of a table (empty when it has none).
-    QStringList Primaerschluessel(const QString& table) const;
-
-    // Runs a statement with bound values; throws EDatabaseError on failure.
-    QSqlQuery Ausfuehren(const QString& sql, const QVariantList& werte = {});
-
-    void StartTransaction();
-    void Commit();
-    void Rollback();
-    bool InTransaction() const { return m_transaktion; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-    TVerbindungsDaten m_daten;
-    bool m_transaktion = false;
-    const QSqlRecord& Felder(const QString& table) const;
-    mutable QHash<QString, QSqlRecord> m_feldCache; // columns per table, read once
-};
+// Datasets that hold their rows in memory with a cursor, edit buffer and
+// key-based writes.
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -168,12 +69,18 @@ public:
     QVariant FieldByName(const QString& name) const { return Value(FieldIndex(name)); }
     void SetValue(int index, const QVariant& value);
     void SetFieldByName(const QString& name, const QVariant& value) { SetValue(FieldIndex(name), value); }
+    // The value of a field in a row (0-based) without moving the cursor.
+    QVariant RowValue(int row, int index) const;
     QVector<QVariant> CurrentRow() const;
     // Puts values into the current record without writing them anywhere.
     void SetCurrentRow(const QVector<QVariant>& values);
 
     const QString& SortedFields() const { return m_sortedFields; }
+    // Fields separated by ";", each may end in " DESC" (or " ASC").
     void SetSortedFields(const QString& fields);
+    // Leaves edit mode, sorts like SetSortedFields and answers, for each
+    // row in the new order, its row number before (0-based).
+    QList<int> SortBy(const QString& fields);
 
     bool Locate(const QString& keyFields, const QVariantList& values, TLocateOptions options);
     bool LocateNearest(const QString& keyFields, const QVariantList& values, TLocateOptions options);
@@ -187,6 +94,9 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // As Delete; beforeRemoval(row) runs once the stored record is gone,
+    // just before its row leaves the dataset.
+    void Delete(const std::function<void(int row)>& beforeRemoval);
 
     std::function<void(TZAbstractRODataset&)> BeforePost;
     std::function<void(TZAbstractRODataset&)> BeforeEdit;
@@ -213,7 +123,7 @@ private:
     void Bewegen(const std::function<void()>& bewegung);
     QString SchluesselBedingung(const QVector<QVariant>& row, QVariantList& werte) const;
     void Positionieren(int index);
-    void Sortieren();
+    QList<int> Sortieren();
     void Schreiben();
     QVector<QVariant> UmgewandeltWerte(const QVariantList& values, const QList<int>& felder,
                                        TLocateOptions options) const;
@@ -265,9 +175,3 @@ private:
 bool CompareFieldsGreaterOrEqual(const QList<int>& felder, const QVector<QVariant>& keys,
                                  const QVector<QVariant>& row, const QList<TFeldTyp>& typen,
                                  bool partialKey, bool caseInsensitive);
-
-// "field = value" for each pair, joined by AND: texts ignoring case,
-// numbers within FeldToleranz, a null value as IS NULL. Field names are
-// matched against the table's columns ignoring case.
-TSqlBedingung BedingungGleich(const TZConnection& connection, const QString& table,
-                              const QStringList& fields, const QVariantList& values);

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <type_traits>
 
 namespace {
 
@@ -64,30 +63,6 @@ TSqlBedingung laengenBedingung(const QString& Material, double Laenge)
 TSqlBedingung restBedingung(int ID)
 {
     return BedingungGleich(verbindung(), kRest, {QStringLiteral("ID")}, {ID});
-}
-
-// Runs the statements of one stock change as one transaction.
-template <typename F>
-auto inTransaktion(F&& schritte)
-{
-    TZConnection& c = verbindung();
-    c.StartTransaction();
-    try {
-        if constexpr (std::is_void_v<decltype(schritte())>) {
-            schritte();
-            c.Commit();
-        } else {
-            auto ergebnis = schritte();
-            c.Commit();
-            return ergebnis;
-        }
-    } catch (...) {
-        try {
-            c.Rollback();
-        } catch (const EDatabaseError&) {
-        }
-        throw;
-    }
 }
 
 void gebuchtSetzen(TAuftragDokument& auftrag, bool gebucht)
@@ -194,7 +169,7 @@ void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge)
 
     const double stangenlaenge = eintrag->Laenge;
     const int gelesen = eintrag->Bestand;
-    inTransaktion([&] {
+    InTransaktion(c, [&] {
         // Touching the record first locks it until the commit, so the
         // stock read next cannot change underneath.
         const TSqlBedingung b = laengenBedingung(Material, stangenlaenge);
@@ -220,7 +195,7 @@ void RestVerbuchen(TMaterialDaten& Daten, int Anzahl)
     QVariantList werte{Anzahl};
     werte += b.Werte;
     // Relative, so that a concurrent posting of the same remnant counts too.
-    const bool gefunden = inTransaktion([&] {
+    const bool gefunden = InTransaktion(c, [&] {
         QSqlQuery q = c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) - ? WHERE %3")
                                        .arg(tabelleSql, bestandSql, b.Text),
                                    werte);
@@ -296,7 +271,7 @@ int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNumme
     TZConnection& c = verbindung();
     const QString tabelleSql = c.QuoteIdent(kRest);
     const QString idSql = feld(kRest, QStringLiteral("ID"));
-    const int id = inTransaktion([&] {
+    const int id = InTransaktion(c, [&] {
         // Locking the highest record keeps a second workstation from taking
         // the same ID until this one is stored.
         c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = (SELECT MAX(%2) FROM %1)").arg(tabelleSql, idSql));

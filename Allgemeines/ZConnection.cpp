@@ -1,0 +1,529 @@
+#include "Allgemeines/ZConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Capitals of Windows-1252 folded beside A to Z, and their small letters.
+const QString GrossBuchstaben = QStringLiteral(u"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ");
+const QString KleinBuchstaben = QStringLiteral(u"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ");
+
+// Name of the SQL function that folds a text on an SQLite connection.
+const QString SqliteFoldFunktion = QStringLiteral("quorva_fold");
+
+QString sqlLiteral(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString keyValue(const QMap<QString, QString>& map, std::initializer_list<const char*> keys)
+{
+    for (const char* k : keys) {
+        const auto it = map.find(QString::fromLatin1(k).toLower());
+        if (it != map.end())
+            return it.value();
+    }
+    return {};
+}
+
+// A file name looked up ignoring case when the exact one does not exist.
+QString dateiOhneGrossKlein(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    const QStringList names = dir.entryList(QDir::Files);
+    for (const QString& n : names)
+        if (n.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(n);
+    return path;
+}
+
+} // namespace
+
+TFeldTyp FeldTypVon(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+        return TFeldTyp::Integer;
+    case QMetaType::Double: case QMetaType::Float:
+        return TFeldTyp::Float;
+    case QMetaType::Bool:
+        return TFeldTyp::Boolean;
+    case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
+        return TFeldTyp::Datum;
+    case QMetaType::QString:
+        return TFeldTyp::Text;
+    default:
+        return TFeldTyp::Sonstiges;
+    }
+}
+
+QVariant FeldWert(const QVariant& v, TFeldTyp typ)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    bool ok = false;
+    switch (typ) {
+    case TFeldTyp::Integer: {
+        const qlonglong i = v.toLongLong(&ok);
+        if (ok)
+            return i;
+        const double d = v.toDouble(&ok);
+        return ok ? QVariant(qlonglong(std::llround(d))) : v;
+    }
+    case TFeldTyp::Float: {
+        const double d = v.toDouble(&ok);
+        return ok ? QVariant(d) : v;
+    }
+    case TFeldTyp::Text:
+        return v.toString();
+    default:
+        return v;
+    }
+}
+
+bool IstZahl(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+EDatabaseError::EDatabaseError(QString message)
+    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+{
+}
+
+QString FoldText(const QString& text)
+{
+    QString s = text;
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(char16_t(u + 32));
+        else if (u >= 0xC0) {
+            const qsizetype i = GrossBuchstaben.indexOf(c);
+            if (i >= 0)
+                c = KleinBuchstaben.at(i);
+        }
+    }
+    return s;
+}
+
+TVerbindungsDaten VerbindungsDatenLesen(const QString& connectionString, const QString& home)
+{
+    QMap<QString, QString> map;
+    for (const QString& part : connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        QString value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\'')))
+            && value.endsWith(value.front()))
+            value = value.mid(1, value.size() - 2);
+        map.insert(part.left(eq).trimmed().toLower(), value);
+    }
+    if (!keyValue(map, {"password", "pwd"}).isEmpty())
+        throw EDatabaseError(QStringLiteral(
+            "Die Verbindungsangabe enthält ein Passwort. Passwörter werden nicht in den Einstellungen "
+            "gespeichert; bitte ~/.pgpass oder PGPASSFILE verwenden."));
+
+    TVerbindungsDaten d;
+    const QString provider = keyValue(map, {"provider"}).toLower();
+    if (provider.startsWith(QLatin1String("postgres"))) {
+        d.Dialekt = TDbDialekt::PostgreSQL;
+        d.Server = keyValue(map, {"server", "host", "data source"});
+        d.Port = keyValue(map, {"port"}).toInt();
+        d.Datenbank = keyValue(map, {"database", "initial catalog", "dbname"});
+        d.Benutzer = keyValue(map, {"user id", "user", "uid"});
+        d.Optionen = keyValue(map, {"options"});
+        return d;
+    }
+    if (!provider.isEmpty() && !provider.startsWith(QLatin1String("microsoft.jet"))
+        && !provider.startsWith(QLatin1String("microsoft.ace")) && !provider.startsWith(QLatin1String("sqlite")))
+        throw EDatabaseError(QStringLiteral("Der Datenbank-Provider \"%1\" wird nicht unterstützt.")
+                                 .arg(keyValue(map, {"provider"})));
+    QString file = keyValue(map, {"data source"});
+    if (file.isEmpty())
+        throw EDatabaseError(QStringLiteral("Die Verbindungsangabe nennt keine Datenbankdatei (Data Source)."));
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool absolut = file.startsWith(QLatin1Char('/')) || (file.size() > 1 && file.at(1) == QLatin1Char(':'));
+    if (!absolut)
+        file = QDir(home.isEmpty() ? QDir::currentPath() : home).filePath(file);
+    d.Datei = dateiOhneGrossKlein(QDir::cleanPath(file));
+    return d;
+}
+
+namespace {
+
+void sqliteDateiPruefen(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists())
+        throw EDatabaseError(QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Die Datenbank \"%1\" kann nicht gelesen werden: %2")
+                                 .arg(path, f.errorString()));
+    const QByteArray head = f.read(32);
+    if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
+        throw EDatabaseError(QStringLiteral(
+            "Die Datei \"%1\" ist eine Access-Datenbank. Sie muss zuerst in eine SQLite-Datenbank "
+            "umgewandelt werden.").arg(path));
+    if (!head.isEmpty() && !head.startsWith(QByteArrayLiteral("SQLite format 3")))
+        throw EDatabaseError(QStringLiteral("Die Datei \"%1\" ist keine SQLite-Datenbank.").arg(path));
+}
+
+std::atomic<int> verbindungsZaehler{0};
+
+// The SQLite library that the Qt driver uses, reached at run time so that
+// the program needs no link of its own against it.
+struct SqliteApi {
+    decltype(&sqlite3_create_function_v2) createFunction = nullptr;
+    decltype(&sqlite3_value_type) valueType = nullptr;
+    decltype(&sqlite3_value_text) valueText = nullptr;
+    decltype(&sqlite3_value_bytes) valueBytes = nullptr;
+    decltype(&sqlite3_result_null) resultNull = nullptr;
+    decltype(&sqlite3_result_text) resultText = nullptr;
+
+    bool vollstaendig() const
+    {
+        return createFunction && valueType && valueText && valueBytes && resultNull && resultText;
+    }
+};
+
+const SqliteApi& sqliteApi()
+{
+    static const SqliteApi api = [] {
+        SqliteApi a;
+        void* lib = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib)
+            return a;
+        const auto holen = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        };
+        holen(a.createFunction, "sqlite3_create_function_v2");
+        holen(a.valueType, "sqlite3_value_type");
+        holen(a.valueText, "sqlite3_value_text");
+        holen(a.valueBytes, "sqlite3_value_bytes");
+        holen(a.resultNull, "sqlite3_result_null");
+        holen(a.resultText, "sqlite3_result_text");
+        return a;
+    }();
+    return api;
+}
+
+// Folds UTF-8 in place as FoldText does; every folded letter keeps its
+// length in bytes.
+void foldUtf8(char* text, int size)
+{
+    auto* s = reinterpret_cast<unsigned char*>(text);
+    for (int i = 0; i < size; ++i) {
+        const unsigned char b = s[i];
+        if (b >= 'A' && b <= 'Z') {
+            s[i] = static_cast<unsigned char>(b + 32);
+        } else if (b >= 0xC0 && i + 1 < size) {
+            const unsigned char c = s[i + 1];
+            if (b == 0xC3 && c >= 0x80 && c <= 0x9E && c != 0x97) {          // U+00C0..U+00DE without ×
+                s[i + 1] = static_cast<unsigned char>(c + 0x20);
+            } else if (b == 0xC5 && (c == 0x92 || c == 0xA0 || c == 0xBD)) { // Œ Š Ž
+                s[i + 1] = static_cast<unsigned char>(c + 1);
+            } else if (b == 0xC5 && c == 0xB8) {                             // Ÿ -> ÿ
+                s[i] = 0xC3;
+                s[i + 1] = 0xBF;
+            }
+            ++i;
+        }
+    }
+}
+
+// The SQL function that folds one text.
+void sqliteFold(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const SqliteApi& api = sqliteApi();
+    if (argc != 1 || api.valueType(argv[0]) == SQLITE_NULL) {
+        api.resultNull(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(api.valueText(argv[0]));
+    const int size = api.valueBytes(argv[0]);
+    if (!text) {
+        api.resultNull(ctx);
+        return;
+    }
+    char puffer[256];
+    std::string lang;
+    char* ziel = puffer;
+    if (size > int(sizeof puffer)) {
+        lang.assign(text, size_t(size));
+        ziel = lang.data();
+    } else {
+        std::memcpy(puffer, text, size_t(size));
+    }
+    foldUtf8(ziel, size);
+    api.resultText(ctx, ziel, size, SQLITE_TRANSIENT);
+}
+
+void sqliteFoldEinrichten(QSqlDatabase& db, const QString& name)
+{
+    const QVariant handle = db.driver()->handle();
+    const SqliteApi& api = sqliteApi();
+    sqlite3* h = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3* const*>(handle.constData())
+        : nullptr;
+    if (!h || !api.vollstaendig()
+        || api.createFunction(h, name.toUtf8().constData(), 1,
+                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, sqliteFold,
+                              nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral(
+            "Die Datenbank kann nicht geöffnet werden: Der Textvergleich ohne Groß- und Kleinschreibung "
+            "lässt sich für SQLite nicht einrichten."));
+}
+
+} // namespace
+
+TZConnection::TZConnection()
+    : m_name(QStringLiteral("quorva_db_%1").arg(++verbindungsZaehler))
+{
+}
+
+TZConnection::~TZConnection()
+{
+    Disconnect();
+}
+
+void TZConnection::Connect()
+{
+    Disconnect();
+    m_daten = VerbindungsDatenLesen(Database, HomeVerzeichnis);
+    if (m_daten.Dialekt == TDbDialekt::SQLite) {
+        sqliteDateiPruefen(m_daten.Datei);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(m_daten.Datei);
+    } else {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        m_db.setHostName(m_daten.Server);
+        if (m_daten.Port > 0)
+            m_db.setPort(m_daten.Port);
+        m_db.setDatabaseName(m_daten.Datenbank);
+        m_db.setUserName(m_daten.Benutzer);
+        if (!m_daten.Optionen.isEmpty())
+            m_db.setConnectOptions(m_daten.Optionen);
+    }
+    m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!m_db.open()) {
+        const QString text = m_db.lastError().text();
+        Disconnect();
+        throw EDatabaseError(QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1").arg(text));
+    }
+    if (m_daten.Dialekt == TDbDialekt::SQLite) {
+        try {
+            sqliteFoldEinrichten(m_db, SqliteFoldFunktion);
+        } catch (const EDatabaseError&) {
+            Disconnect();
+            throw;
+        }
+    }
+}
+
+void TZConnection::Disconnect()
+{
+    m_feldCache.clear();
+    m_transaktion = false;
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+}
+
+bool TZConnection::Connected() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+QString TZConnection::QuoteIdent(const QString& name) const
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString FoldExpr(TDbDialekt dialekt, const QString& sqlExpr)
+{
+    if (dialekt == TDbDialekt::PostgreSQL)
+        return QStringLiteral("lower(translate(%1, %2, %3) COLLATE \"C\")")
+            .arg(sqlExpr, sqlLiteral(GrossBuchstaben), sqlLiteral(KleinBuchstaben));
+    return SqliteFoldFunktion + QLatin1Char('(') + sqlExpr + QLatin1Char(')');
+}
+
+QString TZConnection::FoldExpr(const QString& sqlExpr) const
+{
+    return ::FoldExpr(m_daten.Dialekt, sqlExpr);
+}
+
+const QSqlRecord& TZConnection::Felder(const QString& table) const
+{
+    const auto it = m_feldCache.constFind(table);
+    if (it != m_feldCache.constEnd())
+        return it.value();
+    const QSqlRecord rec = m_db.record(table);
+    if (rec.isEmpty())
+        throw EDatabaseError(QStringLiteral("Die Tabelle \"%1\" wurde nicht gefunden.").arg(table));
+    return m_feldCache.insert(table, rec).value();
+}
+
+QStringList TZConnection::FeldNamen(const QString& table) const
+{
+    const QSqlRecord& rec = Felder(table);
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return names;
+}
+
+TFeldTyp TZConnection::FeldTyp(const QString& table, const QString& field) const
+{
+    const QSqlRecord& rec = Felder(table);
+    return FeldTypVon(rec.field(rec.indexOf(FeldName(table, field))).metaType());
+}
+
+QString TZConnection::FeldName(const QString& table, const QString& field) const
+{
+    for (const QString& n : FeldNamen(table))
+        if (n.compare(field, Qt::CaseInsensitive) == 0)
+            return n;
+    throw EDatabaseError(QStringLiteral("Feld \"%1\" in Tabelle \"%2\" nicht gefunden.").arg(field, table));
+}
+
+QStringList TZConnection::Primaerschluessel(const QString& table) const
+{
+    QStringList names;
+    const QSqlIndex index = m_db.primaryIndex(table);
+    for (int i = 0; i < index.count(); ++i)
+        names << index.fieldName(i);
+    return names;
+}
+
+QSqlQuery TZConnection::Ausfuehren(const QString& sql, const QVariantList& werte)
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    // Statements without values run directly: PostgreSQL cannot prepare DDL.
+    bool ok = false;
+    if (werte.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& v : werte)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(q.lastError().text()));
+    return q;
+}
+
+void TZConnection::StartTransaction()
+{
+    if (!Connected() || !m_db.transaction())
+        throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht begonnen werden: %1")
+                                 .arg(m_db.lastError().text()));
+    m_transaktion = true;
+}
+
+void TZConnection::Commit()
+{
+    if (!m_db.commit())
+        throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht abgeschlossen werden: %1")
+                                 .arg(m_db.lastError().text()));
+    m_transaktion = false;
+}
+
+void TZConnection::Rollback()
+{
+    m_transaktion = false;
+    if (!m_db.rollback())
+        throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht zurückgenommen werden: %1")
+                                 .arg(m_db.lastError().text()));
+}
+
+TSqlBedingung BedingungGleich(const TZConnection& connection, const QString& table,
+                              const QStringList& fields, const QVariantList& values)
+{
+    if (fields.size() != values.size())
+        throw EDatabaseError(QStringLiteral("Die Anzahl der Suchfeldwerte ist nicht korrekt"));
+    TSqlBedingung b;
+    QStringList teile;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString col = connection.QuoteIdent(connection.FeldName(table, fields.at(i)));
+        const TFeldTyp typ = connection.FeldTyp(table, fields.at(i));
+        const QVariant& v = values.at(i);
+        if (v.isNull() || !v.isValid()) {
+            teile << col + QStringLiteral(" IS NULL");
+        } else if (typ == TFeldTyp::Float || (typ != TFeldTyp::Text && typ != TFeldTyp::Integer
+                                              && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))) {
+            const double d = v.toDouble();
+            teile << col + QStringLiteral(" BETWEEN ? AND ?");
+            b.Werte << d - FeldToleranz << d + FeldToleranz;
+        } else if (typ == TFeldTyp::Integer || typ == TFeldTyp::Boolean || (typ != TFeldTyp::Text && IstZahl(v))) {
+            teile << col + QStringLiteral(" = ?");
+            b.Werte << (typ == TFeldTyp::Boolean ? v : FeldWert(v, TFeldTyp::Integer));
+        } else {
+            teile << connection.FoldExpr(col) + QStringLiteral(" = ?");
+            b.Werte << FoldText(v.toString());
+        }
+    }
+    b.Text = teile.join(QStringLiteral(" AND "));
+    return b;
+}
+
+TTransaktion::TTransaktion(TZConnection& connection)
+    : m_connection(connection)
+{
+    m_connection.StartTransaction();
+}
+
+TTransaktion::~TTransaktion()
+{
+    if (!m_offen)
+        return;
+    try {
+        m_connection.Rollback();
+    } catch (const EDatabaseError&) {
+    }
+}
+
+void TTransaktion::Commit()
+{
+    m_connection.Commit();
+    m_offen = false;
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QHash>
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <exception>
+#include <type_traits>
+
+// The connection opened from the ADO-style connection string, conditions
+// built for it, and the transaction guard. Every value in a statement is a
+// bound parameter; identifiers are quoted by the driver.
+
+// A database error with the system's German text.
+class EDatabaseError : public std::exception {
+public:
+    explicit EDatabaseError(QString message);
+    const QString& Message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+enum class TDbDialekt { SQLite, PostgreSQL };
+
+// Tolerance for comparing floating-point field values.
+inline constexpr double FeldToleranz = 0.00001;
+
+// What a connection string names.
+struct TVerbindungsDaten {
+    TDbDialekt Dialekt = TDbDialekt::SQLite;
+    QString Datei;        // SQLite: absolute file path
+    QString Server;       // PostgreSQL: host name or socket folder
+    int Port = 0;
+    QString Datenbank;
+    QString Benutzer;
+    QString Optionen;     // further libpq options, "key=value;..."
+};
+
+// Parses "key=value;..." as ADO wrote it. Relative SQLite files are taken
+// against Home. Throws EDatabaseError for an unusable string.
+TVerbindungsDaten VerbindungsDatenLesen(const QString& connectionString, const QString& home);
+
+// A condition with '?' placeholders and its values in order.
+struct TSqlBedingung {
+    QString Text;
+    QVariantList Werte;
+    bool isEmpty() const { return Text.isEmpty(); }
+    bool operator==(const TSqlBedingung&) const = default;
+};
+
+// Folds a text for comparing ignoring case: A to Z and the other capitals
+// of Windows-1252.
+QString FoldText(const QString& text);
+// The SQL expression of a dialect that folds a text expression like FoldText.
+QString FoldExpr(TDbDialekt dialekt, const QString& sqlExpr);
+
+enum class TFeldTyp { Text, Integer, Float, Boolean, Datum, Sonstiges };
+
+// The field type of a column's value type.
+TFeldTyp FeldTypVon(QMetaType type);
+// A value in the field's own type; what does not convert stays as it is.
+QVariant FeldWert(const QVariant& v, TFeldTyp typ);
+// True for a value of a number type.
+bool IstZahl(const QVariant& v);
+
+class TZConnection {
+public:
+    TZConnection();
+    ~TZConnection();
+    TZConnection(const TZConnection&) = delete;
+    TZConnection& operator=(const TZConnection&) = delete;
+
+    QString Protocol;      // kept as the system sets it
+    QString HostName;
+    QString User;
+    QString Database;      // the connection string
+    QString HomeVerzeichnis;
+
+    void Connect();        // throws EDatabaseError
+    void Disconnect();
+    bool Connected() const;
+
+    TDbDialekt Dialekt() const { return m_daten.Dialekt; }
+    QSqlDatabase& Db() { return m_db; }
+
+    QString QuoteIdent(const QString& name) const;
+    // The SQL expression that folds a text expression like FoldText.
+    QString FoldExpr(const QString& sqlExpr) const;
+    // The table's stored column name for a name matched ignoring case;
+    // throws when the table has no such field.
+    QString FeldName(const QString& table, const QString& field) const;
+    QStringList FeldNamen(const QString& table) const;
+    TFeldTyp FeldTyp(const QString& table, const QString& field) const;
+    // Primary key columns of a table (empty when it has none).
+    QStringList Primaerschluessel(const QString& table) const;
+
+    // Runs a statement with bound values; throws EDatabaseError on failure.
+    QSqlQuery Ausfuehren(const QString& sql, const QVariantList& werte = {});
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_transaktion; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    TVerbindungsDaten m_daten;
+    bool m_transaktion = false;
+    const QSqlRecord& Felder(const QString& table) const;
+    mutable QHash<QString, QSqlRecord> m_feldCache; // columns per table, read once
+};
+
+// "field = value" for each pair, joined by AND: texts ignoring case,
+// numbers within FeldToleranz, a null value as IS NULL. Field names are
+// matched against the table's columns ignoring case.
+TSqlBedingung BedingungGleich(const TZConnection& connection, const QString& table,
+                              const QStringList& fields, const QVariantList& values);
+
+// One transaction on a connection for the life of a scope: begun when
+// made, rolled back when the scope is left without Commit (an error on
+// the way; a failing rollback then stays silent so the first error counts).
+class TTransaktion {
+public:
+    explicit TTransaktion(TZConnection& connection);
+    ~TTransaktion();
+    TTransaktion(const TTransaktion&) = delete;
+    TTransaktion& operator=(const TTransaktion&) = delete;
+
+    void Commit();
+
+private:
+    TZConnection& m_connection;
+    bool m_offen = true;
+};
+
+// Runs the steps as one transaction and hands back what they return.
+template <typename F>
+auto InTransaktion(TZConnection& connection, F&& schritte)
+{
+    TTransaktion t(connection);
+    if constexpr (std::is_void_v<decltype(schritte())>) {
+        schritte();
+        t.Commit();
+    } else {
+        auto ergebnis = schritte();
+        t.Commit();
+        return ergebnis;
+    }
+}
