@@ -256,10 +256,22 @@ bool TryStrToFloat(QStringView S, double& Value)
     }
     if (i != n)
         return false;
+    const char* const end = ascii.data() + ascii.size();
     double v = 0;
-    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size() || !std::isfinite(v))
+    const auto res = std::from_chars(ascii.data(), end, v);
+    if (res.ec == std::errc::result_out_of_range && res.ptr == end) {
+        // The 15 digits of the general format round the largest double up
+        // to "1,79769313486232E308": that text stands for the largest
+        // double, not for an overflow.
+        long double w = 0;
+        const auto wide = std::from_chars(ascii.data(), end, w);
+        if (wide.ec != std::errc() || wide.ptr != end || !(std::abs(w) > 1)
+            || !(std::abs(w) <= 1.79769313486232e308L))
+            return false;
+        v = std::copysign(std::numeric_limits<double>::max(), double(w < 0 ? -1 : 1));
+    } else if (res.ec != std::errc() || res.ptr != end || !std::isfinite(v)) {
         return false;
+    }
     Value = v;
     return true;
 }
@@ -299,8 +311,11 @@ bool TryStrToInt(QStringView S, int& Value)
             return false;
     }
     if (base == 16) {
-        // Hexadecimal covers the whole 32-bit pattern ($FFFFFFFF is -1).
+        // Hexadecimal covers the whole 32-bit pattern ($FFFFFFFF is -1);
+        // the negation of $80000000 has no 32-bit value.
         const int32_t bits = int32_t(uint32_t(v));
+        if (negative && bits == std::numeric_limits<int32_t>::min())
+            return false;
         Value = negative ? -bits : bits;
         return true;
     }

@@ -1,7 +1,9 @@
 #include "Allgemeines/MyGridModel.h"
 
+#include "Allgemeines/DebugLog.h"
 #include "Allgemeines/Lib.h"
 
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QSize>
 
@@ -774,55 +776,136 @@ void TMyGridModel::ChangeScale(int m, int d)
 
 // ---------------------------------------------------------------- binding
 
+QMetaProperty TMyGridModel::boundProperty(int dataCol, int dataRow, QObject*& object) const
+{
+    object = nullptr;
+    if (!OnPropertyValue)
+        return {};
+    QString name;
+    OnPropertyValue(dataCol, dataRow, object, name);
+    if (!object)
+        return {};
+    if (name.isEmpty())
+        name = m_cols[size_t(dataCol - 1)].FieldName;
+    const QMetaObject* meta = object->metaObject();
+    const int index = meta->indexOfProperty(name.toLatin1().constData());
+    if (index < 0) {
+        traceBinding(dataCol, dataRow, name, QStringLiteral("ist keine Eigenschaft von ")
+                                                 + QString::fromLatin1(meta->className()));
+        return {};
+    }
+    return meta->property(index);
+}
+
+QVariant TMyGridModel::propertyCellValue(int dataCol, int dataRow, const QMetaProperty& property,
+                                         const QVariant& value) const
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (property.isEnumType()) {
+        const QMetaEnum e = property.enumerator();
+        const int n = value.toInt();
+        const QByteArray key = e.isFlag() ? e.valueToKeys(n) : QByteArray(e.valueToKey(n));
+        return key.isEmpty() ? FormatIntText(dataCol, dataRow, n) : QString::fromLatin1(key);
+    }
+    if (value.metaType() == QMetaType::fromType<TCurrency>())
+        return FormatCurrencyText(dataCol, dataRow, value.value<TCurrency>().Value);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return CheckBoxCellValue(dataCol, dataRow, value.toBool());
+    case QMetaType::Double: case QMetaType::Float:
+        return FormatFloatText(dataCol, dataRow, value.toDouble());
+    default:
+        break;
+    }
+    if (isNumericType(value))
+        return FormatIntText(dataCol, dataRow, value.toLongLong());
+    return value;
+}
+
+// The cell's text as a value of the property's type; false when it does
+// not convert.
+bool TMyGridModel::cellPropertyValue(int dataCol, int dataRow, const QMetaProperty& property, QVariant& value) const
+{
+    const QString text = GetCellText(dataCol, dataRow);
+    const QString number = cutAtBlank(text.trimmed());
+    double x = 0;
+    const bool isNumber = number.isEmpty() || parseNumber(number, x);
+    if (property.isEnumType()) {
+        const QMetaEnum e = property.enumerator();
+        bool ok = false;
+        const QByteArray key = text.trimmed().toLatin1();
+        const int n = e.isFlag() ? e.keysToValue(key.constData(), &ok) : e.keyToValue(key.constData(), &ok);
+        value = n;
+        return ok;
+    }
+    const QMetaType type = property.metaType();
+    if (type == QMetaType::fromType<TCurrency>()) {
+        if (text == FormatCurrencyText(dataCol, dataRow, MoneyMissingMarker))
+            x = MoneyMissingMarker;
+        else if (!isNumber)
+            return false;
+        value = QVariant::fromValue(TCurrency{x});
+        return true;
+    }
+    switch (type.id()) {
+    case QMetaType::QString:
+        value = text;
+        return true;
+    case QMetaType::Bool:
+        value = GetCellChecked(dataCol, dataRow);
+        return true;
+    case QMetaType::Double: case QMetaType::Float:
+        value = x;
+        return isNumber;
+    default:
+        break;
+    }
+    if (isNumericType(QVariant(type))) {
+        const double r = std::nearbyint(x);
+        // Beyond 2^53 the number is no longer exact, and converting it could
+        // overflow the property's type.
+        if (!isNumber || !(std::abs(r) <= 9007199254740992.0))
+            return false;
+        value = qint64(r);
+        return value.convert(type) && value.toLongLong() == qint64(r);
+    }
+    value = text;
+    return value.convert(type);
+}
+
+void TMyGridModel::traceBinding(int dataCol, int dataRow, const QString& name, const QString& reason) const
+{
+    Log(QStringLiteral("Zellbindung Spalte %1, Zeile %2: ").arg(dataCol).arg(dataRow) + name + QLatin1Char(' ')
+        + reason);
+}
+
 QVariant TMyGridModel::loadBound(int dataCol, int dataRow, bool& bound) const
 {
     bound = false;
     QVariant result = CellValue(dataCol, dataRow);
-    if (OnPropertyValue) {
-        QObject* object = nullptr;
-        QString name;
-        OnPropertyValue(dataCol, dataRow, object, name);
-        if (object) {
-            if (name.isEmpty())
-                name = m_cols[size_t(dataCol - 1)].FieldName;
-            const QMetaObject* meta = object->metaObject();
-            const int pi = meta->indexOfProperty(name.toLatin1().constData());
-            const QVariant v = object->property(name.toLatin1().constData());
-            bound = true;
-            if (pi >= 0 && meta->property(pi).isEnumType()) {
-                result = QString::fromLatin1(meta->property(pi).enumerator().valueToKey(v.toInt()));
-            } else if (!v.isValid() || v.isNull()) {
-                result = QString();
-            } else {
-                switch (v.typeId()) {
-                case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
-                    result = FormatIntText(dataCol, dataRow, v.toLongLong());
-                    break;
-                case QMetaType::Double: case QMetaType::Float:
-                    result = FormatFloatText(dataCol, dataRow, v.toDouble());
-                    break;
-                case QMetaType::Bool:
-                    result = CheckBoxCellValue(dataCol, dataRow, v.toBool());
-                    break;
-                default:
-                    result = v;
-                }
-            }
-        }
+    QObject* object = nullptr;
+    const QMetaProperty property = boundProperty(dataCol, dataRow, object);
+    if (property.isValid()) {
+        bound = true;
+        result = propertyCellValue(dataCol, dataRow, property, property.read(object));
     }
     if (OnVariableValue) {
-        void* variable = nullptr;
-        int type = 0;
-        OnVariableValue(dataCol, dataRow, variable, type);
-        if (variable) {
+        TGridVariable v;
+        OnVariableValue(dataCol, dataRow, v);
+        if (v.IsBound()) {
             bound = true;
-            switch (type) {
+            const auto* i = std::get_if<int*>(&v.Address);
+            const auto* d = std::get_if<double*>(&v.Address);
+            const auto* b = std::get_if<bool*>(&v.Address);
+            const auto* s = std::get_if<QString*>(&v.Address);
+            switch (v.VariableType) {
             case 0: result = QString(); break;
-            case 3: result = FormatIntText(dataCol, dataRow, *static_cast<int*>(variable)); break;
-            case 5: result = FormatFloatText(dataCol, dataRow, *static_cast<double*>(variable)); break;
-            case 6: result = FormatCurrencyText(dataCol, dataRow, *static_cast<double*>(variable)); break;
-            case 11: result = CheckBoxCellValue(dataCol, dataRow, *static_cast<bool*>(variable)); break;
-            case 256: result = *static_cast<QString*>(variable); break;
+            case 3: if (i) result = FormatIntText(dataCol, dataRow, **i); break;
+            case 5: if (d) result = FormatFloatText(dataCol, dataRow, **d); break;
+            case 6: if (d) result = FormatCurrencyText(dataCol, dataRow, **d); break;
+            case 11: if (b) result = CheckBoxCellValue(dataCol, dataRow, **b); break;
+            case 256: if (s) result = **s; break;
             default: break;
             }
         }
@@ -832,43 +915,29 @@ QVariant TMyGridModel::loadBound(int dataCol, int dataRow, bool& bound) const
 
 void TMyGridModel::storeBound(int dataCol, int dataRow)
 {
-    if (OnPropertyValue) {
-        QObject* object = nullptr;
-        QString name;
-        OnPropertyValue(dataCol, dataRow, object, name);
-        if (object) {
-            if (name.isEmpty())
-                name = m_cols[size_t(dataCol - 1)].FieldName;
-            const QByteArray key = name.toLatin1();
-            const QVariant old = object->property(key.constData());
-            QVariant v = GetCellText(dataCol, dataRow);
-            switch (old.typeId()) {
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
-                v = GetCellInt(dataCol, dataRow);
-                break;
-            case QMetaType::Double: case QMetaType::Float:
-                v = GetCellFloat(dataCol, dataRow);
-                break;
-            case QMetaType::Bool:
-                v = GetCellChecked(dataCol, dataRow);
-                break;
-            default:
-                break;
-            }
-            object->setProperty(key.constData(), v);
-        }
+    QObject* object = nullptr;
+    const QMetaProperty property = boundProperty(dataCol, dataRow, object);
+    if (property.isValid()) {
+        const QString name = QString::fromLatin1(property.name());
+        QVariant value;
+        if (!property.isWritable())
+            traceBinding(dataCol, dataRow, name, QStringLiteral("ist schreibgeschützt"));
+        else if (!cellPropertyValue(dataCol, dataRow, property, value))
+            traceBinding(dataCol, dataRow, name, QStringLiteral("nimmt \"") + GetCellText(dataCol, dataRow)
+                                                     + QStringLiteral("\" nicht an"));
+        else if (!property.write(object, value))
+            traceBinding(dataCol, dataRow, name, QStringLiteral("wurde nicht geschrieben"));
     }
     if (OnVariableValue) {
-        void* variable = nullptr;
-        int type = 0;
-        OnVariableValue(dataCol, dataRow, variable, type);
-        if (variable) {
-            switch (type) {
-            case 3: *static_cast<int*>(variable) = GetCellInt(dataCol, dataRow); break;
-            case 5: *static_cast<double*>(variable) = GetCellFloat(dataCol, dataRow); break;
-            case 256: *static_cast<QString*>(variable) = GetCellText(dataCol, dataRow); break;
-            default: break;
-            }
+        TGridVariable v;
+        OnVariableValue(dataCol, dataRow, v);
+        if (v.IsBound()) {
+            if (auto* i = std::get_if<int*>(&v.Address); i && v.VariableType == 3)
+                **i = GetCellInt(dataCol, dataRow);
+            else if (auto* d = std::get_if<double*>(&v.Address); d && v.VariableType == 5)
+                **d = GetCellFloat(dataCol, dataRow);
+            else if (auto* s = std::get_if<QString*>(&v.Address); s && v.VariableType == 256)
+                **s = GetCellText(dataCol, dataRow);
         }
     }
 }

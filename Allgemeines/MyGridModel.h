@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <variant>
 #include <vector>
 
 // Cell store of the grid control: data columns and rows (1-based, stable)
@@ -29,6 +31,31 @@ enum class TSortPicture { spNone, spUp, spDown, spBullet };
 
 // The money value that marks a missing price.
 constexpr double MoneyMissingMarker = 1e14;
+
+// Money in a property bound to a cell: a type of its own, so that the cell
+// shows and reads it as money.
+struct TCurrency {
+    double Value = 0;
+
+    bool operator==(const TCurrency&) const = default;
+};
+Q_DECLARE_METATYPE(TCurrency)
+
+// A variable a cell is bound to and the type code of the binding: 0 (the
+// cell shows empty), 3 integer, 5 double, 6 currency (money in a double),
+// 11 Boolean, 256 string. An address whose type does not fit the code is
+// not used.
+struct TGridVariable {
+    std::variant<std::monostate, int*, double*, bool*, QString*> Address;
+    int VariableType = 0;
+
+    static TGridVariable Integer(int& v) { return {&v, 3}; }
+    static TGridVariable Float(double& v) { return {&v, 5}; }
+    static TGridVariable Currency(double& v) { return {&v, 6}; }
+    static TGridVariable Boolean(bool& v) { return {&v, 11}; }
+    static TGridVariable String(QString& v) { return {&v, 256}; }
+    bool IsBound() const { return !std::holds_alternative<std::monostate>(Address); }
+};
 
 struct TMyGridColumn {
     QString FieldName;
@@ -151,8 +178,11 @@ public:
     // A row is about to be deleted (data row before the deletion).
     std::function<void(int dataRow)> OnDeleteRow;
     std::function<void(int oldCount, int newCount)> OnRowCountChanged;
+    // Binds a cell to a Q_PROPERTY of an object; an empty name means the
+    // column's FieldName. The cell shows the property and edits write it.
     std::function<void(int dataCol, int dataRow, QObject*& object, QString& propertyName)> OnPropertyValue;
-    std::function<void(int dataCol, int dataRow, void*& variable, int& variableType)> OnVariableValue;
+    // Binds a cell to a variable; asked after OnPropertyValue.
+    std::function<void(int dataCol, int dataRow, TGridVariable& variable)> OnVariableValue;
 
     // Qt model
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -184,6 +214,11 @@ private:
     QVariant loadBound(int dataCol, int dataRow, bool& bound) const;
     bool isCheckedValue(int dataCol, const QVariant& value) const;
     void storeBound(int dataCol, int dataRow);
+    // The bound property of a cell; invalid (and traced) when there is none.
+    QMetaProperty boundProperty(int dataCol, int dataRow, QObject*& object) const;
+    QVariant propertyCellValue(int dataCol, int dataRow, const QMetaProperty& property, const QVariant& value) const;
+    bool cellPropertyValue(int dataCol, int dataRow, const QMetaProperty& property, QVariant& value) const;
+    void traceBinding(int dataCol, int dataRow, const QString& name, const QString& reason) const;
 
     std::vector<RowData> m_rows;        // by data row - 1
     std::vector<TMyGridColumn> m_cols;  // by data column - 1

@@ -149,6 +149,9 @@ double DateTimeToValue(const QDateTime& dateTime)
 
 QDateTime ValueToDateTime(double value)
 {
+    // Far beyond any date, and a day count that no 64-bit integer holds.
+    if (!(std::abs(value) <= 1e12))
+        return QDateTime();
     const double days = std::trunc(value);
     const double fraction = std::abs(value - days);
     const QDate date = BaseDate.addDays(qint64(days));

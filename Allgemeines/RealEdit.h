@@ -27,6 +27,7 @@ bool EvaluateLeftToRight(const QString& text, double& result);
 
 // Dates as day numbers since 30.12.1899, with the time as the fraction.
 double DateTimeToValue(const QDateTime& dateTime);
+// Invalid for a value beyond 1e12 days either way (or not a number).
 QDateTime ValueToDateTime(double value);
 // Formats a day number with a date pattern such as "dd.mm.yyyy hh:nn".
 QString FormatDateTimeValue(const QString& pattern, double value);

@@ -7,6 +7,11 @@
 // Shared plan types of the whole system: the order's cutting plans.
 // All lengths are millimetres.
 
+// Two lengths closer than this are equal. Far below anything a saw can cut,
+// far above the rounding of sums and differences of lengths in doubles:
+// 100 - 47.2 - 27.3 - 25.5 is about -3.6e-15, not 0.
+constexpr double LaengenToleranz = 1e-6;
+
 // Material and bar data of one cutting plan (fields in stored order).
 struct TMaterialDaten {
     QString Material;

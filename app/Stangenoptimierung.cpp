@@ -207,15 +207,16 @@ struct TStangenoptimierung::TSuche {
         return w < 1 ? 1 : w;
     }
 
-    // How many pieces of more than half the bar can follow piece k in r2.
-    // Each needs more than half the bar, unless a negative kerf gives room
-    // back; negative trims may leave room for more than one.
+    // How many pieces of more than half the bar can follow piece k in r2
+    // (and the length tolerance). Each needs more than half the bar, unless
+    // a negative kerf gives room back; negative trims may leave room for
+    // more than one.
     double langeTeileMoeglich(int k, double r2) const
     {
         const double vorrat = langAb[k];
         if (kerf < 0)
             return vorrat;
-        return std::min(vorrat, std::floor(2 * std::max(r2, 0.0) / stange + 1e-6));
+        return std::min(vorrat, std::floor(2 * std::max(r2 + LaengenToleranz, 0.0) / stange + 1e-6));
     }
 
     // True when the level with this best sum and rest has to stop.
@@ -225,7 +226,7 @@ struct TStangenoptimierung::TSuche {
         if (vergangen < zeitgrenze)
             return false;
         zeitErreicht = true;
-        if (besteSumme / rest * 100 > 95)
+        if (MehrAls95Prozent(besteSumme, rest))
             return true;
         if (vergangen > abbruchgrenze) {
             o.trace(QStringLiteral("TIMEOUT ABBRUCH"));
@@ -259,7 +260,7 @@ struct TStangenoptimierung::TSuche {
             if (mitFilter && !o.Filter(idx[k], pfad))
                 continue;
             const double neu = rest - len[k];
-            if (neu < 0) {
+            if (!RestReicht(neu)) {
                 meldArt = MeldungsArt::ZuLang;
                 meldK = k;
                 continue;
@@ -267,8 +268,10 @@ struct TStangenoptimierung::TSuche {
             const double r2 = neu - kerf;
             bool gesucht = true;
             if (beste >= 0) {
-                // The pieces after k fill at most r2 (with a kerf of 0 or more).
-                const double fuellung = kerf >= 0 ? std::min(std::max(r2, 0.0), kapazitaet[k]) : kapazitaet[k];
+                // The pieces after k fill at most r2 and the length tolerance
+                // (with a kerf of 0 or more).
+                const double fuellung =
+                    kerf >= 0 ? std::min(std::max(r2 + LaengenToleranz, 0.0), kapazitaet[k]) : kapazitaet[k];
                 const double schranke =
                     (len[k] + fuellung) / stange * 100 + bonus[k] + 20.0 * langeTeileMoeglich(k, r2);
                 if (std::max(schranke + kWertRand, 1.0) <= besterWert) {
@@ -316,7 +319,7 @@ struct TStangenoptimierung::TSuche {
         const int m = int(idx.size());
         for (;;) {
             const double neu = rest - len[k];
-            if (neu < 0)
+            if (!RestReicht(neu))
                 return zuLangText(o.Auftrag[idx[k]].Zeile);
             rest = neu - kerf;
             --anzahl;
@@ -373,7 +376,7 @@ struct TStangenoptimierung::TSuche {
             if (o.ProgressBar)
                 o.ProgressBar(idx[0] + 1, int(o.Auftrag.size()));
             const double neu = nutzbar - len[0];
-            if (neu < 0) {
+            if (!RestReicht(neu)) {
                 meldArt = MeldungsArt::ZuLang;
                 meldK = 0;
                 o.trace(QStringLiteral("KEINE OPTIMIERUNG"));
@@ -579,7 +582,7 @@ bool TStangenoptimierung::Optimieren(const QString& Material, TGroessenliste& Gr
                     continue;
                 const double sl = Daten.Stangenlaenge;
                 const bool akzeptabel = !plan.Teile.empty()
-                                        && (g.MinAusnutzung == 0 || plan.Summe / sl * 100 >= g.MinAusnutzung)
+                                        && (g.MinAusnutzung == 0 || !UnterMindestAusnutzung(plan.Summe, sl, g.MinAusnutzung))
                                         && (!Akzeptieren || Akzeptieren(plan));
                 const QString zeile = QStringLiteral("Länge=") + f3(sl / 1000) + QStringLiteral("m   Rest=")
                                       + f3((sl - plan.Summe) / 1000) + QStringLiteral("m Ausnutzung=")

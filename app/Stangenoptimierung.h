@@ -60,6 +60,23 @@ struct TGesamtErgebnisEintrag {
 
 using TGesamtErgebnis = std::vector<TGesamtErgebnisEintrag>;
 
+// Length comparisons of the search, each within LaengenToleranz.
+// A piece fits when the rest after it is not below 0.
+inline bool RestReicht(double RestNachTeil)
+{
+    return RestNachTeil >= -LaengenToleranz;
+}
+// The rule of the time limit: a plan covers more than 95 % of the rest.
+inline bool MehrAls95Prozent(double Summe, double Rest)
+{
+    return Summe > Rest * 0.95 + LaengenToleranz;
+}
+// A plan uses less of the bar than the minimum utilisation in percent.
+inline bool UnterMindestAusnutzung(double Summe, double Stangenlaenge, double Prozent)
+{
+    return Summe < Stangenlaenge * Prozent / 100 - LaengenToleranz;
+}
+
 // Counters of the single-bar searches since the last reset.
 struct TSuchStatistik {
     std::int64_t Suchen = 0;            // single-bar searches run

@@ -246,7 +246,7 @@ void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& 
             indizes << QString::number(i);
         }
         const double rest = r.Daten.Stangenlaenge - r.Daten.Anschnitt1 - r.Daten.Anschnitt2 - genutzt;
-        if (rest >= r.Daten.MindestRestlaenge && rest > 0)
+        if (rest >= r.Daten.MindestRestlaenge - LaengenToleranz && rest > LaengenToleranz)
             r.Teile.push_back(TOptimiertesTeil{0, 0, rest});
         Log(QStringLiteral("MATERIAL=") + r.Daten.Material, r.Daten.Stangenlaenge, indizes.join(QLatin1Char(' ')));
         Globals().OptimierungsErgebnisse.push_back(r);

@@ -10,7 +10,6 @@
 #include "app/VerarbeitungStammdaten.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -27,11 +26,6 @@ QString materialName(int i)
     return QStringLiteral("%1%2").arg(i % 2 ? QStringLiteral("KVH") : QStringLiteral("BSH")).arg(i, 5, 10, QLatin1Char('0'));
 }
 
-QString schemaPfad()
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../scripts/db"));
-}
-
 // One filled database per backend, made on first use.
 std::map<dbtest::Backend, std::unique_ptr<dbtest::TestDatenbank>> datenbanken;
 
@@ -39,7 +33,7 @@ dbtest::TestDatenbank& datenbank(dbtest::Backend backend)
 {
     auto& db = datenbanken[backend];
     if (!db) {
-        db = std::make_unique<dbtest::TestDatenbank>(backend, schemaPfad());
+        db = std::make_unique<dbtest::TestDatenbank>(backend, schemaOrdner());
         auto c = db->verbinden();
         c->StartTransaction();
         for (int i = 0; i < Materialien; ++i)

@@ -225,5 +225,6 @@ int EtikettVorschauHoehe(const QString& HoeheMm)
     const double mm = StrToFloatTolerant(HoeheMm, 0.0);
     if (!(mm > 10))
         return -1;
-    return int(std::min<int64_t>(RoundInt64(mm * 3.78) + 4, 257));
+    // Saturated before the 4 pixels are added: "9E99" stays in range.
+    return int(std::min<int64_t>(RoundInt64(mm * 3.78), 257 - 4) + 4);
 }

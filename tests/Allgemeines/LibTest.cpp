@@ -76,6 +76,9 @@ TEST(LibParse, StrToIntTolerant)
         {u"-2147483648", 0, std::numeric_limits<int>::min()},
         {u"2147483648", 5, 5},
         {u"$FFFFFFFF", 0, -1},
+        {u"$80000000", 0, std::numeric_limits<int>::min()},
+        {u"-$7FFFFFF0", 0, -2147483632},
+        {u"-$80000000", 5, 5},   // its negation has no 32-bit value
         {u"$1G", 5, 5},          // hex text keeps its trailing characters
         {u"0x10", 0, 16},
         {u"Stk", 5, 5},
@@ -83,6 +86,32 @@ TEST(LibParse, StrToIntTolerant)
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(u(c.text)));
         EXPECT_EQ(StrToIntTolerant(u(c.text), c.def), c.want);
+    }
+}
+
+TEST(LibParse, LargestNumbersReadBack)
+{
+    // Written with 15 digits the largest double rounds up beyond itself.
+    for (const double x : {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()}) {
+        for (const QString& text : {FloatToStrGeneral(x), FormatNumber(x, 3, false), VarToStrDefault(x, QString())}) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_EQ(StrToFloatTolerant(text, 0), x);
+        }
+    }
+    EXPECT_EQ(FloatToStrGeneral(std::numeric_limits<double>::max()), u"1,79769313486232E308");
+    const struct {
+        const char16_t* text;
+        double want;
+    } cases[] = {
+        {u"1,7976931348623157E308", std::numeric_limits<double>::max()},
+        {u"-1,79769313486232E308", std::numeric_limits<double>::lowest()},
+        {u"1,79769313486233E308", 9},   // beyond the rounding: out of range
+        {u"1,8E308", 9},
+        {u"1E-400", 9},                 // too small stays refused too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(u(c.text)));
+        EXPECT_EQ(StrToFloatTolerant(u(c.text), 9), c.want);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Allgemeines/MyGridModel.h"
 
+#include "Allgemeines/DebugLog.h"
 #include "Allgemeines/GridTestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using gridtest::blockSelection;
@@ -473,39 +475,248 @@ TEST(MyGridModel, ChangeScale)
 namespace {
 class Bound : public QObject {
     Q_OBJECT
+public:
+    enum class Art { Kantholz, Brett, Latte };
+    Q_ENUM(Art)
+
+private:
     Q_PROPERTY(double Laenge MEMBER m_laenge)
     Q_PROPERTY(int Anzahl MEMBER m_anzahl)
+    Q_PROPERTY(TCurrency Preis MEMBER m_preis)
+    Q_PROPERTY(bool Gesperrt MEMBER m_gesperrt)
+    Q_PROPERTY(QString Text MEMBER m_text)
+    Q_PROPERTY(Art Sorte MEMBER m_sorte)
+    Q_PROPERTY(int Nummer READ nummer)
+
 public:
+    int nummer() const { return 17; }
+
     double m_laenge = 2.5;
-    int m_anzahl = 0;
+    int m_anzahl = 3;
+    TCurrency m_preis{1234.5};
+    bool m_gesperrt = true;
+    QString m_text = QStringLiteral("Pfette");
+    Art m_sorte = Art::Brett;
+};
+
+struct TraceWindow : TTraceWindow {
+    QStringList* lines;
+    explicit TraceWindow(QStringList* l) : lines(l) {}
+    void Show() override {}
+    bool IsVisible() const override { return true; }
+    bool WasClosed() const override { return false; }
+    void Close() override {}
+    void AddLine(const QString& line) override { lines->append(line); }
+    bool TakeScrollLock() override { return false; }
+};
+
+// A one-cell grid bound to a property of an object, with the trace lines
+// collected.
+class Binding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetTrace();
+        SetTraceWindowFactory([this] { return std::make_unique<TraceWindow>(&trace); });
+        SetDebugEnvironment({[] { return true; }, [] { return true; }, [] { return QStringLiteral("quorva"); }});
+        g.SetCols(1);
+        g.SetRows(1);
+        g.Col(1).CheckBoxValues = QStringLiteral("J|N");
+    }
+    void TearDown() override
+    {
+        ResetTrace();
+        SetTraceWindowFactory({});
+        SetDebugEnvironment({});
+    }
+    // The cell shows property name of the object; an empty name takes the
+    // column's field name.
+    void bind(const char* name, const QString& mask = QString(), const char* fieldName = "")
+    {
+        g.Col(1).MaskName = mask;
+        g.Col(1).FieldName = QString::fromLatin1(fieldName);
+        const QString n = QString::fromLatin1(name);
+        g.OnPropertyValue = [this, n](int, int, QObject*& o, QString& propertyName) {
+            o = &object;
+            propertyName = n;
+        };
+    }
+    QString shown() const { return g.data(g.index(0, 0)).toString(); }
+    void type(const QString& text) { g.setData(g.index(0, 0), text); }
+
+    TMyGridModel g;
+    Bound object;
+    QStringList trace;
 };
 } // namespace
 
-TEST(MyGridModel, PropertyAndVariableBinding)
+TEST_F(Binding, PropertiesLoadThroughTheCellFormats)
 {
-    TMyGridModel g;
-    g.SetCols(2);
-    g.SetRows(1);
-    g.Col(1).MaskName = QStringLiteral("%0.3f m");
-    g.Col(1).FieldName = QStringLiteral("Laenge");
-    Bound object;
-    QString name = QStringLiteral("initial");
-    g.OnPropertyValue = [&](int c, int, QObject*& o, QString&) {
-        if (c == 1)
-            o = &object;
+    const struct {
+        const char* name;
+        QString mask;
+        const char* fieldName;
+        QString shown;
+    } cases[] = {
+        {"Laenge", QStringLiteral("%0.3f m"), "", QStringLiteral("2,500 m")},
+        {"Laenge", QString(), "", QStringLiteral("2,5")},
+        {"Anzahl", QStringLiteral("%d Stk"), "", QStringLiteral("3 Stk")},
+        {"Preis", QStringLiteral("%0.3f m"), "", QStringLiteral("1.234,50 €")},
+        {"Gesperrt", QString(), "", QStringLiteral("J")},
+        {"Text", QString(), "", QStringLiteral("Pfette")},
+        {"Sorte", QString(), "", QStringLiteral("Brett")},
+        {"Nummer", QString(), "", QStringLiteral("17")},
+        {"", QStringLiteral("%0.3f m"), "Laenge", QStringLiteral("2,500 m")},
     };
-    g.OnVariableValue = [&](int c, int, void*& v, int& type) {
-        if (c == 2) {
-            v = &name;
-            type = 256;
-        }
-    };
-    EXPECT_EQ(g.data(g.index(0, 0)).toString(), QStringLiteral("2,500 m"));
-    EXPECT_EQ(g.data(g.index(0, 1)).toString(), QStringLiteral("initial"));
-    g.setData(g.index(0, 0), QStringLiteral("4,25"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name[0] ? c.name : c.fieldName);
+        bind(c.name, c.mask, c.fieldName);
+        EXPECT_EQ(shown(), c.shown);
+    }
+    object.m_preis = TCurrency{MoneyMissingMarker};
+    bind("Preis");
+    EXPECT_EQ(shown(), QStringLiteral("---,-- €"));
+    object.m_gesperrt = false;
+    bind("Gesperrt");
+    EXPECT_EQ(shown(), QStringLiteral("N"));
+    EXPECT_TRUE(trace.isEmpty()) << trace.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Binding, EditsStoreTheTextConvertedToThePropertyType)
+{
+    type(QStringLiteral("alt"));
+    bind("Laenge", QStringLiteral("%0.3f m"));
+    type(QStringLiteral("4,25"));
     EXPECT_DOUBLE_EQ(object.m_laenge, 4.25);
-    g.setData(g.index(0, 1), QStringLiteral("neu"));
-    EXPECT_EQ(name, QStringLiteral("neu"));
+    bind("Anzahl");
+    type(QStringLiteral("7 Stück"));
+    EXPECT_EQ(object.m_anzahl, 7);
+    bind("Preis");
+    type(QStringLiteral("1.250,75 €"));
+    EXPECT_EQ(object.m_preis, TCurrency{1250.75});
+    type(QStringLiteral("---,-- €"));
+    EXPECT_EQ(object.m_preis, TCurrency{MoneyMissingMarker});
+    bind("Gesperrt");
+    type(QStringLiteral("N"));
+    EXPECT_FALSE(object.m_gesperrt);
+    type(QStringLiteral("J"));
+    EXPECT_TRUE(object.m_gesperrt);
+    bind("Text");
+    type(QStringLiteral("Sparren "));
+    EXPECT_EQ(object.m_text, QStringLiteral("Sparren"));
+    bind("Sorte");
+    type(QStringLiteral("Latte"));
+    EXPECT_EQ(object.m_sorte, Bound::Art::Latte);
+    bind("", QString(), "Anzahl");
+    type(QStringLiteral("12"));
+    EXPECT_EQ(object.m_anzahl, 12);
+    EXPECT_TRUE(trace.isEmpty()) << trace.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Binding, BadBindingsKeepTheValuesAndLeaveATraceLine)
+{
+    const struct {
+        const char* name;
+        QString typed;
+        QString traceLine;
+    } cases[] = {
+        {"Farbe", QStringLiteral("rot"), QStringLiteral("Zellbindung Spalte 1, Zeile 1: Farbe ist keine Eigenschaft von ")},
+        {"Nummer", QStringLiteral("18"), QStringLiteral("Zellbindung Spalte 1, Zeile 1: Nummer ist schreibgeschützt")},
+        {"Anzahl", QStringLiteral("viele"), QStringLiteral("Zellbindung Spalte 1, Zeile 1: Anzahl nimmt \"viele\" nicht an")},
+        {"Anzahl", QStringLiteral("1e30"), QStringLiteral("Zellbindung Spalte 1, Zeile 1: Anzahl nimmt \"1e30\" nicht an")},
+        {"Laenge", QStringLiteral("lang"), QStringLiteral("Zellbindung Spalte 1, Zeile 1: Laenge nimmt \"lang\" nicht an")},
+        {"Preis", QStringLiteral("teuer"), QStringLiteral("Zellbindung Spalte 1, Zeile 1: Preis nimmt \"teuer\" nicht an")},
+        {"Sorte", QStringLiteral("Bohle"), QStringLiteral("Zellbindung Spalte 1, Zeile 1: Sorte nimmt \"Bohle\" nicht an")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        g.OnPropertyValue = nullptr;
+        g.SetCellText(1, 1, QStringLiteral("eigen"));
+        bind(c.name);
+        // An unknown property leaves the cell its own value.
+        if (QByteArray(c.name) == "Farbe") {
+            EXPECT_EQ(shown(), QStringLiteral("eigen"));
+        }
+        type(c.typed);
+        EXPECT_TRUE(std::any_of(trace.cbegin(), trace.cend(),
+                                [&c](const QString& line) { return line.startsWith(c.traceLine); }))
+            << trace.join(QLatin1Char('|')).toStdString();
+        EXPECT_DOUBLE_EQ(object.m_laenge, 2.5);
+        EXPECT_EQ(object.m_anzahl, 3);
+        EXPECT_EQ(object.m_preis, TCurrency{1234.5});
+        EXPECT_EQ(object.m_sorte, Bound::Art::Brett);
+    }
+}
+
+TEST_F(Binding, VariablesByTypeCode)
+{
+    int n = 42;
+    double x = 2.5;
+    double geld = 99.5;
+    bool b = true;
+    QString s = QStringLiteral("Pfette");
+    const struct {
+        const char* name;
+        TGridVariable variable;
+        QString mask;
+        QString shown;
+    } loads[] = {
+        {"0", TGridVariable{&n, 0}, QString(), QString()},
+        {"3", TGridVariable::Integer(n), QStringLiteral("%d Stk"), QStringLiteral("42 Stk")},
+        {"5", TGridVariable::Float(x), QStringLiteral("%0.3f m"), QStringLiteral("2,500 m")},
+        {"6", TGridVariable::Currency(geld), QString(), QStringLiteral("99,50 €")},
+        {"11", TGridVariable::Boolean(b), QString(), QStringLiteral("J")},
+        {"256", TGridVariable::String(s), QString(), QStringLiteral("Pfette")},
+        {"code 5 on an int", TGridVariable{&n, 5}, QString(), QStringLiteral("eigen")},
+        {"unknown code", TGridVariable{&n, 7}, QString(), QStringLiteral("eigen")},
+        {"unbound", TGridVariable{}, QString(), QStringLiteral("eigen")},
+    };
+    for (const auto& c : loads) {
+        SCOPED_TRACE(c.name);
+        g.SetCellText(1, 1, QStringLiteral("eigen"));
+        g.Col(1).MaskName = c.mask;
+        g.OnVariableValue = [&c](int, int, TGridVariable& v) { v = c.variable; };
+        EXPECT_EQ(shown(), c.shown);
+    }
+
+    // On store codes 3, 5 and 256 receive the cell; 6 and 11 nothing.
+    g.Col(1).MaskName.clear();
+    TGridVariable gebunden;
+    g.OnVariableValue = [&gebunden](int, int, TGridVariable& v) { v = gebunden; };
+    gebunden = TGridVariable::Integer(n);
+    type(QStringLiteral("7 Stück"));
+    EXPECT_EQ(n, 7);
+    gebunden = TGridVariable::Float(x);
+    type(QStringLiteral("12,5 m"));
+    EXPECT_DOUBLE_EQ(x, 12.5);
+    gebunden = TGridVariable::String(s);
+    type(QStringLiteral("Sparren"));
+    EXPECT_EQ(s, QStringLiteral("Sparren"));
+    gebunden = TGridVariable::Currency(geld);
+    type(QStringLiteral("5,00"));
+    EXPECT_DOUBLE_EQ(geld, 99.5);
+    gebunden = TGridVariable::Boolean(b);
+    type(QStringLiteral("N"));
+    EXPECT_TRUE(b);
+    gebunden = TGridVariable{&n, 5};
+    type(QStringLiteral("8"));
+    EXPECT_EQ(n, 7);
+}
+
+TEST_F(Binding, PropertyFirstThenVariableOnOneCell)
+{
+    QString s = QStringLiteral("Variable");
+    bind("Text");
+    g.OnVariableValue = [&s](int, int, TGridVariable& v) { v = TGridVariable::String(s); };
+    EXPECT_EQ(shown(), QStringLiteral("Variable"));
+    type(QStringLiteral("beide"));
+    EXPECT_EQ(object.m_text, QStringLiteral("beide"));
+    EXPECT_EQ(s, QStringLiteral("beide"));
+    // The variable is asked only after the property: a code of 0 empties
+    // what the property showed.
+    g.OnVariableValue = [&s](int, int, TGridVariable& v) { v = TGridVariable{&s, 0}; };
+    EXPECT_EQ(shown(), QString());
 }
 
 TEST(MyGridModel, BoundCheckCellsShowTheBoundValue)
@@ -514,10 +725,7 @@ TEST(MyGridModel, BoundCheckCellsShowTheBoundValue)
     oneCheckCell(g, QStringLiteral("J|N"));
     g.SetCellChecked(1, 1, true);
     bool flag = false;
-    g.OnVariableValue = [&](int, int, void*& v, int& type) {
-        v = &flag;
-        type = 11;
-    };
+    g.OnVariableValue = [&](int, int, TGridVariable& v) { v = TGridVariable::Boolean(flag); };
     EXPECT_EQ(g.data(g.index(0, 0), Qt::CheckStateRole), QVariant(Qt::Unchecked));
     flag = true;
     g.SetCellChecked(1, 1, false);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(RealEdit, CalculatesFromLeftToRight)
 {
     const std::pair<const char*, double> cases[] = {
@@ -74,6 +76,18 @@ TEST(RealEdit, DateTexts)
     f.FormatReal = TRealFormat::fDateTime;
     f.FormatSize = QStringLiteral("dd.mm.yyyy");
     EXPECT_EQ(RealEditValue(f, QStringLiteral("kein Datum")), 0);
+}
+
+TEST(RealEdit, DayCountsBeyondAnyDateGiveNoDate)
+{
+    const double cases[] = {1e300, -1e300, 9.3e18, -9.3e18, 1.000001e12, std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : cases) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(ValueToDateTime(value).isValid());
+        EXPECT_EQ(FormatDateTimeValue(QStringLiteral("dd.mm.yyyy"), value), QString());
+    }
+    EXPECT_EQ(ValueToDateTime(45000.25), QDateTime(QDate(2023, 3, 15), QTime(6, 0)));
 }
 
 TEST(RealEdit, MissingPriceReadsBackAsTheMarker)

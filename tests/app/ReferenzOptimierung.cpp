@@ -98,7 +98,7 @@ private:
             found = true;
             const std::int64_t vergangen = jetzt() - m_startzeit;
             if (vergangen >= m_zeitgrenze) {
-                if (Plan.Summe / Rest * 100 > 95)
+                if (MehrAls95Prozent(Plan.Summe, Rest))
                     return found;
                 if (vergangen > m_abbruchgrenze) {
                     m_e.Trace.append(QStringLiteral("TIMEOUT ABBRUCH"));
@@ -114,7 +114,7 @@ private:
     {
         const TOptimierungsAuftragsRecord& r = m_o.Auftrag[std::size_t(i)];
         double neuerRest = Rest - r.Laenge;
-        if (neuerRest < 0) {
+        if (!RestReicht(neuerRest)) {
             m_e.Meldung = QStringLiteral("Teil ") + QString::number(r.Zeile) + QStringLiteral(" ist zu lang");
             return false;
         }
@@ -205,7 +205,7 @@ bool Optimieren(TStangenoptimierung& o, const QString& Material, TGroessenliste&
                 const TErgebnis& plan = s.Plan;
                 const double sl = o.Daten.Stangenlaenge;
                 bool ok = !plan.Teile.empty();
-                if (ok && g.MinAusnutzung != 0 && plan.Summe / sl * 100 < g.MinAusnutzung)
+                if (ok && g.MinAusnutzung != 0 && UnterMindestAusnutzung(plan.Summe, sl, g.MinAusnutzung))
                     ok = false;
                 if (ok && o.Akzeptieren && !o.Akzeptieren(plan))
                     ok = false;

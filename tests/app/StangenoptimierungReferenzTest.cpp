@@ -353,4 +353,39 @@ TEST(StangenoptimierungReferenz, NegativeAnschnitteUndSchnittstaerken)
     }
 }
 
+// Lengths with one decimal on a bar of 100 mm, in triples that fill the bar
+// exactly in decimal (with the kerfs): the rests computed in doubles miss 0
+// by a few units in the last place, and the plans still agree.
+TEST(StangenoptimierungReferenz, DezimaleLaengenDieDieStangeFuellen)
+{
+    for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937_64 rng(seed * 13);
+        const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+        TStangenoptimierung o;
+        o.Uhr = [] { return std::int64_t(0); };
+        // Tenths of a millimetre.
+        const int kerf = zahl(0, 2);
+        const int tripel = zahl(1, 3);
+        int zeile = 0;
+        for (int i = 0; i < tripel; ++i) {
+            const int a = zahl(100, 600);
+            const int b = zahl(100, 600);
+            const int c = 1000 - 2 * kerf - a - b;
+            for (const int l : {a, b, c})
+                if (l > 0)
+                    o.AuftragHinzufuegen({++zeile, zahl(1, 3), l / 10.0, kMaterial});
+        }
+        o.AuftragSortieren();
+        o.Daten.Stangenlaenge = 100;
+        o.Daten.Schnittstaerke = kerf / 10.0;
+        TBestand bestand;
+        o.BestandFuerMaterial(kMaterial, bestand);
+
+        stangeVergleichen(o, bestand);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -441,6 +442,50 @@ TEST(Stangenoptimierung, FilterBegrenztTeileProStange)
     EXPECT_EQ(gesamt[1].Plan.Teile, (IntegerArray{0, 1}));
     ASSERT_FALSE(aufrufe.empty());
     EXPECT_EQ(aufrufe.front(), (std::pair<int, IntegerArray>{0, {0}}));
+}
+
+// Pieces that fill a bar exactly in decimal take one bar whatever order the
+// rows have, although the rest computed in doubles can come out a few units
+// in the last place below 0; a piece 0,001 mm too long still does not fit.
+TEST(Stangenoptimierung, TeileDieDieStangeGenauFuellen)
+{
+    // Metres as typed, times 1000, plus an oversize of 5 mm.
+    const auto meter = [](const char* text) { return StrToFloatTolerant(QString::fromLatin1(text)) * 1000 + 5; };
+    struct Fall {
+        const char* name;
+        std::vector<double> laengen;
+        double stange;
+        double anschnitt;
+        double kerf;
+        std::size_t stangen;
+    };
+    const Fall faelle[] = {
+        {"47,2 + 27,3 + 25,5", {47.2, 27.3, 25.5}, 100, 0, 0, 1},
+        {"33,4 + 33,4 + 33,2", {33.4, 33.2, 33.4}, 100, 0, 0, 1},
+        {"Meter mit Anschnitt und Schnitt", {meter("3,245"), meter("2,015"), meter("0,697")}, 6000, 10, 4, 1},
+        {"0,001 mm zu lang", {47.2, 27.3, 25.501}, 100, 0, 0, 2},
+    };
+    for (const Fall& f : faelle) {
+        std::vector<int> reihenfolge = {0, 1, 2};
+        do {
+            SCOPED_TRACE(testing::Message() << f.name << ", Zeilen " << reihenfolge[0] << reihenfolge[1]
+                                            << reihenfolge[2]);
+            std::vector<Teil> teile;
+            for (const int i : reihenfolge)
+                teile.push_back({i + 1, 1, f.laengen[std::size_t(i)]});
+            Optimierer t(teile, f.anschnitt, f.kerf);
+            TGroessenliste groessen = {neueStange(f.stange, 99999)};
+            TGesamtErgebnis gesamt;
+            ASSERT_TRUE(t.o.Optimieren(kKvh, groessen, gesamt));
+            ASSERT_EQ(gesamt.size(), f.stangen);
+            if (f.stangen == 1) {
+                EXPECT_EQ(gesamt[0].Anzahl, 1);
+                EXPECT_EQ(gesamt[0].Plan.Teile.size(), 3u);
+            } else {
+                EXPECT_EQ(gesamt[0].Plan.Teile.size() + gesamt[1].Plan.Teile.size(), 3u);
+            }
+        } while (std::next_permutation(reihenfolge.begin(), reihenfolge.end()));
+    }
 }
 
 } // namespace

@@ -536,6 +536,71 @@ TEST_P(Optimierung, ResultConversionAddsRemnantFromTheMinimum)
     }
 }
 
+TEST_P(Optimierung, PiecesTypedInMetresFillABarToTheMillimetre)
+{
+    // Trims 10 + 10 mm, kerf 4 mm, oversize 5 mm: 3250 + 4 + 2020 + 4 + 702
+    // fill the 5980 mm between the trims exactly.
+    material("KVH1012", "KVH", 1.0, 1.0, 4, 0.5);
+    laenge("KVH1012", 6, 5);
+    ASSERT_TRUE(StammdatenOeffnen());
+    zeile(1, QStringLiteral("1"), QStringLiteral("2,015"), QStringLiteral("KVH1012"));
+    zeile(2, QStringLiteral("1"), QStringLiteral("3,245"), QStringLiteral("KVH1012"));
+    zeile(3, QStringLiteral("1"), QStringLiteral("0,697"), QStringLiteral("KVH1012"));
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_TRUE(meldungen().isEmpty()) << meldungen().join(QLatin1Char('|')).toStdString();
+
+    const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].Anzahl, 1);
+    EXPECT_EQ(p[0].Daten.Bestand, 4);
+    ASSERT_EQ(p[0].Teile.size(), 3u);
+    const double laengen[] = {3250, 2020, 702};
+    const int zeilen[] = {2, 1, 3};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(p[0].Teile[i].Zeile, zeilen[i]);
+        EXPECT_NEAR(p[0].Teile[i].Laenge, laengen[i], 1e-9);
+    }
+}
+
+TEST_P(Optimierung, ResultConversionComparesTheRestWithinTheLengthTolerance)
+{
+    // The rests are 0 and exactly the minimum in decimal; summed in doubles
+    // they come out a few units in the last place above 0 and below 100.
+    const struct {
+        std::vector<double> laengen;
+        double stange;
+        double mindest;
+        bool restStueck;
+    } faelle[] = {
+        {{29.3, 68.1, 2.6}, 100, 0, false},
+        {{552.7, 1930.9, 61.4}, 2645, 100, true},
+        {{552.7, 1930.9, 61.401}, 2645, 100, false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.stange);
+        TStangenoptimierung opt;
+        TGesamtErgebnisEintrag e;
+        e.Anzahl = 1;
+        e.Daten.Material = QStringLiteral("X");
+        e.Daten.Stangenlaenge = f.stange;
+        e.Daten.MindestRestlaenge = f.mindest;
+        for (const double l : f.laengen) {
+            opt.Auftrag.push_back({int(opt.Auftrag.size()) + 1, 1, l, QStringLiteral("X")});
+            e.Plan.Teile.push_back(int(opt.Auftrag.size()) - 1);
+            e.Plan.Summe += l;
+        }
+        Globals().OptimierungsErgebnisse.clear();
+        ErgebnisUebernehmen(opt, {e});
+        ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+        const TOptimierteTeile& teile = Globals().OptimierungsErgebnisse[0].Teile;
+        ASSERT_EQ(teile.size(), f.restStueck ? 4u : 3u);
+        if (f.restStueck) {
+            EXPECT_EQ(teile.back().Zeile, 0);
+            EXPECT_NEAR(teile.back().Laenge, f.mindest, 1e-9);
+        }
+    }
+}
+
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 {
     return dbtest::backendName(info.param);

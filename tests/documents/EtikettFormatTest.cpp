@@ -225,6 +225,8 @@ TEST(Etikettendef, PreviewHeightFollowsTheLabelHeight)
         {"10,5", 44},    // 39,69 + 4
         {"25", 99},      // 94,5 rounds up
         {"70", 257},     // 264,6 + 4 capped
+        {"9E99", 257},   // capped before the 4 pixels are added
+        {"1,7E308", 257},
         {"10", -1},
         {"0", -1},
         {"", -1},
