@@ -21,6 +21,7 @@ constexpr int MaxZeilen = 1048576;
 constexpr int MaxSpalten = 16384;
 
 struct Mappe {
+    QString Blatt = QStringLiteral("Tabelle1");
     QString FileName;
     int Zeile = 0;
     std::map<std::pair<int, int>, QVariant> Zellen; // (row, column) -> value
@@ -64,7 +65,7 @@ void schreibeMappe(const Mappe& M, const QString& Ziel)
     lxw_workbook* Workbook = workbook_new(QFile::encodeName(Ziel).constData());
     if (!Workbook)
         throw EExcelError(speicherFehler(M.FileName, QStringLiteral("Die Mappe kann nicht angelegt werden.")));
-    lxw_worksheet* Sheet = workbook_add_worksheet(Workbook, "Tabelle1");
+    lxw_worksheet* Sheet = workbook_add_worksheet(Workbook, M.Blatt.toUtf8().constData());
     lxw_error Fehler = Sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (auto It = M.Zellen.begin(); Fehler == LXW_NO_ERROR && It != M.Zellen.end(); ++It) {
         const lxw_row_t Row = lxw_row_t(It->first.first);
@@ -104,10 +105,12 @@ void schreibeMappe(const Mappe& M, const QString& Ziel)
 
 } // namespace
 
-void ExcelStart(const QString& FileName)
+void ExcelStart(const QString& FileName, const QString& SheetName)
 {
     mappe().emplace();
     mappe()->FileName = FileName;
+    if (!SheetName.isEmpty())
+        mappe()->Blatt = SheetName;
 }
 
 void ExcelWriteLine(const QString& Text, int Format)

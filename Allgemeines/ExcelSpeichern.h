@@ -15,8 +15,9 @@ public:
     explicit EExcelError(const QString& Message) : std::runtime_error(Message.toStdString()) {}
 };
 
-// Starts a new empty workbook that ExcelSaveAndRelease saves as FileName.
-void ExcelStart(const QString& FileName);
+// Starts a new empty workbook that ExcelSaveAndRelease saves as FileName;
+// its one sheet is "Tabelle1" unless named.
+void ExcelStart(const QString& FileName, const QString& SheetName = QString());
 // The ";"-separated fields of Text as texts into columns 1, 2, ... of the
 // current row; a trailing ";" adds no column. Format is not used (-1).
 void ExcelWriteLine(const QString& Text, int Format = -1);

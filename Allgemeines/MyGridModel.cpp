@@ -353,6 +353,23 @@ void TMyGridModel::SetRowHeight(int dataRow, int height)
     Q_EMIT headerDataChanged(Qt::Vertical, d - 1, d - 1);
 }
 
+QColor TMyGridModel::RowColor(int dataRow) const
+{
+    if (dataRow < 1 || dataRow > Rows())
+        return {};
+    return m_rows[size_t(dataRow - 1)].Color;
+}
+
+void TMyGridModel::SetRowColor(int dataRow, const QColor& color)
+{
+    if (dataRow < 1 || dataRow > Rows() || m_rows[size_t(dataRow - 1)].Color == color)
+        return;
+    m_rows[size_t(dataRow - 1)].Color = color;
+    const int d = DisplayRowOf(dataRow);
+    if (d > 0 && Cols() > 0)
+        Q_EMIT dataChanged(index(d - 1, 0), index(d - 1, Cols() - 1), {Qt::BackgroundRole});
+}
+
 void TMyGridModel::NotifyHeaderChanged()
 {
     if (Cols() > 0)
@@ -991,6 +1008,10 @@ QVariant TMyGridModel::data(const QModelIndex& index, int role) const
         const QVariant v = OnPropertyValue || OnVariableValue ? loadBound(dataCol, dataRow, bound)
                                                               : CellValue(dataCol, dataRow);
         return isCheckedValue(dataCol, v) ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::BackgroundRole: {
+        const QColor& farbe = m_rows[size_t(dataRow - 1)].Color;
+        return farbe.isValid() ? QVariant(farbe) : QVariant();
     }
     case Qt::FontRole:
         if (m_cols[size_t(dataCol - 1)].HasFont)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QFont>
 #include <QMetaProperty>
 #include <QObject>
@@ -68,6 +69,8 @@ struct TMyGridColumn {
     bool ReadOnly = false;
     bool Visible = true;
     bool HasFont = false; // the column has a font of its own
+    bool DropDown = false; // edited in a drop-down whose list TMyGrid::OnComboDropDown fills
+    bool EditButton = false; // the editor has a button that calls TMyGrid::OnButtonClick
     QFont Font;
 };
 
@@ -119,6 +122,9 @@ public:
     void SetCellReadOnly(int dataCol, int dataRow, TReadOnlySetting setting);
     int RowHeight(int dataRow) const; // DefaultRowHeight unless set
     void SetRowHeight(int dataRow, int height);
+    // Background of a whole row; an invalid colour is the grid's default.
+    QColor RowColor(int dataRow) const;
+    void SetRowColor(int dataRow, const QColor& color);
     void NotifyHeaderChanged();
 
     TDrawOverlap DrawOverlap = TDrawOverlap::doDrawColOnTop;
@@ -204,6 +210,7 @@ private:
         std::vector<CellData> Cells;
         QString MaskName;
         int Height = -1;
+        QColor Color;
     };
 
     bool validCell(int dataCol, int dataRow) const;

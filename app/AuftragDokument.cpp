@@ -89,6 +89,9 @@ void AuftragsGridEinrichten(TMyGridModel& grid)
         col.Width = s.width;
         col.ReadOnly = s.readOnly;
     }
+    grid.Col(spMaterial).EditButton = true;
+    for (int c : {spBemerkung, spKennung, spSchnitt})
+        grid.Col(c).DropDown = true;
     grid.NotifyHeaderChanged();
 }
 

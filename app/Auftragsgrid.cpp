@@ -6,8 +6,10 @@
 #include "Allgemeines/ZDataset.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/Globals.h"
 #include "app/VerarbeitungPlan.h"
 #include "platform/Interaction.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -230,4 +232,37 @@ QStringList AuswahlListeLaden(const QString& datei)
     if (!zeilen.isEmpty() && zeilen.last().isEmpty())
         zeilen.removeLast();
     return zeilen;
+}
+
+void ZeilenWechselFarbe(TMyGridModel& Grid, int AltZeile, int NeuZeile)
+{
+    if (AltZeile >= 1 && AltZeile <= Grid.Rows())
+        Grid.SetRowColor(AltZeile, QColor());
+    if (NeuZeile > 0)
+        Grid.SetRowColor(NeuZeile, QColor(0xF0, 0xFF, 0xF0));
+}
+
+void AuswahlListeLaden(QStringList& Items, int DataCol)
+{
+    Items.clear();
+    static const char16_t* const namen[] = {u"Bemerkungen.TXT", u"Kennungen.TXT", u"Schnitte.TXT"};
+    if (DataCol < spBemerkung || DataCol > spSchnitt)
+        return;
+    const QString datei = platform::findExisting(Globals().HomeVerzeichnis
+                                                 + QString::fromUtf16(namen[DataCol - spBemerkung]));
+    if (datei.isEmpty())
+        return;
+    QString text;
+    try {
+        text = LoadFileToString(datei);
+    } catch (const std::exception& e) {
+        platform::MessageDlg(QString::fromLocal8Bit(e.what()), platform::MsgType::Error, {platform::mrOk});
+        return;
+    }
+    Items = text.split(QLatin1Char('\n'));
+    for (QString& z : Items)
+        if (z.endsWith(QLatin1Char('\r')))
+            z.chop(1);
+    if (!Items.isEmpty() && Items.last().isEmpty())
+        Items.removeLast();
 }

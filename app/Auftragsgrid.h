@@ -74,3 +74,12 @@ TGridZeichen GridZeichenAktion(QChar zeichen, const QString& kopierenTasten);
 QString AuswahlListeDatei(const QString& homeVerzeichnis, int dataCol);
 // The lines of a pick-list file; none when it is missing.
 QStringList AuswahlListeLaden(const QString& datei);
+
+// Marks the current row of the order grid pale green; the row left keeps
+// the grid's default colour again (data rows; 0 for none).
+void ZeilenWechselFarbe(TMyGridModel& Grid, int AltZeile, int NeuZeile);
+
+// The pick list of a column of the order grid: the lines of
+// "Bemerkungen.TXT", "Kennungen.TXT" or "Schnitte.TXT" in the home folder
+// for columns 4, 5 and 6; empty when the file is missing.
+void AuswahlListeLaden(QStringList& Items, int DataCol);

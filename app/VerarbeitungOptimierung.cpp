@@ -61,7 +61,7 @@ bool mitLieferant()
     return !l.isEmpty() && l != QStringLiteral("-");
 }
 
-bool materialLaden(const QString& Material, const TOptimierenHooks& hooks, TStangenoptimierung& opt,
+bool materialLaden(const QString& Material, const TLieferantenStammdaten& daten, TStangenoptimierung& opt,
                    TGroessenliste& liste, TMaterialStand& stand)
 {
     stand.Festpreis = 0;
@@ -85,8 +85,8 @@ bool materialLaden(const QString& Material, const TOptimierenHooks& hooks, TStan
 
     TGroessentabelle tabelle;
     GroessentabelleLesen(Material, tabelle);
-    if (mitLieferant() && hooks.LieferantenLaengenEinmischen)
-        hooks.LieferantenLaengenEinmischen(Material, tabelle);
+    if (mitLieferant())
+        LieferantenLaengenEinmischen(Material, tabelle, daten, Globals().GewaehlterLieferant);
     const int nachbestellen = Globals().Auftrag->Opt.Nachbestellen;
     for (const TGroessentabellenEintrag& e : tabelle) {
         if (!e.Optimieren)
@@ -103,12 +103,13 @@ bool materialLaden(const QString& Material, const TOptimierenHooks& hooks, TStan
     return false;
 }
 
-bool materialLadenStapel(const QString& Material, const TOptimierenHooks& hooks, TStangenoptimierung& opt,
+bool materialLadenStapel(const QString& Material, const TLieferantenStammdaten& daten, TStangenoptimierung& opt,
                          TGroessenliste& liste, TMaterialStand& stand)
 {
-    TLieferantenMaterial l;
-    if (!hooks.LieferantenMaterialSuchen || !hooks.LieferantenMaterialSuchen(Material, l))
+    const int i = LieferantenMaterialSuchen(Material, daten);
+    if (i < 0)
         return false;
+    const TLieferantenMaterial& l = daten[size_t(i)];
     opt.Daten = TMaterialDaten{};
     opt.Daten.Material = Material;
     opt.Daten.Anschnitt1 = l.Anschnitt;
@@ -117,11 +118,13 @@ bool materialLadenStapel(const QString& Material, const TOptimierenHooks& hooks,
     opt.Daten.MindestRestlaenge = Einstellungen().MindestRestlaenge() * 1000;
     stand.Festpreis = 0;
     stand.Uebermass = l.Uebermass;
-    for (const auto& [laenge, anzahl] : l.Laengen) {
-        if (anzahl > 0)
-            StangeHinzufuegen(liste, anzahl, 99, laenge * 1000, 0, QString(), QString());
+    for (const TLieferantenLaenge& laenge : l.Laengen) {
+        // A counted length is tried first and cut without trims like a
+        // remnant, but it is no record of table Rest: no remnant ID.
+        if (laenge.Anzahl > 0)
+            liste.push_back(TGroessenlistenEintrag{laenge.Laenge * 1000, laenge.Anzahl, 0, true, 0, QString(), QString()});
         else
-            StangeHinzufuegen(liste, 99999, 0, laenge * 1000, 0, QString(), QString());
+            StangeHinzufuegen(liste, SonderAnzahl, 0, laenge.Laenge * 1000, 0, QString(), QString());
     }
     return true;
 }
@@ -224,7 +227,48 @@ bool FestpreisAbfragen(const QString& Material, double* Preis)
     return true;
 }
 
-void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& Ergebnis)
+namespace {
+
+// The size a plan was cut from: its remnant record, or a size of its
+// length that is no remnant (remnant-like sizes are cut without trims).
+TGroessenlistenEintrag* groesseDesPlans(TGroessenliste& liste, const TMaterialDaten& d)
+{
+    const bool ohneAnschnitt = d.Anschnitt1 == 0 && d.Anschnitt2 == 0;
+    TGroessenlistenEintrag* gefunden = nullptr;
+    for (TGroessenlistenEintrag& g : liste) {
+        if (g.RestID != d.RestID || g.Laenge != d.Stangenlaenge || g.ArtikelNummer != d.ArtikelNummer
+            || g.Lagerort != d.Lagerort)
+            continue;
+        if (d.RestID > 0 || g.IstRest == ohneAnschnitt)
+            return &g;
+        if (!gefunden)
+            gefunden = &g;
+    }
+    return gefunden;
+}
+
+void protokollZeile(const TStangenoptimierung& opt, const QString& zeile)
+{
+    if (opt.Protokoll)
+        opt.Protokoll->append(zeile);
+}
+
+double materialLaenge(const TGesamtErgebnis& e)
+{
+    double summe = 0;
+    for (const TGesamtErgebnisEintrag& p : e)
+        summe += p.Anzahl * p.Daten.Stangenlaenge;
+    return summe;
+}
+
+QString meter(double mm)
+{
+    return FormatNumber(mm / 1000, 3, true) + QStringLiteral("m");
+}
+
+} // namespace
+
+void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& Ergebnis, TGroessenliste* Groessen)
 {
     const QString& maxLaenge = Globals().Auftrag->Opt.MaxMaterialLaenge;
     double groessteSumme = 0;
@@ -249,8 +293,128 @@ void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& 
         if (rest >= r.Daten.MindestRestlaenge - LaengenToleranz && rest > LaengenToleranz)
             r.Teile.push_back(TOptimiertesTeil{0, 0, rest});
         Log(QStringLiteral("MATERIAL=") + r.Daten.Material, r.Daten.Stangenlaenge, indizes.join(QLatin1Char(' ')));
+        if (Groessen)
+            if (TGroessenlistenEintrag* g = groesseDesPlans(*Groessen, e.Daten))
+                g->Anzahl -= e.Anzahl;
         Globals().OptimierungsErgebnisse.push_back(r);
     }
+}
+
+bool KantelnFilter(int Index, const IntegerArray& Pfad)
+{
+    Q_UNUSED(Index)
+    const TGlobals& gl = Globals();
+    return !gl.KantelnModus || int(Pfad.size()) < gl.KantelnDurchgang;
+}
+
+bool KantelnOptimieren(TStangenoptimierung& opt, const QString& Material, TGroessenliste& Groessen,
+                       TGesamtErgebnis& Ergebnis)
+{
+    TGlobals& gl = Globals();
+    double maxVerschnitt = Einstellungen().SonstigesZahl(QStringLiteral("KantelnMaxVerschnitt"), 0);
+    if (maxVerschnitt == 0)
+        maxVerschnitt = 999;
+    opt.Filter = KantelnFilter;
+    for (gl.KantelnDurchgang = 1;; ++gl.KantelnDurchgang) {
+        Ergebnis.clear();
+        if (gl.KantelnDurchgang > 4)
+            gl.KantelnDurchgang = 999;
+        const bool letzter = gl.KantelnDurchgang == 999;
+        TGroessenliste kopie = Groessen;
+        if (!opt.Optimieren(Material, kopie, Ergebnis)) {
+            if (!letzter)
+                continue;
+            FehlerMelden(QStringLiteral("Material ") + Material + QStringLiteral(" konnte nicht optimiert werden:\r\n")
+                         + opt.Meldung);
+            ErgebnisLoeschen();
+            return false;
+        }
+        if (letzter) {
+            ErgebnisUebernehmen(opt, Ergebnis, &Groessen);
+            return true;
+        }
+        TOptimierungsAuftrag offen = opt.Auftrag;
+        for (std::size_t i = Ergebnis.size(); i-- > 0;) {
+            const TGesamtErgebnisEintrag& p = Ergebnis[i];
+            const double stange = p.Daten.Stangenlaenge;
+            if (stange > 0 && 100 - p.Plan.Summe / stange * 100 > maxVerschnitt) {
+                Ergebnis.erase(Ergebnis.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            for (int teil : p.Plan.Teile) {
+                const int zeile = opt.Auftrag.at(std::size_t(teil)).Zeile;
+                const auto rec = std::find_if(offen.begin(), offen.end(),
+                                              [zeile](const TOptimierungsAuftragsRecord& r) { return r.Zeile == zeile; });
+                if (rec != offen.end())
+                    rec->Anzahl -= p.Anzahl;
+            }
+        }
+        ErgebnisUebernehmen(opt, Ergebnis, &Groessen);
+        if (std::none_of(offen.cbegin(), offen.cend(), [](const TOptimierungsAuftragsRecord& r) { return r.Anzahl > 0; }))
+            return true;
+        opt.Auftrag = std::move(offen);
+    }
+}
+
+void VerschnittMinimieren(TStangenoptimierung& opt, const QString& Material, const TGroessenliste& Groessen,
+                          TGesamtErgebnis& Ergebnis)
+{
+    if (Ergebnis.size() < 2 || Groessen.size() < 2)
+        return;
+    const TGesamtErgebnisEintrag a = Ergebnis[Ergebnis.size() - 1];
+    const TGesamtErgebnisEintrag b = Ergebnis[Ergebnis.size() - 2];
+    const double l = a.Anzahl * a.Daten.Stangenlaenge + b.Anzahl * b.Daten.Stangenlaenge;
+    const double u = a.Anzahl * a.Plan.Summe + b.Anzahl * b.Plan.Summe;
+    if (!(l > 0) || u / l * 100 >= 85)
+        return;
+    protokollZeile(opt, QStringLiteral("Bisherige MaterialL\u00E4nge=") + meter(l));
+    for (TOptimierungsAuftragsRecord& r : opt.Auftrag)
+        r.Anzahl = 0;
+    for (const TGesamtErgebnisEintrag* p : {&a, &b})
+        for (int teil : p->Plan.Teile)
+            opt.Auftrag.at(std::size_t(teil)).Anzahl += p->Anzahl;
+    opt.LangeStangenBonus = false;
+
+    double beste = l;
+    TGesamtErgebnis bester;
+    const auto tauglich = [&](const TGroessenlistenEintrag& g) {
+        return g.Anzahl >= 1 && g.Laenge != b.Daten.Stangenlaenge;
+    };
+    const auto versuchen = [&](TGroessenliste kandidat) {
+        double summe = 0;
+        for (const TGroessenlistenEintrag& g : kandidat) {
+            if (!tauglich(g))
+                return;
+            summe += g.Laenge;
+        }
+        if (summe > beste)
+            return;
+        TGesamtErgebnis e;
+        if (!opt.Optimieren(Material, kandidat, e))
+            return;
+        const double m = materialLaenge(e);
+        protokollZeile(opt, QStringLiteral("MaterialL\u00E4nge=") + meter(m));
+        if (m <= beste) {
+            beste = m;
+            bester = std::move(e);
+        }
+    };
+    for (std::size_t i = 0; i < Groessen.size(); ++i) {
+        versuchen({Groessen[i]});
+        for (std::size_t j = i + 1; j < Groessen.size(); ++j)
+            versuchen({Groessen[i], Groessen[j]});
+    }
+    protokollZeile(opt, QString());
+    if (bester.empty()) {
+        protokollZeile(opt, QStringLiteral("KEIN BESSERES ERGEBNIS GEFUNDEN!"));
+        return;
+    }
+    protokollZeile(opt, QStringLiteral("VERWENDETES ERGEBNIS:"));
+    for (const TGesamtErgebnisEintrag& p : bester)
+        protokollZeile(opt, QString::number(p.Anzahl) + QStringLiteral("x  ") + Material + QStringLiteral("  ")
+                                + meter(p.Daten.Stangenlaenge));
+    Ergebnis.erase(Ergebnis.end() - 2, Ergebnis.end());
+    Ergebnis.insert(Ergebnis.end(), bester.begin(), bester.end());
 }
 
 bool Optimieren(const TOptimierenHooks& hooks)
@@ -262,36 +426,38 @@ bool Optimieren(const TOptimierenHooks& hooks)
     if (gl.AuftragsDatei.isEmpty() && !(hooks.SpeichernUnter && hooks.SpeichernUnter() && !gl.AuftragsDatei.isEmpty()))
         return false;
     const bool stapel = gl.Stapelbetrieb;
+    StringArray dateien;
     if (stapel) {
         if (gl.GewaehlterLieferant.isEmpty())
-            gl.GewaehlterLieferant = QStringLiteral("$INLINE");
+            gl.GewaehlterLieferant = LieferantInline;
+        dateien = {gl.MaterialdatenDatei};
     } else {
-        const QString l = hooks.LieferantAuswaehlen ? hooks.LieferantAuswaehlen(gl.GewaehlterLieferant)
-                                                    : QStringLiteral("-");
-        if (l == QStringLiteral("ABBRUCH"))
+        QString lieferant;
+        LieferantAuswaehlen(gl.GewaehlterLieferant, lieferant, dateien);
+        if (lieferant == LieferantAbbruch)
             return false;
-        gl.GewaehlterLieferant = l;
+        gl.GewaehlterLieferant = lieferant;
     }
     const QStringList materialien = MaterialienSammeln();
 
+    TLieferantenStammdaten daten;
     for (;;) {
+        daten.clear();
         const bool lieferant = mitLieferant();
+        if (lieferant)
+            LieferantenStammdatenLesen(gl.GewaehlterLieferant, daten, dateien);
         for (const QString& m : materialien) {
-            TLieferantenMaterial l;
-            if (lieferant && hooks.LieferantenMaterialSuchen && hooks.LieferantenMaterialSuchen(m, l))
+            if (lieferant && LieferantenMaterialSuchen(m, daten) >= 0)
                 continue;
-            if (stapel && lieferant) {
-                FehlerMelden(nichtInStammdaten(m));
-                return false;
-            }
-            if (hooks.EigeneLaengenUebernehmen && !hooks.EigeneLaengenUebernehmen(m)) {
+            if ((stapel && lieferant) || !EigeneLaengenUebernehmen(m, daten)) {
                 FehlerMelden(nichtInStammdaten(m));
                 return false;
             }
         }
         if (stapel)
             break;
-        const int antwort = hooks.Laengenauswahl ? hooks.Laengenauswahl(gl.GewaehlterLieferant, materialien) : 1;
+        const int antwort = hooks.Laengenauswahl ? hooks.Laengenauswahl(gl.GewaehlterLieferant, daten, materialien)
+                                                 : 1;
         if (antwort == 4)
             continue;
         if (antwort != 1)
@@ -304,23 +470,39 @@ bool Optimieren(const TOptimierenHooks& hooks)
     if (dok.BestandGebucht && !BestandZurueckbuchen())
         return false;
 
+    // A run that fails leaves the order as it was: its plans, its flags and
+    // the fixed prices answered during the run.
+    const TOptimierungsErgebnisse altePlaene = gl.OptimierungsErgebnisse;
+    const bool altOptimiert = dok.StatusOptimiert;
+    const bool altGeaendert = gl.Geaendert;
+    std::vector<QString> altePreise;
+    for (int r = 1; r <= dok.Grid().Rows(); ++r)
+        altePreise.push_back(dok.Grid().GetCellText(spFestpreis, r));
     TStangenoptimierung& opt = optimierer();
     opt.AuftragLeeren();
     ErgebnisLoeschen();
     gl.KantelnModus = false;
     QStringList protokoll;
     opt.Protokoll = protokollGewuenscht ? &protokoll : nullptr;
-    const auto abbrechen = [&opt]() {
+    const auto abbrechen = [&]() {
         opt.Protokoll = nullptr;
+        opt.ProgressBar = nullptr;
+        opt.ProgressLabel = nullptr;
         ErgebnisLoeschen();
+        gl.OptimierungsErgebnisse = altePlaene;
+        dok.StatusOptimiert = altOptimiert;
+        gl.Geaendert = altGeaendert;
+        for (int r = 1; r <= dok.Grid().Rows() && r <= int(altePreise.size()); ++r)
+            if (dok.Grid().GetCellText(spFestpreis, r) != altePreise[size_t(r - 1)])
+                dok.Grid().SetCellText(spFestpreis, r, altePreise[size_t(r - 1)]);
         return false;
     };
 
     for (const QString& m : materialien) {
         TGroessenliste liste;
         TMaterialStand stand;
-        const bool geladen = stapel ? materialLadenStapel(m, hooks, opt, liste, stand)
-                                    : materialLaden(m, hooks, opt, liste, stand);
+        const bool geladen = stapel ? materialLadenStapel(m, daten, opt, liste, stand)
+                                    : materialLaden(m, daten, opt, liste, stand);
         if (!geladen) {
             FehlerMelden(QStringLiteral("Material \"") + m + QStringLiteral("\" nicht in den Stammdaten vorhanden!"));
             return abbrechen();
@@ -342,37 +524,35 @@ bool Optimieren(const TOptimierenHooks& hooks)
             MaxLaengeSetzen(dok.Opt.MaxMaterialLaenge, liste);
         opt.Akzeptieren = nullptr;
         opt.Zeitlimit = int(std::lround(Einstellungen().SonstigesZahl(QStringLiteral("Zeitbegrenzung"), 4.0)));
-        if (gl.KantelnModus && hooks.KantelnOptimieren) {
-            if (!hooks.KantelnOptimieren(m, liste, gesamt))
+        if (gl.KantelnModus) {
+            if (!KantelnOptimieren(opt, m, liste, gesamt))
                 return abbrechen();
-        } else {
-            if (hooks.ProgressZeigen)
-                hooks.ProgressZeigen(m);
-            opt.ProgressBar = hooks.ProgressBar;
-            opt.ProgressLabel = hooks.ProgressLabel;
-            QCoreApplication::processEvents();
-            Log(QStringLiteral("MATERIAL=") + m);
-            opt.AllesVerbrauchtBonus = false;
-            opt.LangeStangenBonus = dok.Opt.LangeTeileBevorzugen;
-            opt.LangeStangenFaktor = Einstellungen().LangeTeileFaktor();
-            const bool ok = opt.Optimieren(m, liste, gesamt);
-            opt.ProgressBar = nullptr;
-            opt.ProgressLabel = nullptr;
-            if (!ok) {
-                if (hooks.ProgressSchliessen)
-                    hooks.ProgressSchliessen();
-                FehlerMelden(QStringLiteral("Material ") + m + QStringLiteral(" konnte nicht optimiert werden:\r\n")
-                             + opt.Meldung);
-                return abbrechen();
-            }
-            if (Einstellungen().VerschnittMaximiert() && gesamt.size() >= 2 && liste.size() >= 2) {
-                protokoll << QString() << QStringLiteral("VERSCHNITT MINIMIEREN");
-                if (hooks.VerschnittMinimieren)
-                    hooks.VerschnittMinimieren(m, liste, gesamt);
-            }
+            continue;
+        }
+        if (hooks.ProgressZeigen)
+            hooks.ProgressZeigen(m);
+        opt.ProgressBar = hooks.ProgressBar;
+        opt.ProgressLabel = hooks.ProgressLabel;
+        QCoreApplication::processEvents();
+        Log(QStringLiteral("MATERIAL=") + m);
+        opt.AllesVerbrauchtBonus = false;
+        opt.LangeStangenBonus = dok.Opt.LangeTeileBevorzugen;
+        opt.LangeStangenFaktor = Einstellungen().LangeTeileFaktor();
+        if (!opt.Optimieren(m, liste, gesamt)) {
             if (hooks.ProgressSchliessen)
                 hooks.ProgressSchliessen();
+            FehlerMelden(QStringLiteral("Material ") + m + QStringLiteral(" konnte nicht optimiert werden:\r\n")
+                         + opt.Meldung);
+            return abbrechen();
         }
+        if (Einstellungen().VerschnittMaximiert() && gesamt.size() >= 2 && liste.size() >= 2) {
+            protokoll << QString() << QStringLiteral("VERSCHNITT MINIMIEREN");
+            VerschnittMinimieren(opt, m, liste, gesamt);
+        }
+        opt.ProgressBar = nullptr;
+        opt.ProgressLabel = nullptr;
+        if (hooks.ProgressSchliessen)
+            hooks.ProgressSchliessen();
         ErgebnisUebernehmen(opt, gesamt);
     }
 

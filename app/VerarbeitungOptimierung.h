@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Lieferanten.h"
 #include "app/Stangenoptimierung.h"
 #include "app/VerarbeitungStammdaten.h"
 
@@ -13,28 +14,13 @@
 // optimizer, the plans into Globals().OptimierungsErgebnisse. No window:
 // dialogs and the progress window are hooks.
 
-// Supplier offer of one material as the batch data gives it.
-struct TLieferantenMaterial {
-    double Anschnitt = 0;       // cm
-    double Schnittstaerke = 0;  // mm
-    double Uebermass = 0;       // mm
-    // Lengths in metres with their count; a count of 0 means unlimited.
-    std::vector<std::pair<double, int>> Laengen;
-};
-
 struct TOptimierenHooks {
     // "Speichern unter..." of an order without file name; unset: stop.
     std::function<bool()> SpeichernUnter;
-    // Supplier choice: the new supplier ("ABBRUCH" stops); unset: none.
-    std::function<QString(const QString& aktuell)> LieferantAuswaehlen;
-    // Bar-length dialog: 1 go on, 4 again, else stop; unset: 1.
-    std::function<int(const QString& lieferant, const QStringList& materialien)> Laengenauswahl;
-    // Own lengths of a material for the length dialog; unset: true.
-    std::function<bool(const QString& material)> EigeneLaengenUebernehmen;
-    // Supplier lengths merged into a material's own sizes; unset: none.
-    std::function<void(const QString& material, TGroessentabelle& tabelle)> LieferantenLaengenEinmischen;
-    // The supplier's data of a material; false when it has none.
-    std::function<bool(const QString& material, TLieferantenMaterial& daten)> LieferantenMaterialSuchen;
+    // Bar-length dialog on the run's lengths: 1 go on, 4 again, else
+    // stop; unset: 1. Never called in a batch run.
+    std::function<int(const QString& lieferant, TLieferantenStammdaten& daten, const QStringList& materialien)>
+        Laengenauswahl;
     // Optimization-settings dialog; false for Cancel; unset: true.
     std::function<bool()> OptFormAusfuehren;
     // Ctrl is held at the start; unset: false.
@@ -44,12 +30,6 @@ struct TOptimierenHooks {
     std::function<void()> ProgressSchliessen;
     TStangenoptimierung::TProgressBar ProgressBar;
     TStangenoptimierung::TProgressLabel ProgressLabel;
-    // Multi-pass mode of squared timber; unset: the single pass runs.
-    std::function<bool(const QString& material, TGroessenliste& groessen, TGesamtErgebnis& gesamt)>
-        KantelnOptimieren;
-    // Improves the last two plans; unset: nothing.
-    std::function<void(const QString& material, TGroessenliste& groessen, TGesamtErgebnis& gesamt)>
-        VerschnittMinimieren;
     // Shows the plans.
     std::function<void()> SchnittplaeneAnzeigen;
     // Opens the protocol file; unset: ExecuteFile.
@@ -72,5 +52,21 @@ void ResteHinzufuegen(const QString& Material, TGroessenliste& liste);
 void MaxLaengeSetzen(const QString& MaxMaterialLaenge, TGroessenliste& liste);
 // "Festpreis eingeben" into the rows of the material; false on Cancel.
 bool FestpreisAbfragen(const QString& Material, double* Preis = nullptr);
-// One material's output into Globals().OptimierungsErgebnisse.
-void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& Ergebnis);
+// One material's output into Globals().OptimierungsErgebnisse. With
+// Groessen, each plan's bars are taken off the size it was cut from.
+void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& Ergebnis,
+                         TGroessenliste* Groessen = nullptr);
+
+// Squared timber: passes of at most 1, 2, 3, 4 and any number of pieces
+// per bar, each keeping only plans within "KantelnMaxVerschnitt" percent
+// waste; the plans go straight into the results. False when the last pass
+// finds nothing (reported, all plans dropped).
+bool KantelnOptimieren(TStangenoptimierung& opt, const QString& Material, TGroessenliste& Groessen,
+                       TGesamtErgebnis& Ergebnis);
+// The placement filter of the passes.
+bool KantelnFilter(int Index, const IntegerArray& Pfad);
+// Cuts the pieces of the last two plans again from single sizes and pairs
+// of sizes when they use less than 85 % of their bars; the candidate with
+// the least bar material replaces them.
+void VerschnittMinimieren(TStangenoptimierung& opt, const QString& Material, const TGroessenliste& Groessen,
+                          TGesamtErgebnis& Ergebnis);

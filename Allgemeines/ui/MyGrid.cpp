@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHeaderView>
@@ -10,10 +11,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPointer>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 
 #include "Allgemeines/GridLib.h"
+#include "Allgemeines/ui/ButtonEdit.h"
 
 namespace {
 
@@ -39,6 +44,109 @@ bool editFieldText(QObject* source, QString& text)
     return false;
 }
 
+// Fills its list from the grid's hook each time it opens.
+class TDropDownEditor : public QComboBox {
+public:
+    TDropDownEditor(TMyGrid* grid, int dataCol, int dataRow, QWidget* parent)
+        : QComboBox(parent), m_grid(grid), m_dataCol(dataCol), m_dataRow(dataRow)
+    {
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+        setMaxVisibleItems(16);
+    }
+    void showPopup() override
+    {
+        QStringList items;
+        if (m_grid && m_grid->OnComboDropDown)
+            m_grid->OnComboDropDown(m_grid, m_dataCol, m_dataRow, items);
+        const QString text = currentText();
+        clear();
+        addItems(items);
+        setEditText(text);
+        QComboBox::showPopup();
+    }
+
+private:
+    QPointer<TMyGrid> m_grid;
+    int m_dataCol;
+    int m_dataRow;
+};
+
+// The cell-painting hook and the drop-down editor of the grid.
+class TMyGridDelegate : public QStyledItemDelegate {
+public:
+    TMyGridDelegate(TMyGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (m_grid->OnPaintCell) {
+            const TMyGridModel& m = m_grid->Model();
+            painter->save();
+            const bool eigen = m_grid->OnPaintCell(m_grid, *painter, option.rect, m.DataColOf(index.column() + 1),
+                                                   m.DataRowOf(index.row() + 1));
+            painter->restore();
+            if (eigen)
+                return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    // Multi-line cells hold CR LF; the line break is the LF.
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        QString text = QStyledItemDelegate::displayText(value, locale);
+        text.remove(QLatin1Char('\r'));
+        return text;
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const TMyGridModel& m = m_grid->Model();
+        const int dataCol = m.DataColOf(index.column() + 1);
+        const int dataRow = m.DataRowOf(index.row() + 1);
+        if (dataCol > 0 && m.Col(dataCol).DropDown)
+            return new TDropDownEditor(m_grid, dataCol, dataRow, parent);
+        if (dataCol > 0 && m.Col(dataCol).EditButton) {
+            auto* edit = new TButtonEdit(parent);
+            edit->setFrame(false);
+            edit->SetButtonCaption(QStringLiteral("..."));
+            auto* self = const_cast<TMyGridDelegate*>(this);
+            edit->OnButtonClick = [self, dataCol, dataRow](TButtonEdit* e) {
+                TMyGrid* grid = self->m_grid;
+                QString text = e->text();
+                if (!grid->OnButtonClick || !grid->OnButtonClick(grid, dataCol, dataRow, text))
+                    return;
+                e->setText(text);
+                Q_EMIT self->commitData(e);
+                Q_EMIT self->closeEditor(e);
+            };
+            return edit;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && dynamic_cast<TDropDownEditor*>(combo)) {
+            combo->setEditText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* combo = dynamic_cast<TDropDownEditor*>(editor)) {
+            model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    TMyGrid* m_grid;
+};
+
 } // namespace
 
 TMyGrid::TMyGrid(QWidget* parent)
@@ -46,6 +154,7 @@ TMyGrid::TMyGrid(QWidget* parent)
     , m_model(new TMyGridModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new TMyGridDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setDragDropMode(QAbstractItemView::DropOnly);
@@ -293,6 +402,8 @@ void TMyGrid::PasteFromClipboard()
     if (text.isEmpty())
         return;
     m_model->PasteText(text, Selection());
+    if (OnPasted)
+        OnPasted(this);
 }
 
 void TMyGrid::InsertRowAt(int displayRow)

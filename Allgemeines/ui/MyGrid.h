@@ -9,6 +9,7 @@
 
 class QAction;
 class QMenu;
+class QPainter;
 
 // The grid control of every form: a table view over its own TMyGridModel
 // with the popup menu, clipboard commands and drag and drop of cells.
@@ -75,6 +76,8 @@ public:
     std::function<void(TMyGrid*)> OnDuplicate;
     std::function<void(TMyGrid*, QString& data)> OnCopyToClipboard;
     std::function<void(TMyGrid*, QString& data)> OnPasteFromClipboard;
+    // The clipboard text went into the cells.
+    std::function<void(TMyGrid*)> OnPasted;
     std::function<void(TMyGrid*, Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint&)> OnMouseDown;
     // Runs before the grid's own key handling; accepting the event ends it.
     std::function<void(TMyGrid*, QKeyEvent*)> OnKeyDown;
@@ -88,6 +91,13 @@ public:
     // The user moved a column (data column, new display position).
     std::function<void(TMyGrid*, int dataCol, int displayCol)> OnColMoved;
     std::function<void(TMyGrid*, int dataCol, int width)> OnColResized;
+    // Paints a cell itself; true suppresses the grid's own painting of it.
+    std::function<bool(TMyGrid*, QPainter& painter, const QRect& rect, int dataCol, int dataRow)> OnPaintCell;
+    // The list of a drop-down cell (column flag DropDown) is about to open.
+    std::function<void(TMyGrid*, int dataCol, int dataRow, QStringList& items)> OnComboDropDown;
+    // The button of an editor (column flag EditButton) was clicked with the
+    // editor's text; true ends the edit with the text it leaves there.
+    std::function<bool(TMyGrid*, int dataCol, int dataRow, QString& text)> OnButtonClick;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

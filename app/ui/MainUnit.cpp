@@ -17,11 +17,16 @@
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
 #include "app/ProgrammStart.h"
+#include "app/Schnittplanseite.h"
 #include "app/VerarbeitungBuchung.h"
+#include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/EinstellungenForm.h"
 #include "platform/ExceptionText.h"
+#include "app/ui/LaengenEingabeForm.h"
+#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/ProgressForm.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
@@ -32,12 +37,16 @@
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -61,6 +70,14 @@ public:
         QComboBox::showPopup();
     }
 };
+
+// The text field of a cell editor: a line edit or the field of a pick list.
+QLineEdit* zellEditor(QWidget* fokus)
+{
+    if (auto* liste = qobject_cast<QComboBox*>(fokus))
+        return liste->lineEdit();
+    return qobject_cast<QLineEdit*>(fokus);
+}
 
 QPalette infoFarben(QPalette p)
 {
@@ -179,9 +196,40 @@ void TMainForm::seitenAufbauen()
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pages->addTab(m_grid, QStringLiteral("Auftragsliste"));
 
-    auto* plaene = new TMyGrid(m_pages);
-    plaene->setObjectName(QStringLiteral("Schnittplaene"));
-    m_pages->addTab(plaene, QStringLiteral("Schnittpl\u00E4ne"));
+    m_plaene = new TMyGrid(m_pages);
+    m_plaene->setObjectName(QStringLiteral("Schnittplaene"));
+    m_plaene->SetOptions(DefaultMyGridOptions);
+    TMyGridModel& plaene = m_plaene->Model();
+    plaene.SetCols(2);
+    plaene.Col(1).FieldName = QStringLiteral("Material");
+    plaene.Col(1).Width = 150;
+    plaene.Col(1).ReadOnly = true;
+    plaene.Col(2).ReadOnly = true;
+    plaene.DefaultRowHeight = 60;
+    plaene.HeadingHeight = 0;
+    m_plaene->horizontalHeader()->hide();
+    m_plaene->verticalHeader()->hide();
+    m_plaene->horizontalHeader()->setSectionsMovable(false);
+    m_plaene->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_plaene->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_plaene->setShowGrid(true);
+    m_plaene->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_plaene->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Column 2 holds the plan's index and shows its drawing.
+    m_plaene->OnPaintCell = [](TMyGrid* grid, QPainter& painter, const QRect& rect, int dataCol, int dataRow) {
+        if (dataCol != 2)
+            return false;
+        QColor farbe = grid->Model().RowColor(dataRow);
+        if (!farbe.isValid())
+            farbe = grid->palette().color(QPalette::Base);
+        SchnittplanZeichnen(grid->GetCellInt(2, dataRow), painter, rect, farbe, QString(), QString(), false);
+        return true;
+    };
+    m_pages->addTab(m_plaene, QStringLiteral("Schnittpl\u00E4ne"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_pages->currentWidget() == m_plaene)
+            SchnittplaeneAnzeigen();
+    });
     auto* dokumente = new QTabWidget(m_pages);
     dokumente->setObjectName(QStringLiteral("DocumentControl"));
     m_pages->addTab(dokumente, QStringLiteral("Dokumente"));
@@ -417,8 +465,7 @@ void TMainForm::dokumentVerbinden()
     a.OnAnzeigen = [this] { anzeigen(); };
     a.OnErgebnisLoeschen = [this] {
         m_statusOptimiert->SetChecked(false);
-        if (auto* plaene = m_pages->findChild<TMyGrid*>(QStringLiteral("Schnittplaene")))
-            plaene->Model().SetRows(0);
+        m_plaene->Model().SetRows(0);
     };
     a.OnZeileBerechnen = [](int dataRow) { ZeileBerechnen(dataRow); };
     a.OnGesamtBerechnen = [] { GesamtBerechnen(); };
@@ -448,6 +495,16 @@ void TMainForm::dokumentVerbinden()
         Befehl([=, this] { QuorvaGridDblClickCell(dataCol, dataRow); });
     };
     m_grid->OnPopup = [this](TMyGrid*) { Befehl([this] { GridPopup(); }); };
+    m_grid->OnRowChanged = [](TMyGrid* grid, int alt, int neu) { ZeilenWechselFarbe(grid->Model(), alt, neu); };
+    m_grid->OnComboDropDown = [this](TMyGrid*, int dataCol, int, QStringList& items) {
+        if (!BefehlAusfuehren(nullptr, [&] { AuswahlListeLaden(items, dataCol); }))
+            items.clear();
+    };
+    m_grid->OnButtonClick = [this](TMyGrid*, int dataCol, int, QString& text) {
+        bool gewaehlt = false;
+        Befehl([&] { gewaehlt = QuorvaGridButtonClick(dataCol, text); });
+        return gewaehlt;
+    };
     InstallLookupList(m_grid, [this](QObject* sender, QStringList& items, const QString& text) {
         items.clear();
         if (m_grid->CurrentDataCol() != spMaterial)
@@ -456,7 +513,13 @@ void TMainForm::dokumentVerbinden()
         if (!BefehlAusfuehren(nullptr, [&] { MaterialListeFuellen(sender, items, text); }))
             items.clear();
     });
-    model.OnDeleteRow = [this](int) { Befehl([this] { AuftragGeaendert(); }); };
+    model.OnDeleteRow = [this](int) {
+        if (!m_zeilenSammeln)
+            Befehl([this] { AuftragGeaendert(); });
+    };
+    // Pasted and duplicated rows change the order like typed ones.
+    m_grid->OnPasted = [this](TMyGrid*) { Befehl([this] { AuftragGeaendert(); }); };
+    m_grid->OnDuplicate = [this](TMyGrid*) { Befehl([this] { ZeileDuplizieren(true); }); };
     model.OnRowCountChanged = [](int, int) { GesamtBerechnen(); };
     m_grid->OnColMoved = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
     m_grid->OnColResized = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
@@ -548,6 +611,17 @@ void TMainForm::QuorvaGridEndCellEdit(int dataCol, int dataRow)
     AuftragGeaendert();
 }
 
+bool TMainForm::QuorvaGridButtonClick(int dataCol, QString& text)
+{
+    if (dataCol != spMaterial)
+        return false;
+    if (!MaterialAuswaehlen) {
+        NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
+        return false;
+    }
+    return MaterialAuswaehlen(text);
+}
+
 void TMainForm::QuorvaGridDblClickCell(int dataCol, int dataRow)
 {
     if (dataCol != spMaterial || dataRow < 1)
@@ -572,6 +646,7 @@ void TMainForm::ZeileDuplizieren(bool kopie)
     const int aktuell = ::ZeileDuplizieren(model, zeile, kopie);
     const int spalte = Einstellungen().FeldFocus();
     m_grid->SetCurrentDataCell(spalte >= 1 && spalte <= model.Cols() ? spalte : 1, model.DataRowOf(aktuell));
+    AuftragGeaendert();
     QCoreApplication::processEvents();
 }
 
@@ -583,12 +658,18 @@ void TMainForm::ZeilenKopieren()
 void TMainForm::ZeilenEinfuegen()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    ZeilenEinfuegenText(m_grid->Model(), m_grid->Selection().CurrentRow, text);
+    if (ZeilenEinfuegenText(m_grid->Model(), m_grid->Selection().CurrentRow, text) > 0)
+        AuftragGeaendert();
 }
 
 void TMainForm::GleicheTeileZusammenfassen()
 {
+    const int vorher = m_grid->Model().Rows();
+    m_zeilenSammeln = true;
     ::GleicheTeileZusammenfassen(m_grid->Model());
+    m_zeilenSammeln = false;
+    if (m_grid->Model().Rows() != vorher)
+        AuftragGeaendert();
 }
 
 void TMainForm::GridPopup()
@@ -603,7 +684,7 @@ bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
 {
     TMyGridModel& model = m_grid->Model();
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* editor = zellEditor(QApplication::focusWidget());
     if (editor && !m_grid->isAncestorOf(editor))
         editor = nullptr;
     // Row commands work on the stored cells: the open edit ends first.
@@ -614,7 +695,10 @@ bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (enter && (mods == Qt::ControlModifier || mods == Qt::ShiftModifier)) {
         editEnde();
+        const int zeilen = model.Rows();
         const int ziel = ZeileWeiter(model, m_grid->Selection().CurrentRow, mods == Qt::ControlModifier);
+        if (model.Rows() != zeilen)
+            AuftragGeaendert();
         const int row = model.DataRowOf(ziel);
         if (row > 0) {
             m_grid->SetCurrentDataCell(ErsteGefuellteSpalte(model, row), row);
@@ -667,7 +751,7 @@ bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
         return false;
     if (!editor) {
         m_grid->edit(m_grid->currentIndex());
-        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        editor = zellEditor(QApplication::focusWidget());
         if (editor && !m_grid->isAncestorOf(editor))
             editor = nullptr;
     }
@@ -756,9 +840,120 @@ void TMainForm::ImportExecute()
     NochNichtVorhanden(QStringLiteral("Der Import von Auftr\u00E4gen"));
 }
 
+TProgressForm* TMainForm::ProgressForm()
+{
+    if (!m_progress)
+        m_progress = new TProgressForm(this);
+    return m_progress;
+}
+
+TLaengenEingabeForm* TMainForm::LaengenEingabeForm()
+{
+    if (!m_laengen)
+        m_laengen = new TLaengenEingabeForm(this);
+    return m_laengen;
+}
+
+void TMainForm::befehleSperren(bool sperren)
+{
+    if (sperren) {
+        m_gesperrt.clear();
+        for (QAction* a : findChildren<QAction*>()) {
+            m_gesperrt.append({QPointer<QAction>(a), a->isEnabled()});
+            a->setEnabled(false);
+        }
+    } else {
+        for (const auto& [a, vorher] : std::as_const(m_gesperrt))
+            if (a)
+                a->setEnabled(vorher);
+        m_gesperrt.clear();
+    }
+    menuBar()->setEnabled(!sperren);
+    m_toolBar->setEnabled(!sperren);
+    centralWidget()->setEnabled(!sperren);
+}
+
 void TMainForm::OptimierenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Die Optimierung"));
+    // The run lets window messages through; nothing may start a second one
+    // or change the order meanwhile.
+    if (m_laeuft)
+        return;
+    m_laeuft = true;
+    befehleSperren(true);
+    // Whatever ends the run, the window is usable again afterwards.
+    const auto ende = qScopeGuard([this] {
+        if (m_progress)
+            m_progress->Schliessen();
+        m_statusOptimiert->SetChecked(m_auftrag->StatusOptimiert);
+        befehleSperren(false);
+        m_laeuft = false;
+        if (m_schliessenNachLauf) {
+            m_schliessenNachLauf = false;
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+    });
+    TOptimierenHooks hooks;
+    hooks.SpeichernUnter = [this] { return m_auftrag->DateiSpeichernUnterExecute(); };
+    hooks.Laengenauswahl = [this](const QString& lieferant, TLieferantenStammdaten& daten, const QStringList& m) {
+        return LaengenEingabeForm()->Laengenauswahl(lieferant, daten, m);
+    };
+    hooks.OptFormAusfuehren = [this] {
+        if (OptionenDialog)
+            return OptionenDialog(*m_auftrag);
+        TOptForm form(this);
+        return form.OptFormAusfuehren(*m_auftrag);
+    };
+    hooks.ProtokollGewuenscht = [this] {
+        if (StrgGedrueckt)
+            return StrgGedrueckt();
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    };
+    hooks.ProgressZeigen = [this](const QString& material) { ProgressForm()->Zeigen(material); };
+    hooks.ProgressSchliessen = [this] { ProgressForm()->Schliessen(); };
+    hooks.ProgressBar = [this](int position, int maximum) { ProgressForm()->Fortschritt(position, maximum); };
+    hooks.ProgressLabel = [this](const QString& text) { ProgressForm()->Beschriftung(text); };
+    hooks.SchnittplaeneAnzeigen = [this] { SchnittplaeneAnzeigen(); };
+    if (OptimierenVorbereiten)
+        OptimierenVorbereiten(hooks);
+    Optimieren(hooks);
+    // A failed run brings the old plans back.
+    if (m_pages->currentWidget() == m_plaene)
+        SchnittplaeneAnzeigen();
+}
+
+void TMainForm::SchnittplaeneAnzeigen()
+{
+    if (m_pages->currentWidget() != m_plaene)
+        m_pages->setCurrentWidget(m_plaene);
+    FormResize();
+    if (Globals().OptimierungsErgebnisse.empty())
+        return;
+    const std::vector<TSchnittplanZeile> zeilen = SchnittplanZeilen();
+    TMyGridModel& m = m_plaene->Model();
+    m.SetRows(0);
+    m.SetRows(int(zeilen.size()));
+    for (std::size_t i = 0; i < zeilen.size(); ++i) {
+        const int row = m.DataRowOf(int(i) + 1);
+        m.SetCellText(1, row, zeilen[i].Text);
+        m.SetCellInt(2, row, zeilen[i].Index);
+        m.SetRowColor(row, zeilen[i].Farbe);
+    }
+}
+
+void TMainForm::FormResize()
+{
+    const int breite = m_plaene->width() - m_plaene->Model().Col(1).Width - 24;
+    if (breite > 0 && breite != m_plaene->Model().Col(2).Width) {
+        m_plaene->Model().Col(2).Width = breite;
+        m_plaene->Model().NotifyHeaderChanged();
+    }
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
 }
 
 void TMainForm::EtikettExecute()
@@ -890,6 +1085,12 @@ void TMainForm::DateiBeendenClick()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // The run uses the order and the window; the close follows its end.
+    if (m_laeuft) {
+        m_schliessenNachLauf = true;
+        event->ignore();
+        return;
+    }
     // A failed close query keeps the window and its order.
     bool erlaubt = true;
     if (m_programm && !Befehl([&] { erlaubt = m_programm->FormCloseQuery(); }))

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -22,6 +24,9 @@ class TLastFiles;
 class TMyGrid;
 class TMyPageControl;
 class TProgramm;
+class TLaengenEingabeForm;
+class TProgressForm;
+struct TOptimierenHooks;
 struct TStartHooks;
 
 // The main window: toolbar, menus and actions, the info panel with the
@@ -106,16 +111,36 @@ public:
     void GridPopup();
     void QuorvaGridEndCellEdit(int dataCol, int dataRow);
     void QuorvaGridDblClickCell(int dataCol, int dataRow);
+    // The material button of an open cell editor: the picker on its text;
+    // true with the chosen search term in text.
+    bool QuorvaGridButtonClick(int dataCol, QString& text);
     // Key handling of the grid and its cell editor; true when the key is used up.
     bool QuorvaGridKeyDown(QKeyEvent* key);
     // The material picker: opens with the given text, true and the chosen
     // search term on OK.
     std::function<bool(QString& suchbegriff)> MaterialAuswaehlen;
     QAction* ZeilenKopierenAction() const { return m_zeilenKopieren; }
+
+    // The plan page "Schnittpläne".
+    TMyGrid* Schnittplaene() const { return m_plaene; }
+    void SchnittplaeneAnzeigen();
+    void FormResize();
+    TProgressForm* ProgressForm();
+    // The bar-length dialog of the runs, created on first use and kept.
+    TLaengenEingabeForm* LaengenEingabeForm();
+    // True while "Optimieren" runs; the window's commands are disabled then.
+    bool OptimierungLaeuft() const { return m_laeuft; }
+    // Whether Ctrl is held now (the protocol of a run); the keyboard by default.
+    std::function<bool()> StrgGedrueckt;
+    // The options dialog on the order; true for OK. The dialog by default.
+    std::function<bool(TAuftragDokument& auftrag)> OptionenDialog;
+    // Called with the hooks of a run before it starts (tests add answers).
+    std::function<void(TOptimierenHooks& hooks)> OptimierenVorbereiten;
     QAction* ZeilenEinfuegenAction() const { return m_zeilenEinfuegen; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -134,6 +159,8 @@ private:
     void zielOeffnen(const QString& ziel);
     // The settings dialog with all pages or only "Excel Import".
     void einstellungenZeigen(bool nurExcelImport);
+    // Disables every command of the window while a run goes, and back.
+    void befehleSperren(bool sperren);
 
     std::shared_ptr<TAuftragDokument> m_auftrag;
     std::unique_ptr<TLastFiles> m_lastFiles;
@@ -155,6 +182,14 @@ private:
     QTimer* m_undoSaveTimer = nullptr;
     QAction* m_zeilenKopieren = nullptr;
     QAction* m_zeilenEinfuegen = nullptr;
+    TMyGrid* m_plaene = nullptr;
+    TProgressForm* m_progress = nullptr;
+    TLaengenEingabeForm* m_laengen = nullptr;
+    QList<QPair<QPointer<QAction>, bool>> m_gesperrt;
+    bool m_laeuft = false;
+    // Rows deleted inside one command notify once, at its end.
+    bool m_zeilenSammeln = false;
+    bool m_schliessenNachLauf = false;
     bool m_geschlossen = false;
     bool m_anzeigen = false;
 };

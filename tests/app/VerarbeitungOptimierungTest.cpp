@@ -1,16 +1,20 @@
 #include "app/VerarbeitungOptimierung.h"
 
+#include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/MyGridModel.h"
 #include "DbTestServer.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/Laengenauswahl.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -24,6 +28,20 @@ namespace {
 TOptimiertesTeil teil(int zeile, double laenge)
 {
     return TOptimiertesTeil{zeile, 0, laenge};
+}
+
+// A workbook written by the program's own spreadsheet writer.
+void mappe(const QString& datei, const QString& blatt, const QList<QVariantList>& zeilen)
+{
+    QDir().mkpath(QFileInfo(datei).path());
+    ExcelStart(datei, blatt);
+    for (const QVariantList& z : zeilen) {
+        for (int c = 0; c < z.size(); ++c)
+            if (!z[c].isNull())
+                ExcelWriteValue(c, z[c]);
+        ExcelNextRow();
+    }
+    ExcelSaveAndRelease();
 }
 
 // Batch log lines of a run.
@@ -215,39 +233,40 @@ TEST_P(Optimierung, FixedPriceRowsAreNotOptimized)
     EXPECT_TRUE(meldungen().isEmpty());
 }
 
-TEST_P(Optimierung, FailuresDropAllPlansAndWriteNoProtocol)
+// A stopped run writes no protocol and leaves the order as it was: its
+// old plans, its flags and its fixed prices.
+TEST_P(Optimierung, FailuresKeepTheOrderAndWriteNoProtocol)
 {
     const struct {
         const char* material;
         const char* laenge;
-        int nachbestellen;
         QStringList meldungen;
     } faelle[] = {
-        {"FEHLT", "1,0", 0,
-         {QStringLiteral("Material FEHLT ist nicht in den Stammdaten vorhanden!"),
-          QStringLiteral("Material \"FEHLT\" nicht in den Stammdaten vorhanden!")}},
-        {"KVH0612", "6,0", 0,
-         {QStringLiteral("Material KVH0612 konnte nicht optimiert werden:\r\n")}},
-        {"OHNE", "1,0", 0,
-         {QStringLiteral("Material OHNE Kein Bestand vorhanden!"),
-          QStringLiteral("Material \"OHNE\" nicht in den Stammdaten vorhanden!")}},
-        {"OHNE", "1,0", 1,
+        {"FEHLT", "1,0", {QStringLiteral("Material FEHLT nicht in den Stammdaten vorhanden!")}},
+        {"KVH0612", "6,0", {QStringLiteral("Material KVH0612 konnte nicht optimiert werden:\r\n")}},
+        {"OHNE", "1,0",
          {QStringLiteral("Material OHNE Kein Bestand vorhanden!"),
           QStringLiteral("Material \"OHNE\" nicht in den Stammdaten vorhanden!")}},
     };
+    // OHNE has a size but no stock; its remnant is no new bar.
+    laenge("OHNE", 4, 0);
     rest(1, "OHNE", 3000, 2, "N");
     Globals().Auftrag->Opt.ResteVerwenden = true;
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.material);
         m_dialoge->clear();
-        Globals().Auftrag->Opt.Nachbestellen = f.nachbestellen;
         zeile(1, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("BSH1020"));
         zeile(2, QStringLiteral("3"), QString::fromUtf8(f.laenge), QString::fromUtf8(f.material));
+        Globals().OptimierungsErgebnisse.clear();
         altePlaene();
+        Globals().Auftrag->StatusOptimiert = true;
+        Globals().Geaendert = false;
         m_hooks.ProtokollGewuenscht = [] { return true; };
         EXPECT_FALSE(Optimieren(m_hooks));
-        EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
-        EXPECT_FALSE(Globals().Auftrag->StatusOptimiert);
+        ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+        EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("ALT"));
+        EXPECT_TRUE(Globals().Auftrag->StatusOptimiert);
+        EXPECT_FALSE(Globals().Geaendert);
         EXPECT_FALSE(QFile::exists(protokollDatei()));
         const QStringList m = meldungen();
         ASSERT_EQ(m.size(), f.meldungen.size()) << m.join(QLatin1Char('|')).toStdString();
@@ -255,6 +274,16 @@ TEST_P(Optimierung, FailuresDropAllPlansAndWriteNoProtocol)
             EXPECT_TRUE(m[i].startsWith(f.meldungen[i])) << m[i].toStdString();
     }
     EXPECT_EQ(m_angezeigt, 0);
+
+    // A fixed price answered before a later material fails is taken back.
+    sonstig(QStringLiteral("FestpreisAbfrage"), QStringLiteral("J"));
+    zeile(1, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("OHNE"));
+    zeile(2, QStringLiteral("3"), QStringLiteral("6,0"), QStringLiteral("KVH0612"));
+    m_dialoge->clear();
+    m_dialoge->pushValue(QStringLiteral("100"));
+    EXPECT_FALSE(Optimieren(m_hooks));
+    EXPECT_EQ(grid().GetCellText(spFestpreis, 1), QString());
+    EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
 }
 
 TEST_P(Optimierung, ReorderingCountsEveryUsableSize)
@@ -312,36 +341,59 @@ TEST_P(Optimierung, MaximumMaterialLengthReplacesTheSizes)
     EXPECT_EQ(p[1].Teile, (TOptimierteTeile{teil(1, 1500), teil(0, 1496)}));
 }
 
-TEST_P(Optimierung, SquaredTimberInSmallLettersGoesToTheMultiPassHook)
+TEST_P(Optimierung, SquaredTimberInSmallLettersGoesToTheMultiPassMode)
 {
+    // KANT0808 (group "kanteln"): 4 m bars, 5 in stock.
     zeile(1, QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("KANT0808"));
     zeile(2, QStringLiteral("1"), QStringLiteral("1,5"), QStringLiteral("KVH0612"));
-    QStringList aufrufe;
-    m_hooks.KantelnOptimieren = [&](const QString& m, TGroessenliste& g, TGesamtErgebnis& gesamt) {
-        aufrufe << m;
-        EXPECT_TRUE(Globals().KantelnModus);
-        EXPECT_EQ(g.size(), 1u);
-        gesamt.clear();
-        return true;
+    int gezeigt = 0;
+    m_hooks.ProgressZeigen = [&](const QString& m) {
+        EXPECT_EQ(m, QStringLiteral("KVH0612"));
+        ++gezeigt;
     };
     ASSERT_TRUE(Optimieren(m_hooks));
-    EXPECT_EQ(aufrufe, QStringList{QStringLiteral("KANT0808")});
-    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
-    EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("KVH0612"));
+    EXPECT_EQ(gezeigt, 1);
+    EXPECT_TRUE(Globals().KantelnModus == false || Globals().KantelnDurchgang >= 1);
+    const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;
+    ASSERT_EQ(p.size(), 2u);
+    // Pass 1 keeps every plan (no waste limit): one piece per bar.
+    EXPECT_EQ(p[0].Daten.Material, QStringLiteral("KANT0808"));
+    EXPECT_EQ(p[0].Anzahl, 2);
+    EXPECT_EQ(p[0].Teile.front(), teil(1, 1500));
+    EXPECT_EQ(p[0].Teile.size(), 2u);
+    EXPECT_EQ(Globals().KantelnDurchgang, 1);
 
-    m_hooks.KantelnOptimieren = [](const QString&, TGroessenliste&, TGesamtErgebnis&) { return false; };
+    // The last pass failing stops the run and keeps the old plans.
+    zeile(1, QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("KANT0808"));
+    Globals().OptimierungsErgebnisse.clear();
+    altePlaene();
     EXPECT_FALSE(Optimieren(m_hooks));
-    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    EXPECT_EQ(Globals().KantelnDurchgang, 999);
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_TRUE(meldungen().last().startsWith(QStringLiteral("Material KANT0808 konnte nicht optimiert werden:\r\n")));
 }
 
 TEST_P(Optimierung, SupplierLengthsAreMergedAndTheTimeLimitRounded)
 {
+    // Holz AG offers KVH 6/12 in 7 m with an article number; the folder's
+    // name differs in case.
+    mappe(Globals().HomeVerzeichnis + QStringLiteral("lieferanten/Holz AG_KVH.xlsx"), QString(),
+          {{QVariant(), 12}, {6, QStringLiteral("7-L-7")}});
     zeile(1, QStringLiteral("1"), QStringLiteral("6,5"), QStringLiteral("KVH0612"));
-    m_hooks.LieferantAuswaehlen = [](const QString&) { return QStringLiteral("Holz AG"); };
-    m_hooks.LieferantenMaterialSuchen = [](const QString&, TLieferantenMaterial&) { return true; };
-    m_hooks.LieferantenLaengenEinmischen = [](const QString& m, TGroessentabelle& t) {
-        EXPECT_EQ(m, QStringLiteral("KVH0612"));
-        t.push_back(TGroessentabellenEintrag{7000, 0, true, QStringLiteral("L-7"), QString()});
+    // The length dialog's OK marks every offered length for use.
+    m_hooks.Laengenauswahl = [](const QString& l, TLieferantenStammdaten& d, const QStringList& m) {
+        TMyGridModel g;
+        return Laengenauswahl(l, d, m, g, [](const QString& caption) {
+            EXPECT_EQ(caption, QStringLiteral("L\u00E4ngenauswahl Holz AG"));
+            return 1;
+        });
+    };
+    const auto lieferantWaehlen = [this] {
+        QFile::remove(LaengenDateiName());
+        platform::DialogResult wahl;
+        wahl.button = platform::mrOk;
+        wahl.index = 1;
+        m_dialoge->push(wahl);
     };
     const struct {
         const char* zeit;
@@ -351,17 +403,26 @@ TEST_P(Optimierung, SupplierLengthsAreMergedAndTheTimeLimitRounded)
         sonstiges().SetRows(m_sonstigeZeilen);
         sonstig(QStringLiteral("Zeitbegrenzung"), QString::fromUtf8(f.zeit));
         Globals().Auftrag->Opt.Nachbestellen = 1;
+        lieferantWaehlen();
         ASSERT_TRUE(Optimieren(m_hooks));
+        ASSERT_FALSE(m_dialoge->requests().isEmpty());
+        EXPECT_EQ(m_dialoge->requests().last().items,
+                  (QStringList{QStringLiteral(" Eigene Stammdaten"), QStringLiteral("Holz AG")}));
         EXPECT_EQ(Globals().GewaehlterLieferant, QStringLiteral("Holz AG"));
         EXPECT_EQ(Globals().Optimierer->Zeitlimit, f.sekunden) << f.zeit;
         ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
         EXPECT_DOUBLE_EQ(Globals().OptimierungsErgebnisse[0].Daten.Stangenlaenge, 7000);
         EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.ArtikelNummer, QStringLiteral("L-7"));
+        EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Lagerort, QStringLiteral("Holz AG"));
     }
     // Without reordering the merged length has no stock.
     Globals().Auftrag->Opt.Nachbestellen = 0;
+    m_dialoge->clear();
+    lieferantWaehlen();
     EXPECT_FALSE(Optimieren(m_hooks));
-    EXPECT_TRUE(meldungen().last().startsWith(QStringLiteral("Material KVH0612 konnte nicht optimiert werden:\r\n")));
+    // The own sizes are not offered by the supplier: none is left.
+    EXPECT_EQ(meldungen(), (QStringList{QStringLiteral("Material KVH0612 Kein Bestand vorhanden!"),
+                                        QStringLiteral("Material \"KVH0612\" nicht in den Stammdaten vorhanden!")}));
 }
 
 TEST_P(Optimierung, ProtocolIsWrittenAsWindowsTextAndOpened)
@@ -382,39 +443,65 @@ TEST_P(Optimierung, ProtocolIsWrittenAsWindowsTextAndOpened)
     EXPECT_EQ(Globals().Optimierer->Protokoll, nullptr);
 }
 
+// A stopped preparation leaves the order exactly as it was.
 TEST_P(Optimierung, DialogStepsCanStopTheRun)
 {
-    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    mappe(Globals().HomeVerzeichnis + QStringLiteral("Lieferanten/Holz AG_KVH.xlsx"), QString(),
+          {{QVariant(), 12}, {6, QStringLiteral("7")}});
+    platform::DialogResult eigene;
+    eigene.button = platform::mrOk;
+    eigene.index = 0;
     const struct {
         const char* name;
+        const char* material;
         std::function<void(TOptimierenHooks&)> setzen;
     } faelle[] = {
-        {"kein Dateiname", [](TOptimierenHooks&) { Globals().AuftragsDatei.clear(); }},
-        {"Lieferant abgebrochen",
-         [](TOptimierenHooks& h) { h.LieferantAuswaehlen = [](const QString&) { return QStringLiteral("ABBRUCH"); }; }},
-        {"Längen abgebrochen",
-         [](TOptimierenHooks& h) { h.Laengenauswahl = [](const QString&, const QStringList&) { return 2; }; }},
-        {"Einstellungen abgebrochen", [](TOptimierenHooks& h) { h.OptFormAusfuehren = [] { return false; }; }},
-        {"eigene Längen fehlen",
-         [](TOptimierenHooks& h) { h.EigeneLaengenUebernehmen = [](const QString&) { return false; }; }},
+        {"kein Dateiname", "KVH0612", [](TOptimierenHooks&) { Globals().AuftragsDatei.clear(); }},
+        {"Lieferant abgebrochen", "KVH0612", [this](TOptimierenHooks&) { m_dialoge->pushButton(platform::mrCancel); }},
+        {"Laengen abgebrochen", "KVH0612",
+         [&](TOptimierenHooks& h) {
+             m_dialoge->push(eigene);
+             h.Laengenauswahl = [](const QString&, TLieferantenStammdaten&, const QStringList&) { return 3; };
+         }},
+        {"Einstellungen abgebrochen", "KVH0612",
+         [&](TOptimierenHooks& h) {
+             m_dialoge->push(eigene);
+             h.OptFormAusfuehren = [] { return false; };
+         }},
+        {"eigene Laengen fehlen", "OHNE", [](TOptimierenHooks&) {}},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
+        m_dialoge->clear();
         Globals().AuftragsDatei = QStringLiteral("Test.KVH");
+        zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QString::fromUtf8(f.material));
         TOptimierenHooks h = m_hooks;
         f.setzen(h);
         Globals().OptimierungsErgebnisse.clear();
         altePlaene();
+        Globals().Geaendert = false;
         EXPECT_FALSE(Optimieren(h));
-        EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+        ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+        EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("ALT"));
+        EXPECT_FALSE(Globals().Geaendert);
+        EXPECT_EQ(grid().GetCellText(spFestpreis, 1), QString());
     }
-    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Material KVH0612 nicht in den Stammdaten vorhanden!")});
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Material OHNE nicht in den Stammdaten vorhanden!")});
 
     int runden = 0;
-    m_hooks.Laengenauswahl = [&](const QString&, const QStringList& m) {
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    m_hooks.Laengenauswahl = [&](const QString& l, TLieferantenStammdaten& d, const QStringList& m) {
+        EXPECT_EQ(l, QString());
         EXPECT_EQ(m, QStringList{QStringLiteral("KVH0612")});
+        // The own lengths of the material, read again for every round.
+        EXPECT_EQ(d.size(), 1u);
+        if (!d.empty()) {
+            EXPECT_EQ(d[0].Laengen.size(), 2u);
+            d[0].Laengen.clear();
+        }
         return ++runden < 3 ? 4 : 1;
     };
+    m_dialoge->push(eigene);
     EXPECT_TRUE(Optimieren(m_hooks));
     EXPECT_EQ(runden, 3);
     EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
@@ -440,14 +527,16 @@ TEST_P(Optimierung, PostedOrderIsNotRunWithoutReversal)
 TEST_P(Optimierung, FixedPriceQuestionSetsThePriceInsteadOfFailing)
 {
     sonstig(QStringLiteral("FestpreisAbfrage"), QStringLiteral("J"));
-    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("FEHLT"));
-    zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("fehlt"));
+    // OHNE has a size without stock.
+    laenge("OHNE", 4, 0);
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("OHNE"));
+    zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("ohne"));
     zeile(3, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("KVH0612"));
     m_dialoge->pushValue(QStringLiteral("12,5 €/m³"));
     ASSERT_TRUE(Optimieren(m_hooks));
     ASSERT_EQ(m_dialoge->requests().size(), 1);
     EXPECT_EQ(m_dialoge->requests()[0].caption, QStringLiteral("Festpreis eingeben"));
-    EXPECT_EQ(m_dialoge->requests()[0].text, QStringLiteral("Festpreis für FEHLT:"));
+    EXPECT_EQ(m_dialoge->requests()[0].text, QStringLiteral("Festpreis für OHNE:"));
     EXPECT_EQ(m_dialoge->requests()[0].value, QStringLiteral("0,00 €/m³"));
     EXPECT_FALSE(grid().GetCellText(spFestpreis, 1).isEmpty());
     EXPECT_EQ(grid().GetCellText(spFestpreis, 1), grid().GetCellText(spFestpreis, 2));
@@ -456,30 +545,26 @@ TEST_P(Optimierung, FixedPriceQuestionSetsThePriceInsteadOfFailing)
     EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("KVH0612"));
 
     m_dialoge->clear();
-    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("FEHLT"));
-    zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("FEHLT"));
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("OHNE"));
+    zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("OHNE"));
     m_dialoge->pushButton(platform::mrCancel);
     EXPECT_FALSE(Optimieren(m_hooks));
-    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
-    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Material \"FEHLT\" nicht in den Stammdaten vorhanden!")});
+    // The failed run keeps the plans of the run before.
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("KVH0612"));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Material \"OHNE\" nicht in den Stammdaten vorhanden!")});
 }
 
 TEST_P(Optimierung, BatchRunTakesTheSupplierData)
 {
     Globals().Stapelbetrieb = true;
+    Globals().MaterialdatenDatei = Globals().HomeVerzeichnis + QStringLiteral("stapel.xlsx");
+    // Trim 1 cm, no kerf or oversize; one counted length and one without count.
+    mappe(Globals().MaterialdatenDatei, QStringLiteral("Materialdaten"),
+          {{QStringLiteral("Materialdaten")}, {}, {QStringLiteral("Material")},
+           {QStringLiteral("LIEF"), QVariant(), QVariant(), 1, 0, 0, QStringLiteral("1x4,5"), QStringLiteral("6")}});
     zeile(1, QStringLiteral("3"), QStringLiteral("2,0"), QStringLiteral("LIEF"));
-    QStringList gesucht;
-    m_hooks.LieferantenMaterialSuchen = [&](const QString& m, TLieferantenMaterial& d) {
-        gesucht << m;
-        if (m != QStringLiteral("LIEF"))
-            return false;
-        d.Anschnitt = 10;
-        d.Schnittstaerke = 0;
-        d.Uebermass = 0;
-        d.Laengen = {{4.5, 1}, {6.0, 0}};
-        return true;
-    };
-    m_hooks.Laengenauswahl = [](const QString&, const QStringList&) {
+    m_hooks.Laengenauswahl = [](const QString&, TLieferantenStammdaten&, const QStringList&) {
         ADD_FAILURE() << "no length dialog in a batch run";
         return 0;
     };
@@ -488,11 +573,15 @@ TEST_P(Optimierung, BatchRunTakesTheSupplierData)
     EXPECT_TRUE(m_geoeffnet.isEmpty());
     EXPECT_TRUE(QFile::exists(protokollDatei()));
     const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;
-    ASSERT_FALSE(p.empty());
-    // The counted length is tried first, without trims.
-    EXPECT_EQ(p[0].Daten.RestID, 99);
+    ASSERT_EQ(p.size(), 2u);
+    // The counted length is tried first, without trims, and is no remnant
+    // record: posting must not take it off table Rest.
+    EXPECT_EQ(p[0].Daten.RestID, 0);
+    EXPECT_EQ(p[0].Anzahl, 1);
     EXPECT_DOUBLE_EQ(p[0].Daten.Stangenlaenge, 4500);
     EXPECT_DOUBLE_EQ(p[0].Daten.Anschnitt1, 0);
+    EXPECT_DOUBLE_EQ(p[1].Daten.Stangenlaenge, 6000);
+    EXPECT_DOUBLE_EQ(p[1].Daten.Anschnitt1, 10);
 
     zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("ANDERS"));
     QFile::remove(protokollDatei());
@@ -500,6 +589,37 @@ TEST_P(Optimierung, BatchRunTakesTheSupplierData)
     EXPECT_TRUE(m_batchLog.contains(QStringLiteral("FEHLER: Material ANDERS nicht in den Stammdaten vorhanden!")));
     EXPECT_TRUE(meldungen().isEmpty());
     EXPECT_FALSE(QFile::exists(protokollDatei()));
+
+    // An unreadable supplier file is logged before the materials are missed.
+    Globals().MaterialdatenDatei = Globals().HomeVerzeichnis + QStringLiteral("kaputt.xlsx");
+    QFile kaputt(Globals().MaterialdatenDatei);
+    ASSERT_TRUE(kaputt.open(QIODevice::WriteOnly));
+    kaputt.write("kein Arbeitsblatt");
+    kaputt.close();
+    m_batchLog.clear();
+    EXPECT_FALSE(Optimieren(m_hooks));
+    ASSERT_EQ(m_batchLog.size(), 2);
+    EXPECT_TRUE(m_batchLog[0].startsWith(QStringLiteral("FEHLER: Die Lieferantendatei "))) << m_batchLog[0].toStdString();
+    EXPECT_EQ(m_batchLog[1], QStringLiteral("FEHLER: Material ANDERS nicht in den Stammdaten vorhanden!"));
+}
+
+TEST_P(Optimierung, SquaredTimberPassesDropWastefulPlansAndCarryTheirPiecesOn)
+{
+    // 4 m bars; with at most 10 % waste the single 2,8 m piece (30 %) waits
+    // for the last pass, the 1,9 m pieces go two to a bar in pass 2.
+    sonstig(QStringLiteral("KantelnMaxVerschnitt"), QStringLiteral("10"));
+    zeile(1, QStringLiteral("1"), QStringLiteral("2,8"), QStringLiteral("KANT0808"));
+    zeile(2, QStringLiteral("2"), QStringLiteral("1,9"), QStringLiteral("KANT0808"));
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_EQ(Globals().KantelnDurchgang, 999);
+    const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].Anzahl, 1);
+    EXPECT_EQ(p[0].Teile, (TOptimierteTeile{teil(2, 1900), teil(2, 1900), teil(0, 200)}));
+    EXPECT_EQ(p[1].Anzahl, 1);
+    EXPECT_EQ(p[1].Teile, (TOptimierteTeile{teil(1, 2800), teil(0, 1200)}));
+    // The bar of pass 2 was taken off the stock the last pass started from.
+    EXPECT_EQ(p[1].Daten.Bestand, 3);
 }
 
 TEST_P(Optimierung, ResultConversionAddsRemnantFromTheMinimum)
@@ -598,6 +718,58 @@ TEST_P(Optimierung, ResultConversionComparesTheRestWithinTheLengthTolerance)
             EXPECT_EQ(teile.back().Zeile, 0);
             EXPECT_NEAR(teile.back().Laenge, f.mindest, 1e-9);
         }
+    }
+}
+
+// The last two plans are cut again from single sizes and pairs when they
+// use less than 85 % of their bars.
+TEST(VerschnittMinimieren, TheLeastBarMaterialReplacesTheLastTwoPlans)
+{
+    const QString x = QStringLiteral("X");
+    const auto plan = [&](int anzahl, double stange, IntegerArray teile, double summe) {
+        TGesamtErgebnisEintrag e;
+        e.Anzahl = anzahl;
+        e.Daten.Material = x;
+        e.Daten.Stangenlaenge = stange;
+        e.Plan.Teile = std::move(teile);
+        e.Plan.Summe = summe;
+        return e;
+    };
+    const TGroessenliste groessen{{6000, 5, 0, false, 0, {}, {}}, {2500, 5, 0, false, 0, {}, {}},
+                                  {3000, 5, 0, false, 0, {}, {}}};
+    // 2000 of 2 x 1176 mm is 85,03 %: nothing happens.
+    const struct {
+        double stange;
+        bool ersetzt;
+    } faelle[] = {{6000, true}, {1176, false}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.stange);
+        TStangenoptimierung opt;
+        opt.Zeitlimit = 1;
+        opt.Daten.Material = x;
+        QStringList protokoll;
+        opt.Protokoll = &protokoll;
+        opt.Auftrag = {{1, 7, 1000, x}};
+        TGesamtErgebnis e{plan(1, 9000, {0}, 1000), plan(1, f.stange, {0}, 1000), plan(1, f.stange, {0}, 1000)};
+        const TGesamtErgebnis vorher = e;
+        VerschnittMinimieren(opt, x, groessen, e);
+        if (!f.ersetzt) {
+            EXPECT_EQ(e, vorher);
+            EXPECT_TRUE(protokoll.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0], vorher[0]);
+        EXPECT_EQ(e[1].Anzahl, 1);
+        EXPECT_DOUBLE_EQ(e[1].Daten.Stangenlaenge, 2500);
+        EXPECT_EQ(e[1].Plan.Teile, (IntegerArray{0, 0}));
+        // The 6 m size of the second-to-last plan is never tried; 3 m and
+        // the pair are longer than the best so far.
+        EXPECT_EQ(protokoll.filter(QStringLiteral("MaterialL\u00E4nge=")),
+                  (QStringList{QStringLiteral("Bisherige MaterialL\u00E4nge=12,000m"),
+                               QStringLiteral("MaterialL\u00E4nge=2,500m")}));
+        EXPECT_EQ(protokoll.mid(protokoll.size() - 2),
+                  (QStringList{QStringLiteral("VERWENDETES ERGEBNIS:"), QStringLiteral("1x  X  2,500m")}));
     }
 }
 

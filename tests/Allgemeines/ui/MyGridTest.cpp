@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QPainter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -406,4 +408,70 @@ TEST(MyGrid, DropsCopyAndLeaveTheSourceAlone)
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     EXPECT_EQ(drops, 1);
+}
+
+TEST(MyGrid, RowColoursAndThePaintHookDrawTheCells)
+{
+    TMyGrid g;
+    fill(g, 2, 3);
+    g.resize(300, 200);
+    g.Model().SetRowColor(2, QColor(0xF0, 0xFF, 0xF0));
+    EXPECT_EQ(g.Model().RowColor(2), QColor(0xF0, 0xFF, 0xF0));
+    EXPECT_FALSE(g.Model().RowColor(1).isValid());
+    EXPECT_EQ(g.Model().data(g.Model().cellIndex(1, 2), Qt::BackgroundRole).value<QColor>(), QColor(0xF0, 0xFF, 0xF0));
+    EXPECT_FALSE(g.Model().data(g.Model().cellIndex(1, 1), Qt::BackgroundRole).isValid());
+    // A moved row keeps its colour.
+    g.Model().MoveRowToDisplay(2, 1);
+    EXPECT_EQ(g.Model().data(g.Model().index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(0xF0, 0xFF, 0xF0));
+
+    QList<QPair<int, int>> gemalt;
+    g.OnPaintCell = [&](TMyGrid*, QPainter& p, const QRect& rect, int dataCol, int dataRow) {
+        gemalt.append({dataCol, dataRow});
+        if (dataCol != 2)
+            return false;
+        p.fillRect(rect, Qt::red);
+        return true;
+    };
+    const QImage bild = g.grab().toImage();
+    EXPECT_TRUE(gemalt.contains(QPair<int, int>(2, 3)));
+    EXPECT_TRUE(gemalt.contains(QPair<int, int>(1, 3)));
+    const QPoint mitte = g.viewport()->mapTo(&g, cellCenter(g, 2, 3));
+    EXPECT_EQ(bild.pixelColor(mitte), QColor(Qt::red));
+    const QPoint links = g.viewport()->mapTo(&g, cellCenter(g, 1, 3));
+    EXPECT_NE(bild.pixelColor(links), QColor(Qt::red));
+}
+
+TEST(MyGrid, DropDownCellsOfferTheHooksList)
+{
+    TMyGrid g;
+    fill(g, 2, 2);
+    g.Model().Col(2).DropDown = true;
+    int geoeffnet = 0;
+    g.OnComboDropDown = [&](TMyGrid*, int dataCol, int dataRow, QStringList& items) {
+        ++geoeffnet;
+        EXPECT_EQ(dataCol, 2);
+        EXPECT_EQ(dataRow, 1);
+        items = {QStringLiteral("gehobelt"), QStringLiteral("gefast")};
+    };
+    g.show();
+    g.setCurrentIndex(g.Model().index(0, 1));
+    g.edit(g.currentIndex());
+    auto* combo = g.findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->currentText(), g.GetCellText(2, 1));
+    combo->showPopup();
+    EXPECT_EQ(geoeffnet, 1);
+    ASSERT_EQ(combo->count(), 2);
+    combo->hidePopup();
+    combo->setCurrentIndex(1);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.GetCellText(2, 1), QStringLiteral("gefast"));
+    // Other columns keep the text editor.
+    g.setCurrentIndex(g.Model().index(0, 0));
+    g.edit(g.currentIndex());
+    auto* editor = g.indexWidget(g.currentIndex());
+    EXPECT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+    EXPECT_EQ(qobject_cast<QComboBox*>(editor), nullptr);
 }

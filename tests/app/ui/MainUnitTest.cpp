@@ -624,7 +624,7 @@ TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
     auto form = gestartet();
     tippen(*form, spMenge, 1, "3");
     Globals().Geaendert = false;
-    const char* namen[] = {"DateiDrucken", "Import", "Optimieren", "Etikett", "MaterialTauschen", "Exportieren",
+    const char* namen[] = {"DateiDrucken", "Import", "Etikett", "MaterialTauschen", "Exportieren",
                            "Materialtauschen1"};
     for (const char* name : namen) {
         ui->clear();
@@ -788,7 +788,9 @@ TEST_F(MainUnit, FileDialogsStartInTheConfiguredOrderFolder)
     EXPECT_EQ(Globals().AuftragsDatei, QString());
 }
 
-TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsWithoutMarkingTheOrder)
+// Pasted and merged rows change the order: it is marked modified and its
+// plans go, once per command.
+TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsAndMarksTheOrder)
 {
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
@@ -821,12 +823,20 @@ TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsWithoutMarkingTheOrder)
     sel.SelectedRows.clear();
     sel.CurrentRow = 2;
     grid->SetSelection(sel);
+    TOptimierungsErgebnis plan;
+    plan.Anzahl = 1;
+    Globals().OptimierungsErgebnisse = {plan};
+    form->Auftrag().StatusOptimiert = true;
     form->ZeilenEinfuegenAction()->trigger();
     ASSERT_EQ(grid->Rows(), 3);
     TMyGridModel& m = grid->Model();
     EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(2)), QStringLiteral("KVH 6/12"));
     EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(3)), QStringLiteral("BSH 8/16"));
+    EXPECT_TRUE(Globals().Geaendert);
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    EXPECT_FALSE(form->Auftrag().StatusOptimiert);
 
+    Globals().Geaendert = false;
     QGuiApplication::clipboard()->setText(QStringLiteral("ZUSATZGRID\r\n1|a|b|2\r\n"));
     grid->PreparePopup();
     EXPECT_TRUE(form->ZeilenEinfuegenAction()->isEnabled());
@@ -834,8 +844,13 @@ TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsWithoutMarkingTheOrder)
     EXPECT_EQ(grid->Rows(), 3);
     EXPECT_FALSE(Globals().Geaendert);
 
+    Globals().OptimierungsErgebnisse = {plan};
+    const int schritte = form->Auftrag().Undo().currentIndex();
     aktion(*form, QStringLiteral("GleicheTeileZusammenfassen"))->trigger();
     ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_TRUE(Globals().Geaendert);
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    EXPECT_EQ(form->Auftrag().Undo().currentIndex(), schritte + 1);
     EXPECT_DOUBLE_EQ(m.GetCellFloat(spMenge, m.DataRowOf(1)), 4.0);
     EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(2)), QStringLiteral("BSH 8/16"));
 }
@@ -904,9 +919,10 @@ TEST_F(MainUnit, TypedMacroReplacesTheCellText)
     grid->SetCurrentDataCell(spBemerkung, grid->Model().DataRowOf(1));
     QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
     QApplication::sendEvent(grid, &b);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), QStringLiteral("Abbund"));
+    // The remark is edited in its pick list.
+    auto* liste = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(liste->currentText(), QStringLiteral("Abbund"));
     makros.SetRows(0);
 }
 

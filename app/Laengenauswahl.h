@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/Lieferanten.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TMyGridModel;
+
+// The bar-length choice of a run and its ".LEN" file next to the order:
+// which offered lengths may be used per material, and special lengths.
+
+namespace laengenspalte {
+inline constexpr int Material = 1;
+inline constexpr int Laenge = 2;
+inline constexpr int Verwenden = 3;
+}
+
+// Lengths closer than this (metres) are the same length: the grid shows
+// two decimals of lengths that may have three.
+inline constexpr double LaengenToleranz = 0.005;
+bool LaengenGleich(double a, double b);
+
+// The ".LEN" file of the current order: its name with that extension, in
+// the order folder of the settings when the name has no folder.
+QString LaengenDateiName();
+// First line of the ".LEN" file; vorhanden is false when it is missing or empty.
+QString LaengenDateiLieferant(bool& vorhanden);
+
+// The dialog's grid: Material, Länge ("%0.2f m"), Verwenden.
+void LaengenGridEinrichten(TMyGridModel& Grid);
+// One row per offered length of the materials, all checked, and an empty
+// row for a special length after each material.
+void LaengenGridFuellen(TMyGridModel& Grid, const TLieferantenStammdaten& Daten, const QStringList& Materialien);
+// A row whose length the user types (special lengths).
+bool LaengeEditierbar(const TMyGridModel& Grid, int DataRow);
+// Applies the lines of a ".LEN" text written for Lieferant; other texts are ignored.
+void LaengenDateiAnwenden(TMyGridModel& Grid, const QString& Text, const QString& Lieferant);
+// The ".LEN" text of the grid: the supplier, then one line per row.
+QString LaengenDateiText(const TMyGridModel& Grid, const QString& Lieferant);
+// A row the user inserted: an editable length, checked.
+void LaengenZeileVorbereiten(TMyGridModel& Grid, int DataRow);
+// The check boxes into Daten; checked lengths that are not offered become
+// special sizes.
+void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten);
+
+// The dialog: shows the filled grid with its caption, returns 1 (OK),
+// 3 (cancel) or 4 (reset).
+using TLaengenDialog = std::function<int(const QString& Caption)>;
+// The whole choice on the dialog's grid; 1 without showing the dialog when
+// there is no row.
+int Laengenauswahl(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien,
+                   TMyGridModel& Grid, const TLaengenDialog& Dialog);

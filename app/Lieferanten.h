@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Allgemeines/Lib.h"
+#include "app/VerarbeitungStammdaten.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Supplier offers: the supplier choice, the price-list workbooks below the
+// home folder's "Lieferanten", the own stock lengths in the same shape, and
+// the merge of the chosen lengths into a material's size table.
+
+struct TLieferantenLaenge {
+    double Laenge = 0;          // metres
+    int Anzahl = 0;             // 0: no count (unlimited); 99999: a special size
+    QString ArtikelNummer;
+    bool Verwenden = false;
+
+    bool operator==(const TLieferantenLaenge&) const = default;
+};
+
+struct TLieferantenMaterial {
+    QString Material;           // search term
+    double Anschnitt = 0;       // mm, at both ends
+    double Schnittstaerke = 0;  // mm
+    double Uebermass = 0;       // mm
+    std::vector<TLieferantenLaenge> Laengen;
+
+    bool operator==(const TLieferantenMaterial&) const = default;
+};
+
+using TLieferantenStammdaten = std::vector<TLieferantenMaterial>;
+
+// Marks of GewaehlterLieferant besides a supplier's name.
+inline const QString LieferantAbbruch = QStringLiteral("ABBRUCH");
+inline const QString LieferantInline = QStringLiteral("$INLINE");
+// The special size that the length dialog adds.
+inline constexpr int SonderAnzahl = 99999;
+
+// The supplier of the order's run: Ergebnis the new GewaehlterLieferant
+// ("" own master data, "ABBRUCH" cancelled), Dateien the supplier's files
+// as "Lieferanten/<name>" relative to the home folder.
+void LieferantAuswaehlen(const QString& Lieferant, QString& Ergebnis, StringArray& Dateien);
+// Empties Daten and reads every file; a file that is no readable workbook
+// is reported (message or batch log line) and adds nothing.
+bool LieferantenStammdatenLesen(const QString& Lieferant, TLieferantenStammdaten& Daten, const StringArray& Dateien);
+// One workbook of the cross-table layout; false when it cannot be read.
+bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLieferantenStammdaten& Daten);
+// The sheet "Materialdaten" of a batch run; false when the file cannot be read.
+bool MaterialdatenLesen(const QString& Datei, TLieferantenStammdaten& Daten);
+// Index of the material (compared in upper case); with Anlegen a missing
+// one is appended in upper case. -1 when missing.
+int LieferantenMaterialSuchen(const QString& Material, bool Anlegen, TLieferantenStammdaten& Daten);
+int LieferantenMaterialSuchen(const QString& Material, const TLieferantenStammdaten& Daten);
+// The own stock lengths of a material; false when it is not in the master
+// data or has no size.
+bool EigeneLaengenUebernehmen(const QString& Material, TLieferantenStammdaten& Daten);
+// The supplier's lengths of the material replace the use flags of the
+// table; lengths the table lacks are appended. Storage place: Lieferant.
+void LieferantenLaengenEinmischen(const QString& Material, TGroessentabelle& Tabelle,
+                                  const TLieferantenStammdaten& Daten, const QString& Lieferant);
+// "count x length" or "length" of a cell ("*" for "x"); false when empty.
+bool LaengenZelleLesen(const QString& Text, TLieferantenLaenge& Laenge);

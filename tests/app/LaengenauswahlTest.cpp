@@ -1,0 +1,149 @@
+#include "app/Laengenauswahl.h"
+
+#include "Allgemeines/MyGridModel.h"
+#include "app/Globals.h"
+#include "platform/Win1252.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Laengen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ResetGlobals();
+        Globals().HomeVerzeichnis = dir.path() + QLatin1Char('/');
+        Globals().AuftragsDatei = dir.filePath(QStringLiteral("Auftrag 7.KVH"));
+        daten = {{QStringLiteral("KVH0612"), 0, 0, 0, {{5.0, 4, QStringLiteral("A5"), true}, {4.126, 0, {}, false}}},
+                 {QStringLiteral("BSH1020"), 0, 0, 0, {{12.0, 0, {}, false}}},
+                 {QStringLiteral("L\u00C4RCHE"), 0, 0, 0, {{6.0, 0, {}, false}}}};
+    }
+    void TearDown() override { ResetGlobals(); }
+    QByteArray lenBytes() const
+    {
+        QFile f(dir.filePath(QStringLiteral("Auftrag 7.LEN")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void lenSchreiben(const QByteArray& bytes) const
+    {
+        QFile f(dir.filePath(QStringLiteral("Auftrag 7.LEN")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // One run of the choice; the dialog sees the grid and may change it.
+    int auswahl(const QString& lieferant, const std::function<int(TMyGridModel&)>& dialog,
+                const QStringList& materialien = {QStringLiteral("kvh0612"), QStringLiteral("L\u00C4RCHE")})
+    {
+        return Laengenauswahl(lieferant, daten, materialien, grid,
+                              [&](const QString& caption) {
+                                  letzteCaption = caption;
+                                  return dialog(grid);
+                              });
+    }
+    QStringList zeilen() const
+    {
+        QStringList z;
+        for (int d = 1; d <= grid.Rows(); ++d) {
+            const int r = grid.DataRowOf(d);
+            z << grid.GetCellText(1, r) + "|" + grid.GetCellText(2, r) + "|" + grid.GetCellText(3, r);
+        }
+        return z;
+    }
+
+    QTemporaryDir dir;
+    TLieferantenStammdaten daten;
+    TMyGridModel grid;
+    QString letzteCaption;
+};
+
+} // namespace
+
+TEST_F(Laengen, TheGridOffersTheLengthsAndTheFileRoundTripsByteExact)
+{
+    ASSERT_EQ(auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
+                  EXPECT_EQ(zeilen(), (QStringList{"KVH0612|5,00 m|1", "KVH0612|4,13 m|1", "KVH0612||1",
+                                                   QStringLiteral("L\u00C4RCHE|6,00 m|1"), QStringLiteral("L\u00C4RCHE||1")}));
+                  grid.SetCellChecked(3, 1, false);
+                  grid.SetCellText(2, 3, QStringLiteral("7,25"));
+                  return 1;
+              }),
+              1);
+    EXPECT_EQ(letzteCaption, QStringLiteral("L\u00E4ngenauswahl Holz"));
+    const QByteArray erwartet = platform::toWin1252(QStringLiteral(
+        "Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\nKVH0612\u00A64,13 m\u00A61\u00A6\r\nKVH0612\u00A67,25\u00A61\u00A6\r\n"
+        "L\u00C4RCHE\u00A66,00 m\u00A61\u00A6\r\nL\u00C4RCHE\u00A6\u00A61\u00A6\r\n"));
+    EXPECT_EQ(lenBytes(), erwartet);
+    // 4,126 m shown as "4,13 m" is the offered length, not a special size.
+    EXPECT_EQ(daten[0].Laengen, (std::vector<TLieferantenLaenge>{{5.0, 4, QStringLiteral("A5"), false},
+                                                                 {4.126, 0, {}, true},
+                                                                 {7.25, 99999, QStringLiteral("Sondergr\u00F6\u00DFe"), true}}));
+
+    // The next time the choice and the special length come back, and OK
+    // writes the same bytes again.
+    daten[0].Laengen.pop_back();
+    ASSERT_EQ(auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
+                  EXPECT_EQ(zeilen(), (QStringList{"KVH0612|5,00 m|0", "KVH0612|4,13 m|1", "KVH0612|7,25 m|1",
+                                                   QStringLiteral("L\u00C4RCHE|6,00 m|1"), QStringLiteral("L\u00C4RCHE||1")}));
+                  return 1;
+              }),
+              1);
+    EXPECT_EQ(platform::fromWin1252(lenBytes()), platform::fromWin1252(erwartet).replace("7,25\u00A6", "7,25 m\u00A6"));
+    EXPECT_EQ(daten[0].Laengen.size(), 3u);
+}
+
+TEST_F(Laengen, FileLinesOfAnotherSupplierAreIgnoredAndSpecialsAppended)
+{
+    lenSchreiben(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n")));
+    auswahl(QStringLiteral("Anders"), [this](TMyGridModel&) {
+        EXPECT_EQ(grid.GetCellText(3, 1), QStringLiteral("1"));
+        return 3;
+    });
+    // Cancel leaves the file alone.
+    EXPECT_EQ(lenBytes(), platform::toWin1252(QStringLiteral("Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n")));
+
+    lenSchreiben(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612\u00A67,25 m\u00A61\u00A6\r\nKVH0612\u00A68 m\u00A61\u00A6\r\n"
+                                                    "KVH0612\u00A69 m\u00A60\u00A6\r\nL\u00C4RCHE\u00A64 m\u00A61\u00A6\r\n")));
+    auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
+        // The first fills the empty row, the next go after the material's rows.
+        EXPECT_EQ(zeilen(), (QStringList{"KVH0612|5,00 m|1", "KVH0612|4,13 m|1", "KVH0612|7,25 m|1", "KVH0612|8,00 m|1",
+                                         "KVH0612|9,00 m|0", QStringLiteral("L\u00C4RCHE|6,00 m|1"),
+                                         QStringLiteral("L\u00C4RCHE|4,00 m|1")}));
+        return 1;
+    });
+    // An unchecked length that is not offered is dropped.
+    ASSERT_EQ(daten[0].Laengen.size(), 4u);
+    EXPECT_DOUBLE_EQ(daten[0].Laengen[3].Laenge, 8.0);
+}
+
+TEST_F(Laengen, ResetDeletesTheFileAndNoRowsNeedNoDialog)
+{
+    lenSchreiben("Holz\r\n");
+    EXPECT_EQ(auswahl(QStringLiteral("Holz"), [](TMyGridModel&) { return 4; }), 4);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Auftrag 7.LEN"))));
+
+    // A material without data gives no row: no dialog, result 1.
+    bool gezeigt = false;
+    EXPECT_EQ(auswahl(QString(), [&](TMyGridModel&) { gezeigt = true; return 3; }, {QStringLiteral("FEHLT")}), 1);
+    EXPECT_FALSE(gezeigt);
+    EXPECT_EQ(auswahl(QString(), [](TMyGridModel&) { return 3; }), 3);
+    EXPECT_EQ(letzteCaption, QStringLiteral("L\u00E4ngenauswahl Eigene Stammdaten"));
+}
+
+TEST_F(Laengen, InsertedRowsBelongToTheMaterialAbove)
+{
+    LaengenGridEinrichten(grid);
+    LaengenGridFuellen(grid, daten, {QStringLiteral("KVH0612")});
+    grid.InsertRowAt(2);
+    LaengenZeileVorbereiten(grid, grid.Rows());
+    EXPECT_TRUE(LaengeEditierbar(grid, grid.Rows()));
+    EXPECT_FALSE(LaengeEditierbar(grid, 1));
+    grid.SetCellText(2, grid.Rows(), QStringLiteral("3,5"));
+    LaengenUebernehmen(grid, daten);
+    ASSERT_EQ(daten[0].Laengen.size(), 3u);
+    EXPECT_EQ(daten[0].Laengen[2], (TLieferantenLaenge{3.5, 99999, QStringLiteral("Sondergr\u00F6\u00DFe"), true}));
+}

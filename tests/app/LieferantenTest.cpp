@@ -1,0 +1,226 @@
+#include "app/Lieferanten.h"
+
+#include "Allgemeines/ExcelSpeichern.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+#include "app/Globals.h"
+#include "platform/Interaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void mappe(const QString& datei, const QString& blatt, const QList<QVariantList>& zeilen)
+{
+    QDir().mkpath(QFileInfo(datei).path());
+    ExcelStart(datei, blatt);
+    for (const QVariantList& z : zeilen) {
+        for (int c = 0; c < z.size(); ++c)
+            if (!z[c].isNull())
+                ExcelWriteValue(c, z[c]);
+        ExcelNextRow();
+    }
+    ExcelSaveAndRelease();
+}
+
+class Lieferanten : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ResetGlobals();
+        auto s = std::make_unique<platform::ScriptedInteraction>();
+        ui = s.get();
+        alt = platform::setInteraction(std::move(s));
+        Globals().HomeVerzeichnis = dir.path() + QLatin1Char('/');
+        Globals().Auftrag = std::make_shared<TAuftragDokument>();
+        Globals().AuftragsDatei = dir.filePath(QStringLiteral("Auftrag.KVH"));
+    }
+    void TearDown() override
+    {
+        platform::setInteraction(std::move(alt));
+        ResetGlobals();
+    }
+    void zeile(int r, const QString& menge, const QString& material)
+    {
+        TMyGridModel& g = Globals().Auftrag->Grid();
+        if (g.Rows() < r)
+            g.SetRows(r);
+        g.SetCellText(spMenge, r, menge);
+        g.SetCellText(spLaenge, r, QStringLiteral("2"));
+        g.SetCellText(spMaterial, r, material);
+    }
+    QString datei(const QString& name) const { return dir.filePath(QStringLiteral("Lieferanten/") + name); }
+    void leer(const QString& name) const { mappe(datei(name), QString(), {{1}}); }
+
+    QTemporaryDir dir;
+    platform::ScriptedInteraction* ui = nullptr;
+    std::unique_ptr<platform::Interaction> alt;
+};
+
+} // namespace
+
+TEST_F(Lieferanten, CrossTableCellsGiveLengthsAndArticleNumbers)
+{
+    const QString d = datei(QStringLiteral("Holz_KVH.xlsx"));
+    mappe(d, QString(),
+          {{QStringLiteral("Preisliste")},
+           {QVariant(), QVariant(), 12, 14},
+           {QStringLiteral("Dicke"), 6, QStringLiteral("12,0  13,5-4711"), QStringLiteral("5m")},
+           {QVariant(), 8, QVariant(), QStringLiteral("x")}});
+    TLieferantenStammdaten daten;
+    ASSERT_TRUE(LieferantenTabelleLesen(d, QStringLiteral("KVH"), daten));
+    ASSERT_EQ(daten.size(), 2u);
+    EXPECT_EQ(daten[0].Material, QStringLiteral("KVH0612"));
+    EXPECT_EQ(daten[0].Laengen, (std::vector<TLieferantenLaenge>{{12.0, 0, {}, false}, {13.5, 0, QStringLiteral("4711"), false}}));
+    EXPECT_EQ(daten[1].Material, QStringLiteral("KVH0614"));
+    EXPECT_EQ(daten[1].Laengen, (std::vector<TLieferantenLaenge>{{5.0, 0, {}, false}}));
+    // Names differing in case are one material.
+    EXPECT_EQ(LieferantenMaterialSuchen(QStringLiteral("kvh0614"), false, daten), 1);
+    EXPECT_EQ(LieferantenMaterialSuchen(QStringLiteral("kvh0616"), false, daten), -1);
+    EXPECT_EQ(LieferantenMaterialSuchen(QStringLiteral("kvh0616"), true, daten), 2);
+    EXPECT_EQ(daten[2].Material, QStringLiteral("KVH0616"));
+}
+
+TEST_F(Lieferanten, MaterialdatenRowsTakeMissingValuesFromTheFirstRecord)
+{
+    const QString d = dir.filePath(QStringLiteral("stapel.xlsx"));
+    mappe(d, QStringLiteral("Materialdaten"),
+          {{QStringLiteral("Kopf")}, {}, {},
+           {QStringLiteral("BSH"), 10, 20, 1.5, 4, 2, QStringLiteral("2*12"), QStringLiteral("13,5")},
+           {QStringLiteral("KVH"), 6, 12, QVariant(), QVariant(), QVariant(), QStringLiteral("5x13"), QStringLiteral("9,5")},
+           {QVariant(), 8, 12.4},
+           {}});
+    TLieferantenStammdaten daten;
+    ASSERT_TRUE(MaterialdatenLesen(d, daten));
+    ASSERT_EQ(daten.size(), 3u);
+    const TLieferantenMaterial& bsh = daten[0];
+    EXPECT_EQ(bsh.Material, QStringLiteral("BSH1020"));
+    EXPECT_DOUBLE_EQ(bsh.Anschnitt, 15);
+    EXPECT_DOUBLE_EQ(bsh.Schnittstaerke, 4);
+    EXPECT_DOUBLE_EQ(bsh.Uebermass, 20);
+    EXPECT_EQ(bsh.Laengen, (std::vector<TLieferantenLaenge>{{12, 2, {}, false}, {13.5, 0, {}, false}}));
+    const TLieferantenMaterial& kvh = daten[1];
+    EXPECT_EQ(kvh.Material, QStringLiteral("KVH0612"));
+    EXPECT_DOUBLE_EQ(kvh.Anschnitt, 15);
+    EXPECT_DOUBLE_EQ(kvh.Schnittstaerke, 4);
+    EXPECT_DOUBLE_EQ(kvh.Uebermass, 20);
+    EXPECT_EQ(kvh.Laengen, (std::vector<TLieferantenLaenge>{{13, 5, {}, false}, {9.5, 0, {}, false}}));
+    // An empty name keeps the one above; no length takes the first record's.
+    EXPECT_EQ(daten[2].Material, QStringLiteral("KVH0812"));
+    EXPECT_EQ(daten[2].Laengen, bsh.Laengen);
+
+    // Without the sheet nothing is read; a file that is no workbook fails.
+    TLieferantenStammdaten keine;
+    const QString anders = dir.filePath(QStringLiteral("anders.xlsx"));
+    mappe(anders, QStringLiteral("Preise"), {{1}});
+    EXPECT_TRUE(MaterialdatenLesen(anders, keine));
+    EXPECT_TRUE(keine.empty());
+    EXPECT_FALSE(MaterialdatenLesen(dir.filePath(QStringLiteral("fehlt.xlsx")), keine));
+}
+
+TEST_F(Lieferanten, ChoiceOffersTheSuppliersOfTheOrdersMaterials)
+{
+    zeile(1, QStringLiteral("2"), QStringLiteral("kvh0612"));
+    zeile(2, QStringLiteral("0"), QStringLiteral("BSH1020"));
+    leer(QStringLiteral("Zimmerei_KVH.xlsx"));
+    leer(QStringLiteral("Abbund_kvh.XLS"));
+    leer(QStringLiteral("Abbund_BSH.xlsx"));      // only a row without quantity
+    leer(QStringLiteral("Zimmerei_KVH.pdf"));
+    QString ergebnis;
+    StringArray dateien;
+
+    platform::DialogResult wahl;
+    wahl.button = platform::mrOk;
+    wahl.index = 2;
+    ui->push(wahl);
+    LieferantAuswaehlen(QString(), ergebnis, dateien);
+    ASSERT_EQ(ui->requests().size(), 1);
+    const platform::DialogRequest& r = ui->requests()[0];
+    EXPECT_EQ(r.caption, QStringLiteral("Lieferant ausw\u00E4hlen"));
+    EXPECT_EQ(r.items, (QStringList{QStringLiteral(" Eigene Stammdaten"), QStringLiteral("Abbund"),
+                                    QStringLiteral("Zimmerei")}));
+    EXPECT_EQ(r.index, 0);
+    EXPECT_EQ(ergebnis, QStringLiteral("Zimmerei"));
+    EXPECT_EQ(dateien, StringArray{QStringLiteral("Lieferanten/Zimmerei_KVH.xlsx")});
+
+    // The previous supplier is preselected; the first entry is the own data,
+    // Cancel is "ABBRUCH".
+    ui->clear();
+    wahl.index = 0;
+    ui->push(wahl);
+    LieferantAuswaehlen(QStringLiteral("Abbund"), ergebnis, dateien);
+    EXPECT_EQ(ui->requests()[0].index, 1);
+    EXPECT_EQ(ergebnis, QString());
+    EXPECT_TRUE(dateien.empty());
+    ui->clear();
+    ui->pushButton(platform::mrCancel);
+    LieferantAuswaehlen(QStringLiteral("Abbund"), ergebnis, dateien);
+    EXPECT_EQ(ergebnis, QStringLiteral("ABBRUCH"));
+
+    // No file for the order's materials: no question, own data.
+    ui->clear();
+    zeile(1, QStringLiteral("2"), QStringLiteral("Lärche1212"));
+    LieferantAuswaehlen(QStringLiteral("Abbund"), ergebnis, dateien);
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(ergebnis, QString());
+}
+
+TEST_F(Lieferanten, TheLengthFileOffersItsSupplierAgain)
+{
+    zeile(1, QStringLiteral("2"), QStringLiteral("KVH0612"));
+    leer(QStringLiteral("Zimmerei_KVH.xlsx"));
+    const QString len = dir.filePath(QStringLiteral("Auftrag.LEN"));
+    const struct {
+        const char* ersteZeile;
+        const char16_t* frage;
+        QString ergebnis;
+        StringArray dateien;
+    } faelle[] = {
+        {"Zimmerei", u"Soll das Lager \"Zimmerei\" erneut verwendet werden?", QStringLiteral("Zimmerei"),
+         {QStringLiteral("Lieferanten/Zimmerei_KVH.xlsx")}},
+        {"", u"Soll das Lager \"Eigene Stammdaten\" erneut verwendet werden?", QString(), {}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.ersteZeile);
+        ASSERT_TRUE(SaveStringToFile(len, QString::fromUtf8(f.ersteZeile) + QStringLiteral("\r\nKVH0612\u00A65,00 m\u00A61\u00A6\r\n")));
+        ui->clear();
+        ui->pushButton(platform::mrYes);
+        QString ergebnis = QStringLiteral("?");
+        StringArray dateien;
+        LieferantAuswaehlen(QStringLiteral("Abbund"), ergebnis, dateien);
+        ASSERT_EQ(ui->requests().size(), 1);
+        EXPECT_EQ(ui->requests()[0].text, QString::fromUtf16(f.frage));
+        EXPECT_EQ(ergebnis, f.ergebnis);
+        EXPECT_EQ(dateien, f.dateien);
+    }
+    // No: the choice follows with the file's supplier preselected.
+    ASSERT_TRUE(SaveStringToFile(len, QStringLiteral("Zimmerei\r\n")));
+    ui->clear();
+    ui->pushButton(platform::mrNo);
+    QString ergebnis;
+    StringArray dateien;
+    LieferantAuswaehlen(QString(), ergebnis, dateien);
+    ASSERT_EQ(ui->requests().size(), 2);
+    EXPECT_EQ(ui->requests()[1].index, 1);
+}
+
+TEST_F(Lieferanten, MergedLengthsReplaceTheUseFlagsOfTheSizes)
+{
+    TGroessentabelle tabelle{{5000, 4, true, QStringLiteral("A5"), QStringLiteral("Halle 1")},
+                             {6000, 2, true, QStringLiteral("A6"), QStringLiteral("Halle 1")}};
+    const TLieferantenStammdaten daten{
+        {QStringLiteral("KVH0612"), 0, 0, 0,
+         {{6.0, 3, QStringLiteral("L6"), true}, {7.5, 0, QStringLiteral("L7"), false}, {0, 9, {}, true}}}};
+    TGroessentabelle andere = tabelle;
+    LieferantenLaengenEinmischen(QStringLiteral("BSH1020"), andere, daten, QStringLiteral("Holz"));
+    EXPECT_EQ(andere, tabelle);
+    LieferantenLaengenEinmischen(QStringLiteral("kvh0612"), tabelle, daten, QStringLiteral("Holz"));
+    EXPECT_EQ(tabelle, (TGroessentabelle{{5000, 4, false, QStringLiteral("A5"), QStringLiteral("Halle 1")},
+                                         {6000, 3, true, QStringLiteral("L6"), QStringLiteral("Holz")},
+                                         {7500, 0, false, QStringLiteral("L7"), QStringLiteral("Holz")}}));
+}

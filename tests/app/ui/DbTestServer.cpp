@@ -1,0 +1,2 @@
+// The database test helper of the general library, shared with these tests.
+#include "../../Allgemeines/DbTestServer.cpp"

@@ -1,0 +1,269 @@
+#include "app/ui/MainUnit.h"
+
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+#include "Allgemeines/ui/MyGrid.h"
+#include "Allgemeines/ui/ButtonEdit.h"
+#include "Allgemeines/ui/MyPageControl.h"
+#include "DbTestServer.h"
+#include "app/AuftragDokument.h"
+#include "app/DataModul.h"
+#include "app/Globals.h"
+#include "app/ProgrammStart.h"
+#include "app/VerarbeitungOptimierung.h"
+#include "app/VerarbeitungStammdaten.h"
+#include "app/ui/LaengenEingabeForm.h"
+#include "app/ui/ProgressForm.h"
+#include "platform/Interaction.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QToolButton>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// The main window on the demo database: an order typed into the grid and
+// "Optimieren" pressed with scripted answers.
+class Optimieren : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+        oldCwd = QDir::currentPath();
+        ResetGlobals();
+        auto service = std::make_unique<ScriptedInteraction>();
+        ui = service.get();
+        setInteraction(std::move(service));
+        // The demo database lies in the program's home folder.
+        db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner(), true);
+        SetCmdLineParams({"/HOME=" + db->home()});
+
+        form = std::make_unique<TMainForm>();
+        form->FormCreate();
+        form->StartHooksSetzen(hooks);
+        hooks.StammdatenOeffnen = [] { return true; };
+        programm = std::make_unique<TProgramm>(form->Auftrag(), hooks);
+        form->SetProgramm(programm.get());
+        ASSERT_TRUE(programm->ProgrammStart());
+        Globals().Datenbank = db->verbindung();
+        ASSERT_TRUE(StammdatenOeffnen());
+        ui->clear();
+
+        form->StrgGedrueckt = [] { return false; };
+        form->LaengenEingabeForm()->Zeigen = [this](TLaengenEingabeForm& f) {
+            laengenCaption = f.windowTitle();
+            return 1;
+        };
+        form->OptionenDialog = [this](TAuftragDokument& a) {
+            ++optionen;
+            a.Opt.MaxMaterialLaenge.clear();
+            a.Opt.Nachbestellen = 0;
+            a.Opt.ResteVerwenden = true;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        programm.reset();
+        DataModule1Freigeben();
+        db.reset();
+        QDir::setCurrent(oldCwd);
+        SetCmdLineParams({});
+        setInteraction(nullptr);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        ResetGlobals();
+    }
+    void tippen(int dataCol, int displayRow, const QString& text)
+    {
+        TMyGridModel& m = form->QuorvaGrid()->Model();
+        if (m.Rows() < displayRow)
+            m.SetRows(displayRow);
+        ASSERT_TRUE(m.setData(m.index(displayRow - 1, m.DisplayColOf(dataCol) - 1), text, Qt::EditRole));
+    }
+    void zeile(int r, const QString& menge, const QString& laenge, const QString& material)
+    {
+        tippen(spMenge, r, menge);
+        tippen(spLaenge, r, laenge);
+        tippen(spMaterial, r, material);
+    }
+    QAction* aktion(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
+    QString planText(int row) const { return form->Schnittplaene()->GetCellText(1, row); }
+
+    QTemporaryDir dir;
+    QByteArray oldConfig;
+    QString oldCwd;
+    ScriptedInteraction* ui = nullptr;
+    TStartHooks hooks;
+    std::unique_ptr<TProgramm> programm;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<dbtest::TestDatenbank> db;
+    int optionen = 0;
+    QString laengenCaption;
+};
+
+} // namespace
+
+TEST_F(Optimieren, TypedOrderEndsWithThePlansOnThePlanPage)
+{
+    zeile(1, "2", "2,5", "KVH0612");
+    zeile(2, "1", "1,5", QStringLiteral("L\u00C4RCHE1212"));
+    zeile(3, "3", "4", "KVH0612");
+    const QString datei = dir.filePath("Auftrag.KVH");
+    ui->pushValue(datei, mrOk);
+    aktion("Optimieren")->trigger();
+
+    EXPECT_EQ(optionen, 1);
+    EXPECT_EQ(laengenCaption, QStringLiteral("L\u00E4ngenauswahl Eigene Stammdaten"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Auftrag.LEN")));
+    EXPECT_EQ(Globals().AuftragsDatei, datei);
+    const TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
+    ASSERT_FALSE(plaene.empty());
+    EXPECT_TRUE(form->Auftrag().StatusOptimiert);
+    EXPECT_TRUE(Globals().Geaendert);
+    EXPECT_EQ(form->PageControl()->currentWidget(), form->Schnittplaene());
+    TMyGridModel& m = form->Schnittplaene()->Model();
+    ASSERT_EQ(m.Rows(), int(plaene.size()));
+
+    // Each row shows its plan; the colour switches with the material.
+    int laerche = 0;
+    for (int r = 1; r <= m.Rows(); ++r) {
+        const TOptimierungsErgebnis& p = plaene[size_t(m.GetCellInt(2, r))];
+        const QStringList zeilen = planText(r).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(zeilen.size(), 3) << planText(r).toStdString();
+        EXPECT_EQ(zeilen[1], QString::number(p.Anzahl) + "x " + FormatNumber(p.Daten.Stangenlaenge / 1000, 3) + " m");
+        const bool gruen = p.Daten.Material.startsWith(QStringLiteral("L\u00C4"));
+        EXPECT_EQ(m.RowColor(r), gruen ? QColor(0xF0, 0xFF, 0xF0) : QColor(0xFF, 0xFF, 0xF0)) << r;
+        if (p.Daten.Material.startsWith(QStringLiteral("L\u00C4"))) {
+            ++laerche;
+            EXPECT_EQ(zeilen[0], QStringLiteral("R007 L\u00C4RCHE1212"));
+        } else {
+            EXPECT_EQ(zeilen[0], QStringLiteral("KVH0612"));
+        }
+    }
+    EXPECT_EQ(laerche, 1);
+}
+
+TEST_F(Optimieren, CommandsAreDisabledWhileTheRunGoesAndACloseWaits)
+{
+    zeile(1, "2", "2,5", "KVH0612");
+    Globals().AuftragsDatei = dir.filePath("Auftrag.KVH");
+    bool gesehen = false;
+    form->OptimierenVorbereiten = [&](TOptimierenHooks& h) {
+        const auto zeigen = h.ProgressZeigen;
+        h.ProgressZeigen = [&, zeigen](const QString& material) {
+            zeigen(material);
+            gesehen = true;
+            EXPECT_TRUE(form->OptimierungLaeuft());
+            EXPECT_TRUE(form->ProgressForm()->isVisible());
+            EXPECT_EQ(form->ProgressForm()->windowTitle(), QStringLiteral("Optimierung l\u00E4uft..."));
+            EXPECT_EQ(form->ProgressForm()->Material->text(), QStringLiteral("KVH0612"));
+            for (const char* name : {"Optimieren", "DateiNeu", "DateiOeffnen", "DateiSpeichern", "Undo", "Setup"})
+                EXPECT_FALSE(aktion(name)->isEnabled()) << name;
+            EXPECT_FALSE(form->QuorvaGrid()->isEnabled());
+            EXPECT_FALSE(form->menuBar()->isEnabled());
+            // A second press and a close do nothing now.
+            aktion("Optimieren")->trigger();
+            EXPECT_FALSE(form->close());
+            EXPECT_FALSE(form->Geschlossen());
+        };
+    };
+    const bool neuVorher = aktion("DateiNeu")->isEnabled();
+    const bool undoVorher = aktion("Undo")->isEnabled();
+    form->show();
+    aktion("Optimieren")->trigger();
+    EXPECT_TRUE(gesehen);
+    EXPECT_FALSE(form->OptimierungLaeuft());
+    EXPECT_FALSE(form->ProgressForm()->isVisible());
+    EXPECT_EQ(aktion("DateiNeu")->isEnabled(), neuVorher);
+    EXPECT_EQ(aktion("Undo")->isEnabled(), undoVorher);
+    EXPECT_TRUE(form->QuorvaGrid()->isEnabled());
+    // The close asked for during the run follows it (the order is changed: No).
+    ui->pushButton(mrNo);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->Geschlossen());
+}
+
+TEST_F(Optimieren, CtrlHeldWritesTheProtocol)
+{
+    zeile(1, "2", "2,5", "KVH0612");
+    Globals().AuftragsDatei = dir.filePath("Auftrag.KVH");
+    form->StrgGedrueckt = [] { return true; };
+    QStringList geoeffnet;
+    form->OptimierenVorbereiten = [&](TOptimierenHooks& h) {
+        h.DateiOeffnen = [&](const QString& d) { geoeffnet << d; };
+    };
+    aktion("Optimieren")->trigger();
+    EXPECT_EQ(geoeffnet, QStringList{Globals().HomeVerzeichnis + "Optimierung.TXT"});
+    EXPECT_TRUE(QFile::exists(Globals().HomeVerzeichnis + "Optimierung.TXT"));
+}
+
+// The grid gaps of the order: the material button, the pick lists and the
+// marking of the current row; duplicated rows change the order.
+TEST_F(Optimieren, OrderGridButtonsPickListsAndRowColour)
+{
+    TMyGrid* grid = form->QuorvaGrid();
+    zeile(1, "2", "2,5", "KVH0612");
+    zeile(2, "1", "3", "KVH0614");
+    form->show();
+    QStringList gefragt;
+    form->MaterialAuswaehlen = [&](QString& suchbegriff) {
+        gefragt << suchbegriff;
+        suchbegriff = QStringLiteral("KVH0816");
+        return true;
+    };
+    grid->setCurrentIndex(grid->Model().cellIndex(spMaterial, 1));
+    grid->edit(grid->currentIndex());
+    auto* knopf = grid->findChild<TButtonEdit*>();
+    ASSERT_NE(knopf, nullptr);
+    knopf->setText(QStringLiteral("KVH08"));
+    knopf->Button()->click();
+    EXPECT_EQ(gefragt, QStringList{QStringLiteral("KVH08")});
+    EXPECT_EQ(grid->GetCellText(spMaterial, 1), QStringLiteral("KVH0816"));
+    // The end of the edit ran: the volume of the new material.
+    EXPECT_EQ(grid->GetCellText(8, 1), QStringLiteral("0,064 m\u00B3"));
+
+    ASSERT_TRUE(SaveStringToFile(Globals().HomeVerzeichnis + "bemerkungen.txt",
+                                 QStringLiteral("gehobelt\r\nmit Fase\r\n")));
+    grid->setCurrentIndex(grid->Model().cellIndex(spBemerkung, 2));
+    grid->edit(grid->currentIndex());
+    auto* liste = grid->findChild<QComboBox*>();
+    ASSERT_NE(liste, nullptr);
+    liste->showPopup();
+    EXPECT_EQ(liste->count(), 2);
+    EXPECT_EQ(liste->itemText(1), QStringLiteral("mit Fase"));
+    liste->hidePopup();
+
+    // The current row is pale green, the row left is plain again.
+    EXPECT_EQ(grid->Model().RowColor(2), QColor(0xF0, 0xFF, 0xF0));
+    EXPECT_FALSE(grid->Model().RowColor(1).isValid());
+}
+
+TEST_F(Optimieren, DuplicatedRowsDropThePlans)
+{
+    zeile(1, "2", "2,5", "KVH0612");
+    TOptimierungsErgebnis plan;
+    plan.Anzahl = 1;
+    for (const bool kopie : {true, false}) {
+        Globals().OptimierungsErgebnisse = {plan};
+        Globals().Geaendert = false;
+        form->QuorvaGrid()->setCurrentIndex(form->QuorvaGrid()->Model().cellIndex(1, 1));
+        form->ZeileDuplizieren(kopie);
+        EXPECT_TRUE(Globals().Geaendert) << kopie;
+        EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty()) << kopie;
+    }
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 3);
+}
