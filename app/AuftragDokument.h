@@ -92,8 +92,6 @@ public:
     std::function<bool(const QString& fileName)> OnExcelImport;
 
 private:
-    void zeilenLesen(QString& text, QString& zeile);
-    void planeLesen(QString& text, QString& zeile);
     QString resolved(const QString& fileName) const;
     void anzeigen();
 
