@@ -92,7 +92,14 @@ void TMyGridModel::SetRows(int rows)
             m_rows[size_t(r)].Cells.resize(m_cols.size());
             m_rowOrder.push_back(r + 1);
         }
-        m_rowIndexStale = true;
+        // New rows are shown last in their own order: the index grows with
+        // them instead of being rebuilt, so filling a grid row by row stays
+        // linear.
+        if (!m_rowIndexStale) {
+            m_rowDisplay.resize(size_t(rows));
+            for (int r = old; r < rows; ++r)
+                m_rowDisplay[size_t(r)] = r + 1;
+        }
         endInsertRows();
     } else {
         // The dropped rows leave in runs of display rows, bottom run first,

@@ -5,6 +5,7 @@
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
+#include "app/AuftragText.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/ExceptionText.h"
@@ -19,44 +20,11 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kKopf = QStringLiteral("KVH-Liste Ver 1.0:");
-const QString kDaten = QStringLiteral("Daten:");
-const QString kOptimierung = QStringLiteral("Optimierung:");
-const QString kEinstellungen = QStringLiteral("Einstellungen:");
-const QString kLieferantenMaterial = QStringLiteral("LieferantenMaterial:");
 const QString kFilter = QStringLiteral("KVH Auftrag|*.KVH|Alle Dateien|*.*");
-constexpr QChar kTrenner = u'|';
-
-bool istAbschnitt(const QString& zeile)
-{
-    return zeile == kDaten || zeile == kOptimierung || zeile == kEinstellungen || zeile == kLieferantenMaterial;
-}
 
 bool hatOrdner(const QString& fileName)
 {
     return fileName.contains(QLatin1Char('\\')) || fileName.contains(QLatin1Char('/'));
-}
-
-QString planZeile(const TOptimierungsErgebnis& plan)
-{
-    const TMaterialDaten& d = plan.Daten;
-    const QStringList felder{
-        QString::number(plan.Anzahl), d.Material, QString::number(d.RestID),
-        FloatToStrGeneral(d.Stangenlaenge), FloatToStrGeneral(d.Anschnitt1), FloatToStrGeneral(d.Anschnitt2),
-        FloatToStrGeneral(d.Schnittstaerke), d.ArtikelNummer, d.Lagerort};
-    return felder.join(kTrenner);
-}
-
-QString teileZeile(const TOptimierteTeile& teile)
-{
-    QString zeile;
-    for (const TOptimiertesTeil& t : teile) {
-        zeile += QString::number(t.Zeile) + QLatin1Char(':') + FloatToStrGeneral(t.Laenge);
-        if (t.RestID > 0)
-            zeile += QLatin1Char(':') + QString::number(t.RestID);
-        zeile += kTrenner;
-    }
-    return zeile;
 }
 
 } // namespace
@@ -110,121 +78,60 @@ bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
     if (OnSteuerelementeLesen)
         OnSteuerelementeLesen();
     RefreshRows(*m_grid);
-    text = kKopf + kCrLf;
-    text += QStringLiteral("Kunde=") + Kunde + kCrLf;
-    text += QStringLiteral("Hinweis=") + Hinweis + kCrLf;
-    text += QStringLiteral("Verbucht=") + BoolToJN(BestandGebucht) + kCrLf;
     if (!snapshot)
         Log(QStringLiteral("Verbucht:") + BoolToJN(BestandGebucht));
-    const QString& import = Globals().ImportDatei;
-    if (!import.isEmpty())
-        text += QStringLiteral("Import=") + import + kCrLf;
-
-    text += kDaten + kCrLf;
+    TAuftragInhalt inhalt;
+    inhalt.Kunde = Kunde;
+    inhalt.Hinweis = Hinweis;
+    inhalt.BestandGebucht = BestandGebucht;
+    inhalt.ImportDatei = Globals().ImportDatei;
     const TMyGridModel& grid = *m_grid;
+    inhalt.Zeilen.reserve(size_t(grid.Rows()));
     for (int display = 1; display <= grid.Rows(); ++display) {
         const int row = grid.DataRowOf(display);
-        QString zeile = grid.GetCellText(spMenge, row);
-        for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
-            zeile += kTrenner + grid.GetCellText(c, row);
-        text += zeile + kCrLf;
+        TAuftragZellen zellen;
+        for (int c = spMenge; c <= AuftragGespeicherteSpalten; ++c)
+            zellen[size_t(c - 1)] = grid.GetCellText(c, row);
+        inhalt.Zeilen.push_back(std::move(zellen));
     }
-
-    const TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
-    if (!plaene.empty()) {
-        text += kOptimierung + kCrLf;
-        for (const TOptimierungsErgebnis& plan : plaene) {
-            text += planZeile(plan) + kCrLf;
-            text += teileZeile(plan.Teile) + kCrLf;
-        }
-    }
-
-    text += kEinstellungen + kCrLf;
-    OptEinstellungenAlsText(Opt, text);
+    inhalt.Plaene = Globals().OptimierungsErgebnisse;
+    inhalt.Opt = Opt;
+    text = AuftragInhaltAlsText(inhalt);
     return true;
-}
-
-void TAuftragDokument::zeilenLesen(QString& text, QString& zeile)
-{
-    TMyGridModel& grid = *m_grid;
-    while (!text.isEmpty()) {
-        QString z = NextLine(text);
-        if (istAbschnitt(z)) {
-            zeile = z;
-            return;
-        }
-        const int row = grid.Rows() + 1;
-        grid.SetRows(row);
-        grid.SetCellValue(spMenge, row, NextInt(z, kTrenner, 0));
-        for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
-            grid.SetCellValue(c, row, NextToken(z, kTrenner));
-    }
-    // A row line is never taken for a key line.
-    zeile.clear();
-}
-
-void TAuftragDokument::planeLesen(QString& text, QString& zeile)
-{
-    TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
-    while (!text.isEmpty()) {
-        QString z = NextLine(text);
-        if (istAbschnitt(z)) {
-            zeile = z;
-            return;
-        }
-        TOptimierungsErgebnis plan;
-        plan.Anzahl = NextInt(z, kTrenner, 0);
-        plan.Daten.Material = NextToken(z, kTrenner);
-        plan.Daten.RestID = NextInt(z, kTrenner, 0);
-        plan.Daten.Stangenlaenge = NextFloat(z, kTrenner, 0);
-        plan.Daten.Anschnitt1 = NextFloat(z, kTrenner, 0);
-        plan.Daten.Anschnitt2 = NextFloat(z, kTrenner, 0);
-        plan.Daten.Schnittstaerke = NextFloat(z, kTrenner, 0);
-        plan.Daten.ArtikelNummer = NextToken(z, kTrenner);
-        plan.Daten.Lagerort = NextToken(z, kTrenner);
-
-        QString teile = NextLine(text);
-        while (!teile.isEmpty()) {
-            QString token = NextToken(teile, kTrenner);
-            if (token.isEmpty())
-                continue;
-            TOptimiertesTeil teil;
-            teil.Zeile = NextInt(token, u':', 0);
-            teil.Laenge = NextFloat(token, u':', 0);
-            teil.RestID = NextInt(token, u':', 0);
-            plan.Teile.push_back(teil);
-        }
-        plaene.push_back(std::move(plan));
-        StatusOptimiert = true;
-    }
-    zeile.clear();
 }
 
 void TAuftragDokument::TextZuAuftrag(QString& text)
 {
     ErgebnisLoeschen();
-    NextLine(text);
-    while (!text.isEmpty()) {
-        QString zeile = NextLine(text);
-        if (zeile == kDaten)
-            zeilenLesen(text, zeile);
-        if (zeile == kOptimierung)
-            planeLesen(text, zeile);
-        if (zeile == kEinstellungen)
-            OptEinstellungenAusText(Opt, text, Einstellungen.OptVorgabe.LangeTeileBevorzugen);
+    TAuftragInhalt inhalt;
+    inhalt.Kunde = Kunde;
+    inhalt.Hinweis = Hinweis;
+    inhalt.BestandGebucht = BestandGebucht;
+    inhalt.ImportDatei = Globals().ImportDatei;
+    inhalt.Opt = Opt;
+    AuftragInhaltAusText(text, inhalt, Einstellungen.OptVorgabe.LangeTeileBevorzugen);
+    text.clear();
 
-        const qsizetype gleich = zeile.indexOf(QLatin1Char('='));
-        const QString key = gleich < 0 ? zeile : zeile.left(gleich);
-        const QString value = gleich < 0 ? QString() : zeile.mid(gleich + 1);
-        if (key == QLatin1String("Kunde"))
-            Kunde = value;
-        else if (key == QLatin1String("Hinweis"))
-            Hinweis = value;
-        else if (key == QLatin1String("Verbucht"))
-            BestandGebucht = JNToBool(value, false);
-        else if (key == QLatin1String("Import"))
-            Globals().ImportDatei = value;
+    // The grid grows once: a row at a time would cost a rebuild of the
+    // row index per row.
+    TMyGridModel& grid = *m_grid;
+    const int erste = grid.Rows() + 1;
+    grid.SetRows(grid.Rows() + int(inhalt.Zeilen.size()));
+    int row = erste;
+    for (const TAuftragZellen& zellen : inhalt.Zeilen) {
+        grid.SetCellValue(spMenge, row, zellen[0].toInt());
+        for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
+            grid.SetCellValue(c, row, zellen[size_t(c - 1)]);
+        ++row;
     }
+    Kunde = inhalt.Kunde;
+    Hinweis = inhalt.Hinweis;
+    BestandGebucht = inhalt.BestandGebucht;
+    Globals().ImportDatei = inhalt.ImportDatei;
+    Opt = inhalt.Opt;
+    Globals().OptimierungsErgebnisse = std::move(inhalt.Plaene);
+    if (!Globals().OptimierungsErgebnisse.empty())
+        StatusOptimiert = true;
 }
 
 void TAuftragDokument::anzeigen()

@@ -2,6 +2,7 @@
 
 #include "Allgemeines/UNDO.h"
 #include "app/AuftragOptionen.h"
+#include "app/AuftragZeile.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,15 +13,6 @@
 class QAction;
 class TLastFiles;
 class TMyGridModel;
-
-// Columns of the order grid.
-enum TAuftragSpalte : int {
-    spMenge = 1, spLaenge = 2, spMaterial = 3, spBemerkung = 4, spKennung = 5, spSchnitt = 6,
-    spFestpreis = 7, spVolumen = 8
-};
-constexpr int AuftragSpalten = 8;
-// Columns stored in the order file.
-constexpr int AuftragGespeicherteSpalten = 7;
 
 // Settings the order document reads (stand-ins for the settings form).
 struct TAuftragEinstellungen {
@@ -100,8 +92,6 @@ public:
     std::function<bool(const QString& fileName)> OnExcelImport;
 
 private:
-    void zeilenLesen(QString& text, QString& zeile);
-    void planeLesen(QString& text, QString& zeile);
     QString resolved(const QString& fileName) const;
     void anzeigen();
 

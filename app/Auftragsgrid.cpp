@@ -6,6 +6,7 @@
 #include "Allgemeines/ZDataset.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragText.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungPlan.h"
 #include "platform/Interaction.h"
@@ -78,7 +79,7 @@ int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text)
         const int row = grid.DataRowOf(position);
         const QStringList felder = zeile.split(u'|');
         for (int i = 0; i < 4 && i < felder.size(); ++i)
-            grid.SetCellText(spalten[i], row, felder[i]);
+            grid.SetCellText(spalten[i], row, AuftragTextBereinigt(felder[i]));
         ++position;
         ++anzahl;
     }
@@ -127,9 +128,14 @@ TMaterialPruefung MaterialPruefungAusDatenbank()
 void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialPruefung& pruefung)
 {
     grid.SetRowHeight(dataRow, CalcRowHeight(grid, dataRow, {spMaterial, spBemerkung}));
-    const QString text = grid.GetCellText(dataCol, dataRow);
+    QString text = grid.GetCellText(dataCol, dataRow);
     if (text.isEmpty())
         return;
+    const QString sauber = AuftragTextBereinigt(text);
+    if (sauber != text) {
+        grid.SetCellText(dataCol, dataRow, sauber);
+        text = sauber;
+    }
     if (dataCol == spMenge) {
         grid.SetCellFloat(spMenge, dataRow, StrToFloatTolerant(text));
     } else if (dataCol == spMaterial) {

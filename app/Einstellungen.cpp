@@ -556,7 +556,7 @@ bool TEinstellungen::ExcelImportKundeAusText(const QString& text)
     return true;
 }
 
-void TEinstellungen::SteuerelementeSpeichern(platform::IniFile& ini, const QString& section) const
+bool TEinstellungen::SteuerelementeSpeichern(platform::IniFile& ini, const QString& section) const
 {
     for (const auto& e : m_elemente) {
         QString wert;
@@ -584,8 +584,10 @@ void TEinstellungen::SteuerelementeSpeichern(platform::IniFile& ini, const QStri
             wert = GridToText(*e->Grid, kZellTrenner, kZeilenTrenner);
             break;
         }
-        ini.writeString(section, e->Name, wert);
+        if (!ini.writeString(section, e->Name, wert))
+            return false;
     }
+    return true;
 }
 
 void TEinstellungen::SteuerelementeLaden(const platform::IniFile& ini, const QString& section)
@@ -682,15 +684,16 @@ bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fe
             && !wert.startsWith(QLatin1String(PasswortMarker)))
             sonstiges.SetCellValue(SonstigesSpalte::Daten, row, PasswortHash(wert));
     }
-    SteuerelementeSpeichern(ini, QStringLiteral("Grundwerte"));
-    ini.writeString(QStringLiteral("Etikett"), QStringLiteral("Etikett"), EtikettDatei);
-    ini.writeInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), ExportFilterIndex);
-    if (const TGlobals& g = Globals(); g.Auftrag) {
+    bool geschrieben = SteuerelementeSpeichern(ini, QStringLiteral("Grundwerte"))
+                       && ini.writeString(QStringLiteral("Etikett"), QStringLiteral("Etikett"), EtikettDatei)
+                       && ini.writeInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), ExportFilterIndex);
+    if (const TGlobals& g = Globals(); geschrieben && g.Auftrag) {
         QString layout;
         SaveColumnLayout(g.Auftrag->Grid(), layout, kLayoutTrenner);
-        ini.writeString(QStringLiteral("Layout"), QStringLiteral("QuorvaGrid"), layout);
+        geschrieben = ini.writeString(QStringLiteral("Layout"), QStringLiteral("QuorvaGrid"), layout);
     }
-    if (!ini.updateFile()) {
+    // A refused value keeps the whole file as it was.
+    if (!geschrieben || !ini.updateFile()) {
         if (fehler)
             *fehler = ini.errorString();
         return false;

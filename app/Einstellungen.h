@@ -133,7 +133,8 @@ public:
     bool ExcelImportKundeAusText(const QString& text);
 
     // Storing and loading the controls in one section.
-    void SteuerelementeSpeichern(platform::IniFile& ini, const QString& section) const;
+    // False when the file refuses a value (its reason in ini.errorString()).
+    bool SteuerelementeSpeichern(platform::IniFile& ini, const QString& section) const;
     void SteuerelementeLaden(const platform::IniFile& ini, const QString& section);
 
     // The whole settings file. Lesen never fails (a missing or unreadable

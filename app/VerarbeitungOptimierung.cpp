@@ -5,6 +5,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -34,14 +35,6 @@ TStangenoptimierung& optimierer()
     if (!Globals().Optimierer)
         Globals().Optimierer = std::make_shared<TStangenoptimierung>();
     return *Globals().Optimierer;
-}
-
-bool zeileOptimierbar(const TMyGridModel& g, int row, int& anzahl, double& laenge, QString& material)
-{
-    anzahl = g.GetCellText(spMenge, row).trimmed().toInt();
-    laenge = StrToFloatTolerant(g.GetCellText(spLaenge, row), 0);
-    material = g.GetCellText(spMaterial, row);
-    return g.GetCellText(spFestpreis, row).isEmpty();
 }
 
 bool festpreisFrage()
@@ -134,17 +127,11 @@ bool materialLadenStapel(const QString& Material, const TLieferantenStammdaten& 
 QStringList MaterialienSammeln()
 {
     QStringList liste;
-    const TMyGridModel& g = Globals().Auftrag->Grid();
-    for (int r = 1; r <= g.Rows(); ++r) {
-        const int row = g.DataRowOf(r);
-        int anzahl = 0;
-        double laenge = 0;
-        QString material;
-        if (!zeileOptimierbar(g, row, anzahl, laenge, material) || anzahl <= 0 || !(laenge > 0)
-            || material.isEmpty())
+    for (const TAuftragZeile& z : AuftragZeilenLesen(Globals().Auftrag->Grid())) {
+        if (!z.Optimierbar())
             continue;
-        if (std::none_of(liste.cbegin(), liste.cend(), [&](const QString& m) { return TextEquals(m, material); }))
-            liste << material;
+        if (std::none_of(liste.cbegin(), liste.cend(), [&](const QString& m) { return TextEquals(m, z.Material); }))
+            liste << z.Material;
     }
     std::stable_sort(liste.begin(), liste.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -153,19 +140,16 @@ QStringList MaterialienSammeln()
 
 void AuftragUebergeben(TStangenoptimierung& opt, const QString& Material, double Uebermass)
 {
-    const TMyGridModel& g = Globals().Auftrag->Grid();
-    for (int r = 1; r <= g.Rows(); ++r) {
-        const int row = g.DataRowOf(r);
-        TOptimierungsAuftragsRecord rec;
-        double laenge = 0;
-        if (!zeileOptimierbar(g, row, rec.Anzahl, laenge, rec.Material))
+    const auto uebermass = [Uebermass](const QString&) { return Uebermass; };
+    for (const TAuftragZeile& z : AuftragZeilenLesen(Globals().Auftrag->Grid(), uebermass)) {
+        if (!z.Optimierbar() || !TextEquals(z.Material, Material))
             continue;
-        rec.Zeile = row;
-        rec.Laenge = laenge * 1000;
-        if (rec.Anzahl > 0 && rec.Laenge > 0 && TextEquals(rec.Material, Material)) {
-            rec.Laenge += Uebermass;
-            opt.AuftragHinzufuegen(rec);
-        }
+        TOptimierungsAuftragsRecord rec;
+        rec.Zeile = z.Zeile;
+        rec.Anzahl = z.Menge;
+        rec.Laenge = z.SchnittLaenge();
+        rec.Material = z.Material;
+        opt.AuftragHinzufuegen(rec);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -275,9 +276,10 @@ void ZeileBerechnen(int Zeile)
     TMyGridModel* grid = auftragsGrid();
     if (!grid || Zeile < 1 || Zeile > grid->Rows())
         return;
-    const QString material = grid->GetCellText(spMaterial, Zeile);
-    const double laenge = grid->GetCellFloat(spLaenge, Zeile);
-    const double menge = grid->GetCellFloat(spMenge, Zeile);
+    const TAuftragZeile zeile = AuftragZeileLesen(*grid, Zeile);
+    const QString& material = zeile.Material;
+    const double laenge = zeile.Laenge;
+    const double menge = zeile.MengeZahl;
     double volumen = 0;
     if (!material.isEmpty() && laenge > 0 && menge > 0) {
         QVariant werte;
@@ -295,7 +297,7 @@ void ZeileBerechnen(int Zeile)
         }
     }
     // The cell holds the volume as shown, with three decimals.
-    if (grid->GetCellFloat(spVolumen, Zeile) == RoundDecimals(volumen, 3))
+    if (zeile.Volumen == RoundDecimals(volumen, 3))
         return;
     if (volumen == 0)
         grid->SetCellText(spVolumen, Zeile, QString());
@@ -391,7 +393,7 @@ double Uebermass(const TOptimierteTeile& Teile)
     const TMyGridModel* grid = auftragsGrid();
     for (const TOptimiertesTeil& teil : Teile) {
         if (teil.Zeile > 0)
-            return teil.Laenge - 1000 * (grid ? grid->GetCellFloat(spLaenge, teil.Zeile) : 0.0);
+            return teil.Laenge - 1000 * (grid ? AuftragZeileLesen(*grid, teil.Zeile).Laenge : 0.0);
     }
     return 0;
 }

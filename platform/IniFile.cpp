@@ -189,8 +189,23 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
     return ok ? value : defaultValue;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    // A line break would start lines of its own on reading, and a name
+    // with "=" would come back as another key.
+    const auto umbruch = [](const QString& t) { return t.contains(u'\r') || t.contains(u'\n'); };
+    if (key.contains(u'=') || umbruch(key)) {
+        d->error = QStringLiteral("Der Name \"%1\" in [%2] enth\u00E4lt \"=\" oder einen Zeilenumbruch "
+                                  "und wird nicht gespeichert.")
+                       .arg(key, section);
+        return false;
+    }
+    if (umbruch(value)) {
+        d->error = QStringLiteral("Der Wert von %1 in [%2] enth\u00E4lt einen Zeilenumbruch und wird nicht "
+                                  "gespeichert.")
+                       .arg(key, section);
+        return false;
+    }
     Section* s = d->findSection(section);
     if (!s) {
         Section fresh;
@@ -204,7 +219,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         if (!l.key.isEmpty() && sameName(l.key, key)) {
             l.text = l.key + QLatin1Char('=') + value;
             l.value = unquote(value);
-            return;
+            return true;
         }
     }
     Line line = parseLine(key.trimmed() + QLatin1Char('=') + value);
@@ -214,11 +229,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     while (at > 0 && s->lines[at - 1].text.trimmed().isEmpty())
         --at;
     s->lines.insert(at, line);
+    return true;
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, int value)
+bool IniFile::writeInteger(const QString& section, const QString& key, int value)
 {
-    writeString(section, key, QString::number(value));
+    return writeString(section, key, QString::number(value));
 }
 
 bool IniFile::sectionExists(const QString& section) const

@@ -33,8 +33,10 @@ public:
     // The value trimmed but with its quotes; nullopt when the key is missing.
     std::optional<QString> readRawValue(const QString& section, const QString& key) const;
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
-    void writeString(const QString& section, const QString& key, const QString& value);
-    void writeInteger(const QString& section, const QString& key, int value);
+    // False, with nothing written and the German reason in errorString(),
+    // for a key holding "=", CR or LF, or a value holding CR or LF.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;

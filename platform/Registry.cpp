@@ -122,7 +122,8 @@ bool writeRegistryValue(RegistryRoot root, const QString& key, const QString& na
         stored = QStringLiteral("hex:") + QString::fromLatin1(value.binary.toHex(','));
         break;
     }
-    ini.writeString(section, valueKey(name), stored);
+    if (!ini.writeString(section, valueKey(name), stored))
+        return fail(ini.errorString());
     if (!ini.updateFile())
         return fail(ini.errorString());
     return true;

@@ -12,6 +12,7 @@
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragText.h"
 #include "app/Auftragsgrid.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -448,11 +449,13 @@ QWidget* TMainForm::infoPanelAufbauen()
 
     // The document always holds what the boxes show.
     connect(kunde, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        m_auftrag->Kunde = text;
+        m_auftrag->Kunde = AuftragTextBereinigt(text);
         if (!m_anzeigen)
             getippt();
     });
-    connect(m_hinweis, &QLineEdit::textChanged, this, [this](const QString& text) { m_auftrag->Hinweis = text; });
+    connect(m_hinweis, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_auftrag->Hinweis = AuftragTextBereinigt(text);
+    });
     connect(m_hinweis, &QLineEdit::textEdited, this, &TMainForm::getippt);
     return panel;
 }

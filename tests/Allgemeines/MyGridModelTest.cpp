@@ -410,6 +410,36 @@ TEST(MyGridModel, RowCountEvents)
                                  QStringLiteral("count 1>2"), QStringLiteral("count 2>4")}));
 }
 
+// Rows added at the end extend the display index instead of rebuilding it;
+// it must still answer right after moves, growth and shrinking.
+TEST(MyGridModel, DisplayIndexFollowsRowsAddedOneByOne)
+{
+    TMyGridModel g;
+    g.SetCols(1);
+    for (int r = 1; r <= 5; ++r) {
+        g.SetRows(r);
+        g.SetCellText(1, r, QString::number(r));
+        EXPECT_EQ(g.DisplayRowOf(r), r);
+    }
+    g.MoveRowToDisplay(5, 1);  // display: 5 1 2 3 4
+    EXPECT_EQ(g.DisplayRowOf(1), 2);
+    g.SetRows(7);              // display: 5 1 2 3 4 6 7
+    EXPECT_EQ(g.DisplayRowOf(5), 1);
+    EXPECT_EQ(g.DisplayRowOf(4), 5);
+    EXPECT_EQ(g.DisplayRowOf(6), 6);
+    EXPECT_EQ(g.DisplayRowOf(7), 7);
+    EXPECT_EQ(g.DisplayRowOf(8), 0);
+    g.SetRows(3);              // display: 1 2 3
+    g.SetRows(4);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(g.DisplayRowOf(r), r);
+    g.InsertRowAt(1);          // display: 5 1 2 3 4
+    g.SetRows(6);
+    EXPECT_EQ(g.DisplayRowOf(5), 1);
+    EXPECT_EQ(g.DisplayRowOf(6), 6);
+    EXPECT_EQ(g.DisplayRowOf(4), 5);
+}
+
 TEST(MyGridModel, DeletingADataRowRenumbersTheOthers)
 {
     TMyGridModel g;

@@ -3,6 +3,7 @@
 #include "Allgemeines/DebugLog.h"
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/MyGridModel.h"
+#include "app/AuftragText.h"
 #include "app/Globals.h"
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
@@ -147,37 +148,16 @@ TEST_F(AuftragTest, FilesRoundTripByteForByte)
     }
 }
 
-TEST_F(AuftragTest, ExampleIsWrittenFromItsValues)
-{
-    // Three pieces of 2,35 m of M1 from a 7,5 m bar, built by hand.
-    TMyGridModel& grid = m_doc->Grid();
-    grid.SetRows(1);
-    grid.SetCellValue(spMenge, 1, 3);
-    grid.SetCellFloat(spLaenge, 1, 2.35);
-    grid.SetCellText(spMaterial, 1, QStringLiteral("M1"));
-    m_doc->Kunde = QStringLiteral("Muster");
-    TOptimierungsErgebnis plan;
-    plan.Anzahl = 1;
-    plan.Daten.Material = QStringLiteral("M1");
-    plan.Daten.Stangenlaenge = 7500;
-    plan.Daten.Anschnitt1 = 10;
-    plan.Daten.Anschnitt2 = 10;
-    plan.Daten.Schnittstaerke = 4;
-    plan.Teile = {{1, 0, 2350}, {1, 0, 2350}, {1, 0, 2350}};
-    Globals().OptimierungsErgebnisse = {plan};
-    m_doc->Opt.UebermassGrid = {{QStringLiteral("M1"), QStringLiteral("0,0 cm"), QStringLiteral("1"),
-                                 QStringLiteral("J")}};
-    QString t;
-    m_doc->AuftragZuText(t, false);
-    EXPECT_EQ(platform::toWin1252(t), testutil::readBytes(testutil::dataPath(QStringLiteral("Beispiel.KVH"))));
-}
-
-TEST_F(AuftragTest, ReadsEveryItem)
+// The items themselves are checked on the order text; here that opening
+// puts each where the window shows it.
+TEST_F(AuftragTest, OpeningPutsEveryItemInItsPlace)
 {
     m_doc->AuftragOeffnen(kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH")));
-    EXPECT_EQ(m_doc->Kunde, QStringLiteral("M\u00FCller & S\u00F6hne GmbH"));
-    EXPECT_EQ(m_doc->Hinweis, QStringLiteral("\u00C4pfel \u00D6l \u00DCbergabe \u00E4\u00F6\u00FC \u00EB\u00CB "
-                                             "\u00EF\u00CF \u00FF\u0178 \u00DF Lieferung=Freitag"));
+    TAuftragInhalt want;
+    AuftragInhaltAusText(platform::fromWin1252(testutil::readBytes(testutil::dataPath(QStringLiteral("MitPlaenen.KVH")))),
+                         want, true);
+    EXPECT_EQ(m_doc->Kunde, want.Kunde);
+    EXPECT_EQ(m_doc->Hinweis, want.Hinweis);
     EXPECT_TRUE(m_doc->BestandGebucht);
     EXPECT_TRUE(m_doc->StatusOptimiert);
     EXPECT_EQ(Globals().ImportDatei, QStringLiteral("/daten/Bestellung J\u00FCrgen.xlsx"));
@@ -188,69 +168,28 @@ TEST_F(AuftragTest, ReadsEveryItem)
     EXPECT_EQ(grid.GetCellFloat(spLaenge, 2), 5.0);
     EXPECT_EQ(zellen(grid, 2), QStringLiteral("12|5,000|BSH 100x200|Tr\u00E4ger \u00D6st||gerade|1.234,50 \u20AC"));
     EXPECT_EQ(zellen(grid, 3), QStringLiteral("0|1,250|L\u00E4rche||\u00DCB|\u00D6KO|---,-- \u20AC"));
-
-    TOptimierungsErgebnis p1;
-    p1.Anzahl = 2;
-    p1.Daten = {QStringLiteral("KVH 60x120"), 0, 0, 13000, 10, 10, 4, 0, QStringLiteral("ART-\u00C41"),
-                QStringLiteral("Halle \u00D6")};
-    p1.Teile = {{1, 0, 2350}, {1, 0, 2350}, {1, 0, 2350}, {2, 0, 4000.5}, {0, 0, 3500.5}};
-    TOptimierungsErgebnis p2;
-    p2.Anzahl = 1;
-    p2.Daten = {QStringLiteral("BSH 100x200"), 17, 0, 6000, 0, 0, 4.5, 0, QString(), QString()};
-    p2.Teile = {{2, 0, 5000}, {0, 23, 995.5}};
-    TOptimierungsErgebnis p3;
-    p3.Anzahl = 1;
-    p3.Daten = {QStringLiteral("L\u00E4rche"), 0, 0, 5000, 10, 10, 4, 0, QString(), QString()};
-    const TOptimierungsErgebnisse want{p1, p2, p3};
-    EXPECT_EQ(Globals().OptimierungsErgebnisse, want);
-
-    const TOptEinstellungen& o = m_doc->Opt;
-    ASSERT_EQ(o.UebermassGrid.size(), 3u);
-    EXPECT_EQ(o.UebermassGrid[0], (TUebermassZeile{QStringLiteral("KVH 60x120"), QStringLiteral("1,5 cm"),
-                                                   QStringLiteral("3-1"), QStringLiteral("J")}));
-    EXPECT_EQ(o.UebermassGrid[1].Rest, QStringLiteral("N"));
-    // the rows keep their own Rest cells although "Reste verwenden" is off
-    EXPECT_EQ(o.UebermassGrid[2].Rest, QStringLiteral("J"));
-    EXPECT_EQ(o.MaxMaterialLaenge, QStringLiteral("12,00 m"));
-    EXPECT_EQ(o.Nachbestellen, 2);
-    EXPECT_FALSE(o.ResteVerwenden);
-    EXPECT_TRUE(o.LangeTeileBevorzugen);
-    EXPECT_EQ(o.AufschlagPRZ, QStringLiteral("12,5 %"));
-    EXPECT_EQ(o.Mengenberechnung, 2);
-    EXPECT_EQ(o.ZuschnittskostenTyp, 1);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, want.Plaene);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 3u);
+    EXPECT_EQ(m_doc->Opt, want.Opt);
 }
 
-TEST_F(AuftragTest, FiveHundredRowsRoundTrip)
+TEST_F(AuftragTest, ReadingAppendsRowsWithIntegerQuantities)
 {
-    const auto menge = [](int r) { return r % 17; };
-    const auto material = [](int r) { return QStringLiteral("KVH %1x%2").arg(60 + r % 5 * 20).arg(100 + r % 7 * 20); };
-    const auto bemerkung = [](int r) { return QStringLiteral("Zeile %1 \u00E4\u00DF").arg(r); };
     TMyGridModel& grid = m_doc->Grid();
-    grid.SetRows(500);
-    for (int r = 1; r <= 500; ++r) {
-        grid.SetCellValue(spMenge, r, menge(r));
-        grid.SetCellFloat(spLaenge, r, r * 0.125);
-        grid.SetCellText(spMaterial, r, material(r));
-        grid.SetCellText(spBemerkung, r, bemerkung(r));
-        if (r % 3 == 0)
-            grid.SetCellCurrency(spFestpreis, r, r * 10.5);
-    }
-    const QString erster = text();
-    const QString datei = pfad(QStringLiteral("gross.KVH"));
-    ASSERT_TRUE(m_doc->AuftragSpeichern(datei));
-    m_doc->AuftragOeffnen(datei);
-    const TMyGridModel& gelesen = m_doc->Grid();
-    ASSERT_EQ(gelesen.Rows(), 500);
-    for (int r = 1; r <= 500; ++r) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(gelesen.GetCellInt(spMenge, r), menge(r));
-        EXPECT_DOUBLE_EQ(gelesen.GetCellFloat(spLaenge, r), r * 0.125);
-        EXPECT_EQ(gelesen.GetCellText(spMaterial, r), material(r));
-        EXPECT_EQ(gelesen.GetCellText(spBemerkung, r), bemerkung(r));
-        EXPECT_DOUBLE_EQ(gelesen.GetCellFloat(spFestpreis, r), r % 3 == 0 ? r * 10.5 : 0.0);
-    }
-    EXPECT_EQ(zellen(gelesen, 300), QStringLiteral("11|37,500|KVH 60x220|Zeile 300 \u00E4\u00DF|||3.150,00 \u20AC"));
-    EXPECT_EQ(text(), erster);
+    grid.SetRows(1);
+    grid.SetCellText(spMaterial, 1, QStringLiteral("alt"));
+    Globals().OptimierungsErgebnisse = {TOptimierungsErgebnis{}};
+    QString t = QStringLiteral("H\r\nDaten:\r\n|1,000|A\r\n7 Stk|2,000|B||||\r\n");
+    m_doc->TextZuAuftrag(t);
+    EXPECT_TRUE(t.isEmpty());
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(zellen(grid, 1), QStringLiteral("||alt||||"));
+    EXPECT_EQ(grid.CellValue(spMenge, 2), QVariant(0));
+    EXPECT_EQ(grid.CellValue(spMenge, 3), QVariant(7));
+    EXPECT_EQ(zellen(grid, 3), QStringLiteral("7|2,000|B||||"));
+    // the plans of the order before are dropped
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    EXPECT_FALSE(m_doc->StatusOptimiert);
 }
 
 TEST_F(AuftragTest, RowsAreWrittenInDisplayOrder)
@@ -264,93 +203,6 @@ TEST_F(AuftragTest, RowsAreWrittenInDisplayOrder)
     const qsizetype p = t.indexOf(QStringLiteral("Daten:\r\n"));
     ASSERT_GE(p, 0);
     EXPECT_TRUE(t.mid(p).startsWith(QStringLiteral("Daten:\r\n3||||||\r\n1||||||\r\n2||||||\r\nEinstellungen:")));
-}
-
-struct LeseFall {
-    const char* name;
-    const char* text;
-    int rows;
-    int plans;
-    const char* kunde;
-    bool gebucht;
-};
-
-TEST_F(AuftragTest, ReaderCases)
-{
-    const LeseFall faelle[] = {
-        {"ohne Optimierung", "KVH-Liste Ver 1.0:\r\nDaten:\r\n1|2,000|A||||\r\n", 1, 0, "", false},
-        {"Menge leer", "X\r\nDaten:\r\n|1,000|A\r\n", 1, 0, "", false},
-        {"nur LF", "KVH-Liste Ver 1.0:\nKunde=K\nDaten:\n1|2,000|A||||\n2|3,000|B||||\n", 2, 0, "K", false},
-        {"Kunde mit =", "H\r\nKunde=a=b\r\n", 0, 0, "a=b", false},
-        {"Verbucht j", "H\r\nVerbucht=j\r\n", 0, 0, "", true},
-        {"Verbucht Y", "H\r\nVerbucht=Y\r\n", 0, 0, "", true},
-        {"Verbucht y", "H\r\nVerbucht=y\r\n", 0, 0, "", true},
-        {"Verbucht Ja", "H\r\nVerbucht=Ja\r\n", 0, 0, "", false},
-        {"Verbucht N", "H\r\nVerbucht=N\r\n", 0, 0, "", false},
-        {"Schluessel gross", "H\r\nKUNDE=x\r\nverbucht=J\r\n", 0, 0, "", false},
-        {"Daten nach Optimierung",
-         "H\r\nOptimierung:\r\n1|A|0|5000|0|0|4||\r\n1:2000|\r\nDaten:\r\n1|2,000|A||||\r\n",
-         0, 1, "", false},
-        {"Abschnittsfolge in einem Durchlauf",
-         "H\r\nDaten:\r\n1|2,000|A||||\r\nOptimierung:\r\n1|A|0|5000|0|0|4||\r\n1:2000|\r\nEinstellungen:\r\n"
-         "\r\n\r\n1JJ\r\n\r\n0\r\n0\r\nKunde=Z\r\n",
-         1, 1, "Z", false},
-        {"LieferantenMaterial beendet Daten", "H\r\nDaten:\r\n1|2,000|A||||\r\nLieferantenMaterial:\r\nKunde=L\r\n",
-         1, 0, "L", false},
-        {"Zeile mit Gleichheitszeichen am Ende", "H\r\nDaten:\r\n1|2|Kunde=X", 1, 0, "", false},
-    };
-    for (const LeseFall& f : faelle) {
-        SCOPED_TRACE(f.name);
-        m_doc->AuftragNeu();
-        QString t = QString::fromUtf8(f.text);
-        m_doc->TextZuAuftrag(t);
-        EXPECT_EQ(m_doc->Grid().Rows(), f.rows);
-        EXPECT_EQ(int(Globals().OptimierungsErgebnisse.size()), f.plans);
-        EXPECT_EQ(m_doc->StatusOptimiert, f.plans > 0);
-        EXPECT_EQ(m_doc->Kunde, QString::fromUtf8(f.kunde));
-        EXPECT_EQ(m_doc->BestandGebucht, f.gebucht);
-    }
-}
-
-TEST_F(AuftragTest, EmptyQuantityAndSeparatorInCell)
-{
-    QString t = QStringLiteral("H\r\nDaten:\r\n|1,000|A\r\n2|1,000|A|x|y|z|1,00 \u20AC\r\n");
-    m_doc->TextZuAuftrag(t);
-    EXPECT_EQ(m_doc->Grid().CellValue(spMenge, 1), QVariant(0));
-    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("0|1,000|A||||"));
-
-    // a "|" typed into a remark shifts the following cells on reading
-    m_doc->Grid().SetCellText(spBemerkung, 2, QStringLiteral("a|b"));
-    QString geschrieben = text();
-    m_doc->AuftragNeu();
-    m_doc->TextZuAuftrag(geschrieben);
-    EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("2|1,000|A|a|b|y|z"));
-}
-
-TEST_F(AuftragTest, ShortSettingsSectionTakesDefaults)
-{
-    m_doc->Einstellungen.OptVorgabe.LangeTeileBevorzugen = false;
-    m_doc->Opt.Nachbestellen = 1;
-    m_doc->Opt.AufschlagPRZ = QStringLiteral("5,0 %");
-    QString t = QStringLiteral("H\r\nEinstellungen:\r\nA|1,0 cm|2|J|\u00B6B|||N|\u00B6\r\n7,50 m-9,00 m\r\n");
-    m_doc->TextZuAuftrag(t);
-    const TOptEinstellungen& o = m_doc->Opt;
-    ASSERT_EQ(o.UebermassGrid.size(), 2u);
-    EXPECT_EQ(o.UebermassGrid[1], (TUebermassZeile{QStringLiteral("B"), {}, {}, QStringLiteral("N")}));
-    EXPECT_EQ(o.MaxMaterialLaenge, QStringLiteral("7,50 m"));
-    EXPECT_EQ(o.Nachbestellen, 0);
-    EXPECT_FALSE(o.ResteVerwenden);
-    EXPECT_FALSE(o.LangeTeileBevorzugen);
-    EXPECT_EQ(o.AufschlagPRZ, QString());
-    EXPECT_EQ(o.Mengenberechnung, 0);
-    EXPECT_EQ(o.ZuschnittskostenTyp, 0);
-
-    m_doc->Einstellungen.OptVorgabe.LangeTeileBevorzugen = true;
-    QString t2 = QStringLiteral("H\r\nEinstellungen:\r\n\r\n\r\n1J?\r\n");
-    m_doc->TextZuAuftrag(t2);
-    EXPECT_EQ(m_doc->Opt.Nachbestellen, 1);
-    EXPECT_TRUE(m_doc->Opt.ResteVerwenden);
-    EXPECT_TRUE(m_doc->Opt.LangeTeileBevorzugen);
 }
 
 TEST_F(AuftragTest, NewOrderResetsEverything)

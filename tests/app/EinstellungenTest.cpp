@@ -387,6 +387,19 @@ TEST_F(EinstellungenTest, AFailedWriteNamesTheFile)
     EinstellungenIni().clear();
 }
 
+TEST_F(EinstellungenTest, AValueWithALineBreakIsRefusedAndTheFileKept)
+{
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"), QStringLiteral("Auftragspfad=alt")});
+    const QByteArray vorher = testutil::readBytes(name);
+    TEinstellungen e;
+    e.SetText(QStringLiteral("Auftragspfad"), QStringLiteral("neu\r\nStammdatenPasswort=x"));
+    QString fehler;
+    EXPECT_FALSE(e.EinstellungenSchreiben(name, &fehler));
+    EXPECT_EQ(fehler, QStringLiteral("Der Wert von Auftragspfad in [Grundwerte] enth\u00E4lt einen Zeilenumbruch und "
+                                     "wird nicht gespeichert."));
+    EXPECT_EQ(testutil::readBytes(name), vorher);
+}
+
 TEST_F(EinstellungenTest, PasswordsAreStoredAsSaltedHashes)
 {
     TEinstellungen e;

@@ -83,6 +83,36 @@ TEST(IniFile, WritingKeepsOrderAndUnknownEntries)
     EXPECT_EQ(ini.toBytes(), want);
 }
 
+// A value with a line break used to write lines of its own that came back
+// as keys; a name with "=" came back as another key. Both are refused.
+TEST(IniFile, LineBreaksInValuesAndEqualSignsInNamesAreRefused)
+{
+    IniFile ini;
+    ini.setBytes(kSample);
+    struct Fall {
+        const char* key;
+        const char* value;
+    };
+    const Fall faelle[] = {
+        {"Fremd", "a\r\nPasswort=geheim"},
+        {"Fremd", "a\nb"},
+        {"Fremd", "a\rb"},
+        {"Neu=1", "x"},
+        {"Neu\nZwei", "x"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.key);
+        EXPECT_FALSE(ini.writeString("Version", f.key, f.value));
+        EXPECT_TRUE(ini.errorString().contains(QStringLiteral(" und wird nicht gespeichert.")));
+        EXPECT_EQ(ini.toBytes(), kSample);
+    }
+    EXPECT_EQ(ini.errorString(),
+              QStringLiteral("Der Name \"Neu\nZwei\" in [Version] enth\u00E4lt \"=\" oder einen Zeilenumbruch und "
+                             "wird nicht gespeichert."));
+    EXPECT_TRUE(ini.writeString("Version", "Fremd", "a=b \"c\""));
+    EXPECT_EQ(ini.readString("Version", "Fremd"), QStringLiteral("a=b \"c\""));
+}
+
 TEST(IniFile, AcceptsLfOnlyAndWritesCrLf)
 {
     IniFile ini;

@@ -80,6 +80,23 @@ TEST_F(Registry, StoresValuesByTypeInTheUserFile)
     EXPECT_FALSE(readRegistryValue(RegistryRoot::CurrentUser, "Fehlt", "x").has_value());
 }
 
+TEST_F(Registry, ValuesWithLineBreaksAndNamesWithEqualSignsAreRefused)
+{
+    ASSERT_TRUE(writeRegistryValue(RegistryRoot::CurrentUser, "Software\\Mirova\\ZORBEL", "Drucker", text("alt")));
+    const QByteArray vorher = testutil::readBytes(registryFile(RegistryRoot::CurrentUser));
+    QString error;
+    EXPECT_FALSE(writeRegistryValue(RegistryRoot::CurrentUser, "Software\\Mirova\\ZORBEL", "Drucker",
+                                    text("neu\r\nUserName=fremd"), &error));
+    EXPECT_EQ(error, QStringLiteral("Der Wert von Drucker in [Software\\Mirova\\ZORBEL] enth\u00E4lt einen "
+                                    "Zeilenumbruch und wird nicht gespeichert."));
+    EXPECT_FALSE(writeRegistryValue(RegistryRoot::CurrentUser, "Software\\Mirova\\ZORBEL", "User=Name", text("x"),
+                                    &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Der Name \"User=Name\"")));
+    EXPECT_EQ(testutil::readBytes(registryFile(RegistryRoot::CurrentUser)), vorher);
+    EXPECT_EQ(readRegistryText(RegistryRoot::CurrentUser, "Software\\Mirova\\ZORBEL", "Drucker"), QStringLiteral("alt"));
+    EXPECT_EQ(readRegistryText(RegistryRoot::CurrentUser, "Software\\Mirova\\ZORBEL", "UserName"), QString());
+}
+
 TEST_F(Registry, MachineHiveIsReadOnly)
 {
     ASSERT_TRUE(testutil::writeBytes(m_dir.filePath("system/Mirova/registry.ini"),

@@ -1,0 +1,173 @@
+#include "app/AuftragText.h"
+
+#include "Allgemeines/Lib.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kKopf = QStringLiteral("KVH-Liste Ver 1.0:");
+const QString kDaten = QStringLiteral("Daten:");
+const QString kOptimierung = QStringLiteral("Optimierung:");
+const QString kEinstellungen = QStringLiteral("Einstellungen:");
+const QString kLieferantenMaterial = QStringLiteral("LieferantenMaterial:");
+constexpr QChar kTrenner = u'|';
+
+bool istAbschnitt(const QString& zeile)
+{
+    return zeile == kDaten || zeile == kOptimierung || zeile == kEinstellungen || zeile == kLieferantenMaterial;
+}
+
+QString planZeile(const TOptimierungsErgebnis& plan)
+{
+    const TMaterialDaten& d = plan.Daten;
+    const QStringList felder{
+        QString::number(plan.Anzahl), AuftragTextBereinigt(d.Material), QString::number(d.RestID),
+        FloatToStrGeneral(d.Stangenlaenge), FloatToStrGeneral(d.Anschnitt1), FloatToStrGeneral(d.Anschnitt2),
+        FloatToStrGeneral(d.Schnittstaerke), AuftragTextBereinigt(d.ArtikelNummer), AuftragTextBereinigt(d.Lagerort)};
+    return felder.join(kTrenner);
+}
+
+QString teileZeile(const TOptimierteTeile& teile)
+{
+    QString zeile;
+    for (const TOptimiertesTeil& t : teile) {
+        zeile += QString::number(t.Zeile) + QLatin1Char(':') + FloatToStrGeneral(t.Laenge);
+        if (t.RestID > 0)
+            zeile += QLatin1Char(':') + QString::number(t.RestID);
+        zeile += kTrenner;
+    }
+    return zeile;
+}
+
+TOptEinstellungen bereinigt(TOptEinstellungen opt)
+{
+    for (TUebermassZeile& z : opt.UebermassGrid)
+        for (QString* zelle : {&z.Material, &z.Uebermass, &z.LG, &z.Rest})
+            *zelle = AuftragTextBereinigt(*zelle);
+    opt.MaxMaterialLaenge = AuftragTextBereinigt(opt.MaxMaterialLaenge);
+    opt.AufschlagPRZ = AuftragTextBereinigt(opt.AufschlagPRZ);
+    return opt;
+}
+
+void zeilenLesen(QString& text, QString& zeile, TAuftragInhalt& inhalt)
+{
+    while (!text.isEmpty()) {
+        QString z = NextLine(text);
+        if (istAbschnitt(z)) {
+            zeile = z;
+            return;
+        }
+        TAuftragZellen zellen;
+        zellen[0] = QString::number(NextInt(z, kTrenner, 0));
+        for (size_t c = 1; c < zellen.size(); ++c)
+            zellen[c] = NextToken(z, kTrenner);
+        inhalt.Zeilen.push_back(std::move(zellen));
+    }
+    // A row line is never taken for a key line.
+    zeile.clear();
+}
+
+void planeLesen(QString& text, QString& zeile, TAuftragInhalt& inhalt)
+{
+    while (!text.isEmpty()) {
+        QString z = NextLine(text);
+        if (istAbschnitt(z)) {
+            zeile = z;
+            return;
+        }
+        TOptimierungsErgebnis plan;
+        plan.Anzahl = NextInt(z, kTrenner, 0);
+        plan.Daten.Material = NextToken(z, kTrenner);
+        plan.Daten.RestID = NextInt(z, kTrenner, 0);
+        plan.Daten.Stangenlaenge = NextFloat(z, kTrenner, 0);
+        plan.Daten.Anschnitt1 = NextFloat(z, kTrenner, 0);
+        plan.Daten.Anschnitt2 = NextFloat(z, kTrenner, 0);
+        plan.Daten.Schnittstaerke = NextFloat(z, kTrenner, 0);
+        plan.Daten.ArtikelNummer = NextToken(z, kTrenner);
+        plan.Daten.Lagerort = NextToken(z, kTrenner);
+
+        QString teile = NextLine(text);
+        while (!teile.isEmpty()) {
+            QString token = NextToken(teile, kTrenner);
+            if (token.isEmpty())
+                continue;
+            TOptimiertesTeil teil;
+            teil.Zeile = NextInt(token, u':', 0);
+            teil.Laenge = NextFloat(token, u':', 0);
+            teil.RestID = NextInt(token, u':', 0);
+            plan.Teile.push_back(teil);
+        }
+        inhalt.Plaene.push_back(std::move(plan));
+    }
+    zeile.clear();
+}
+
+} // namespace
+
+QString AuftragTextBereinigt(const QString& text)
+{
+    QString t = text;
+    t.remove(kTrenner);
+    t.remove(QChar(u'\u00B6'));
+    t.remove(QLatin1Char('\r'));
+    t.remove(QLatin1Char('\n'));
+    return t;
+}
+
+QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)
+{
+    QString text = kKopf + kCrLf;
+    text += QStringLiteral("Kunde=") + AuftragTextBereinigt(inhalt.Kunde) + kCrLf;
+    text += QStringLiteral("Hinweis=") + AuftragTextBereinigt(inhalt.Hinweis) + kCrLf;
+    text += QStringLiteral("Verbucht=") + BoolToJN(inhalt.BestandGebucht) + kCrLf;
+    const QString import = AuftragTextBereinigt(inhalt.ImportDatei);
+    if (!import.isEmpty())
+        text += QStringLiteral("Import=") + import + kCrLf;
+
+    text += kDaten + kCrLf;
+    for (const TAuftragZellen& zellen : inhalt.Zeilen) {
+        QString zeile = AuftragTextBereinigt(zellen[0]);
+        for (size_t c = 1; c < zellen.size(); ++c)
+            zeile += kTrenner + AuftragTextBereinigt(zellen[c]);
+        text += zeile + kCrLf;
+    }
+
+    if (!inhalt.Plaene.empty()) {
+        text += kOptimierung + kCrLf;
+        for (const TOptimierungsErgebnis& plan : inhalt.Plaene) {
+            text += planZeile(plan) + kCrLf;
+            text += teileZeile(plan.Teile) + kCrLf;
+        }
+    }
+
+    text += kEinstellungen + kCrLf;
+    OptEinstellungenAlsText(bereinigt(inhalt.Opt), text);
+    return text;
+}
+
+void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool langeTeileVorgabe)
+{
+    QString text = eingabe;
+    NextLine(text);
+    while (!text.isEmpty()) {
+        QString zeile = NextLine(text);
+        if (zeile == kDaten)
+            zeilenLesen(text, zeile, inhalt);
+        if (zeile == kOptimierung)
+            planeLesen(text, zeile, inhalt);
+        if (zeile == kEinstellungen)
+            OptEinstellungenAusText(inhalt.Opt, text, langeTeileVorgabe);
+
+        const qsizetype gleich = zeile.indexOf(QLatin1Char('='));
+        const QString key = gleich < 0 ? zeile : zeile.left(gleich);
+        const QString value = gleich < 0 ? QString() : zeile.mid(gleich + 1);
+        if (key == QLatin1String("Kunde"))
+            inhalt.Kunde = value;
+        else if (key == QLatin1String("Hinweis"))
+            inhalt.Hinweis = value;
+        else if (key == QLatin1String("Verbucht"))
+            inhalt.BestandGebucht = JNToBool(value, false);
+        else if (key == QLatin1String("Import"))
+            inhalt.ImportDatei = value;
+    }
+}

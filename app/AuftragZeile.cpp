@@ -1,0 +1,41 @@
+#include "app/AuftragZeile.h"
+
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+
+TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUebermassVon& uebermass)
+{
+    TAuftragZeile z;
+    if (dataRow < 1 || dataRow > grid.Rows() || grid.Cols() < AuftragGespeicherteSpalten)
+        return z;
+    z.Zeile = dataRow;
+    const QString menge = grid.GetCellText(spMenge, dataRow);
+    z.Menge = StrToIntTolerant(menge, 0);
+    z.MengeZahl = grid.GetCellFloat(spMenge, dataRow);
+    z.Laenge = StrToFloatTolerant(grid.GetCellText(spLaenge, dataRow), 0);
+    z.Material = grid.GetCellText(spMaterial, dataRow);
+    z.Bemerkung = grid.GetCellText(spBemerkung, dataRow);
+    z.Kennung = grid.GetCellText(spKennung, dataRow);
+    z.Schnitt = grid.GetCellText(spSchnitt, dataRow);
+    z.HatFestpreis = !grid.GetCellText(spFestpreis, dataRow).isEmpty();
+    z.Festpreis = z.HatFestpreis ? grid.GetCellFloat(spFestpreis, dataRow) : 0.0;
+    if (grid.Cols() >= spVolumen)
+        z.Volumen = grid.GetCellFloat(spVolumen, dataRow);
+    if (uebermass && !z.Material.isEmpty())
+        z.Uebermass = uebermass(z.Material);
+    return z;
+}
+
+std::vector<TAuftragZeile> AuftragZeilenLesen(const TMyGridModel& grid, const TUebermassVon& uebermass)
+{
+    std::vector<TAuftragZeile> zeilen;
+    zeilen.reserve(size_t(grid.Rows()));
+    for (int display = 1; display <= grid.Rows(); ++display)
+        zeilen.push_back(AuftragZeileLesen(grid, grid.DataRowOf(display), uebermass));
+    return zeilen;
+}
+
+bool TAuftragZeile::Optimierbar() const
+{
+    return !HatFestpreis && Menge > 0 && Laenge > 0 && !Material.isEmpty();
+}

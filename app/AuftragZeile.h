@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TMyGridModel;
+
+// Columns of the order grid.
+enum TAuftragSpalte : int {
+    spMenge = 1, spLaenge = 2, spMaterial = 3, spBemerkung = 4, spKennung = 5, spSchnitt = 6,
+    spFestpreis = 7, spVolumen = 8
+};
+constexpr int AuftragSpalten = 8;
+// Columns stored in the order file.
+constexpr int AuftragGespeicherteSpalten = 7;
+
+// One data row of the order, read once from the grid. Everything that
+// reads an order row (optimization, plan figures, documents, labels,
+// import, export) reads it through AuftragZeileLesen, so a cell is read
+// the same way everywhere.
+struct TAuftragZeile {
+    int Zeile = 0;           // data row of the order grid
+    int Menge = 0;           // column 1 as tolerant integer
+    double MengeZahl = 0;    // column 1 as number (a typed 2,5 stays 2.5)
+    double Laenge = 0;       // column 2, metres (tolerant)
+    QString Material;
+    QString Bemerkung;
+    QString Kennung;
+    QString Schnitt;
+    bool HatFestpreis = false;  // column 7 not empty: the row is not optimized
+    double Festpreis = 0;       // column 7 as money, euro per m³
+    double Volumen = 0;         // column 8, m³ as shown
+    double Uebermass = 0;       // mm added to the length for cutting; 0 unless a lookup is given
+
+    // Quantity, length and material given and no fixed price.
+    bool Optimierbar() const;
+    // The length a piece is cut to, in mm: length plus oversize.
+    double SchnittLaenge() const { return Laenge * 1000 + Uebermass; }
+};
+
+// Oversize of a material in mm.
+using TUebermassVon = std::function<double(const QString& material)>;
+
+// The row of a data row; an empty row outside the grid.
+TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUebermassVon& uebermass = {});
+// All rows in display order.
+std::vector<TAuftragZeile> AuftragZeilenLesen(const TMyGridModel& grid, const TUebermassVon& uebermass = {});

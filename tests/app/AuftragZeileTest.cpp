@@ -1,0 +1,130 @@
+#include "app/AuftragZeile.h"
+
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An order grid set up as the main window's, with one row per entry.
+struct Zeilen {
+    TMyGridModel grid;
+    Zeilen() { AuftragsGridEinrichten(grid); }
+    int add(const QStringList& zellen)
+    {
+        const int row = grid.Rows() + 1;
+        grid.SetRows(row);
+        for (int c = 0; c < zellen.size(); ++c)
+            grid.SetCellText(c + 1, row, zellen.at(c));
+        return row;
+    }
+};
+
+} // namespace
+
+TEST(AuftragZeile, ReadsEveryColumnTheOneWayTheOrderMeansIt)
+{
+    Zeilen z;
+    const int row = z.add({QStringLiteral("3"), QStringLiteral("2,350"), QStringLiteral("KVH 60/120"),
+                           QStringLiteral("Pfette"), QStringLiteral("K1"), QStringLiteral("S2"), QString(),
+                           QStringLiteral("0,203 m\u00B3")});
+    const TAuftragZeile a = AuftragZeileLesen(z.grid, row);
+    EXPECT_EQ(a.Zeile, row);
+    EXPECT_EQ(a.Menge, 3);
+    EXPECT_DOUBLE_EQ(a.MengeZahl, 3.0);
+    EXPECT_DOUBLE_EQ(a.Laenge, 2.35);
+    EXPECT_EQ(a.Material, QStringLiteral("KVH 60/120"));
+    EXPECT_EQ(a.Bemerkung, QStringLiteral("Pfette"));
+    EXPECT_EQ(a.Kennung, QStringLiteral("K1"));
+    EXPECT_EQ(a.Schnitt, QStringLiteral("S2"));
+    EXPECT_FALSE(a.HatFestpreis);
+    EXPECT_DOUBLE_EQ(a.Festpreis, 0.0);
+    EXPECT_DOUBLE_EQ(a.Volumen, 0.203);
+    EXPECT_DOUBLE_EQ(a.Uebermass, 0.0);
+    EXPECT_TRUE(a.Optimierbar());
+    EXPECT_DOUBLE_EQ(a.SchnittLaenge(), 2350.0);
+}
+
+TEST(AuftragZeile, QuantityLengthAndPriceAreReadTolerantly)
+{
+    struct Fall {
+        const char16_t* menge;
+        const char16_t* laenge;
+        int wantMenge;
+        double wantMengeZahl;
+        double wantLaenge;
+    };
+    const Fall faelle[] = {
+        {u"", u"", 0, 0.0, 0.0},
+        {u" 4 ", u"1.250,5", 4, 4.0, 1250.5},   // thousands dots are dropped
+        {u"12 Stk", u"3,5 m", 12, 12.0, 3.5},  // text after a blank is not read
+        {u"abc", u"x", 0, 0.0, 0.0},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(QString::fromUtf16(f.menge).toStdString() + " / " + QString::fromUtf16(f.laenge).toStdString());
+        Zeilen z;
+        const int row = z.add({QString::fromUtf16(f.menge), QString::fromUtf16(f.laenge), QStringLiteral("M1")});
+        const TAuftragZeile a = AuftragZeileLesen(z.grid, row);
+        EXPECT_EQ(a.Menge, f.wantMenge);
+        EXPECT_DOUBLE_EQ(a.MengeZahl, f.wantMengeZahl);
+        EXPECT_DOUBLE_EQ(a.Laenge, f.wantLaenge);
+    }
+
+    // A typed quantity is stored as a number and may keep a fraction.
+    Zeilen z;
+    const int row = z.add({QString(), QStringLiteral("2"), QStringLiteral("M1")});
+    z.grid.SetCellFloat(spMenge, row, 2.5);
+    z.grid.SetCellCurrency(spFestpreis, row, 412.5);
+    const TAuftragZeile a = AuftragZeileLesen(z.grid, row);
+    EXPECT_DOUBLE_EQ(a.MengeZahl, 2.5);
+    EXPECT_TRUE(a.HatFestpreis);
+    EXPECT_DOUBLE_EQ(a.Festpreis, 412.5);
+    EXPECT_FALSE(a.Optimierbar());
+}
+
+TEST(AuftragZeile, OnlyCompleteRowsWithoutFixedPriceAreOptimized)
+{
+    Zeilen z;
+    const QStringList zeilen[] = {
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("M1")},
+        {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("M1")},
+        {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("M1")},
+        {QStringLiteral("1"), QStringLiteral("2"), QString()},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("M1"), QString(), QString(), QString(),
+         QStringLiteral("10,00 \u20AC")},
+    };
+    for (const QStringList& zellen : zeilen)
+        z.add(zellen);
+    std::vector<bool> got;
+    for (const TAuftragZeile& a : AuftragZeilenLesen(z.grid))
+        got.push_back(a.Optimierbar());
+    EXPECT_EQ(got, (std::vector<bool>{true, false, false, false, false}));
+}
+
+TEST(AuftragZeile, RowsComeInDisplayOrderWithTheirDataRowAndOversize)
+{
+    Zeilen z;
+    z.add({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A")});
+    z.add({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("B")});
+    z.add({QStringLiteral("3"), QStringLiteral("3"), QString()});
+    z.grid.MoveRowToDisplay(3, 1);
+    int gefragt = 0;
+    const auto uebermass = [&gefragt](const QString& m) {
+        ++gefragt;
+        return m == QStringLiteral("B") ? 20.0 : 5.0;
+    };
+    const std::vector<TAuftragZeile> zeilen = AuftragZeilenLesen(z.grid, uebermass);
+    ASSERT_EQ(zeilen.size(), 3u);
+    EXPECT_EQ(zeilen[0].Zeile, 3);
+    EXPECT_EQ(zeilen[1].Zeile, 1);
+    EXPECT_EQ(zeilen[2].Zeile, 2);
+    EXPECT_DOUBLE_EQ(zeilen[0].Uebermass, 0.0);  // no material, no lookup
+    EXPECT_DOUBLE_EQ(zeilen[1].SchnittLaenge(), 1005.0);
+    EXPECT_DOUBLE_EQ(zeilen[2].SchnittLaenge(), 2020.0);
+    EXPECT_EQ(gefragt, 2);
+
+    const TAuftragZeile aussen = AuftragZeileLesen(z.grid, 4);
+    EXPECT_EQ(aussen.Zeile, 0);
+    EXPECT_TRUE(aussen.Material.isEmpty());
+}
