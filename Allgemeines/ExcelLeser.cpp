@@ -13,14 +13,20 @@
 
 QVariant TExcelBlatt::Zelle(int Col, int Row) const
 {
-    if (Col < 0 || Row < 0)
-        return QVariant();
-    return Zellen.value((uint64_t(uint32_t(Row)) << 32) | uint32_t(Col));
+    const auto It = ZellenJeZeile.constFind(Row);
+    return It == ZellenJeZeile.cend() ? QVariant() : It->value(Col);
+}
+
+const QHash<int, QVariant>& TExcelBlatt::Zeile(int Row) const
+{
+    static const QHash<int, QVariant> Leer;
+    const auto It = ZellenJeZeile.constFind(Row);
+    return It == ZellenJeZeile.cend() ? Leer : *It;
 }
 
 void TExcelBlatt::SetzeZelle(int Col, int Row, const QVariant& Value)
 {
-    Zellen.insert((uint64_t(uint32_t(Row)) << 32) | uint32_t(Col), Value);
+    ZellenJeZeile[Row].insert(Col, Value);
     Zeilen = std::max(Zeilen, Row + 1);
     Spalten = std::max(Spalten, Col + 1);
 }
@@ -30,6 +36,17 @@ namespace {
 QString unlesbar(const QString& FileName)
 {
     return QStringLiteral("Die Datei \"%1\" kann nicht als Excel-Mappe gelesen werden.").arg(FileName);
+}
+
+QString mappeZuGross()
+{
+    return QStringLiteral("Die Excel-Mappe ist zu groß: ihre Teile ergeben entpackt mehr als %1 MB.")
+        .arg(TMSExcelX::MaxMappeBytes / (1024 * 1024));
+}
+
+QString zuVieleBlaetter()
+{
+    return QStringLiteral("Die Excel-Mappe enthält zu viele Tabellenblätter.");
 }
 
 // --- BIFF through freexl ---------------------------------------------------
@@ -81,8 +98,38 @@ public:
         return unzLocateFile(m_zip, Name.toUtf8().constData(), 2) == UNZ_OK;
     }
 
-    // The whole entry, at most TMSExcelX::MaxEintragBytes.
-    bool lesen(const QString& Name, QByteArray& Daten, QString& Fehler) const
+    // Size of an entry as its directory states it (0 for a missing one).
+    uint64_t angegebeneGroesse(const QString& Name) const
+    {
+        unz_file_info64 Info{};
+        if (!enthaelt(Name) || unzGetCurrentFileInfo64(m_zip, &Info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return 0;
+        return Info.uncompressed_size;
+    }
+
+    // The whole entry as an XML part: at most TMSExcelX::MaxEintragBytes,
+    // all entries read together at most TMSExcelX::MaxMappeBytes, and no
+    // document type declaration (its entities could expand without bound;
+    // workbook parts never need one).
+    bool lesen(const QString& Name, QByteArray& Daten, QString& Fehler)
+    {
+        if (!lesenRoh(Name, Daten, Fehler))
+            return false;
+        QXmlStreamReader Xml(Daten);
+        while (!Xml.atEnd()) {
+            const QXmlStreamReader::TokenType T = Xml.readNext();
+            if (T == QXmlStreamReader::DTD || T == QXmlStreamReader::EntityReference) {
+                Fehler = QStringLiteral("Der Teil \"%1\" der Excel-Mappe enthält eine Dokumenttypdeklaration.").arg(Name);
+                return false;
+            }
+            if (T == QXmlStreamReader::StartElement || T == QXmlStreamReader::Invalid)
+                break;
+        }
+        return true;
+    }
+
+private:
+    bool lesenRoh(const QString& Name, QByteArray& Daten, QString& Fehler)
     {
         if (unzLocateFile(m_zip, Name.toUtf8().constData(), 2) != UNZ_OK) {
             Fehler = QStringLiteral("Der Teil \"%1\" fehlt in der Excel-Mappe.").arg(Name);
@@ -117,6 +164,12 @@ public:
                 Fehler = ZuGross;
                 return false;
             }
+            m_gelesen += N;
+            if (m_gelesen > TMSExcelX::MaxMappeBytes) {
+                unzCloseCurrentFile(m_zip);
+                Fehler = mappeZuGross();
+                return false;
+            }
             Daten.append(Puffer, N);
         }
         if (unzCloseCurrentFile(m_zip) != UNZ_OK) {
@@ -128,6 +181,7 @@ public:
 
 private:
     unzFile m_zip;
+    int64_t m_gelesen = 0;
 };
 
 QString xmlFehler(const QString& Teil, const QXmlStreamReader& Xml)
@@ -474,8 +528,12 @@ bool TMSExcel::LoadFromFile(const QString& FileName)
         m_fehler = unlesbar(FileName);
         return false;
     }
+    if (Anzahl > unsigned(MaxBlaetter)) {
+        m_fehler = zuVieleBlaetter();
+        return false;
+    }
     std::vector<TExcelBlatt> Blaetter(Anzahl);
-    for (unsigned short I = 0; I < Anzahl; ++I) {
+    for (unsigned int I = 0; I < Anzahl; ++I) {
         const char* Name = nullptr;
         unsigned int Zeilen = 0;
         unsigned short Spalten = 0;
@@ -507,7 +565,7 @@ bool TMSExcelX::LoadFromFile(const QString& FileName)
 {
     m_blaetter.clear();
     m_fehler.clear();
-    const ZipArchiv Zip(FileName);
+    ZipArchiv Zip(FileName);
     if (!Zip.offen()) {
         m_fehler = unlesbar(FileName);
         return false;
@@ -545,7 +603,7 @@ bool TMSExcelX::LoadFromFile(const QString& FileName)
         if (Xml.name() != u"sheet")
             continue;
         if (int(Blaetter.size()) >= MaxBlaetter) {
-            m_fehler = QStringLiteral("Die Excel-Mappe enthält zu viele Tabellenblätter.");
+            m_fehler = zuVieleBlaetter();
             return false;
         }
         const QString Id = relationsAttribut(Xml.attributes());
@@ -563,10 +621,31 @@ bool TMSExcelX::LoadFromFile(const QString& FileName)
         m_fehler = xmlFehler(MappeTeil, Xml);
         return false;
     }
+    // Several sheets may name the same part: it is read once. The sizes the
+    // archive states are checked first, so a bomb is refused before unpacking.
+    QHash<QString, size_t> ErstesBlatt; // part -> first sheet naming it
+    uint64_t Angegeben = 0;
+    for (size_t I = 0; I < Blaetter.size(); ++I) {
+        if (!ErstesBlatt.contains(BlattTeile[qsizetype(I)])) {
+            ErstesBlatt.insert(BlattTeile[qsizetype(I)], I);
+            Angegeben += Zip.angegebeneGroesse(BlattTeile[qsizetype(I)]);
+        }
+    }
+    if (Angegeben > uint64_t(MaxMappeBytes)) {
+        m_fehler = mappeZuGross();
+        return false;
+    }
     int64_t ZellenGesamt = 0;
     for (size_t I = 0; I < Blaetter.size(); ++I) {
-        if (!Zip.lesen(BlattTeile[qsizetype(I)], Daten, m_fehler)
-            || !leseBlatt(Daten, BlattTeile[qsizetype(I)], Teile, ZellenGesamt, Blaetter[I], m_fehler))
+        const QString& Teil = BlattTeile[qsizetype(I)];
+        const size_t Erstes = ErstesBlatt.value(Teil);
+        if (Erstes < I) {
+            Blaetter[I].Zeilen = Blaetter[Erstes].Zeilen;
+            Blaetter[I].Spalten = Blaetter[Erstes].Spalten;
+            Blaetter[I].ZellenJeZeile = Blaetter[Erstes].ZellenJeZeile;
+            continue;
+        }
+        if (!Zip.lesen(Teil, Daten, m_fehler) || !leseBlatt(Daten, Teil, Teile, ZellenGesamt, Blaetter[I], m_fehler))
             return false;
     }
     m_blaetter = std::move(Blaetter);

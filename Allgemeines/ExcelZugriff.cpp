@@ -3,6 +3,17 @@
 #include "Allgemeines/ExcelLeser.h"
 #include "platform/GermanFormat.h"
 
+#include <algorithm>
+
+namespace {
+
+QString zellText(const QVariant& Wert)
+{
+    return VarToStrDefault(Wert).trimmed();
+}
+
+} // namespace
+
 TExcel::TExcel() = default;
 TExcel::~TExcel() = default;
 
@@ -91,11 +102,11 @@ bool TExcel::Eof() const
 
 bool TExcel::RowEmpty() const
 {
-    const int Spalten = m_blatt ? m_blatt->Spalten : 0;
-    for (int Col = 1; Col <= Spalten; ++Col)
-        if (!CellText(Col).isEmpty())
-            return false;
-    return true;
+    if (!m_blatt)
+        return true;
+    const QHash<int, QVariant>& Zeile = m_blatt->Zeile(m_row - 1);
+    return std::all_of(Zeile.cbegin(), Zeile.cend(),
+                       [](const QVariant& Wert) { return zellText(Wert).isEmpty(); });
 }
 
 QVariant TExcel::CellValue(int Col) const
@@ -107,7 +118,7 @@ QVariant TExcel::CellValue(int Col) const
 
 QString TExcel::CellText(int Col) const
 {
-    return VarToStrDefault(CellValue(Col)).trimmed();
+    return zellText(CellValue(Col));
 }
 
 double TExcel::CellFloat(int Col) const

@@ -8,6 +8,7 @@
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QUrl>
 
@@ -621,13 +621,7 @@ bool SaveStringToFile(const QString& FileName, const QString& S, bool Append)
             error = file.errorString();
     } else {
         // Written beside the old file and renamed over it only when complete.
-        QSaveFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly))
-            error = file.errorString();
-        else if (file.write(bytes) != bytes.size())
-            error = file.errorString();
-        else if (!file.commit())
-            error = file.errorString();
+        platform::saveFileAtomically(FileName, bytes, &error);
     }
     if (error.isEmpty())
         return true;

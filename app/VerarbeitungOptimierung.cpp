@@ -14,10 +14,10 @@
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -543,13 +543,11 @@ bool Optimieren(const TOptimierenHooks& hooks)
     opt.Protokoll = nullptr;
     if (protokollGewuenscht) {
         const QString datei = gl.HomeVerzeichnis + QStringLiteral("Optimierung.TXT");
-        QFile f(datei);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            QString text;
-            for (const QString& z : protokoll)
-                text += z + QStringLiteral("\r\n");
-            f.write(platform::toWin1252(text));
-            f.close();
+        QString text;
+        for (const QString& z : protokoll)
+            text += z + QStringLiteral("\r\n");
+        QString grund;
+        if (platform::saveFileAtomically(datei, platform::toWin1252(text), &grund)) {
             if (!stapel) {
                 if (hooks.DateiOeffnen)
                     hooks.DateiOeffnen(datei);
@@ -557,7 +555,8 @@ bool Optimieren(const TOptimierenHooks& hooks)
                     ExecuteFile(datei);
             }
         } else {
-            FehlerMelden(QStringLiteral("Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden!"));
+            FehlerMelden(QStringLiteral("Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden!\r\n")
+                         + grund);
         }
     }
     if (!gl.OptimierungsErgebnisse.empty()) {

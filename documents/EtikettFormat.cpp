@@ -3,11 +3,11 @@
 #include "app/Globals.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -174,15 +174,11 @@ bool EtikettSpeichern(QString& FileName, bool AskName, TEtikettFormat& Format)
     // Written beside and renamed over the old file, so a failed write
     // keeps the old format.
     const QString pfad = platform::resolvePath(home.isEmpty() ? QDir::currentPath() : home, FileName);
-    QSaveFile datei(pfad);
-    bool ok = datei.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray inhalt = EtikettDateiInhalt(Format);
-        ok = datei.write(inhalt) == inhalt.size() && datei.commit();
-    }
+    QString grund;
+    const bool ok = platform::saveFileAtomically(pfad, EtikettDateiInhalt(Format), &grund);
     if (!ok)
         zeigeFehler(QStringLiteral("Etikett ") + FileName + QStringLiteral(" kann nicht gespeichert werden.") + kCrLf
-                    + datei.errorString());
+                    + grund);
     Format.EtikettName = ohneOrdner(FileName);
     return ok;
 }

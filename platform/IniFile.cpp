@@ -1,10 +1,10 @@
 #include "platform/IniFile.h"
 
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 namespace platform {
 namespace {
@@ -290,9 +290,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 bool IniFile::updateFile()
 {
-    QSaveFile file(d->fileName);
-    const QByteArray bytes = toBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!saveFileAtomically(d->fileName, toBytes())) {
         d->error = QStringLiteral("nach %1 kann nicht geschrieben werden").arg(d->fileName);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "Allgemeines/Lib.h"
 #include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 #include "report/RpPage.h"
 #include "report/pdf/PdfCanvas.h"
@@ -308,10 +309,8 @@ bool TRpReport::SaveFile()
             } catch (const std::exception& e) {
                 error = platform::exceptionText(e);
             }
-            if (error.isEmpty() && file.commit())
+            if (error.isEmpty() && platform::commitSaveFile(file, &error))
                 return true;
-            if (error.isEmpty())
-                error = file.errorString();
             file.cancelWriting();
             ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + error + CrLf() + FileName);
             return false;

@@ -129,6 +129,20 @@ TEST_F(ExcelSpeichernTest, FailedSaveKeepsWhatWasThere)
     }
 }
 
+TEST_F(ExcelSpeichernTest, WriteFailureOnAFullDiskKeepsTheOldWorkbook)
+{
+    const QString Ziel = pfad(QStringLiteral("Export.xlsx"));
+    ASSERT_TRUE(testutil::writeBytes(Ziel, "alt"));
+    ExcelStart(Ziel);
+    ExcelWriteValue(0, QStringLiteral("neu"), -1);
+    {
+        testutil::FileSizeLimit Grenze(512);
+        EXPECT_THROW(ExcelSaveAndRelease(), EExcelError);
+    }
+    EXPECT_EQ(testutil::readBytes(Ziel), QByteArray("alt"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Export.xlsx")});
+}
+
 TEST_F(ExcelSpeichernTest, WritingNeedsAStartedWorkbookAndACellOnTheSheet)
 {
     ExcelStart(pfad(QStringLiteral("a.xlsx")));

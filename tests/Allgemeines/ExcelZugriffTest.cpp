@@ -417,6 +417,109 @@ TEST_F(ExcelZugriffTest, TooManySharedTextsAreRefused)
     EXPECT_EQ(Mappe.Fehler(), QStringLiteral("Die Excel-Mappe enthält zu viele Texte."));
 }
 
+// Parts with a document type declaration are refused before an entity
+// could expand.
+TEST_F(ExcelZugriffTest, DocumentTypeDeclarationsAreRefused)
+{
+    const QByteArray Dtd = "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"Kantholz\">]>";
+    struct Fall {
+        const char* Teil;
+        QByteArray Daten;
+    };
+    const Fall Faelle[] = {
+        {"xl/texte.xml", Dtd + "<sst><si><t>&a;&a;</t></si></sst>"},
+        {"xl/worksheets/blatt.xml", "<!DOCTYPE worksheet><worksheet><sheetData/></worksheet>"},
+        {"xl/workbook.xml", "<!DOCTYPE workbook SYSTEM \"w.dtd\">" + WorkbookXml.mid(WorkbookXml.indexOf("<workbook"))},
+        {"xl/_rels/workbook.xml.rels", Dtd + Rels.mid(Rels.indexOf("<Relationships"))},
+    };
+    for (const Fall& F : Faelle) {
+        SCOPED_TRACE(F.Teil);
+        Eintraege Inhalt = mappeMit("<row><c r=\"A1\"><v>1</v></c></row>");
+        for (auto& [Name, Daten] : Inhalt)
+            if (Name == QString::fromUtf8(F.Teil))
+                Daten = F.Daten;
+        const QString Datei = pfad(QStringLiteral("dtd.xlsx"));
+        ASSERT_TRUE(schreibeZip(Datei, Inhalt));
+        TMSExcelX Mappe;
+        EXPECT_FALSE(Mappe.LoadFromFile(Datei));
+        EXPECT_EQ(Mappe.Fehler(),
+                  QStringLiteral("Der Teil \"%1\" der Excel-Mappe enthält eine Dokumenttypdeklaration.")
+                      .arg(QString::fromUtf8(F.Teil)));
+        QFile::remove(Datei);
+    }
+}
+
+// Many sheets naming one part: it is read once, so the workbook stays
+// below the bound on unpacked bytes and every sheet gets the same cells.
+TEST_F(ExcelZugriffTest, SheetsNamingTheSamePartReadItOnce)
+{
+    const int Anzahl = 9;
+    const qsizetype Leer = TMSExcelX::MaxMappeBytes / (Anzahl - 1);
+    QByteArray Workbook = WorkbookXml.left(WorkbookXml.indexOf("<sheets>")) + "<sheets>";
+    for (int I = 1; I <= Anzahl; ++I)
+        Workbook += "<sheet name=\"B" + QByteArray::number(I) + "\" sheetId=\"" + QByteArray::number(I)
+            + "\" r:id=\"rId1\"/>";
+    Workbook += "</sheets></workbook>";
+    const QString Datei = pfad(QStringLiteral("gleich.xlsx"));
+    Eintraege Inhalt = mappeMit("", Workbook);
+    Inhalt.back().second = blattXml("<row><c r=\"B2\"><v>5</v></c></row>" + QByteArray(Leer, ' '));
+    ASSERT_TRUE(schreibeZip(Datei, Inhalt));
+    Inhalt.clear();
+    TMSExcelX Mappe;
+    ASSERT_TRUE(Mappe.LoadFromFile(Datei)) << Mappe.Fehler().toStdString();
+    ASSERT_EQ(Mappe.Blaetter().size(), size_t(Anzahl));
+    for (const TExcelBlatt& B : Mappe.Blaetter()) {
+        EXPECT_EQ(B.Zelle(1, 1), QVariant(5.0));
+        EXPECT_EQ(B.Zeilen, 2);
+    }
+    EXPECT_EQ(Mappe.Blaetter().back().Name, QStringLiteral("B9"));
+}
+
+TEST_F(ExcelZugriffTest, UnpackedSizeOfTheWholeWorkbookIsBounded)
+{
+    // Three parts just below the bound for one part: together above the
+    // bound for the workbook.
+    const qsizetype Groesse = TMSExcelX::MaxEintragBytes - 1024;
+    QByteArray Workbook = WorkbookXml.left(WorkbookXml.indexOf("<sheets>")) + "<sheets>";
+    QByteArray Beziehungen = Rels.left(Rels.indexOf("</Relationships>"));
+    Eintraege Inhalt = mappeMit("");
+    Inhalt.pop_back();
+    for (int I = 1; I <= 3; ++I) {
+        const QByteArray N = QByteArray::number(I);
+        Workbook += "<sheet name=\"B" + N + "\" sheetId=\"" + N + "\" r:id=\"rIdB" + N + "\"/>";
+        Beziehungen += "<Relationship Id=\"rIdB" + N + "\" Type=\"x/worksheet\" Target=\"worksheets/b" + N + ".xml\"/>";
+        Inhalt.emplace_back(QStringLiteral("xl/worksheets/b%1.xml").arg(I), blattXml(QByteArray(Groesse, ' ')));
+    }
+    Inhalt[0].second = Workbook + "</sheets></workbook>";
+    Inhalt[2].second = Beziehungen + "</Relationships>";
+    const QString Datei = pfad(QStringLiteral("bombe.xlsx"));
+    ASSERT_TRUE(schreibeZip(Datei, Inhalt));
+    Inhalt.clear();
+    TMSExcelX Mappe;
+    EXPECT_FALSE(Mappe.LoadFromFile(Datei));
+    EXPECT_EQ(Mappe.Fehler(),
+              QStringLiteral("Die Excel-Mappe ist zu groß: ihre Teile ergeben entpackt mehr als 128 MB."));
+}
+
+// A cell at the last address costs one cell: the empty-row test and row
+// iteration look only at what the sheet holds.
+TEST_F(ExcelZugriffTest, RowsOfASparseSheetCostWhatItHolds)
+{
+    const QString Datei = pfad(QStringLiteral("weit.xlsx"));
+    ASSERT_TRUE(schreibeZip(Datei, mappeMit("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\" t=\"inlineStr\"><is><t> </t></is></c></row>"
+                                            "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t> </t></is></c></row>"
+                                            "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>")));
+    TExcel Excel;
+    ASSERT_TRUE(Excel.Open(Datei));
+    ASSERT_TRUE(Excel.SelectSheetByIndex(0));
+    std::vector<std::pair<int, QString>> Belegt; // row, text of its last column
+    for (bool Weiter = Excel.First(); Weiter; Weiter = Excel.Next())
+        if (!Excel.RowEmpty())
+            Belegt.emplace_back(Excel.CurrentRow(), Excel.CellText(16384));
+    EXPECT_EQ(Belegt, (std::vector<std::pair<int, QString>>{{1, QString()}, {1048576, QStringLiteral("2")}}));
+    EXPECT_TRUE(Excel.Eof());
+}
+
 TEST_F(ExcelZugriffTest, BrokenBiffFileIsReported)
 {
     const QString Datei = pfad(QStringLiteral("kaputt.xls"));

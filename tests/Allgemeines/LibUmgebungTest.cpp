@@ -383,6 +383,24 @@ TEST_F(LibUmgebung, FailedSaveIsReportedAndKeepsTheOldFile)
     EXPECT_THROW(LoadFileToString(target), std::runtime_error);
 }
 
+TEST_F(LibUmgebung, SaveOntoAFullDiskFailsAndKeepsTheOldFile)
+{
+    const QString file = path("Auftrag.KVH");
+    ASSERT_TRUE(testutil::writeBytes(file, "alt"));
+    {
+        testutil::FileSizeLimit limit(16);
+        EXPECT_FALSE(SaveStringToFile(file, QString(100, u'n')));
+        EXPECT_FALSE(SaveStringToFile(file, QString(100, u'n'), true));
+    }
+    EXPECT_EQ(testutil::readBytes(file).left(3), QByteArray("alt"));
+    const QStringList shown = shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Fehler beim Speichern von ") + file + QStringLiteral("\r\n")))
+        << shown[0].toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("Auftrag*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Auftrag.KVH")});
+}
+
 TEST_F(LibUmgebung, ListFilesByMask)
 {
     for (const char* f : {"b.ETK", "A.etk", "c.txt", "Sub/d.Etk", "Sub/Tief/e.ETK", "Sub/b.ETK"})

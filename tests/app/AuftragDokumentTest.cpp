@@ -381,6 +381,22 @@ TEST_F(AuftragTest, FailedSaveKeepsTheOldFile)
     EXPECT_GT(m[0].size(), (QStringLiteral("Fehler beim Speichern von ") + datei + QStringLiteral("\r\n")).size());
 }
 
+TEST_F(AuftragTest, FullDiskFailsTheSaveAndKeepsTheOldFile)
+{
+    const QString datei = pfad(QStringLiteral("Voll.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(datei, "alter Inhalt"));
+    Globals().Geaendert = true;
+    {
+        testutil::FileSizeLimit grenze(8);
+        EXPECT_FALSE(m_doc->AuftragSpeichern(datei));
+    }
+    EXPECT_EQ(testutil::readBytes(datei), QByteArray("alter Inhalt"));
+    EXPECT_TRUE(Globals().Geaendert);
+    const QStringList m = meldungen();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Fehler beim Speichern von ") + datei + QStringLiteral("\r\n")));
+}
+
 TEST_F(AuftragTest, MissingHomeFolderIsReported)
 {
     Globals().HomeVerzeichnis = pfad(QStringLiteral("gibtsnicht/"));

@@ -11,6 +11,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+#include "support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -441,6 +442,24 @@ TEST_P(Optimierung, ProtocolIsWrittenAsWindowsTextAndOpened)
         return z.startsWith(QStringLiteral("BESTES ERGEBNIS: KVH0612"));
     })) << bytes.toStdString();
     EXPECT_EQ(Globals().Optimierer->Protokoll, nullptr);
+}
+
+TEST_P(Optimierung, ProtocolOnAFullDiskIsReportedAndKeepsTheOldOne)
+{
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    m_hooks.ProtokollGewuenscht = [] { return true; };
+    ASSERT_TRUE(testutil::writeBytes(protokollDatei(), "alt"));
+    {
+        testutil::FileSizeLimit grenze(16);
+        Optimieren(m_hooks);
+    }
+    EXPECT_EQ(testutil::readBytes(protokollDatei()), QByteArray("alt"));
+    EXPECT_TRUE(m_geoeffnet.isEmpty());
+    const QStringList m = meldungen();
+    ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Datei ") + protokollDatei()
+                                + QStringLiteral(" kann nicht geschrieben werden!\r\n")))
+        << m[0].toStdString();
 }
 
 // A stopped preparation leaves the order exactly as it was.

@@ -306,4 +306,18 @@ TEST_F(EtikettDatei, ReportsFilesThatCannotBeReadOrWritten)
     ASSERT_EQ(meldungen().size(), 1);
     EXPECT_TRUE(meldungen().first().startsWith(QStringLiteral("Etikett Besetzt.etk kann nicht gespeichert werden.\r\n")))
         << meldungen().first().toStdString();
+
+    // A full disk: the old format stays whole.
+    m_scripted->clear();
+    const QString alt = m_dir.filePath(QStringLiteral("Voll.etk"));
+    ASSERT_TRUE(testutil::writeBytes(alt, "alt"));
+    name = QStringLiteral("Voll");
+    {
+        testutil::FileSizeLimit grenze(16);
+        EXPECT_FALSE(EtikettSpeichern(name, false, f));
+    }
+    EXPECT_EQ(testutil::readBytes(alt), QByteArray("alt"));
+    ASSERT_EQ(meldungen().size(), 1);
+    EXPECT_TRUE(meldungen().first().startsWith(QStringLiteral("Etikett Voll.etk kann nicht gespeichert werden.\r\n")))
+        << meldungen().first().toStdString();
 }

@@ -7,6 +7,7 @@
 #include "platform/Interaction.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"
+#include "support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,21 @@ TEST_F(RpReportTest, AFileThatCannotBeCreatedIsReportedAndAfterPrintStillFires)
     // Only a reader that really let go is worth a retry; none here.
     ASSERT_EQ(m_calls.size(), 1u);
     EXPECT_EQ(m_calls[0].kind, "close");
+}
+
+TEST_F(RpReportTest, AFullDiskFailsTheSaveAndKeepsTheOldFile)
+{
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+    m_report.FileName = Path("bericht.pdf");
+    ASSERT_TRUE(testutil::writeBytes(m_report.FileName, "alt"));
+    {
+        testutil::FileSizeLimit limit(256);
+        EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+    }
+    EXPECT_EQ(testutil::readBytes(m_report.FileName), QByteArray("alt"));
+    ASSERT_EQ(m_ui->requests().size(), 1);
+    EXPECT_TRUE(m_ui->requests()[0].text.startsWith(QStringLiteral("Der Report kann nicht erstellt werden.\r\n")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bericht.pdf")});
 }
 
 TEST_F(RpReportTest, SaveRetriesOnlyWhileAReaderLetsGoAndIsBounded)

@@ -21,4 +21,19 @@ inline QString dataPath(const QString& name)
 // Folder for pictures and other output worth keeping, below the build folder.
 QString outputDir();
 
+// Lowers the file-size limit of the test process, with SIGXFSZ ignored, so
+// that writes past `bytes` fail (EFBIG) as on a full disk; restores both when
+// it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_oldLimit = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 } // namespace testutil

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QSaveFile;
+
+// Saving whole files: written beside the old file and renamed over it only
+// when every byte reached the disk, so a failed save (full disk, file-size
+// limit) keeps the old file whole and is never reported as success.
+namespace platform {
+
+// Flushes, checks the error state and commits; on any failure the save is
+// cancelled and false returned with the system's reason in *error. Qt's
+// commit() alone can succeed although its last buffer flush failed.
+bool commitSaveFile(QSaveFile& file, QString* error = nullptr);
+
+// Replaces fileName by bytes; false with the system's reason in *error.
+bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
+
+} // namespace platform
