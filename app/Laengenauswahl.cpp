@@ -77,7 +77,7 @@ void zeileAnwenden(TMyGridModel& g, const QString& zeile)
 
 bool LaengenGleich(double a, double b)
 {
-    return std::fabs(a - b) < LaengenToleranz + 1e-9;
+    return std::fabs(a - b) < StangenlaengenToleranz + 1e-9;
 }
 
 QString LaengenDateiName()

@@ -20,7 +20,7 @@ inline constexpr int Verwenden = 3;
 
 // Lengths closer than this (metres) are the same length: the grid shows
 // two decimals of lengths that may have three.
-inline constexpr double LaengenToleranz = 0.005;
+inline constexpr double StangenlaengenToleranz = 0.005;
 bool LaengenGleich(double a, double b);
 
 // The ".LEN" file of the current order: its name with that extension, in
