@@ -12,6 +12,43 @@ const QString kEinstellungen = QStringLiteral("Einstellungen:");
 const QString kLieferantenMaterial = QStringLiteral("LieferantenMaterial:");
 constexpr QChar kTrenner = u'|';
 
+// The lines of a text as NextLine cuts them (at LF, a CR before it
+// dropped), read by position: cutting each line off the front of the
+// text would copy the rest for every line.
+class TZeilen {
+public:
+    explicit TZeilen(const QString& text) : m_text(text) {}
+    bool isEmpty() const { return m_pos >= m_text.size(); }
+    QString next()
+    {
+        const qsizetype lf = m_text.indexOf(u'\n', m_pos);
+        if (lf < 0) {
+            QString rest = m_text.mid(m_pos);
+            m_pos = m_text.size();
+            return rest;
+        }
+        qsizetype end = lf;
+        if (end > m_pos && m_text.at(end - 1) == u'\r')
+            --end;
+        QString zeile = m_text.mid(m_pos, end - m_pos);
+        m_pos = lf + 1;
+        return zeile;
+    }
+    // Hands the rest to a reader that consumes text from the front.
+    template <typename F>
+    void restLesen(F&& leser)
+    {
+        QString rest = m_text.mid(m_pos);
+        const qsizetype vorher = rest.size();
+        leser(rest);
+        m_pos += vorher - rest.size();
+    }
+
+private:
+    const QString& m_text;
+    qsizetype m_pos = 0;
+};
+
 bool istAbschnitt(const QString& zeile)
 {
     return zeile == kDaten || zeile == kOptimierung || zeile == kEinstellungen || zeile == kLieferantenMaterial;
@@ -49,10 +86,10 @@ TOptEinstellungen bereinigt(TOptEinstellungen opt)
     return opt;
 }
 
-void zeilenLesen(QString& text, QString& zeile, TAuftragInhalt& inhalt)
+void zeilenLesen(TZeilen& text, QString& zeile, TAuftragInhalt& inhalt)
 {
     while (!text.isEmpty()) {
-        QString z = NextLine(text);
+        QString z = text.next();
         if (istAbschnitt(z)) {
             zeile = z;
             return;
@@ -67,10 +104,10 @@ void zeilenLesen(QString& text, QString& zeile, TAuftragInhalt& inhalt)
     zeile.clear();
 }
 
-void planeLesen(QString& text, QString& zeile, TAuftragInhalt& inhalt)
+void planeLesen(TZeilen& text, QString& zeile, TAuftragInhalt& inhalt)
 {
     while (!text.isEmpty()) {
-        QString z = NextLine(text);
+        QString z = text.next();
         if (istAbschnitt(z)) {
             zeile = z;
             return;
@@ -86,7 +123,7 @@ void planeLesen(QString& text, QString& zeile, TAuftragInhalt& inhalt)
         plan.Daten.ArtikelNummer = NextToken(z, kTrenner);
         plan.Daten.Lagerort = NextToken(z, kTrenner);
 
-        QString teile = NextLine(text);
+        QString teile = text.next();
         while (!teile.isEmpty()) {
             QString token = NextToken(teile, kTrenner);
             if (token.isEmpty())
@@ -147,16 +184,16 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)
 
 void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool langeTeileVorgabe)
 {
-    QString text = eingabe;
-    NextLine(text);
+    TZeilen text(eingabe);
+    text.next();
     while (!text.isEmpty()) {
-        QString zeile = NextLine(text);
+        QString zeile = text.next();
         if (zeile == kDaten)
             zeilenLesen(text, zeile, inhalt);
         if (zeile == kOptimierung)
             planeLesen(text, zeile, inhalt);
         if (zeile == kEinstellungen)
-            OptEinstellungenAusText(inhalt.Opt, text, langeTeileVorgabe);
+            text.restLesen([&](QString& rest) { OptEinstellungenAusText(inhalt.Opt, rest, langeTeileVorgabe); });
 
         const qsizetype gleich = zeile.indexOf(QLatin1Char('='));
         const QString key = gleich < 0 ? zeile : zeile.left(gleich);
