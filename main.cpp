@@ -10,6 +10,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
+#include "platform/GlobalState.h"
 #include "platform/ui/QtInteraction.h"
 
 #include <QApplication>
@@ -76,7 +77,8 @@ int main(int argc, char** argv)
     }
     try {
         const int status = run(app);
-        DataModule1Freigeben();
+        // Forms and connections kept for the run go while the application still exists.
+        platform::resetGlobalState();
         return status;
     } catch (const std::exception& e) {
         platform::writeCrashReport(platform::exceptionText(e));

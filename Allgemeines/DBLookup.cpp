@@ -1,5 +1,7 @@
 #include "Allgemeines/DBLookup.h"
 
+#include "platform/GlobalState.h"
+
 #include <QRegularExpression>
 
 #include <memory>
@@ -107,6 +109,11 @@ TZConnection* LookupConnection()
 
 void SetLookupConnection(TZConnection* connection)
 {
+    static const bool registered = platform::registerGlobalState(QStringLiteral("LookupConnection"), [] {
+        g_query.reset();
+        g_connection = nullptr;
+    });
+    Q_UNUSED(registered);
     g_connection = connection;
     if (g_query) {
         g_query->Close();
@@ -116,8 +123,10 @@ void SetLookupConnection(TZConnection* connection)
 
 TZQuery& LookupQuery()
 {
-    if (!g_query)
+    if (!g_query) {
+        SetLookupConnection(g_connection);
         g_query = std::make_unique<TZQuery>(g_connection);
+    }
     return *g_query;
 }
 

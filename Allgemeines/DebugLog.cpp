@@ -1,6 +1,7 @@
 #include "Allgemeines/DebugLog.h"
 
 #include "Allgemeines/Lib.h"
+#include "platform/GlobalState.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +20,8 @@ struct TraceData {
 TraceData& trace()
 {
     static TraceData data;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("Trace"), [] { data = TraceData{}; });
+    Q_UNUSED(registered);
     return data;
 }
 

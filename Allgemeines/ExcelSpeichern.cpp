@@ -2,6 +2,7 @@
 
 #include "Allgemeines/Lib.h"
 #include "platform/GermanFormat.h"
+#include "platform/GlobalState.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@ struct Mappe {
 std::optional<Mappe>& mappe()
 {
     static std::optional<Mappe> M;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("ExcelMappe"), [] { M.reset(); });
+    Q_UNUSED(registered);
     return M;
 }
 

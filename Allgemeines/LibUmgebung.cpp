@@ -5,6 +5,7 @@
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -59,6 +60,8 @@ void setLastError(int code, const QString& text)
 std::optional<QStringList>& cmdLineOverride()
 {
     static std::optional<QStringList> params;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("CmdLineParams"), [] { params.reset(); });
+    Q_UNUSED(registered);
     return params;
 }
 
@@ -74,6 +77,8 @@ QStringList cmdLineParams()
 QString& chosenUserName()
 {
     static QString name;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("UserName"), [] { name.clear(); });
+    Q_UNUSED(registered);
     return name;
 }
 

@@ -1,6 +1,7 @@
 #include "Allgemeines/OptimisticLock.h"
 
 #include "Allgemeines/ZDataset.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
 #include <QSqlQuery>
@@ -59,6 +60,8 @@ int fragen(const QString& text, const QStringList& buttons)
 bool& OptimisticLockBusy()
 {
     static bool busy = false;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("OptimisticLockBusy"), [] { busy = false; });
+    Q_UNUSED(registered);
     return busy;
 }
 

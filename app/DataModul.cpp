@@ -3,6 +3,7 @@
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/OptimisticLock.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "platform/GlobalState.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ void TDataModule1::MaterialApplyUpdateError(TZAbstractRODataset&, const EDatabas
 
 TDataModule1& DataModule1()
 {
+    static const bool registered = platform::registerGlobalState(QStringLiteral("DataModule1"), [] { g_modul.reset(); });
+    Q_UNUSED(registered);
     if (!g_modul)
         g_modul = std::make_unique<TDataModule1>();
     return *g_modul;

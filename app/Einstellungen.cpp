@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "platform/GlobalState.h"
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
@@ -98,6 +99,11 @@ QByteArray pbkdf2(const QByteArray& passwort, const QByteArray& salz, int iterat
 std::unique_ptr<TEinstellungen>& einstellungenPtr()
 {
     static std::unique_ptr<TEinstellungen> p = std::make_unique<TEinstellungen>();
+    static const bool registered = platform::registerGlobalState(QStringLiteral("Einstellungen"), [] {
+        p = std::make_unique<TEinstellungen>();
+        EinstellungenIni().clear();
+    });
+    Q_UNUSED(registered);
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
 #include <cmath>
@@ -14,12 +15,14 @@ namespace {
 // A one-row grid that formats texts through the oversize grid's masks.
 const TMyGridModel& formatGrid()
 {
-    static TMyGridModel* grid = [] {
-        auto* g = new TMyGridModel;
-        UebermassGridEinrichten(*g);
-        g->SetRows(1);
-        return g;
-    }();
+    static std::unique_ptr<TMyGridModel> grid;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("UebermassFormatGrid"), [] { grid.reset(); });
+    Q_UNUSED(registered);
+    if (!grid) {
+        grid = std::make_unique<TMyGridModel>();
+        UebermassGridEinrichten(*grid);
+        grid->SetRows(1);
+    }
     return *grid;
 }
 

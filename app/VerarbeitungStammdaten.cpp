@@ -6,6 +6,7 @@
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "platform/ExceptionText.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
 #include <QCollator>
@@ -22,6 +23,10 @@ namespace {
 std::unique_ptr<TStammdatenEinstellungen>& einstellungenPtr()
 {
     static std::unique_ptr<TStammdatenEinstellungen> p = std::make_unique<TStammdatenEinstellungen>();
+    static const bool registered = platform::registerGlobalState(QStringLiteral("StammdatenEinstellungen"), [] {
+        p = std::make_unique<TStammdatenEinstellungen>();
+    });
+    Q_UNUSED(registered);
     return p;
 }
 

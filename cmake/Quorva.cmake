@@ -61,6 +61,12 @@ function(quorva_tests folder lib mainlib)
       QUORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUORVA_TEST_DATA="${dir}/data")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300 LABELS ${tag})
+    # The app programs also run whole, in one process and shuffled: a case
+    # must not depend on what another case left behind.
+    if(folder MATCHES "^app")
+      add_test(NAME ${exe}.Ganz COMMAND ${exe} --gtest_shuffle)
+      set_tests_properties(${exe}.Ganz PROPERTIES TIMEOUT 600 LABELS ${tag})
+    endif()
   endforeach()
   if(EXISTS ${dir}/tests.cmake)
     include(${dir}/tests.cmake)

@@ -1,6 +1,7 @@
 #include "documents/EtikettFormat.h"
 
 #include "app/Globals.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
@@ -63,6 +64,9 @@ void zeigeFehler(const QString& Text)
 TEtikettFormat& Etikettenformat()
 {
     static TEtikettFormat format;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("Etikettenformat"),
+                                                                 [] { format = TEtikettFormat{}; });
+    Q_UNUSED(registered);
     return format;
 }
 

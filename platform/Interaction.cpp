@@ -1,11 +1,18 @@
 #include "platform/Interaction.h"
 
+#include "platform/GlobalState.h"
+
 namespace platform {
 namespace {
 
 std::unique_ptr<Interaction>& current()
 {
     static std::unique_ptr<Interaction> service = std::make_unique<BatchInteraction>();
+    static const bool registered = registerGlobalState(QStringLiteral("Interaction"), [] {
+        service = std::make_unique<BatchInteraction>();
+        setUnattendedRun(false);
+    });
+    Q_UNUSED(registered);
     return service;
 }
 

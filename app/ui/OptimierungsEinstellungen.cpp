@@ -8,6 +8,7 @@
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
 #include <QAction>
@@ -106,6 +107,8 @@ protected:
 QStringList& auftragsMaterialien()
 {
     static QStringList liste;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("AuftragsMaterialien"), [] { liste.clear(); });
+    Q_UNUSED(registered);
     return liste;
 }
 
@@ -361,7 +364,11 @@ void TOptForm::MaterialAlsFestpreisClick()
 
 TOptForm& OptForm()
 {
-    static TOptForm* form = new TOptForm;
+    static std::unique_ptr<TOptForm> form;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("OptForm"), [] { form.reset(); });
+    Q_UNUSED(registered);
+    if (!form)
+        form = std::make_unique<TOptForm>();
     return *form;
 }
 

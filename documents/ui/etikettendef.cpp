@@ -3,6 +3,7 @@
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
 #include "documents/EtikettFormat.h"
+#include "platform/GlobalState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -279,12 +280,12 @@ void Tfo_etikettendef::done(int r)
 
 Tfo_etikettendef* fo_etikettendef()
 {
-    static QPointer<Tfo_etikettendef> dialog;
-    if (!dialog) {
-        dialog = new Tfo_etikettendef;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog.data(), &QObject::deleteLater);
-    }
-    return dialog;
+    static std::unique_ptr<Tfo_etikettendef> dialog;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("fo_etikettendef"), [] { dialog.reset(); });
+    Q_UNUSED(registered);
+    if (!dialog)
+        dialog = std::make_unique<Tfo_etikettendef>();
+    return dialog.get();
 }
 
 void EtikettBearbeiten(const QString& FileName)

@@ -1,5 +1,7 @@
 // Test entry for engine tests: a GUI application object on the offscreen
 // platform, so that fonts and images work without a display.
+#include "support/TestMain.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +11,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return testutil::runAllTests();
 }

@@ -1,4 +1,6 @@
 // Test entry for widget tests, headless on the offscreen platform.
+#include "support/TestMain.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +10,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return testutil::runAllTests();
 }
