@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -25,6 +26,9 @@ namespace {
 // Capitals of Windows-1252 folded beside A to Z, and their small letters.
 const QString GrossBuchstaben = QStringLiteral(u"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ");
 const QString KleinBuchstaben = QStringLiteral(u"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ");
+
+// How long an SQLite statement waits for a lock held by another process.
+constexpr int SqliteWarteMs = 30000;
 
 // Name of the SQL function that folds a text on an SQLite connection.
 const QString SqliteFoldFunktion = QStringLiteral("quorva_fold");
@@ -150,7 +154,10 @@ TVerbindungsDaten VerbindungsDatenLesen(const QString& connectionString, const Q
             value = value.mid(1, value.size() - 2);
         map.insert(part.left(eq).trimmed().toLower(), value);
     }
-    if (!keyValue(map, {"password", "pwd"}).isEmpty())
+    // Also inside a value such as the driver options ("Options=password=...").
+    static const QRegularExpression passwort(QStringLiteral("(password|passwd|pwd)\\s*="),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (connectionString.contains(passwort))
         throw EDatabaseError(QStringLiteral(
             "Die Verbindungsangabe enthält ein Passwort. Passwörter werden nicht in den Einstellungen "
             "gespeichert; bitte ~/.pgpass oder PGPASSFILE verwenden."));
@@ -326,6 +333,8 @@ void TZConnection::Connect()
         sqliteDateiPruefen(m_daten.Datei);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_daten.Datei);
+        // A writer waits for another workstation's write instead of failing.
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteWarteMs));
     } else {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         m_db.setHostName(m_daten.Server);
@@ -454,6 +463,16 @@ QSqlQuery TZConnection::Ausfuehren(const QString& sql, const QVariantList& werte
 
 void TZConnection::StartTransaction()
 {
+    // SQLite takes the write lock at once: a read transaction that writes
+    // later could not wait for it and would fail with "database is locked".
+    if (Connected() && m_daten.Dialekt == TDbDialekt::SQLite) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht begonnen werden: %1")
+                                     .arg(q.lastError().text()));
+        m_transaktion = true;
+        return;
+    }
     if (!Connected() || !m_db.transaction())
         throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht begonnen werden: %1")
                                  .arg(m_db.lastError().text()));

@@ -21,6 +21,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLaengen = QStringLiteral("Laengen");
 const QString kRest = QStringLiteral("Rest");
+// Tries of a new remnant ID that other workstations keep taking first.
+constexpr int MaxRestIDVersuche = 100;
 
 // Lengths whose stock was 0 before a reversal added bars back; present
 // only while a reversal runs.
@@ -148,7 +150,11 @@ void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge)
     QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
                                    .arg(c.QuoteIdent(QStringLiteral("KVHBSH")), material.Text),
                                material.Werte);
-    if (!q.next() || q.value(0).toInt() == 0) {
+    const bool vorhanden = q.next() && q.value(0).toInt() > 0;
+    // An unfinished read keeps SQLite's shared lock, and the write
+    // transaction below could then not wait for another workstation.
+    q.finish();
+    if (!vorhanden) {
         platform::ShowMessage(fehler + QStringLiteral("Material nicht gefunden"));
         return;
     }
@@ -270,19 +276,31 @@ int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNumme
 
     TZConnection& c = verbindung();
     const QString tabelleSql = c.QuoteIdent(kRest);
-    const QString idSql = feld(kRest, QStringLiteral("ID"));
-    const int id = InTransaktion(c, [&] {
-        // Locking the highest record keeps a second workstation from taking
-        // the same ID until this one is stored.
-        c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = (SELECT MAX(%2) FROM %1)").arg(tabelleSql, idSql));
-        const int neu = NeueRestID();
-        werte[0] = neu;
-        c.Ausfuehren(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(tabelleSql, spalten.join(QLatin1Char(',')), marken.join(QLatin1Char(','))),
-                     werte);
-        return neu;
+    const QString einfuegen = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(tabelleSql, spalten.join(QLatin1Char(',')), marken.join(QLatin1Char(',')));
+    return InTransaktion(c, [&] {
+        // Another workstation may store the same next ID meanwhile (its
+        // record is not yet visible when the highest ID is read): the key
+        // conflict undoes only this insert, and the ID is read again.
+        for (int versuch = 1;; ++versuch) {
+            const int neu = NeueRestID();
+            werte[0] = neu;
+            c.Ausfuehren(QStringLiteral("SAVEPOINT rest_id"));
+            try {
+                c.Ausfuehren(einfuegen, werte);
+                c.Ausfuehren(QStringLiteral("RELEASE SAVEPOINT rest_id"));
+                return neu;
+            } catch (const EDatabaseError&) {
+                c.Ausfuehren(QStringLiteral("ROLLBACK TO SAVEPOINT rest_id"));
+                const TSqlBedingung b = restBedingung(neu);
+                QSqlQuery q = c.Ausfuehren(
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabelleSql, b.Text), b.Werte);
+                const bool vergeben = q.next() && q.value(0).toInt() > 0;
+                if (!vergeben || versuch >= MaxRestIDVersuche)
+                    throw;
+            }
+        }
     });
-    return id;
 }
 
 void RestLoeschen()

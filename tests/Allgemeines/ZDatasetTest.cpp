@@ -67,6 +67,11 @@ TEST(VerbindungsDaten, RefusesUnusableStringsWithAGermanMessage)
         const char* meldung;
     } faelle[] = {
         {"Provider=PostgreSQL;Server=x;Password=geheim", "Passwort"},
+        {"Provider=PostgreSQL;Server=x;Options=password=geheim", "Passwort"},
+        {"Provider=PostgreSQL;Server=x;Options='connect_timeout=5 PassWord = geheim'", "Passwort"},
+        {"Provider=PostgreSQL;Server=x;Options=sslpassword=geheim", "Passwort"},
+        {"Data Source=x.db;Jet OLEDB:Database Password=geheim", "Passwort"},
+        {"Provider=PostgreSQL;Server=x;PWD=geheim", "Passwort"},
         {"Provider=SQLOLEDB;Data Source=x", "wird nicht unterstützt"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Mode=ReadWrite", "Data Source"},
     };

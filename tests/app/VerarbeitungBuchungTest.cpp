@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 using dbtest::Backend;
 
@@ -454,6 +456,37 @@ TEST_P(BuchungTest, TwoWorkstationsPostingAtOnceLoseNoUpdate)
     m_dialoge->pushButton(platform::mrOk);
     ASSERT_TRUE(BestandVerbuchen());
     EXPECT_EQ(bestand(6.0), 1 + 6 - 2);
+}
+
+// Workstations in processes of their own, each posting in a loop: no
+// update is lost and no posting stops on a lock or a remnant ID taken by
+// another one.
+TEST_P(BuchungTest, ThreeProcessesPostingInLoopsLoseNothing)
+{
+    constexpr int runden = 30;
+    const QStringList auftraege{QStringLiteral("P1.KVH"), QStringLiteral("P2.KVH"), QStringLiteral("P3.KVH")};
+    sql(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = 1000 WHERE \"Laenge\" = 6"));
+    sql(QStringLiteral("UPDATE \"Rest\" SET \"Bestand\" = 1000 WHERE \"ID\" = 7"));
+    std::vector<std::unique_ptr<QProcess>> arbeiter;
+    for (const QString& auftrag : auftraege) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(QUORVA_BUCHUNG_ARBEITER),
+                 {m_db->verbindung(), m_db->home(), QString::number(runden), auftrag});
+        arbeiter.push_back(std::move(p));
+    }
+    for (auto& p : arbeiter) {
+        ASSERT_TRUE(p->waitForFinished(240000)) << "a workstation did not finish";
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    const int gebucht = runden * int(auftraege.size());
+    EXPECT_EQ(bestand(6.0), 1000 - gebucht);
+    EXPECT_EQ(restBestand(7), 1000 - gebucht);
+    for (const QString& auftrag : auftraege)
+        EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM \"Rest\" WHERE \"Usprung\" = ?"), {auftrag}).toInt(),
+                  runden)
+            << auftrag.toStdString();
+    EXPECT_EQ(wert(QStringLiteral("SELECT MAX(\"ID\") FROM \"Rest\"")).toInt(), 7 + gebucht);
 }
 
 // Another workstation in its own thread: it runs its statements in an open
