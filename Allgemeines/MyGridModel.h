@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,11 @@ struct TMyGridColumn {
     bool Visible = true;
     bool HasFont = false; // the column has a font of its own
     QFont Font;
+    // Alignment of the cells and of the heading; none means the view's own.
+    Qt::Alignment Alignment = {};
+    Qt::Alignment HeadingAlignment = {};
+    // Background of the cells; invalid means the view's own.
+    QColor Color;
 };
 
 // Selection state of a grid in display coordinates (1-based; 0 = none).

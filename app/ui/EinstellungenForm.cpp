@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QFontMetrics>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -459,7 +461,9 @@ void TEinstellForm::aufbauen()
         delegate->MaterialWaehlen = [this](QString& material) { return MaterialWaehlen && MaterialWaehlen(material); };
         g->setItemDelegate(delegate);
     }
-    resize(640, 520);
+    // Every page's tab is seen at the default size.
+    const QMargins rand = haupt->contentsMargins();
+    resize(std::max(640, PageControl1->tabBar()->sizeHint().width() + rand.left() + rand.right() + 8), 520);
 }
 
 QString TEinstellForm::kunde() const
@@ -525,6 +529,23 @@ void TEinstellForm::AusEinstellungen()
     if (KostenLabel)
         KostenLabel->setText(m_e.KostenLabel());
     feldFocusChange();
+    sonstigesBezeichnungenZeigen();
+}
+
+// The descriptions of the free settings are read whole: their column is
+// as wide as the longest one.
+void TEinstellForm::sonstigesBezeichnungenZeigen()
+{
+    TMyGrid* g = findChild<TMyGrid*>(QStringLiteral("SonstigesGrid"));
+    if (!g)
+        return;
+    TMyGridModel& m = g->Model();
+    const QFontMetrics fm(g->font());
+    int breite = m_e.Grid(QStringLiteral("SonstigesGrid")).Col(SonstigesSpalte::Bezeichnung).Width;
+    for (int row = 1; row <= m.Rows(); ++row)
+        breite = std::max(breite, fm.horizontalAdvance(m.GetCellText(SonstigesSpalte::Bezeichnung, row)) + 12);
+    m.Col(SonstigesSpalte::Bezeichnung).Width = breite;
+    m.NotifyHeaderChanged();
 }
 
 void TEinstellForm::InEinstellungen()
@@ -703,7 +724,11 @@ bool TEinstellForm::eventFilter(QObject* watched, QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         int col = 0, row = 0;
         if (sg->CellAt(help->pos(), col, row) && col == 1) {
-            QToolTip::showText(help->globalPos(), sg->GetCellText(SonstigesSpalte::Key, sg->Model().DataRowOf(row)), sg);
+            // The whole description, then the key under which it is read.
+            const int dataRow = sg->Model().DataRowOf(row);
+            const QString key = sg->GetCellText(SonstigesSpalte::Key, dataRow);
+            const QString bezeichnung = sg->GetCellText(SonstigesSpalte::Bezeichnung, dataRow);
+            QToolTip::showText(help->globalPos(), bezeichnung.isEmpty() ? key : bezeichnung + u'\n' + key, sg);
             return true;
         }
     }

@@ -110,6 +110,7 @@ private:
     void zuschnittskostenAnzeigen();
     void feldFocusChange();
     void seiteGewechselt();
+    void sonstigesBezeichnungenZeigen();
     void sonstigesZeileEingefuegt(int dataRow);
     void kundeSpeichern();
     QString kunde() const;

@@ -28,7 +28,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QHelpEvent>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -388,6 +391,40 @@ TEST_F(EinstellFormTest, CustomerPageIsStoredAndShownForTheCustomer)
 
     SetLookupConnection(nullptr);
     EinstellungenStammdatenModus();
+}
+
+TEST_F(EinstellFormTest, FreeSettingsShowTheirWholeDescription)
+{
+    TEinstellungen e;
+    TMyGridModel& s = e.Grid(QStringLiteral("SonstigesGrid"));
+    const QString lang = QStringLiteral("Passwort der Einstellungen (leer: keins, sonst bei jedem \u00D6ffnen gefragt)");
+    s.SetCellText(SonstigesSpalte::Bezeichnung, 1, lang);
+    s.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("Passwort"));
+    s.SetCellText(SonstigesSpalte::Key, 2, QStringLiteral("OhneText"));
+    TEinstellForm f(e);
+    f.AusEinstellungen();
+    f.PageControl1->setCurrentIndex(4);
+    f.show();
+    QCoreApplication::processEvents();
+    TMyGrid* g = w<TMyGrid>(f, "SonstigesGrid");
+    const int spalte = g->Model().DisplayColOf(SonstigesSpalte::Bezeichnung) - 1;
+    EXPECT_GT(g->columnWidth(spalte), g->fontMetrics().horizontalAdvance(lang));
+
+    // The hint holds the description and the key it is read by.
+    const auto hinweis = [&](int row) {
+        const QRect zelle = g->visualRect(g->model()->index(row, spalte));
+        QHelpEvent hilfe(QEvent::ToolTip, zelle.center(), g->viewport()->mapToGlobal(zelle.center()));
+        QCoreApplication::sendEvent(g->viewport(), &hilfe);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hinweis(0), lang + QStringLiteral("\nPasswort"));
+    EXPECT_EQ(hinweis(1), QStringLiteral("OhneText"));
+    QToolTip::hideText();
+
+    // Every page's tab is within the strip at the default size.
+    const QTabBar* reiter = f.PageControl1->tabBar();
+    for (int i = 0; i < reiter->count(); ++i)
+        EXPECT_LE(reiter->tabRect(i).right(), reiter->width()) << i;
 }
 
 TEST_F(EinstellFormTest, EveryPageRenders)
