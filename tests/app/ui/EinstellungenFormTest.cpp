@@ -427,6 +427,38 @@ TEST_F(EinstellFormTest, FreeSettingsShowTheirWholeDescription)
         EXPECT_LE(reiter->tabRect(i).right(), reiter->width()) << i;
 }
 
+// The page of the settings form that holds an object, empty when none.
+QString seiteVon(TEinstellForm& f, QObject* o)
+{
+    for (; o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o); w && f.PageControl1->indexOf(w) >= 0)
+            return f.PageControl1->tabText(f.PageControl1->indexOf(w));
+    return QString();
+}
+
+TEST_F(EinstellFormTest, EverySettingHasExactlyOneControlOfItsClassOnItsPage)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    const auto bindungen = EinstellBindungen();
+    const auto& elemente = e.Steuerelemente();
+    ASSERT_EQ(bindungen.size(), elemente.size());
+    for (size_t i = 0; i < elemente.size(); ++i) {
+        const TSteuerelement& element = *elemente[i];
+        const TEinstellBindung& b = bindungen[i];
+        SCOPED_TRACE(element.Name.toStdString());
+        EXPECT_EQ(QLatin1String(b.Name), element.Name);
+        EXPECT_EQ(KlassenName(b.Klasse), KlassenName(element.Klasse));
+        const QList<QObject*> gefunden = f.Steuerelemente(element.Name, element.Klasse);
+        ASSERT_EQ(gefunden.size(), 1);
+        EXPECT_EQ(f.Steuerelement(element.Name), gefunden.front());
+        EXPECT_EQ(seiteVon(f, gefunden.front()), QString::fromUtf16(b.Seite));
+    }
+    // A control of another class under a setting's name is no binding.
+    EXPECT_TRUE(f.Steuerelemente(QStringLiteral("FeldFocus"), TSteuerelementKlasse::TEdit).isEmpty());
+    EXPECT_EQ(f.Steuerelement(QStringLiteral("PageControl1")), nullptr);
+}
+
 TEST_F(EinstellFormTest, EveryPageRenders)
 {
     TEinstellungen e;
