@@ -333,6 +333,9 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
                                  platform::MsgType::Information, {platform::mrOk});
             return;
         }
+        // The window gives a new order an empty row to type into; the
+        // rows read start at the first row.
+        m_grid->SetRows(0);
         if (!OnExcelImport(name))
             return;
     } else {
@@ -348,6 +351,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
                                  {platform::mrOk});
             return;
         }
+        m_grid->SetRows(0);
         TextZuAuftrag(text);
     }
     figurenBerechnen();

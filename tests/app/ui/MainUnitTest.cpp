@@ -702,8 +702,8 @@ TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
 
 TEST_F(MainUnit, OrderGridColumnsAlignAndTheVolumeReadsAsInformation)
 {
-    TMainForm form;
-    const TMyGridModel& m = form.QuorvaGrid()->Model();
+    auto form = gestartet();
+    const TMyGridModel& m = form->QuorvaGrid()->Model();
     const auto zellAusrichtung = [&](int dataCol) {
         return m.data(m.cellIndex(dataCol, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask;
     };
