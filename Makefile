@@ -22,7 +22,11 @@ build: configure
 test: build
 	bash scripts/run-tests $(BUILD) $(JOBS)
 
-run: build
+# Only the program is built for a run; without a screen it stops at once.
+run:
+	@bash scripts/need-display
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target quorva
 	bash scripts/demo-home run/home
 	$(BUILD)/quorva /HOME=$(CURDIR)/run/home
 

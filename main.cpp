@@ -12,8 +12,10 @@
 #include "platform/Folders.h"
 #include "platform/GlobalState.h"
 #include "platform/ui/QtInteraction.h"
+#include "platform/ui/QtUebersetzung.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <cstdio>
 #include <exception>
@@ -68,8 +70,22 @@ int run(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (AnzeigeFehlt(args)) {
+        // Without a screen only the batch run works; Qt would abort with
+        // advice that does not help here.
+        if (!StapelStartIn(args)) {
+            std::fprintf(stderr, "%s\n", KeineAnzeigeText().toUtf8().constData());
+            return KeineAnzeigeExitCode;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
+    platform::qtDeutschLaden(app);
+    QApplication::setFont(ProgrammSchrift());
     try {
         platform::installCrashHandler(GetUserDataFolder());
     } catch (const std::exception& e) {

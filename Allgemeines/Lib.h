@@ -37,8 +37,13 @@ extern const TFastReplaceFunc FastReplace;
 
 // --- Number parsing -------------------------------------------------------
 
-// Trim, drop every ".", cut before the first blank, "NAN" gives NaN.
-// "1.234,5" gives 1234.5; "1.5" gives 15.
+// Number text with its dots read: thousands separators are dropped, but a
+// single dot that cannot separate thousands (not followed by exactly three
+// digits up to the end, and no decimal comma) becomes the decimal comma.
+// "1.234,5" gives "1234,5", "1.2" gives "1,2", "1.200" stays thousands: "1200".
+QString TausenderpunkteLesen(const QString& S);
+// Trim, cut before the first blank, read the dots (TausenderpunkteLesen),
+// "NAN" gives NaN. "1.234,5" gives 1234.5; "1.5" gives 1.5, "1.500" 1500.
 double StrToFloatTolerant(const QString& S, double Default = 0.0);
 // Trim, drop every ".", drop trailing non-digits (not for "$" hex).
 int StrToIntTolerant(const QString& S, int Default = 0);

@@ -325,15 +325,36 @@ bool TryStrToInt(QStringView S, int& Value)
     return true;
 }
 
+QString TausenderpunkteLesen(const QString& S)
+{
+    QString t = S;
+    const qsizetype dot = t.indexOf(kThousand);
+    if (dot < 0)
+        return t;
+    // A single dot not followed by exactly three digits (up to the end or
+    // the decimal comma) cannot separate thousands: "1.2" means 1,2, not 12.
+    if (t.indexOf(kThousand, dot + 1) < 0 && !t.contains(kDecimal)) {
+        qsizetype end = dot + 1;
+        while (end < t.size() && t[end] >= u'0' && t[end] <= u'9')
+            ++end;
+        if (end - dot - 1 != 3 || end != t.size()) {
+            t[dot] = kDecimal;
+            return t;
+        }
+    }
+    t.remove(kThousand);
+    return t;
+}
+
 double StrToFloatTolerant(const QString& S, double Default)
 {
     QString t = S.trimmed();
     if (t.isEmpty())
         return Default;
-    t.remove(kThousand);
     const qsizetype blank = t.indexOf(u' ');
     if (blank >= 0)
         t.truncate(blank);
+    t = TausenderpunkteLesen(t);
     if (t == u"NAN")
         return std::numeric_limits<double>::quiet_NaN();
     double v;

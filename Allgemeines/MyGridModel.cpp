@@ -47,11 +47,11 @@ int mulDiv(int value, int m, int d)
     return int(r);
 }
 
-// The locale's number conversion: thousands separators are accepted.
+// The locale's number conversion: thousands separators are accepted, a dot
+// that cannot be one is the decimal separator.
 bool parseNumber(const QString& text, double& value)
 {
-    QString s = text;
-    s.remove(QLatin1Char('.'));
+    const QString s = TausenderpunkteLesen(text);
     return !s.isEmpty() && TryStrToFloat(s, value);
 }
 
@@ -1024,6 +1024,14 @@ QVariant TMyGridModel::data(const QModelIndex& index, int role) const
         if (m_cols[size_t(dataCol - 1)].HasFont)
             return m_cols[size_t(dataCol - 1)].Font;
         return {};
+    case Qt::TextAlignmentRole: {
+        const Qt::Alignment a = m_cols[size_t(dataCol - 1)].Alignment;
+        return a ? QVariant(int(a | Qt::AlignVCenter)) : QVariant();
+    }
+    case Qt::BackgroundRole: {
+        const QColor& c = m_cols[size_t(dataCol - 1)].Color;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     default:
         return {};
     }
@@ -1059,6 +1067,8 @@ QVariant TMyGridModel::headerData(int section, Qt::Orientation orientation, int 
             return m_cols[size_t(dataCol - 1)].Heading;
         if (role == Qt::SizeHintRole)
             return QSize(m_cols[size_t(dataCol - 1)].Width, HeadingHeight);
+        if (role == Qt::TextAlignmentRole && m_cols[size_t(dataCol - 1)].HeadingAlignment)
+            return int(m_cols[size_t(dataCol - 1)].HeadingAlignment | Qt::AlignVCenter);
         return {};
     }
     const int dataRow = DataRowOf(section + 1);

@@ -72,6 +72,11 @@ struct TMyGridColumn {
     bool DropDown = false; // edited in a drop-down whose list TMyGrid::OnComboDropDown fills
     bool EditButton = false; // the editor has a button that calls TMyGrid::OnButtonClick
     QFont Font;
+    // Alignment of the cells and of the heading; none means the view's own.
+    Qt::Alignment Alignment = {};
+    Qt::Alignment HeadingAlignment = {};
+    // Background of the cells; invalid means the view's own.
+    QColor Color;
 };
 
 // Selection state of a grid in display coordinates (1-based; 0 = none).

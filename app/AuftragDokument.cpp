@@ -13,6 +13,8 @@
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,14 @@ bool hatOrdner(const QString& fileName)
 
 } // namespace
 
+bool ZeileLeer(const TMyGridModel& grid, int dataRow)
+{
+    for (int c = 1; c <= AuftragGespeicherteSpalten; ++c)
+        if (!grid.GetCellText(c, dataRow).isEmpty())
+            return false;
+    return true;
+}
+
 void AuftragsGridEinrichten(TMyGridModel& grid)
 {
     struct Spalte {
@@ -36,16 +46,21 @@ void AuftragsGridEinrichten(TMyGridModel& grid)
         const char16_t* mask;
         int width;
         bool readOnly;
+        Qt::Alignment alignment;
+        Qt::Alignment headingAlignment;
     };
+    constexpr Qt::Alignment links = Qt::AlignLeft;
+    constexpr Qt::Alignment rechts = Qt::AlignRight;
+    constexpr Qt::Alignment mitte = Qt::AlignHCenter;
     static const Spalte spalten[AuftragSpalten] = {
-        {u"Menge", u"", 44, false},
-        {u"L\u00E4nge [m]", u"%0.3f", 65, false},
-        {u"Material", u"", 204, false},
-        {u"Bemerkung", u"", 243, false},
-        {u"Kennung", u"", 64, false},
-        {u"Schnitt", u"", 64, false},
-        {u"Festpreis  [\u20AC/m\u00B3]", u"%m", 101, false},
-        {u"m\u00B3", u"%0.3f m\u00B3", 64, true},
+        {u"Menge", u"", 44, false, mitte, {}},
+        {u"Länge [m]", u"%0.3f", 65, false, rechts, {}},
+        {u"Material", u"", 204, false, links, {}},
+        {u"Bemerkung", u"", 243, false, links, {}},
+        {u"Kennung", u"", 64, false, links, {}},
+        {u"Schnitt", u"", 64, false, links, {}},
+        {u"Festpreis  [€/m³]", u"%m", 101, false, rechts, {}},
+        {u"m³", u"%0.3f m³", 64, true, rechts, mitte},
     };
     grid.SetCols(AuftragSpalten);
     grid.CheckBoxValues = QStringLiteral("J|0");
@@ -56,10 +71,14 @@ void AuftragsGridEinrichten(TMyGridModel& grid)
         col.MaskName = QString::fromUtf16(s.mask);
         col.Width = s.width;
         col.ReadOnly = s.readOnly;
+        col.Alignment = s.alignment;
+        col.HeadingAlignment = s.headingAlignment;
     }
     grid.Col(spMaterial).EditButton = true;
     for (int c : {spBemerkung, spKennung, spSchnitt})
         grid.Col(c).DropDown = true;
+    // The computed volume reads as information, not as input.
+    grid.Col(spVolumen).Color = QGuiApplication::palette().color(QPalette::ToolTipBase);
     grid.NotifyHeaderChanged();
 }
 
@@ -86,8 +105,13 @@ bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
     inhalt.BestandGebucht = BestandGebucht;
     inhalt.ImportDatei = Globals().ImportDatei;
     const TMyGridModel& grid = *m_grid;
-    inhalt.Zeilen.reserve(size_t(grid.Rows()));
-    for (int display = 1; display <= grid.Rows(); ++display) {
+    // The empty row that the grid offers for typing at the end is no part
+    // of the order.
+    int zeilen = grid.Rows();
+    if (zeilen > 0 && ZeileLeer(grid, grid.DataRowOf(zeilen)))
+        --zeilen;
+    inhalt.Zeilen.reserve(size_t(zeilen));
+    for (int display = 1; display <= zeilen; ++display) {
         const int row = grid.DataRowOf(display);
         TAuftragZellen zellen;
         for (int c = spMenge; c <= AuftragGespeicherteSpalten; ++c)
@@ -138,6 +162,16 @@ void TAuftragDokument::anzeigen()
 {
     if (OnAnzeigen)
         OnAnzeigen();
+}
+
+void TAuftragDokument::figurenBerechnen()
+{
+    if (OnZeileBerechnen) {
+        for (int row = 1; row <= m_grid->Rows(); ++row)
+            OnZeileBerechnen(row);
+    }
+    if (OnGesamtBerechnen)
+        OnGesamtBerechnen();
 }
 
 void TAuftragDokument::ErgebnisLoeschen()
@@ -209,6 +243,9 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
                                  platform::MsgType::Information, {platform::mrOk});
             return;
         }
+        // The window gives a new order an empty row to type into; the
+        // rows read start at the first row.
+        m_grid->SetRows(0);
         if (!OnExcelImport(name))
             return;
     } else {
@@ -224,12 +261,10 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
                                  {platform::mrOk});
             return;
         }
+        m_grid->SetRows(0);
         TextZuAuftrag(text);
     }
-    if (OnZeileBerechnen) {
-        for (int row = 1; row <= m_grid->Rows(); ++row)
-            OnZeileBerechnen(row);
-    }
+    figurenBerechnen();
     Globals().AuftragsDatei = name;
     TitelSetzen(name);
     if (LastFiles)
@@ -283,6 +318,8 @@ void TAuftragDokument::UndoStatusSetzen(QStringList& state)
     m_grid->SetRows(0);
     TextZuAuftrag(text);
     BestandGebucht = gebucht;
+    // The volumes are not part of the stored state.
+    figurenBerechnen();
     anzeigen();
 }
 

@@ -94,11 +94,15 @@ public:
 private:
     QString resolved(const QString& fileName) const;
     void anzeigen();
+    // Row volumes and the order total of the rows now in the grid.
+    void figurenBerechnen();
 
     std::unique_ptr<TMyGridModel> m_eigenesGrid;
     TMyGridModel* m_grid;
     TUndo m_undo;
 };
 
-// Columns, headings and masks of the order grid.
+// Columns, headings, masks, alignments and colours of the order grid.
 void AuftragsGridEinrichten(TMyGridModel& grid);
+// True when the stored cells (columns 1 to 7) of an order row are all empty.
+bool ZeileLeer(const TMyGridModel& grid, int dataRow);

@@ -33,6 +33,30 @@ bool istStapelStart()
 
 } // namespace
 
+bool StapelStartIn(const QStringList& args)
+{
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("/BATCH="), Qt::CaseInsensitive) && a.size() > 7)
+            return true;
+    return false;
+}
+
+bool AnzeigeFehlt(const QStringList& args)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return false;
+    return !args.contains(QStringLiteral("-platform")) && !args.contains(QStringLiteral("--platform"));
+}
+
+QString KeineAnzeigeText()
+{
+    return QStringLiteral("Quorva braucht eine grafische Sitzung (DISPLAY oder WAYLAND_DISPLAY); ohne Bildschirm "
+                          "laufen \"make test\" und der Batch-Modus (/BATCH=<Datei>, sobald gebaut). / Quorva needs "
+                          "a graphical session (DISPLAY or WAYLAND_DISPLAY); without a screen use \"make test\" or "
+                          "the batch mode (/BATCH=<file>, once built).");
+}
+
 QString DatenbankAusEinstellungen(const QString& iniDatei)
 {
     const platform::IniFile ini(platform::existingOrSame(iniDatei));

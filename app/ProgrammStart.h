@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -65,6 +66,17 @@ private:
 
 // Exit status of a start that could not go on.
 inline constexpr int StartFehlerExitCode = 1;
+
+// Exit status of a start without a graphical session.
+inline constexpr int KeineAnzeigeExitCode = 2;
+// Whether the arguments ask for a batch run ("/BATCH=<file>").
+bool StapelStartIn(const QStringList& args);
+// True when the process has no display: neither DISPLAY nor WAYLAND_DISPLAY
+// is set and no Qt platform is chosen (QT_QPA_PLATFORM or "-platform").
+bool AnzeigeFehlt(const QStringList& args);
+// The one line, German and English, that says a graphical session is
+// needed and how to run without one.
+QString KeineAnzeigeText();
 
 // The home folder of this start: "/HOME" or the current folder, absolute
 // and with a trailing separator.

@@ -225,6 +225,46 @@ void TMyGrid::SetOptions(TMyGridOptions options)
     }
 }
 
+void TMyGrid::SetEditInsert(bool on)
+{
+    m_editInsert = on;
+    EnsureInsertRow();
+}
+
+void TMyGrid::EnsureInsertRow()
+{
+    if (m_editInsert && m_model->Rows() == 0 && m_model->Cols() > 0)
+        m_model->SetRows(1);
+}
+
+bool TMyGrid::rowEmpty(int displayRow) const
+{
+    // Down leaves an open editor before its text is stored.
+    const QModelIndex cur = currentIndex();
+    if (state() == EditingState && cur.row() == displayRow - 1)
+        if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(cur)); editor && !editor->text().isEmpty())
+            return false;
+    const int dataRow = m_model->DataRowOf(displayRow);
+    for (int c = 1; c <= m_model->Cols(); ++c)
+        if (!m_model->GetCellText(c, dataRow).isEmpty())
+            return false;
+    return true;
+}
+
+QModelIndex TMyGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex cur = currentIndex();
+    if (m_editInsert && cur.isValid() && cur.row() == m_model->Rows() - 1
+        && (action == MoveDown || action == MoveNext)) {
+        int lastCol = m_model->Cols() - 1;
+        while (lastCol > 0 && isColumnHidden(lastCol))
+            --lastCol;
+        if ((action == MoveDown || cur.column() >= lastCol) && !rowEmpty(cur.row() + 1))
+            InsertRowAt(m_model->Rows() + 1);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void TMyGrid::createPopup()
 {
     m_popup = new QMenu(this);
@@ -480,6 +520,16 @@ void TMyGrid::keyPressEvent(QKeyEvent* event)
             return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    EnsureInsertRow();
+    // Return moves on as Tab does, so that it too can add a row at the end.
+    if (m_editInsert && mods == Qt::NoModifier && state() != EditingState
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        const QModelIndex next = moveCursor(MoveNext, event->modifiers());
+        if (next.isValid())
+            setCurrentIndex(next);
+        event->accept();
+        return;
+    }
     if ((m_options & opSelectLine) && mods == Qt::ShiftModifier
         && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         SetSelection(ShiftArrowSelection(*m_model, Selection(), event->key() == Qt::Key_Up));
@@ -491,6 +541,7 @@ void TMyGrid::keyPressEvent(QKeyEvent* event)
 
 void TMyGrid::mousePressEvent(QMouseEvent* event)
 {
+    EnsureInsertRow();
     m_rowMode = false;
     QTableView::mousePressEvent(event);
     if (m_options & opAlwaysSelectCell)
@@ -537,6 +588,7 @@ void TMyGrid::changeEvent(QEvent* event)
 
 void TMyGrid::focusInEvent(QFocusEvent* event)
 {
+    EnsureInsertRow();
     m_justEntered = true;
     QTableView::focusInEvent(event);
 }

@@ -26,6 +26,14 @@ public:
     void SetOptions(TMyGridOptions options);
     QMenu* PopupMenu() const { return m_popup; }
 
+    // Edit-and-insert mode: an empty grid offers one empty row to type
+    // into, and moving past the last row (Down, Tab, Return) adds a row
+    // unless the last row is still empty.
+    bool EditInsert() const { return m_editInsert; }
+    void SetEditInsert(bool on);
+    // In edit-and-insert mode: one empty row when the grid has none.
+    void EnsureInsertRow();
+
     // Cell access by data column and row (see TMyGridModel)
     int Rows() const { return m_model->Rows(); }
     void SetRows(int rows) { m_model->SetRows(rows); }
@@ -112,6 +120,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void createPopup();
@@ -122,6 +131,9 @@ private:
     TMyGridOptions m_options = 0;
     QMenu* m_popup = nullptr;
     QAction* m_deleteAction = nullptr;
+    bool rowEmpty(int displayRow) const;
+
+    bool m_editInsert = false;
     bool m_justEntered = false;
     bool m_dragPending = false;
     bool m_applyingLayout = false;

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QFontMetrics>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -42,6 +44,66 @@ using K = TSteuerelementKlasse;
 
 const char* const kKopieren[8] = {"KopierenMenge",     "KopierenLaenge",  "KopierenMaterial",  "KopierenBemerkung",
                                   "KopierenKennung",   "KopierenSchnitt", "KopierenFestpreis", "KopierenUebermass"};
+
+constexpr TEinstellBindung kBindungen[] = {
+    {"Nachbestellen", K::TImageCheckBox, u"Bestand"},
+    {"ResteVerwenden", K::TImageCheckBox, u"Bestand"},
+    {"RestAusnutzung", K::TRealEdit, u"Bestand"},
+    {"BestandAutomatisch", K::TImageCheckBox, u"Bestand"},
+    {"MindestRestlaenge", K::TRealEdit, u"Bestand"},
+    {"ResteEinzelnSpeichern", K::TImageCheckBox, u"Bestand"},
+    {"Bestandsfreigabe", K::TImageCheckBox, u"Bestand"},
+    {"LagerortAbfragen", K::TImageCheckBox, u"Bestand"},
+    {"AufschlagPRZ", K::TRealEdit, u"Kalkulation"},
+    {"MWST", K::TRealEdit, u"Kalkulation"},
+    {"Mengenberechnung", K::TRadioGroup, u"Kalkulation"},
+    {"ZuschnittskostenTyp", K::TImageCheckBox, u"Kalkulation"},
+    {"Zuschnittskosten", K::TRealEdit, u"Kalkulation"},
+    {"ResteVermeiden", K::TImageCheckBox, u"Kalkulation"},
+    {"LangeTeileBevorzugen", K::TImageCheckBox, u"Kalkulation"},
+    {"VerschnittMaximiert", K::TImageCheckBox, u"Kalkulation"},
+    {"LangeTeileFaktor", K::TRealEdit, u"Kalkulation"},
+    {"Stammverzeichnisse", K::TMemo, u"Pfade"},
+    {"Auftragspfad", K::TButtonEdit, u"Pfade"},
+    {"ImportPfad", K::TButtonEdit, u"Pfade"},
+    {"PDFPfad", K::TButtonEdit, u"Pfade"},
+    {"ImportFilterIndex", K::TEdit, u"Pfade"},
+    {"KeineArtikelImportieren", K::TCheckBox, u"Excel Import"},
+    {"ExcelSheetFilter", K::TEdit, u"Excel Import"},
+    {"ExcelGrid", K::TMyGrid, u"Excel Import"},
+    {"KeineArtikelImportierenKunde", K::TCheckBox, u"Excel Import"},
+    {"ExcelSheetFilterKunde", K::TEdit, u"Excel Import"},
+    {"ExcelGridKunde", K::TMyGrid, u"Excel Import"},
+    {"SonstigesGrid", K::TMyGrid, u"Sonstiges"},
+    {"KopierenMenge", K::TCheckBox, u"Eingabe"},
+    {"KopierenLaenge", K::TCheckBox, u"Eingabe"},
+    {"KopierenMaterial", K::TCheckBox, u"Eingabe"},
+    {"KopierenBemerkung", K::TCheckBox, u"Eingabe"},
+    {"KopierenKennung", K::TCheckBox, u"Eingabe"},
+    {"KopierenSchnitt", K::TCheckBox, u"Eingabe"},
+    {"KopierenFestpreis", K::TCheckBox, u"Eingabe"},
+    {"KopierenUebermass", K::TCheckBox, u"Eingabe"},
+    {"FeldFocus", K::TTrackBar, u"Eingabe"},
+    {"KopierenTasten", K::TEdit, u"Eingabe"},
+    {"MakroMaterial", K::TMyGrid, u"Eingabe"},
+    {"MakroBemerkung", K::TMyGrid, u"Eingabe"},
+    {"MakroKennung", K::TMyGrid, u"Eingabe"},
+    {"MakroSchnitt", K::TMyGrid, u"Eingabe"},
+    {"Materialzuordnung", K::TMyGrid, u"Material-Import"},
+    {"NeuesMaterialAnlegen", K::TImageCheckBox, u"Größen"},
+    {"AnschnittAnfangUndEnde", K::TImageCheckBox, u"Größen"},
+    {"Standardgroessen", K::TMyGrid, u"Größen"},
+    {"Festpreis", K::TRealEdit, u"Größen"},
+};
+
+template <class T>
+QList<QObject*> kinder(const QObject& form, const QString& name)
+{
+    QList<QObject*> r;
+    for (T* c : form.findChildren<T*>(name))
+        r.append(c);
+    return r;
+}
 
 void spaltenKopieren(const TMyGridModel& von, TMyGridModel& nach)
 {
@@ -110,6 +172,11 @@ TButtonEdit* ordnerEdit(QWidget* parent, const char* name)
 }
 
 } // namespace
+
+std::span<const TEinstellBindung> EinstellBindungen()
+{
+    return kBindungen;
+}
 
 TSonstigesDelegate::TSonstigesDelegate(const TMyGridModel& grid, QObject* parent)
     : QStyledItemDelegate(parent), m_grid(grid)
@@ -213,10 +280,40 @@ TEinstellForm::TEinstellForm(TEinstellungen& einstellungen, QWidget* parent) : Q
     setObjectName(QStringLiteral("EinstellForm"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     aufbauen();
+    for (const TEinstellBindung& b : kBindungen) {
+        const QString name = QLatin1String(b.Name);
+        const QList<QObject*> gefunden = Steuerelemente(name, b.Klasse);
+        m_bindung.insert(name, gefunden.size() == 1 ? gefunden.front() : nullptr);
+    }
     AusEinstellungen();
 }
 
 TEinstellForm::~TEinstellForm() = default;
+
+QList<QObject*> TEinstellForm::Steuerelemente(const QString& name, TSteuerelementKlasse klasse) const
+{
+    switch (klasse) {
+    case K::TEdit: case K::TComboBox:
+        return kinder<QLineEdit>(*this, name);
+    case K::TRealEdit:
+        return kinder<TRealEdit>(*this, name);
+    case K::TButtonEdit:
+        return kinder<TButtonEdit>(*this, name);
+    case K::TCheckBox: case K::TRadioButton:
+        return kinder<QCheckBox>(*this, name);
+    case K::TImageCheckBox:
+        return kinder<TImageCheckBox>(*this, name);
+    case K::TRadioGroup:
+        return kinder<QButtonGroup>(*this, name + QStringLiteral("Items"));
+    case K::TTrackBar:
+        return kinder<QSlider>(*this, name);
+    case K::TListBox: case K::TMemo:
+        return kinder<QPlainTextEdit>(*this, name);
+    case K::TMyGrid:
+        return kinder<TMyGrid>(*this, name);
+    }
+    return {};
+}
 
 void TEinstellForm::aufbauen()
 {
@@ -459,7 +556,9 @@ void TEinstellForm::aufbauen()
         delegate->MaterialWaehlen = [this](QString& material) { return MaterialWaehlen && MaterialWaehlen(material); };
         g->setItemDelegate(delegate);
     }
-    resize(640, 520);
+    // Every page's tab is seen at the default size.
+    const QMargins rand = haupt->contentsMargins();
+    resize(std::max(640, PageControl1->tabBar()->sizeHint().width() + rand.left() + rand.right() + 24), 520);
 }
 
 QString TEinstellForm::kunde() const
@@ -475,11 +574,11 @@ void TEinstellForm::AusEinstellungen()
     for (const auto& e : m_e.Steuerelemente()) {
         switch (e->Klasse) {
         case K::TEdit: case K::TComboBox:
-            if (auto* w = findChild<QLineEdit*>(e->Name))
+            if (auto* w = qobject_cast<QLineEdit*>(Steuerelement(e->Name)))
                 w->setText(e->Text);
             break;
         case K::TRealEdit:
-            if (auto* w = findChild<TRealEdit*>(e->Name)) {
+            if (auto* w = qobject_cast<TRealEdit*>(Steuerelement(e->Name))) {
                 w->SetFormatReal(e->Format.FormatReal);
                 w->SetFormatSize(e->Format.FormatSize);
                 w->SetunitDesc(e->Format.unitDesc);
@@ -488,19 +587,19 @@ void TEinstellForm::AusEinstellungen()
             }
             break;
         case K::TButtonEdit:
-            if (auto* w = findChild<TButtonEdit*>(e->Name))
+            if (auto* w = qobject_cast<TButtonEdit*>(Steuerelement(e->Name)))
                 w->SetText(e->Text);
             break;
         case K::TCheckBox: case K::TRadioButton:
-            if (auto* w = findChild<QCheckBox*>(e->Name))
+            if (auto* w = qobject_cast<QCheckBox*>(Steuerelement(e->Name)))
                 w->setChecked(e->Checked);
             break;
         case K::TImageCheckBox:
-            if (auto* w = findChild<TImageCheckBox*>(e->Name))
+            if (auto* w = qobject_cast<TImageCheckBox*>(Steuerelement(e->Name)))
                 w->SetState(static_cast<TCheckBoxState>(e->State));
             break;
         case K::TRadioGroup:
-            if (auto* g = findChild<QButtonGroup*>(e->Name + QStringLiteral("Items"))) {
+            if (auto* g = qobject_cast<QButtonGroup*>(Steuerelement(e->Name))) {
                 g->setExclusive(false);
                 for (QAbstractButton* b : g->buttons())
                     b->setChecked(g->id(b) == e->ItemIndex);
@@ -508,15 +607,15 @@ void TEinstellForm::AusEinstellungen()
             }
             break;
         case K::TTrackBar:
-            if (auto* w = findChild<QSlider*>(e->Name))
+            if (auto* w = qobject_cast<QSlider*>(Steuerelement(e->Name)))
                 w->setValue(e->Position);
             break;
         case K::TListBox: case K::TMemo:
-            if (auto* w = findChild<QPlainTextEdit*>(e->Name))
+            if (auto* w = qobject_cast<QPlainTextEdit*>(Steuerelement(e->Name)))
                 w->setPlainText(e->Lines.join(u'\n'));
             break;
         case K::TMyGrid:
-            if (auto* w = findChild<TMyGrid*>(e->Name))
+            if (auto* w = qobject_cast<TMyGrid*>(Steuerelement(e->Name)))
                 gridKopieren(*e->Grid, w->Model());
             break;
         }
@@ -525,6 +624,23 @@ void TEinstellForm::AusEinstellungen()
     if (KostenLabel)
         KostenLabel->setText(m_e.KostenLabel());
     feldFocusChange();
+    sonstigesBezeichnungenZeigen();
+}
+
+// The descriptions of the free settings are read whole: their column is
+// as wide as the longest one.
+void TEinstellForm::sonstigesBezeichnungenZeigen()
+{
+    TMyGrid* g = findChild<TMyGrid*>(QStringLiteral("SonstigesGrid"));
+    if (!g)
+        return;
+    TMyGridModel& m = g->Model();
+    const QFontMetrics fm(g->font());
+    int breite = m_e.Grid(QStringLiteral("SonstigesGrid")).Col(SonstigesSpalte::Bezeichnung).Width;
+    for (int row = 1; row <= m.Rows(); ++row)
+        breite = std::max(breite, fm.horizontalAdvance(m.GetCellText(SonstigesSpalte::Bezeichnung, row)) + 12);
+    m.Col(SonstigesSpalte::Bezeichnung).Width = breite;
+    m.NotifyHeaderChanged();
 }
 
 void TEinstellForm::InEinstellungen()
@@ -532,41 +648,41 @@ void TEinstellForm::InEinstellungen()
     for (const auto& e : m_e.Steuerelemente()) {
         switch (e->Klasse) {
         case K::TEdit: case K::TComboBox:
-            if (auto* w = findChild<QLineEdit*>(e->Name))
+            if (auto* w = qobject_cast<QLineEdit*>(Steuerelement(e->Name)))
                 e->Text = w->text();
             break;
         case K::TRealEdit:
-            if (auto* w = findChild<TRealEdit*>(e->Name))
+            if (auto* w = qobject_cast<TRealEdit*>(Steuerelement(e->Name)))
                 e->Text = w->text();
             break;
         case K::TButtonEdit:
-            if (auto* w = findChild<TButtonEdit*>(e->Name))
+            if (auto* w = qobject_cast<TButtonEdit*>(Steuerelement(e->Name)))
                 e->Text = w->Text();
             break;
         case K::TCheckBox: case K::TRadioButton:
-            if (auto* w = findChild<QCheckBox*>(e->Name))
+            if (auto* w = qobject_cast<QCheckBox*>(Steuerelement(e->Name)))
                 e->Checked = w->isChecked();
             break;
         case K::TImageCheckBox:
-            if (auto* w = findChild<TImageCheckBox*>(e->Name))
+            if (auto* w = qobject_cast<TImageCheckBox*>(Steuerelement(e->Name)))
                 e->State = static_cast<int>(w->State());
             break;
         case K::TRadioGroup:
-            if (auto* g = findChild<QButtonGroup*>(e->Name + QStringLiteral("Items")))
+            if (auto* g = qobject_cast<QButtonGroup*>(Steuerelement(e->Name)))
                 e->ItemIndex = g->checkedId();
             break;
         case K::TTrackBar:
-            if (auto* w = findChild<QSlider*>(e->Name))
+            if (auto* w = qobject_cast<QSlider*>(Steuerelement(e->Name)))
                 e->Position = w->value();
             break;
         case K::TListBox: case K::TMemo:
-            if (auto* w = findChild<QPlainTextEdit*>(e->Name)) {
+            if (auto* w = qobject_cast<QPlainTextEdit*>(Steuerelement(e->Name))) {
                 const QString text = w->toPlainText();
                 e->Lines = text.isEmpty() ? QStringList() : text.split(u'\n');
             }
             break;
         case K::TMyGrid:
-            if (auto* w = findChild<TMyGrid*>(e->Name))
+            if (auto* w = qobject_cast<TMyGrid*>(Steuerelement(e->Name)))
                 gridKopieren(w->Model(), *e->Grid);
             break;
         }
@@ -703,7 +819,11 @@ bool TEinstellForm::eventFilter(QObject* watched, QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         int col = 0, row = 0;
         if (sg->CellAt(help->pos(), col, row) && col == 1) {
-            QToolTip::showText(help->globalPos(), sg->GetCellText(SonstigesSpalte::Key, sg->Model().DataRowOf(row)), sg);
+            // The whole description, then the key under which it is read.
+            const int dataRow = sg->Model().DataRowOf(row);
+            const QString key = sg->GetCellText(SonstigesSpalte::Key, dataRow);
+            const QString bezeichnung = sg->GetCellText(SonstigesSpalte::Bezeichnung, dataRow);
+            QToolTip::showText(help->globalPos(), bezeichnung.isEmpty() ? key : bezeichnung + u'\n' + key, sg);
             return true;
         }
     }

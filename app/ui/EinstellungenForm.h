@@ -5,6 +5,12 @@
 
 #include <functional>
 
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <span>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -12,6 +18,17 @@ class QTabWidget;
 class TEinstellungen;
 class TMyGrid;
 class TMyGridModel;
+enum class TSteuerelementKlasse;
+
+// One row of the settings form's binding table: the setting, the class of
+// the control that shows it and the page the control sits on.
+struct TEinstellBindung {
+    const char* Name;
+    TSteuerelementKlasse Klasse;
+    const char16_t* Seite;
+};
+// The binding table, in the order of the settings.
+std::span<const TEinstellBindung> EinstellBindungen();
 
 // Shows the values of the free settings grid, with the password rows
 // masked, and edits them with a masked line.
@@ -80,6 +97,13 @@ public:
     void AusEinstellungen();
     void InEinstellungen();
 
+    // The objects of the form that can show the setting name as a control
+    // of that class (exactly one in a sound form; a radio group is its
+    // button group "<name>Items").
+    QList<QObject*> Steuerelemente(const QString& name, TSteuerelementKlasse klasse) const;
+    // The control bound to a setting of the table; nullptr for other names.
+    QObject* Steuerelement(const QString& name) const { return m_bindung.value(name); }
+
     // Shows the dialog modally with all pages (seite nullptr) or one page.
     bool EinstellungenZeigen(QWidget* seite = nullptr);
     // The end of the dialog: OK writes the settings file, anything else
@@ -110,10 +134,12 @@ private:
     void zuschnittskostenAnzeigen();
     void feldFocusChange();
     void seiteGewechselt();
+    void sonstigesBezeichnungenZeigen();
     void sonstigesZeileEingefuegt(int dataRow);
     void kundeSpeichern();
     QString kunde() const;
 
     TEinstellungen& m_e;
+    QHash<QString, QObject*> m_bindung;
     bool m_kopieren = false;
 };

@@ -36,6 +36,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -101,12 +102,17 @@ TImageCheckBox* statusBox(const QString& name, const QString& an, const QString&
 
 } // namespace
 
+QFont ProgrammSchrift()
+{
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPixelSize(13);
+    return schrift;
+}
+
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    QFont schrift(QStringLiteral("Arial"));
-    schrift.setPixelSize(13);
-    setFont(schrift);
+    setFont(ProgrammSchrift());
     resize(1024, 700);
 
     seitenAufbauen();
@@ -195,6 +201,11 @@ void TMainForm::seitenAufbauen()
     m_grid->Model().DefaultRowHeight = 18;
     m_grid->Model().HeadingHeight = 18;
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_grid->SetEditInsert(true);
+    // Ctrl+Ins is the window's "Zeile einfügen"; two owners of one key run
+    // neither, so the popup's "Kopieren" gives it up in this grid.
+    if (QAction* kopieren = m_grid->PopupMenu()->actions().value(1))
+        kopieren->setShortcut(QKeySequence());
     m_pages->addTab(m_grid, QStringLiteral("Auftragsliste"));
 
     m_plaene = new TMyGrid(m_pages);
@@ -579,6 +590,7 @@ void TMainForm::anzeigen()
     m_statusOptimiert->SetChecked(m_auftrag->StatusOptimiert);
     m_bestandGebucht->SetChecked(m_auftrag->BestandGebucht);
     m_anzeigen = false;
+    m_grid->EnsureInsertRow();
 }
 
 // A typed customer or remark is a change of the order that the close must
@@ -1018,7 +1030,15 @@ void TMainForm::zielOeffnen(const QString& ziel)
 void TMainForm::HilfeExecute()
 {
     Log(QStringLiteral("HILFE"));
-    ExecuteFile(platform::existingOrSame(QDir::current().filePath(QStringLiteral("Anleitung.pdf"))));
+    const QString anleitung = platform::existingOrSame(QDir::current().filePath(QStringLiteral("Anleitung.pdf")));
+    // A missing manual is said plainly, not as the error of the opening program.
+    if (!QFileInfo::exists(anleitung)) {
+        platform::MessageDlg(QStringLiteral("Die Anleitung \"Anleitung.pdf\" ist nicht im Home-Verzeichnis ")
+                                 + QDir::currentPath() + QStringLiteral("."),
+                             platform::MsgType::Information, {platform::mrOk});
+        return;
+    }
+    ExecuteFile(anleitung);
 }
 
 void TMainForm::OnlineHilfeClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -28,6 +29,10 @@ class TLaengenEingabeForm;
 class TProgressForm;
 struct TOptimierenHooks;
 struct TStartHooks;
+
+// The one font of every window and dialog: the main window's Arial of 13
+// pixels (fontconfig gives its metric twin where Arial is not installed).
+QFont ProgrammSchrift();
 
 // The main window: toolbar, menus and actions, the info panel with the
 // customer and remark, and the pages with the order grid. The order itself

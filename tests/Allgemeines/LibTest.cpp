@@ -35,7 +35,14 @@ TEST(LibParse, StrToFloatTolerant)
         {u"   ", 7, 7},
         {u"abc", 7, 7},
         {u"nan", 0, 0},
-        {u"1.5", 0, 15},         // "." is a thousands separator
+        {u"1.5", 0, 1.5},        // a lone dot that cannot separate thousands is decimal
+        {u"1.2 m", 0, 1.2},
+        {u"1.2345", 0, 1.2345},
+        {u".5", 0, 0.5},
+        {u"1.200", 0, 1200},     // ambiguous: stays a thousands separator
+        {u"1.200,5", 0, 1200.5},
+        {u"1.234.567", 0, 1234567},
+        {u"1.2.3", 0, 123},      // several dots: thousands as before
         {u"12,5 m", 0, 12.5},
         {u"-0,25", 0, -0.25},
         {u"+3", 0, 3},

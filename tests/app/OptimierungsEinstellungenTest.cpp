@@ -79,11 +79,11 @@ TEST(OptimierungsEinstellungen, MaterialienSammelnSkipsIncompleteAndFixedPriceRo
                           {"3", "9,000", "BSH1020", "500,00 €"},  // fixed price: not optimized
                           {"", "12,000", "KVH0814", ""},          // no quantity
                           {"1", "", "KVH0816", ""},               // no length
-                          {"1", "1.5", "Lärche", ""},             // tolerant: 15 m
+                          {"1", "12.5", "Lärche", ""},            // a lone dot is decimal: 12,5 m
                           {"5", "3,000", "", ""}});
     const TOptAuftragsMaterialien a = OptMaterialienSammeln(grid);
     EXPECT_EQ(a.Materialien, (QStringList{"KVH0612", "Lärche"}));
-    EXPECT_DOUBLE_EQ(a.LaengstesTeil, 15.0);
+    EXPECT_DOUBLE_EQ(a.LaengstesTeil, 12.5);
 
     auftragFuellen(grid, {{"1", "5,000", "A", "10,00 €"}, {"2", "6,000", "B", "1,00 €"}});
     const TOptAuftragsMaterialien leer = OptMaterialienSammeln(grid);

@@ -306,3 +306,37 @@ TEST_F(ProgrammStart, HistoryStartsWithTheEmptyOrder)
     auftrag.Undo().Undo();
     EXPECT_EQ(auftrag.Grid().Rows(), 0);
 }
+
+TEST(ProgrammStartOhneAnzeige, DisplayPlatformOrBatchDecide)
+{
+    const char* namen[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    QByteArray alt[3];
+    for (int i = 0; i < 3; ++i)
+        alt[i] = qgetenv(namen[i]);
+    const struct {
+        const char* variable; // set to a value, or none
+        QStringList args;
+        bool fehlt;
+        bool stapel;
+    } faelle[] = {
+        {nullptr, {}, true, false},
+        {nullptr, {"/HOME=/x"}, true, false},
+        {nullptr, {"/batch=auftrag.txt"}, true, true},
+        {nullptr, {"/BATCH="}, true, false},
+        {nullptr, {"-platform", "offscreen"}, false, false},
+        {"DISPLAY", {}, false, false},
+        {"WAYLAND_DISPLAY", {}, false, false},
+        {"QT_QPA_PLATFORM", {"/BATCH=a"}, false, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.variable ? f.variable : "none");
+        for (const char* n : namen)
+            qunsetenv(n);
+        if (f.variable)
+            qputenv(f.variable, ":1");
+        EXPECT_EQ(AnzeigeFehlt(f.args), f.fehlt) << f.args.join(' ').toStdString();
+        EXPECT_EQ(StapelStartIn(f.args), f.stapel) << f.args.join(' ').toStdString();
+    }
+    for (int i = 0; i < 3; ++i)
+        alt[i].isNull() ? void(qunsetenv(namen[i])) : void(qputenv(namen[i], alt[i]));
+}

@@ -27,6 +27,25 @@ bool writeBytes(const QString& path, const QByteArray& data)
     return f.write(data) == data.size();
 }
 
+EigeneBenutzerOrdner::EigeneBenutzerOrdner() : m_dir(QDir::tempPath() + QStringLiteral("/quorva-home-XXXXXX"))
+{
+    if (!m_dir.isValid())
+        qFatal("no temporary folder for HOME: %s", qPrintable(m_dir.errorString()));
+    const struct {
+        const char* name;
+        const char* folder;
+    } vars[] = {{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& v : vars) {
+        const QString path = m_dir.filePath(QString::fromLatin1(v.folder));
+        QDir().mkpath(path);
+        // Qt accepts a runtime folder only when it is the user's alone.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(v.name, QFile::encodeName(path));
+    }
+}
+
+EigeneBenutzerOrdner::~EigeneBenutzerOrdner() = default;
+
 QString outputDir()
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output");

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace testutil {
 
@@ -34,6 +35,21 @@ public:
 private:
     unsigned long long m_oldLimit = 0;
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// The test program's own HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR in a
+// temporary folder, set while it lives, so that nothing a test does (Qt's
+// file-dialog history included) reaches the user's files. The test mains
+// create one before the application object.
+class EigeneBenutzerOrdner {
+public:
+    EigeneBenutzerOrdner();
+    ~EigeneBenutzerOrdner();
+    EigeneBenutzerOrdner(const EigeneBenutzerOrdner&) = delete;
+    EigeneBenutzerOrdner& operator=(const EigeneBenutzerOrdner&) = delete;
+
+private:
+    QTemporaryDir m_dir;
 };
 
 } // namespace testutil

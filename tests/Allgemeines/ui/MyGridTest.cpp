@@ -475,3 +475,55 @@ TEST(MyGrid, DropDownCellsOfferTheHooksList)
     EXPECT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
     EXPECT_EQ(qobject_cast<QComboBox*>(editor), nullptr);
 }
+
+TEST(MyGrid, EditInsertModeAddsARowPastTheEnd)
+{
+    struct Fall {
+        const char* name;
+        bool editInsert;
+        bool letzteGefuellt;
+        Qt::Key key;
+        int startCol;
+        int rowsAfter;
+    };
+    const Fall faelle[] = {
+        {"Down on a filled last row", true, true, Qt::Key_Down, 1, 3},
+        {"Tab in the last column", true, true, Qt::Key_Tab, 3, 3},
+        {"Return in the last column", true, true, Qt::Key_Return, 3, 3},
+        {"Tab inside the row", true, true, Qt::Key_Tab, 1, 2},
+        {"Down on an empty last row", true, false, Qt::Key_Down, 1, 2},
+        {"Tab at the end of an empty last row", true, false, Qt::Key_Tab, 3, 2},
+        {"Down without the mode", false, true, Qt::Key_Down, 1, 2},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TMyGrid g;
+        g.Model().SetCols(3);
+        g.SetEditInsert(f.editInsert);
+        EXPECT_EQ(g.Rows(), f.editInsert ? 1 : 0);
+        g.SetRows(2);
+        g.SetCellText(1, 1, QStringLiteral("a"));
+        if (f.letzteGefuellt)
+            g.SetCellText(2, 2, QStringLiteral("b"));
+        g.show();
+        QApplication::setActiveWindow(&g);
+        g.setFocus();
+        g.SetCurrentDataCell(f.startCol, 2);
+        QTest::keyClick(&g, f.key);
+        EXPECT_EQ(g.Rows(), f.rowsAfter);
+        if (f.rowsAfter == 3) {
+            EXPECT_EQ(g.Selection().CurrentRow, 3);
+        }
+    }
+
+    // An emptied grid offers its row again when the user comes back to it.
+    TMyGrid g;
+    g.Model().SetCols(2);
+    g.SetEditInsert(true);
+    g.SetRows(0);
+    g.show();
+    QApplication::setActiveWindow(&g);
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.Rows(), 1);
+}

@@ -28,7 +28,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QHelpEvent>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -388,6 +391,72 @@ TEST_F(EinstellFormTest, CustomerPageIsStoredAndShownForTheCustomer)
 
     SetLookupConnection(nullptr);
     EinstellungenStammdatenModus();
+}
+
+TEST_F(EinstellFormTest, FreeSettingsShowTheirWholeDescription)
+{
+    TEinstellungen e;
+    TMyGridModel& s = e.Grid(QStringLiteral("SonstigesGrid"));
+    const QString lang = QStringLiteral("Passwort der Einstellungen (leer: keins, sonst bei jedem \u00D6ffnen gefragt)");
+    s.SetCellText(SonstigesSpalte::Bezeichnung, 1, lang);
+    s.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("Passwort"));
+    s.SetCellText(SonstigesSpalte::Key, 2, QStringLiteral("OhneText"));
+    TEinstellForm f(e);
+    f.AusEinstellungen();
+    f.PageControl1->setCurrentIndex(4);
+    f.show();
+    QCoreApplication::processEvents();
+    TMyGrid* g = w<TMyGrid>(f, "SonstigesGrid");
+    const int spalte = g->Model().DisplayColOf(SonstigesSpalte::Bezeichnung) - 1;
+    EXPECT_GT(g->columnWidth(spalte), g->fontMetrics().horizontalAdvance(lang));
+
+    // The hint holds the description and the key it is read by.
+    const auto hinweis = [&](int row) {
+        const QRect zelle = g->visualRect(g->model()->index(row, spalte));
+        QHelpEvent hilfe(QEvent::ToolTip, zelle.center(), g->viewport()->mapToGlobal(zelle.center()));
+        QCoreApplication::sendEvent(g->viewport(), &hilfe);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hinweis(0), lang + QStringLiteral("\nPasswort"));
+    EXPECT_EQ(hinweis(1), QStringLiteral("OhneText"));
+    QToolTip::hideText();
+
+    // Every page's tab is within the strip at the default size.
+    const QTabBar* reiter = f.PageControl1->tabBar();
+    for (int i = 0; i < reiter->count(); ++i)
+        EXPECT_LE(reiter->tabRect(i).right(), reiter->width()) << i;
+}
+
+// The page of the settings form that holds an object, empty when none.
+QString seiteVon(TEinstellForm& f, QObject* o)
+{
+    for (; o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o); w && f.PageControl1->indexOf(w) >= 0)
+            return f.PageControl1->tabText(f.PageControl1->indexOf(w));
+    return QString();
+}
+
+TEST_F(EinstellFormTest, EverySettingHasExactlyOneControlOfItsClassOnItsPage)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    const auto bindungen = EinstellBindungen();
+    const auto& elemente = e.Steuerelemente();
+    ASSERT_EQ(bindungen.size(), elemente.size());
+    for (size_t i = 0; i < elemente.size(); ++i) {
+        const TSteuerelement& element = *elemente[i];
+        const TEinstellBindung& b = bindungen[i];
+        SCOPED_TRACE(element.Name.toStdString());
+        EXPECT_EQ(QLatin1String(b.Name), element.Name);
+        EXPECT_EQ(KlassenName(b.Klasse), KlassenName(element.Klasse));
+        const QList<QObject*> gefunden = f.Steuerelemente(element.Name, element.Klasse);
+        ASSERT_EQ(gefunden.size(), 1);
+        EXPECT_EQ(f.Steuerelement(element.Name), gefunden.front());
+        EXPECT_EQ(seiteVon(f, gefunden.front()), QString::fromUtf16(b.Seite));
+    }
+    // A control of another class under a setting's name is no binding.
+    EXPECT_TRUE(f.Steuerelemente(QStringLiteral("FeldFocus"), TSteuerelementKlasse::TEdit).isEmpty());
+    EXPECT_EQ(f.Steuerelement(QStringLiteral("PageControl1")), nullptr);
 }
 
 TEST_F(EinstellFormTest, EveryPageRenders)

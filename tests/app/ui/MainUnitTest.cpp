@@ -12,12 +12,17 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/ProgrammStart.h"
+#include "app/ui/EinstellungenForm.h"
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
 #include "support/TestUtil.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QFontInfo>
+#include <QDialog>
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -30,6 +35,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -381,7 +387,8 @@ TEST_F(MainUnit, SaveQuestionOfNewAndCloseFollowsTheAnswer)
     ui->clear();
     ui->pushButton(mrNo);
     aktion(*form, "DateiNeu")->trigger();
-    EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);  // the empty row to type into
+    EXPECT_EQ(zelle(*form, spMenge, 1), "");
     EXPECT_FALSE(form->isHidden());
 
     // Yes on an unnamed order shows the save dialog; its Cancel keeps the
@@ -470,7 +477,8 @@ TEST_F(MainUnit, RecentFilesKeepTheSixNewestInBothMenus)
     ui->pushButton(mrNo);
     form->LastFilesMenu()->actions().at(0)->trigger();
     EXPECT_EQ(Globals().AuftragsDatei, dateien[1]);
-    EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+    EXPECT_EQ(zelle(*form, spMenge, 1), "");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("ZORBEL [Auftrag2.KVH]"));
     // ... as does the File-menu item, here without a question.
     ui->clear();
@@ -513,7 +521,8 @@ TEST_F(MainUnit, UndoAndRedoFollowTheEditsOfTheGrid)
     EXPECT_EQ(zelle(*form, spMenge, 1), "1");
     EXPECT_TRUE(redo->isEnabled());
     undoKnopf->trigger();
-    EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+    EXPECT_EQ(zelle(*form, spMenge, 1), "");
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(Globals().Geaendert);
 
@@ -536,26 +545,34 @@ TEST_F(MainUnit, UndoAndRedoFollowTheEditsOfTheGrid)
     EXPECT_FALSE(undo->isEnabled());
     tippen(*form, spMenge, 1, "4");
     undo->trigger();
-    EXPECT_EQ(form->QuorvaGrid()->Rows(), 0);
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+    EXPECT_EQ(zelle(*form, spMenge, 1), "");
     redo->trigger();
     EXPECT_EQ(zelle(*form, spMenge, 1), "4");
 }
 
+// A material table with KVH0612 (6 x 12 cm) and BSH2020 (20 x 20 cm) for
+// the volumes; it stays the lookup connection while the guard lives.
+struct MaterialTabelle {
+    explicit MaterialTabelle(const QTemporaryDir& dir)
+    {
+        QFile(dir.filePath("ZORBE.mdb")).open(QIODevice::WriteOnly);
+        db.HomeVerzeichnis = dir.path() + QLatin1Char('/');
+        db.Database = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
+        db.Connect();
+        db.Ausfuehren(QStringLiteral("CREATE TABLE \"KVHBSH\" (\"KVHSUCHBEGRIFF\" TEXT PRIMARY KEY, "
+                                     "\"KVHBreite\" REAL, \"KVHHoehe\" REAL)"));
+        db.Ausfuehren(QStringLiteral("INSERT INTO \"KVHBSH\" VALUES (?, ?, ?)"), {QStringLiteral("KVH0612"), 6, 12});
+        db.Ausfuehren(QStringLiteral("INSERT INTO \"KVHBSH\" VALUES (?, ?, ?)"), {QStringLiteral("BSH2020"), 20, 20});
+        SetLookupConnection(&db);
+    }
+    ~MaterialTabelle() { SetLookupConnection(nullptr); }
+    TZConnection db;
+};
+
 TEST_F(MainUnit, TypedRowsShowTheirVolumeAndTheOrderTotal)
 {
-    QFile(dir.filePath("ZORBE.mdb")).open(QIODevice::WriteOnly);
-    TZConnection db;
-    db.HomeVerzeichnis = dir.path() + QLatin1Char('/');
-    db.Database = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
-    db.Connect();
-    db.Ausfuehren(QStringLiteral("CREATE TABLE \"KVHBSH\" (\"KVHSUCHBEGRIFF\" TEXT PRIMARY KEY, "
-                                 "\"KVHBreite\" REAL, \"KVHHoehe\" REAL)"));
-    db.Ausfuehren(QStringLiteral("INSERT INTO \"KVHBSH\" VALUES (?, ?, ?)"), {QStringLiteral("KVH0612"), 6, 12});
-    db.Ausfuehren(QStringLiteral("INSERT INTO \"KVHBSH\" VALUES (?, ?, ?)"), {QStringLiteral("BSH2020"), 20, 20});
-    SetLookupConnection(&db);
-    struct Abmelden {
-        ~Abmelden() { SetLookupConnection(nullptr); }
-    } abmelden;
+    const MaterialTabelle tabelle(dir);
 
     auto form = gestartet();
     EXPECT_EQ(form->Gesamtcbm()->text(), QString());
@@ -589,6 +606,161 @@ TEST_F(MainUnit, TypedRowsShowTheirVolumeAndTheOrderTotal)
     ui->pushButton(mrNo);
     aktion(*form, "DateiNeu")->trigger();
     EXPECT_EQ(form->Gesamtcbm()->text(), QString());
+}
+
+TEST_F(MainUnit, UndoAndRedoKeepTheVolumesAndTheTotal)
+{
+    const MaterialTabelle tabelle(dir);
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "3");
+    tippen(*form, spLaenge, 1, "2,5");
+    tippen(*form, spMaterial, 1, "KVH0612");
+    tippen(*form, spMenge, 2, "1");
+    tippen(*form, spLaenge, 2, "12");
+    tippen(*form, spMaterial, 2, "BSH2020");
+    ASSERT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,534 m\u00B3"));
+
+    form->UndoAction()->trigger();
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m\u00B3"));
+    EXPECT_EQ(zelle(*form, spVolumen, 2), QString());
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m\u00B3"));
+    form->RedoAction()->trigger();
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m\u00B3"));
+    EXPECT_EQ(zelle(*form, spVolumen, 2), QString::fromUtf8("0,480 m\u00B3"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,534 m\u00B3"));
+}
+
+TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
+{
+    const MaterialTabelle tabelle(dir);
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& m = grid->Model();
+    ASSERT_EQ(grid->Rows(), 1);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->SetCurrentDataCell(spMenge, 1);
+    const auto taste = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    };
+    // The first key opens the cell editor, which takes the others.
+    const auto zeichen = [](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    const auto tippe = [&](const char* text) {
+        zeichen(text);
+        taste(Qt::Key_Tab);
+    };
+
+    // Quantity and a length typed with a dot; the material as picked.
+    tippe("3");
+    tippe("1.2");
+    EXPECT_EQ(zelle(*form, spMenge, 1), "3");
+    EXPECT_EQ(zelle(*form, spLaenge, 1), "1,200");
+    EXPECT_EQ(grid->CurrentDataCol(), spMaterial);
+    taste(Qt::Key_Escape);
+    tippen(*form, spMaterial, 1, "KVH0612");
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,026 m\u00B3"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,026 m\u00B3"));
+
+    // Tab in the last column adds a row and goes to its first column.
+    grid->SetCurrentDataCell(spVolumen, 1);
+    taste(Qt::Key_Tab);
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->Selection().CurrentRow, 2);
+    EXPECT_EQ(grid->CurrentDataCol(), spMenge);
+    // An empty last row stays the only one.
+    taste(Qt::Key_Down);
+    taste(Qt::Key_Return);
+    EXPECT_EQ(grid->Rows(), 2);
+    // Down from a typed last row adds the next, also with the editor open.
+    grid->SetCurrentDataCell(spMenge, m.DataRowOf(2));
+    zeichen("2");
+    taste(Qt::Key_Down);
+    ASSERT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->Selection().CurrentRow, 3);
+    EXPECT_EQ(zelle(*form, spMenge, m.DataRowOf(2)), "2");
+    // Return at the end moves on as Tab does.
+    taste(Qt::Key_Tab);
+    tippe("1.200");
+    EXPECT_EQ(zelle(*form, spLaenge, m.DataRowOf(3)), "1200,000");
+    grid->SetCurrentDataCell(spVolumen, m.DataRowOf(3));
+    taste(Qt::Key_Return);
+    ASSERT_EQ(grid->Rows(), 4);
+    EXPECT_EQ(grid->Selection().CurrentRow, 4);
+
+    // The empty last row is not part of the saved order.
+    const QString datei = dir.filePath("Erster.KVH");
+    ASSERT_TRUE(form->Auftrag().AuftragSpeichern(datei));
+    const QString text = platform::fromWin1252(testutil::readBytes(datei));
+    const QString daten = text.section("Daten:\r\n", 1).section("Einstellungen:", 0, 0);
+    EXPECT_EQ(daten, "3|1,200|KVH0612||||\r\n2||||||\r\n|1200,000|||||\r\n");
+}
+
+TEST_F(MainUnit, OrderGridColumnsAlignAndTheVolumeReadsAsInformation)
+{
+    auto form = gestartet();
+    const TMyGridModel& m = form->QuorvaGrid()->Model();
+    const auto zellAusrichtung = [&](int dataCol) {
+        return m.data(m.cellIndex(dataCol, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask;
+    };
+    ASSERT_EQ(m.Rows(), 1);
+    const int erwartet[] = {Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft, Qt::AlignLeft,
+                            Qt::AlignLeft,    Qt::AlignLeft,  Qt::AlignRight, Qt::AlignRight};
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(zellAusrichtung(c), erwartet[c - 1]) << c;
+    const int kopf = m.headerData(m.DisplayColOf(spVolumen) - 1, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+    EXPECT_EQ(kopf & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(m.data(m.cellIndex(spVolumen, 1), Qt::BackgroundRole).value<QColor>(),
+              QGuiApplication::palette().color(QPalette::ToolTipBase));
+    EXPECT_FALSE(m.data(m.cellIndex(spMenge, 1), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(m.flags(m.cellIndex(spVolumen, 1)) & Qt::ItemIsEditable);
+}
+
+TEST_F(MainUnit, WindowGridsAndDialogsShareOneFont)
+{
+    const QFont vorher = QApplication::font();
+    QApplication::setFont(ProgrammSchrift());
+    {
+        TMainForm form;
+        TEinstellForm einstellungen(Einstellungen(), &form);
+        QDialog frei;
+        const QString familie = QFontInfo(form.QuorvaGrid()->font()).family();
+        EXPECT_EQ(QFontInfo(einstellungen.font()).family(), familie);
+        EXPECT_EQ(QFontInfo(frei.font()).family(), familie);
+        EXPECT_EQ(QFontInfo(form.font()).pixelSize(), 13);
+    }
+    QApplication::setFont(vorher);
+}
+
+TEST_F(MainUnit, CtrlInsInsertsARowAndTheGridPopupKeepsItsOtherKeys)
+{
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "1");
+    tippen(*form, spMenge, 2, "2");
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    TMyGrid* grid = form->QuorvaGrid();
+    grid->setFocus();
+    grid->SetCurrentDataCell(spMenge, grid->Model().DataRowOf(2));
+    QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(zelle(*form, spMenge, grid->Model().DataRowOf(1)), "1");
+    EXPECT_EQ(zelle(*form, spMenge, grid->Model().DataRowOf(2)), "");
+    EXPECT_EQ(zelle(*form, spMenge, grid->Model().DataRowOf(3)), "2");
+    EXPECT_TRUE(Globals().Geaendert);
+
+    // Every key of the grid's popup has one owner in the window.
+    QStringList tasten;
+    for (const QAction* a : grid->PopupMenu()->actions())
+        if (!a->isSeparator())
+            tasten << a->text() + "=" + a->shortcut().toString(QKeySequence::PortableText);
+    EXPECT_EQ(tasten.mid(1, 4), (QStringList{"Kopieren=", QStringLiteral("Einf\u00FCgen=Shift+Ins"),
+                                             QStringLiteral("Leerzeile einf\u00FCgen=Alt+Ins"),
+                                             "Zeile duplizieren=Ctrl+Shift+Ins"}));
 }
 
 TEST_F(MainUnit, TimerTakesTheSnapshotOfARemarkAndOfDeletedRows)
@@ -761,10 +933,10 @@ TEST_F(MainUnit, HelpKeysOpenTheManualFromAnyPlaceOfTheWindow)
         ASSERT_EQ(QApplication::focusWidget(), *c.wo ? ziel : nullptr);
         QKeyEvent taste(QEvent::KeyPress, c.key, Qt::NoModifier);
         QApplication::sendEvent(ziel, &taste);
-        // The test folder holds no manual: opening it is reported.
+        // The test folder holds no manual: that is said plainly.
         ASSERT_EQ(ui->requests().size(), 1);
-        EXPECT_TRUE(ui->requests()[0].text.contains(QDir(dir.path()).filePath("Anleitung.pdf")))
-            << ui->requests()[0].text.toStdString();
+        EXPECT_EQ(ui->requests()[0].text, "Die Anleitung \"Anleitung.pdf\" ist nicht im Home-Verzeichnis "
+                                              + QDir::currentPath() + ".");
     }
 }
 
