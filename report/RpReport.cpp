@@ -75,6 +75,31 @@ std::string RpPdfText(const QString& text)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+std::string RpPdfInfoText(const QString& text)
+{
+    // Readers take the bytes of these strings in PDF's own encoding, which
+    // differs from Windows-1252 in 0x7F..0xA0 and 0xAD ("€" would show as
+    // "•"); such texts go as UTF-16 with a byte-order mark.
+    const std::string bytes = RpPdfText(text);
+    bool eigene = true;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 0x7F && b <= 0xA0) || b == 0xAD || b < 0x20)
+            eigene = false;
+    }
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && platform::unicodeToWin1252(c.unicode()) == '?')
+            eigene = false;
+    if (eigene)
+        return bytes;
+    std::string utf16 = "\xFE\xFF";
+    for (const char16_t c : text.toStdU16String()) {
+        utf16 += char(c >> 8);
+        utf16 += char(c & 0xFF);
+    }
+    return utf16;
+}
+
 // ---------------------------------------------------------------------------
 
 float TRpCanvas::PageHeight() const
@@ -248,13 +273,13 @@ void TRpReport::BeginDoc()
     if (!m_viewerPreference.empty())
         root->SetViewerPreference(m_viewerPreference);
     TPdfInfo* info = doc->GetInfo();
-    info->SetAuthor(RpPdfText(m_author));
+    info->SetAuthor(RpPdfInfoText(m_author));
     info->SetCreationDate(ToPdfDateTime(m_creationDate));
-    info->SetCreator(RpPdfText(m_creator));
-    info->SetKeywords(RpPdfText(m_keywords));
+    info->SetCreator(RpPdfInfoText(m_creator));
+    info->SetKeywords(RpPdfInfoText(m_keywords));
     info->SetModDate(ToPdfDateTime(m_modDate));
-    info->SetSubject(RpPdfText(m_subject));
-    info->SetTitle(RpPdfText(m_title));
+    info->SetSubject(RpPdfInfoText(m_subject));
+    info->SetTitle(RpPdfInfoText(m_title));
     m_doc = std::move(doc);
     m_pageNumber = 0;
     m_backSideDue = false;

@@ -16,6 +16,9 @@ class TRpReport;
 
 // Windows-1252 bytes of a text for the PDF writer.
 std::string RpPdfText(const QString& text);
+// Bytes of a document information string: Windows-1252 where PDF's own
+// encoding reads them alike, else UTF-16 with byte-order mark.
+std::string RpPdfInfoText(const QString& text);
 
 // The canvas every page, band and item draws through: the PDF canvas of the
 // current page, addressed with y growing downward from the page top.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct TOptimierungsErgebnis;
+
+// The order documents. Modus below 0 is a preview for the main window's
+// document view, 0 or more an output run; Marker "$" keeps the orientation
+// of the output settings, anything else sets portrait. Each routine writes
+// one PDF file (see TPDF_Form) and answers whether it was written.
+
+bool AuftragslisteDrucken(int Modus, const QString& Marker);
+bool SchnittplaeneDrucken(int Modus, const QString& Marker, bool SchwarzWeiss);
+bool SchnittlisteDrucken(int Modus, const QString& Marker);
+bool StatistikDrucken(int Modus, const QString& Marker);
+bool MengenlisteDrucken(int Modus, const QString& Marker);
+// Art empty: internal calculation; "VK" or "OP": customer price list.
+bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art);
+
+// Writes every document of the current order (order list, statistics,
+// cutting plans, cut list, quantity list, calculation, "VK", "OP") as an
+// output run; the files of the plan documents only when the order holds
+// plans. Returns the absolute names of the files written.
+QStringList AlleDokumenteSchreiben(bool SchwarzWeiss = false);
+
+// Order list helpers.
+struct TSummenEintrag {
+    QString Name;
+    double Laenge = 0;
+    double Volumen = 0;
+    bool Gruppe = false;
+};
+// Adds to the first entry of that name (exact case) or appends one.
+void GruppeAddieren(std::vector<TSummenEintrag>& Summen, const QString& Name, bool Gruppe, double Laenge,
+                    double Volumen);
+
+// Cut list: the pieces of a plan merged by order row and length,
+// "[3]2*2.500,0  [5]1.200,0  [R]850,0".
+QString ZuschnitteText(int Plan);
+
+// Stock per material and bar length of the plans, kept until the next
+// rebuild (the quantity list and the labels read it).
+struct TLagerCacheEintrag {
+    QString Schluessel;     // material "|" bar length in mm
+    int Bestand = 0;
+};
+void LagerCacheAufbauen();
+// The cache index, or -1 with Bestand unchanged.
+int LagerCacheSuchen(const QString& Material, double Stangenlaenge, int& Bestand);
+// Stock of the plan's bar length in table Laengen (0 when none).
+int LaengenBestand(const TOptimierungsErgebnis& Plan);
+
+// Cutting costs of one calculation row (money).
+double Zuschnittskosten(int TeileAnzahl, const QString& Material);

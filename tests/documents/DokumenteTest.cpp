@@ -1,0 +1,471 @@
+#include "documents/Dokumente.h"
+
+#include "DokumentFixture.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+#include "app/DataModul.h"
+#include "app/Einstellungen.h"
+#include "app/Globals.h"
+#include "documents/MaterialStatistik.h"
+#include "documents/PDF_Formulare.h"
+#include "report/PdfTools.h"
+#include "report/RpGrid.h"
+#include "report/RpItems.h"
+#include "report/RpPage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+using Dokumente = DokumentFixture;
+
+// Checks the file with the outside tools and gives its text.
+QString geprueft(const QString& datei, const QString& groesse = QStringLiteral("596 x 842"))
+{
+    QString ausgabe;
+    EXPECT_TRUE(rptest::QpdfCheck(datei, &ausgabe)) << ausgabe.toStdString();
+    EXPECT_EQ(DokumentFixture::seitenGroesse(datei), groesse);
+    return DokumentFixture::layoutText(datei);
+}
+
+// Parts of the text, blanks folded.
+void enthaelt(const QString& text, std::initializer_list<const char*> teile)
+{
+    const QString gefaltet = text.simplified();
+    for (const char* teil : teile)
+        EXPECT_TRUE(gefaltet.contains(QString::fromUtf8(teil))) << "missing: " << teil << "\n" << text.toStdString();
+}
+
+// The text of the line holding a part, blanks folded.
+QString zeileMit(const QString& text, const QString& teil)
+{
+    for (const QString& zeile : text.split(QLatin1Char('\n')))
+        if (zeile.simplified().contains(teil))
+            return zeile.simplified();
+    return QString();
+}
+
+void plaeneSetzen(const TOptimierungsErgebnisse& plaene)
+{
+    Globals().OptimierungsErgebnisse = plaene;
+}
+
+TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile,
+                           int restId = 0)
+{
+    TOptimierungsErgebnis p;
+    p.Anzahl = anzahl;
+    p.Daten.Material = material;
+    p.Daten.Stangenlaenge = stange;
+    p.Daten.RestID = restId;
+    p.Teile = teile;
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// Order list
+
+TEST_F(Dokumente, OrderListShowsTheGridColumnsInTheUsersOrder)
+{
+    Globals().Auftrag->Grid().MoveColToDisplay(spMaterial, 1);
+    Globals().Auftrag->Grid().Col(spKennung).Visible = false;
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    enthaelt(text, {"Menge", "Länge [m]", "Bemerkung", "KVH Fichte NSi 6/12 cm", "Träger", "300,00 €"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Kennung")));
+    EXPECT_FALSE(text.contains(QStringLiteral("SUMME")));
+    const QString zeile = zeileMit(text, QStringLiteral("Sparren"));
+    EXPECT_TRUE(zeile.startsWith(QStringLiteral("KVH Fichte NSi 6/12 cm 2 5,000 Sparren"))) << zeile.toStdString();
+    const auto* grid = static_cast<TRpGrid*>(
+        PDF_Form().Seite(QStringLiteral("Auftragsliste"))->FindControl(QStringLiteral("AUF_Grid")));
+    EXPECT_EQ(grid->Column(1)->Width(), 326);
+    EXPECT_FALSE(grid->Column(5)->Printable);
+    EXPECT_TRUE(grid->Column(8)->Printable);
+    EXPECT_FALSE(grid->Column(9)->Printable);
+}
+
+TEST_F(Dokumente, OrderListSumsPerMaterialAndGroup)
+{
+    // Without a ":" the name of "KVH 60x120" gives no cross-section.
+    pdfIni(QStringLiteral("[AuftragsListe1]\n0=Nr:60\n1=Menge:60\n3=:400\n-3=lfm:200:R:2\n-4=m³:200:R:3\n"));
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(zeileMit(text, QStringLiteral("Sparren")), QString());
+    EXPECT_EQ(zeileMit(text, QStringLiteral("1 2 KVH Fichte")), QStringLiteral("1 2 KVH Fichte NSi 6/12 cm 10,00 0,072"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("KVH 60x120 17")), QStringLiteral("KVH 60x120 17,40"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("BSH Fichte GL24h 10/20 cm 7")),
+              QStringLiteral("BSH Fichte GL24h 10/20 cm 7,00 0,140"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("KVH 27")), QStringLiteral("KVH 27,40 0,072"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("SUMME")), QStringLiteral("SUMME 34,40 0,212")) << text.toStdString();
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("={15}\\s+={15}"))), 3);
+}
+
+TEST_F(Dokumente, OrderListAddressAndPathPlaces)
+{
+    const struct {
+        const char* abschnitt;
+        int pfade;
+        bool adresse;
+    } faelle[] = {
+        {"", 1, true},
+        {"[AuftragsListe1]\nDateiname=U\n", 1, true},
+        {"[AuftragsListe1]\nDateiname=ou\nAdresse=n\n", 2, false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.abschnitt);
+        pdfIni(QString::fromUtf8(f.abschnitt));
+        ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+        const QString text = layoutText(PDF_Form().Dateiname());
+        EXPECT_EQ(text.count(QStringLiteral("Auftrag7.KVH")), f.pfade);
+        EXPECT_EQ(text.contains(QStringLiteral("Industriestraße 17")), f.adresse);
+    }
+}
+
+TEST(SummenEintraege, NamesMatchExactlyWhateverTheKind)
+{
+    std::vector<TSummenEintrag> summen;
+    GruppeAddieren(summen, QStringLiteral("KVH"), false, 2, 0.5);
+    GruppeAddieren(summen, QStringLiteral("KVH"), true, 3, 0.25);
+    GruppeAddieren(summen, QStringLiteral("kvh"), true, 1, 1);
+    ASSERT_EQ(summen.size(), 2u);
+    EXPECT_FALSE(summen[0].Gruppe);
+    EXPECT_DOUBLE_EQ(summen[0].Laenge, 5);
+    EXPECT_DOUBLE_EQ(summen[0].Volumen, 0.75);
+    EXPECT_EQ(summen[1].Name, QStringLiteral("kvh"));
+}
+
+// ---------------------------------------------------------------------------
+// Cutting plans and cut list
+
+TEST_F(Dokumente, CuttingPlansShowFiguresAndColourByMaterial)
+{
+    ASSERT_TRUE(SchnittplaeneDrucken(0, QStringLiteral("$"), false));
+    const QString datei = PDF_Form().Dateiname();
+    EXPECT_EQ(QFileInfo(datei).fileName(), QStringLiteral("Auftrag7_Schnittplan.PDF"));
+    const QString text = geprueft(datei);
+    enthaelt(text, {"Schnittplan", "KVH Fichte NSi 6/12 cm", "1x 13,000 m", "20,0 | 0,0 | 76,9 %", "R012 KVH 60x120",
+                    "2x 7,100 m", "BSH Fichte GL24h 10/20 cm", "Dachstuhl Süd"});
+    EXPECT_DOUBLE_EQ(Globals().MaxStangenlaenge, 13000);
+    const QString inhalt = rptest::UncompressedPdf(datei);
+    const QRegularExpression gruen(QStringLiteral("0\\.94\\d* 1 0\\.94\\d* rg"));
+    const QRegularExpression gelb(QStringLiteral("\\b1 1 0\\.94\\d* rg"));
+    EXPECT_TRUE(inhalt.contains(gruen));
+    EXPECT_TRUE(inhalt.contains(gelb));
+    // Four plans, four drawings.
+    EXPECT_EQ(inhalt.count(QStringLiteral("/Subtype /Image")), 4);
+
+    ASSERT_TRUE(SchnittplaeneDrucken(0, QStringLiteral("$"), true));
+    const QString schwarzWeiss = rptest::UncompressedPdf(PDF_Form().Dateiname());
+    EXPECT_FALSE(schwarzWeiss.contains(gruen));
+    EXPECT_FALSE(schwarzWeiss.contains(gelb));
+}
+
+TEST_F(Dokumente, CuttingPlanFooterAndMissingPlans)
+{
+    pdfIni(QStringLiteral("[Schnittplan]\nDateiname=u\n"));
+    ASSERT_TRUE(SchnittplaeneDrucken(0, QStringLiteral("$"), false));
+    EXPECT_TRUE(layoutText(PDF_Form().Dateiname()).contains(QStringLiteral("Auftrag7.KVH")));
+    Globals().OptimierungsErgebnisse.clear();
+    EXPECT_FALSE(SchnittplaeneDrucken(0, QStringLiteral("$"), false));
+    EXPECT_TRUE(meldungen().contains(QStringLiteral("Der Auftrag wurde noch nicht optimiert!")));
+}
+
+TEST_F(Dokumente, CutListMergesPiecesAndSortsByMaterialAndLength)
+{
+    EXPECT_EQ(ZuschnitteText(1), QStringLiteral("[3]2*2.500,0  [5]1.200,0  [R]850,0"));
+    EXPECT_EQ(ZuschnitteText(2), QStringLiteral("[2]2*2.500,0"));
+    EXPECT_EQ(ZuschnitteText(9), QString());
+    ASSERT_TRUE(SchnittlisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    enthaelt(text, {"Schnittliste", "Anz * Länge", "A_Schnitt", "R12:KVH 60x120", "2 * 7,100", "1 * 13,000", "10 _ 4,0",
+                    "[3]2*2.500,0 [5]1.200,0 [R]850,0"});
+    const qsizetype bsh = text.indexOf(QStringLiteral("BSH Fichte"));
+    const qsizetype kurz = text.indexOf(QStringLiteral("[2]2*2.500,0"));
+    const qsizetype rest = text.indexOf(QStringLiteral("R12:KVH 60x120"));
+    const qsizetype kvh = text.indexOf(QStringLiteral("KVH Fichte"));
+    EXPECT_TRUE(bsh < kurz && kurz < rest && rest < kvh) << text.toStdString();
+}
+
+TEST_F(Dokumente, CutListColumnsFollowTheColumnLines)
+{
+    pdfIni(QStringLiteral("[Schnittliste]\nFormat=QUER\nGitter=Rahmen\n0=Nr:60\n4=Teile:700\n1=Stoff:300\n"));
+    ASSERT_TRUE(SchnittlisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname(), QStringLiteral("842 x 596"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("Stoff")), QStringLiteral("Nr Teile Stoff"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("R12:")),
+              QStringLiteral("3 [3]2*2.500,0 [5]1.200,0 [R]850,0 R12:KVH 60x120"));
+    EXPECT_FALSE(text.contains(QStringLiteral("A_Schnitt")));
+}
+
+TEST_F(Dokumente, CutListOfAnUnplannedOrderHasOnlyItsHeadings)
+{
+    Globals().OptimierungsErgebnisse.clear();
+    ASSERT_TRUE(SchnittlisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    enthaelt(text, {"Material", "ZuschnittsListe"});
+    EXPECT_FALSE(text.contains(QStringLiteral("KVH")));
+}
+
+// ---------------------------------------------------------------------------
+// Statistics
+
+TEST_F(Dokumente, StatisticsPerMaterialAndOrigin)
+{
+    MaterialStatistikBerechnen();
+    const TMaterialStatistiken& s = MaterialStatistiken();
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[1].Material, QStringLiteral("KVH 60x120"));
+    EXPECT_DOUBLE_EQ(s[1].MaterialLaenge, 19200);
+    EXPECT_DOUBLE_EQ(s[1].TeileLaenge, 17400);
+    EXPECT_DOUBLE_EQ(s[1].RestLaenge, 1700);
+    EXPECT_EQ(s[1].Laengen.size(), 2u);
+    EXPECT_EQ(s[1].Laengen[0].RestID, 12);
+    EXPECT_TRUE(s[3].Festpreis);
+    EXPECT_EQ(s[3].Material, QStringLiteral("BSH1020"));
+    EXPECT_DOUBLE_EQ(s[3].TeileLaenge, 4000);
+
+    ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(zeileMit(text, QStringLiteral("KVH Fichte")), QStringLiteral("KVH Fichte NSi 6/12 cm 1 0,094 0,072 2 76,9 %"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("KVH 60x120")), QStringLiteral("KVH 60x120 3 ???? ???? 8 90,6 %"));
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("2 0,080 0,080 2 100,0 %"))) << text.toStdString();
+    EXPECT_EQ(zeileMit(text, QStringLiteral("0,414")), QStringLiteral("0,414 0,212 13"));
+}
+
+TEST_F(Dokumente, StatisticsLengthElementsKeepTheFirstRemnant)
+{
+    plaeneSetzen({plan(QStringLiteral("KVH0612"), 1, 5000, {{1, 0, 5000}}, 5),
+                  plan(QStringLiteral("kvh0612"), 1, 5000, {{1, 0, 5000}})});
+    MaterialStatistikBerechnen();
+    // The plans' entry, then the one of the fixed-price row.
+    ASSERT_EQ(MaterialStatistiken().size(), 2u);
+    ASSERT_EQ(MaterialStatistiken()[0].Laengen.size(), 1u);
+    EXPECT_EQ(MaterialStatistiken()[0].Laengen[0].RestID, 5);
+    plaeneSetzen({plan(QStringLiteral("KVH0612"), 1, 5000, {{1, 0, 5000}}),
+                  plan(QStringLiteral("KVH0612"), 1, 5000, {{1, 0, 5000}}, 5)});
+    MaterialStatistikBerechnen();
+    EXPECT_EQ(MaterialStatistiken()[0].Laengen[0].RestID, 0);
+}
+
+TEST_F(Dokumente, StatisticsWithoutCrossSectionPrintQuestionMarks)
+{
+    sql(QStringLiteral("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES ('Brett')"));
+    DataModule1().Material.Refresh();
+    plaeneSetzen({plan(QStringLiteral("Brett"), 2, 4000, {{1, 0, 3000}})});
+    pdfIni(QStringLiteral("[Statistik]\n1=Material:300\n3=m³:100\n7=L-A:100\n8=L-A %:100\n"));
+    ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(zeileMit(text, QStringLiteral("Brett")), QStringLiteral("Brett ???? ???? 25,0 %"));
+}
+
+TEST_F(Dokumente, KalkulationsMengeFollowsTheOption)
+{
+    const struct {
+        int art;
+        double soll;
+    } faelle[] = {{0, 10000}, {1, 10500}, {2, 12000}, {-1, 0}};
+    for (const auto& f : faelle) {
+        Globals().Auftrag->Opt.Mengenberechnung = f.art;
+        EXPECT_DOUBLE_EQ(KalkulationsMenge(12000, 10000, 1500), f.soll) << f.art;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Quantity list
+
+TEST_F(Dokumente, QuantityListRowsStockAndTotals)
+{
+    ASSERT_TRUE(MengenlisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(zeileMit(text, QStringLiteral("13,00 m")),
+              QStringLiteral("KVH Fichte NSi 6/12 cm 13,00 m KVH0612-13 13,000 m 1 1"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("R012")), QStringLiteral("R012 KVH 60x120 7,10 m REST 012 14,200 m 2"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("KVH 60x120 5,00 m")), QStringLiteral("KVH 60x120 5,00 m 5,000 m 1 1"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("---------------------")),
+              QStringLiteral("KVH 60x120 --------------------- 19,200 m"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("12,00 m")),
+              QStringLiteral("BSH Fichte GL24h 10/20 cm 12,00 m BSH1020-12 12,000 m 1 20"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("cm 2,00 m")), QStringLiteral("BSH Fichte GL24h 10/20 cm 2,00 m 4,000 m 2 2"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("GESAMTSUMME")),
+              QStringLiteral("GESAMTSUMME: Auftrag: 0,212 m³ Lager: 0,414 m³")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Gewicht")));
+}
+
+TEST_F(Dokumente, QuantityListWeightPlaceAndNoGroupSums)
+{
+    pdfIni(QStringLiteral("[Mengenliste]\nGruppenSumme=n\n1=Material:300\n7=Gewicht:120:R\n8=Ort:150\n"));
+    ASSERT_TRUE(MengenlisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(zeileMit(text, QStringLiteral("13,00 m")), QStringLiteral("KVH Fichte NSi 6/12 cm 13,00 m 44,0 kg Halle 1"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("R012")), QStringLiteral("R012 KVH 60x120 7,10 m Regal R9"));
+    EXPECT_FALSE(text.contains(QStringLiteral("-----")));
+}
+
+TEST_F(Dokumente, QuantityListDispoIsWhatStockLacks)
+{
+    const struct {
+        int noetig;
+        int bestand;
+        bool gebucht;
+        const char* soll;
+    } faelle[] = {
+        {7, 5, false, "KVH Fichte NSi 6/12 cm 5,00 m KVH0612-05 35,000 m 7 5 2"},
+        {5, 7, false, "KVH Fichte NSi 6/12 cm 5,00 m KVH0612-05 25,000 m 5 7"},
+        {7, 5, true, "KVH Fichte NSi 6/12 cm 5,00 m KVH0612-05 35,000 m 7"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.soll);
+        sql(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = ? WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612' AND \"Laenge\" = 5"),
+            {f.bestand});
+        plaeneSetzen({plan(QStringLiteral("KVH0612"), f.noetig, 5000, {{1, 0, 5000}})});
+        Globals().Auftrag->BestandGebucht = f.gebucht;
+        ASSERT_TRUE(MengenlisteDrucken(0, QStringLiteral("$")));
+        EXPECT_EQ(zeileMit(layoutText(PDF_Form().Dateiname()), QStringLiteral("5,00 m")), QString::fromUtf8(f.soll));
+    }
+}
+
+TEST_F(Dokumente, StockCacheReadsTheLengthTableBound)
+{
+    // A quote in the name is data, not part of the statement.
+    plaeneSetzen({plan(QStringLiteral("KVH0612"), 1, 8000, {}), plan(QStringLiteral("X\" OR \"1\"=\"1"), 1, 8000, {})});
+    LagerCacheAufbauen();
+    int bestand = -1;
+    EXPECT_EQ(LagerCacheSuchen(QStringLiteral("KVH0612"), 8000, bestand), 0);
+    EXPECT_EQ(bestand, 12);
+    EXPECT_EQ(LagerCacheSuchen(QStringLiteral("X\" OR \"1\"=\"1"), 8000, bestand), 1);
+    EXPECT_EQ(bestand, 0);
+    bestand = -1;
+    EXPECT_EQ(LagerCacheSuchen(QStringLiteral("kvh0612"), 8000, bestand), -1);
+    EXPECT_EQ(bestand, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Price calculations
+
+class Kalkulation : public DokumentFixture {
+protected:
+    void SetUp() override
+    {
+        DokumentFixture::SetUp();
+        m_kosten = Einstellungen().Zuschnittskosten();
+        m_mwst = Einstellungen().Text(QStringLiteral("MWST"));
+        Einstellungen().SetWert(QStringLiteral("Zuschnittskosten"), 0);
+        Einstellungen().SetWert(QStringLiteral("MWST"), 0);
+        Globals().Auftrag->Opt.ZuschnittskostenTyp = 0;
+        preis(300);
+    }
+    void TearDown() override
+    {
+        Einstellungen().SetWert(QStringLiteral("Zuschnittskosten"), m_kosten);
+        Einstellungen().SetText(QStringLiteral("MWST"), m_mwst);
+        DokumentFixture::TearDown();
+    }
+    void preis(double p, double sekunden = 0.4)
+    {
+        sql(QStringLiteral("UPDATE \"KVHBSH\" SET \"Preis\" = ?, \"SchnittkostenZeit gerade\" = ? "
+                           "WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612'"),
+            {p, sekunden});
+        DataModule1().Material.Refresh();
+    }
+    double m_kosten = 0;
+    QString m_mwst;
+};
+
+TEST_F(Kalkulation, RowsPriceTheOrderedLengthWithTheMarkup)
+{
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    const QString datei = PDF_Form().Dateiname();
+    EXPECT_EQ(QFileInfo(datei).fileName(), QStringLiteral("Auftrag7_Kalkulation.PDF"));
+    const QString text = geprueft(datei);
+    EXPECT_EQ(zeileMit(text, QStringLiteral("KVH Fichte")),
+              QStringLiteral("KVH Fichte NSi 6/12 cm 13,0 m 1 13,0 m 10,0 m 0,072 m³ 76,9 % 330,00 € 23,76 €"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("(FP)")),
+              QStringLiteral("BSH Fichte GL24h 10/20 cm 4,0 m 4,0 m 0,080 m³ (FP) 300,00 € 24,00 €"));
+    enthaelt(text, {"Kalkulationsliste", "SUMME", "Aufschlag 10 %", "Gesamtsumme"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Zuschnittskosten")));
+    EXPECT_FALSE(text.contains(QStringLiteral("MWSt")));
+}
+
+TEST_F(Kalkulation, PricesRoundUpToWholeAmountsOnRequest)
+{
+    preis(301.3);
+    pdfIni(QStringLiteral("[Kalkulation]\nPreisAufrunden=j\n1=Material:300\n11=Einzelpreis:150:R\n12=Gesamt:150:R\n"));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    const QString datei = PDF_Form().Dateiname();
+    const QString text = geprueft(datei);
+    EXPECT_EQ(zeileMit(text, QStringLiteral("KVH Fichte")), QStringLiteral("KVH Fichte NSi 6/12 cm 13,0 m 332,00 € 23,90 €"));
+    // The average price of the sum row is marked yellow.
+    EXPECT_TRUE(rptest::UncompressedPdf(datei).contains(QRegularExpression(QStringLiteral("\\b1 1 0 rg"))));
+    pdfIni(QStringLiteral("[Kalkulation]\n1=Material:300\n11=Einzelpreis:150:R\n"));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    EXPECT_EQ(zeileMit(layoutText(PDF_Form().Dateiname()), QStringLiteral("KVH Fichte")),
+              QStringLiteral("KVH Fichte NSi 6/12 cm 13,0 m 331,43 €"));
+}
+
+TEST_F(Kalkulation, CuttingCostsByTime)
+{
+    preis(300, 60);
+    plaeneSetzen({plan(QStringLiteral("KVH0612"), 10, 13000, {{1, 0, 4000}, {1, 0, 4000}, {1, 0, 4000}})});
+    Globals().Auftrag->Opt.ZuschnittskostenTyp = 2;
+    Einstellungen().SetWert(QStringLiteral("Zuschnittskosten"), 50);
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QStringLiteral("VK")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(QFileInfo(PDF_Form().Dateiname()).fileName(), QStringLiteral("Auftrag7_KundenPreisliste_VK.PDF"));
+    EXPECT_EQ(zeileMit(text, QStringLiteral("Teile")), QStringLiteral("Zuschnittskosten 32 Teile 30 Min 25,00 €"));
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(30, QStringLiteral("KVH0612")), 25);
+}
+
+TEST_F(Kalkulation, CuttingCostsPerCutAndTheirMessages)
+{
+    Globals().Auftrag->Opt.ZuschnittskostenTyp = 1;
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH0612")), 3.6);
+    EXPECT_TRUE(meldungen().isEmpty());
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH 60x120")), 0);
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Keine Schnittkosten für Material KVH 60x120")});
+    Einstellungen().SetWert(QStringLiteral("Zuschnittskosten"), 2);
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH 60x120")), 6);
+    EXPECT_EQ(meldungen().size(), 1);
+}
+
+TEST_F(Kalkulation, TheKindsEndDifferently)
+{
+    Globals().Auftrag->Opt.ZuschnittskostenTyp = 1;
+    Einstellungen().SetWert(QStringLiteral("Zuschnittskosten"), 2);
+    Einstellungen().SetWert(QStringLiteral("MWST"), 19);
+    const struct {
+        const char* art;
+        bool aufschlag;
+        bool schluss;
+    } faelle[] = {{"", true, true}, {"VK", false, true}, {"OP", false, false}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.art);
+        ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString::fromUtf8(f.art)));
+        const QString text = geprueft(PDF_Form().Dateiname());
+        EXPECT_TRUE(text.contains(QStringLiteral("SUMME")));
+        EXPECT_EQ(text.contains(QStringLiteral("Aufschlag")), f.aufschlag);
+        EXPECT_EQ(text.contains(QStringLiteral("Zuschnittskosten 13 Teile")), f.schluss);
+        EXPECT_EQ(text.contains(QStringLiteral("MWSt ")), f.schluss);
+        EXPECT_EQ(text.contains(QStringLiteral("Gesamtsumme")), f.schluss);
+        EXPECT_EQ(text.contains(QStringLiteral("KundenPreisliste")), QByteArray(f.art).size() > 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(Dokumente, AllDocumentsOfAnOrderWithoutAWindow)
+{
+    const QStringList dateien = AlleDokumenteSchreiben();
+    QStringList namen;
+    for (const QString& d : dateien) {
+        namen << QFileInfo(d).fileName();
+        EXPECT_TRUE(rptest::QpdfCheck(d)) << d.toStdString();
+    }
+    EXPECT_EQ(namen, (QStringList{"Auftrag7_Auftragsliste.PDF", "Auftrag7_Statistik.PDF", "Auftrag7_Schnittplan.PDF",
+                                  "Auftrag7_Schnittliste.PDF", "Auftrag7_Mengenliste.PDF", "Auftrag7_Kalkulation.PDF",
+                                  "Auftrag7_KundenPreisliste_VK.PDF", "Auftrag7_KundenPreisliste_OP.PDF"}));
+    EXPECT_TRUE(m_aufrufe->empty());
+}
+
+} // namespace
