@@ -1,10 +1,18 @@
 # Two commands do all set-up: `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
+# make test SANITIZE=1: AddressSanitizer and UndefinedBehaviorSanitizer.
+ifeq ($(SANITIZE),1)
+BUILD   := build-sanitize
+CMAKE_EXTRA := -DQUORVA_SANITIZE=ON
+endif
+# make fuzz FUZZ_SECONDS=n: every fuzz target for n seconds.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench fuzz clean
 
 all: build
 
@@ -12,7 +20,7 @@ deps:
 	@bash scripts/install-deps
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_EXTRA)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -33,5 +41,8 @@ run:
 bench: build
 	bash scripts/run-benchmarks $(BUILD)
 
+fuzz: deps
+	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)

@@ -1,14 +1,16 @@
 #include "Allgemeines/ExcelLeser.h"
 
+#include "Allgemeines/Verbunddatei.h"
+
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 QVariant TExcelBlatt::Zelle(int Col, int Row) const
@@ -47,33 +49,6 @@ QString mappeZuGross()
 QString zuVieleBlaetter()
 {
     return QStringLiteral("Die Excel-Mappe enthält zu viele Tabellenblätter.");
-}
-
-// --- BIFF through freexl ---------------------------------------------------
-
-struct FreexlCloser {
-    void operator()(const void* Handle) const { freexl_close(Handle); }
-};
-
-QVariant freexlWert(const FreeXL_CellValue& Cell)
-{
-    switch (Cell.type) {
-    case FREEXL_CELL_INT:
-        return Cell.value.int_value;
-    case FREEXL_CELL_DOUBLE:
-        return Cell.value.double_value;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        return QString::fromUtf8(Cell.value.text_value);
-    case FREEXL_CELL_DATE:
-        return QDate::fromString(QString::fromLatin1(Cell.value.text_value), Qt::ISODate);
-    case FREEXL_CELL_DATETIME:
-        return QDateTime::fromString(QString::fromLatin1(Cell.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case FREEXL_CELL_TIME:
-        return QTime::fromString(QString::fromLatin1(Cell.value.text_value), QStringLiteral("HH:mm:ss"));
-    default:
-        return QVariant();
-    }
 }
 
 // --- Office Open XML -------------------------------------------------------
@@ -509,56 +484,449 @@ bool leseBlatt(const QByteArray& Daten, const QString& Teil, const MappenTeile& 
     return true;
 }
 
+// --- BIFF8 -------------------------------------------------------------------
+
+uint16_t le16(const char* P)
+{
+    return uint16_t(uint8_t(P[0]) | (uint8_t(P[1]) << 8));
+}
+
+uint32_t le32(const char* P)
+{
+    return uint32_t(le16(P)) | (uint32_t(le16(P + 2)) << 16);
+}
+
+double leDouble(const char* P)
+{
+    const uint64_t Bits = uint64_t(le32(P)) | (uint64_t(le32(P + 4)) << 32);
+    double D = 0.0;
+    std::memcpy(&D, &Bits, sizeof D);
+    return D;
+}
+
+// A number in the compressed form of the format.
+double rkZahl(uint32_t Rk)
+{
+    double D = 0.0;
+    if (Rk & 2) {
+        D = double(int32_t(Rk) >> 2);
+    } else {
+        const uint64_t Bits = uint64_t(Rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&D, &Bits, sizeof D);
+    }
+    return (Rk & 1) ? D / 100.0 : D;
+}
+
+struct BiffSatz {
+    uint16_t Typ = 0;
+    QByteArrayView Daten;
+};
+
+// Records of a workbook stream; a record running past the stream ends it
+// with an error.
+class BiffSaetze {
+public:
+    explicit BiffSaetze(const QByteArray& Strom, qsizetype Pos = 0) : m_strom(Strom), m_pos(Pos) {}
+    bool naechster(BiffSatz& Satz)
+    {
+        if (m_pos < 0 || m_pos + 4 > m_strom.size())
+            return false;
+        const char* P = m_strom.constData() + m_pos;
+        const qsizetype Laenge = le16(P + 2);
+        if (m_pos + 4 + Laenge > m_strom.size())
+            return false;
+        Satz.Typ = le16(P);
+        Satz.Daten = QByteArrayView(P + 4, Laenge);
+        m_pos += 4 + Laenge;
+        return true;
+    }
+    // The records that continue the last one.
+    std::vector<QByteArrayView> fortsetzungen()
+    {
+        std::vector<QByteArrayView> Teile;
+        for (;;) {
+            const qsizetype Pos = m_pos;
+            BiffSatz Satz;
+            if (!naechster(Satz) || Satz.Typ != 0x003C) {
+                m_pos = Pos;
+                return Teile;
+            }
+            Teile.push_back(Satz.Daten);
+        }
+    }
+    void zurueck(qsizetype Pos) { m_pos = Pos; }
+    qsizetype pos() const { return m_pos; }
+
+private:
+    const QByteArray& m_strom;
+    qsizetype m_pos;
+};
+
+// Reads across a record and its continuations; a text that crosses into a
+// continuation starts there with a new flag byte.
+class BiffLeser {
+public:
+    explicit BiffLeser(std::vector<QByteArrayView> Teile) : m_teile(std::move(Teile)) {}
+
+    bool bytes(char* Ziel, qsizetype Anzahl)
+    {
+        while (Anzahl > 0) {
+            if (!vorhanden())
+                return false;
+            const qsizetype N = std::min(Anzahl, m_teile[m_teil].size() - m_pos);
+            if (Ziel) {
+                std::memcpy(Ziel, m_teile[m_teil].data() + m_pos, size_t(N));
+                Ziel += N;
+            }
+            m_pos += N;
+            Anzahl -= N;
+        }
+        return true;
+    }
+    bool u8(uint8_t& V)
+    {
+        char B = 0;
+        const bool Ok = bytes(&B, 1);
+        V = uint8_t(B);
+        return Ok;
+    }
+    bool u16(uint16_t& V)
+    {
+        char B[2];
+        const bool Ok = bytes(B, 2);
+        V = Ok ? le16(B) : 0;
+        return Ok;
+    }
+    bool u32(uint32_t& V)
+    {
+        char B[4];
+        const bool Ok = bytes(B, 4);
+        V = Ok ? le32(B) : 0;
+        return Ok;
+    }
+    bool zeichen(int Anzahl, bool Breit, QString& Text)
+    {
+        Text.reserve(Anzahl);
+        while (Anzahl > 0) {
+            if (m_teil < m_teile.size() && m_pos == m_teile[m_teil].size() && m_teil + 1 < m_teile.size()) {
+                ++m_teil;
+                m_pos = 0;
+                uint8_t Flags = 0;
+                if (!u8(Flags))
+                    return false;
+                Breit = Flags & 1;
+            }
+            if (!vorhanden())
+                return false;
+            const qsizetype Platz = (m_teile[m_teil].size() - m_pos) / (Breit ? 2 : 1);
+            if (Platz == 0)
+                return false;
+            const int N = int(std::min<qsizetype>(Anzahl, Platz));
+            const char* P = m_teile[m_teil].data() + m_pos;
+            for (int I = 0; I < N; ++I)
+                Text += Breit ? QChar(le16(P + 2 * I)) : QChar(uchar(P[I]));
+            m_pos += qsizetype(N) * (Breit ? 2 : 1);
+            Anzahl -= N;
+        }
+        return true;
+    }
+    // A string with a 16-bit (or 8-bit) length, flags, optional rich-text
+    // runs and phonetic data.
+    bool text(bool LangeLaenge, QString& Text)
+    {
+        uint16_t Laenge = 0;
+        if (LangeLaenge) {
+            if (!u16(Laenge))
+                return false;
+        } else {
+            uint8_t Kurz = 0;
+            if (!u8(Kurz))
+                return false;
+            Laenge = Kurz;
+        }
+        uint8_t Flags = 0;
+        if (!u8(Flags))
+            return false;
+        uint16_t Laeufe = 0;
+        uint32_t Zusatz = 0;
+        if ((Flags & 0x08) && !u16(Laeufe))
+            return false;
+        if ((Flags & 0x04) && !u32(Zusatz))
+            return false;
+        return zeichen(Laenge, Flags & 1, Text) && bytes(nullptr, qsizetype(Laeufe) * 4)
+            && bytes(nullptr, qsizetype(Zusatz));
+    }
+
+private:
+    bool vorhanden()
+    {
+        while (m_teil < m_teile.size() && m_pos == m_teile[m_teil].size()) {
+            ++m_teil;
+            m_pos = 0;
+        }
+        return m_teil < m_teile.size();
+    }
+
+    std::vector<QByteArrayView> m_teile;
+    size_t m_teil = 0;
+    qsizetype m_pos = 0;
+};
+
+struct BiffMappe {
+    QStringList Texte;
+    std::vector<bool> DatumsStil; // per cell format
+    QHash<int, bool> DatumsFormat; // own number formats
+    bool Datum1904 = false;
+    struct Blatt {
+        QString Name;
+        uint32_t Pos = 0;
+    };
+    std::vector<Blatt> Blaetter;
+};
+
+enum class BiffFehler { Keiner, Unlesbar, ZuVieleBlaetter, ZuVieleZellen };
+
+BiffFehler leseBiffGlobal(const QByteArray& Strom, BiffMappe& M)
+{
+    BiffSaetze Saetze(Strom);
+    BiffSatz Satz;
+    if (!Saetze.naechster(Satz) || Satz.Typ != 0x0809 || Satz.Daten.size() < 4 || le16(Satz.Daten.data()) != 0x0600
+        || le16(Satz.Daten.data() + 2) != 0x0005)
+        return BiffFehler::Unlesbar;
+    std::vector<int> XfFormate;
+    while (Saetze.naechster(Satz)) {
+        const char* D = Satz.Daten.data();
+        const qsizetype N = Satz.Daten.size();
+        switch (Satz.Typ) {
+        case 0x000A: { // EOF
+            for (int Fmt : XfFormate)
+                M.DatumsStil.push_back(M.DatumsFormat.contains(Fmt) ? M.DatumsFormat.value(Fmt) : eingebautesDatum(Fmt));
+            return BiffFehler::Keiner;
+        }
+        case 0x002F: // FILEPASS: an encrypted workbook
+            return BiffFehler::Unlesbar;
+        case 0x0022: // DATEMODE
+            if (N >= 2)
+                M.Datum1904 = le16(D) == 1;
+            break;
+        case 0x041E: { // FORMAT
+            BiffLeser L({Satz.Daten});
+            uint16_t Id = 0;
+            QString Code;
+            if (!L.u16(Id) || !L.text(true, Code))
+                return BiffFehler::Unlesbar;
+            M.DatumsFormat.insert(Id, datumsCode(Code));
+            break;
+        }
+        case 0x00E0: // XF
+            if (N < 4)
+                return BiffFehler::Unlesbar;
+            XfFormate.push_back(le16(D + 2));
+            break;
+        case 0x0085: { // BOUNDSHEET
+            if (int(M.Blaetter.size()) >= TExcelMappe::MaxBlaetter)
+                return BiffFehler::ZuVieleBlaetter;
+            BiffLeser L({Satz.Daten});
+            BiffMappe::Blatt B;
+            if (!L.u32(B.Pos) || !L.bytes(nullptr, 2) || !L.text(false, B.Name))
+                return BiffFehler::Unlesbar;
+            M.Blaetter.push_back(B);
+            break;
+        }
+        case 0x00FC: { // SST
+            std::vector<QByteArrayView> Teile{Satz.Daten};
+            for (QByteArrayView T : Saetze.fortsetzungen())
+                Teile.push_back(T);
+            BiffLeser L(std::move(Teile));
+            uint32_t Gesamt = 0;
+            uint32_t Anzahl = 0;
+            if (!L.u32(Gesamt) || !L.u32(Anzahl))
+                return BiffFehler::Unlesbar;
+            if (Anzahl > uint32_t(TMSExcelX::MaxZellen))
+                return BiffFehler::ZuVieleZellen;
+            for (uint32_t I = 0; I < Anzahl; ++I) {
+                QString Text;
+                if (!L.text(true, Text))
+                    return BiffFehler::Unlesbar;
+                M.Texte.append(Text);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return BiffFehler::Unlesbar;
+}
+
+BiffFehler leseBiffBlatt(const QByteArray& Strom, const BiffMappe& M, const BiffMappe::Blatt& B, int64_t& ZellenGesamt,
+                         TExcelBlatt& Blatt)
+{
+    BiffSaetze Saetze(Strom, qsizetype(B.Pos));
+    BiffSatz Satz;
+    if (!Saetze.naechster(Satz) || Satz.Typ != 0x0809)
+        return BiffFehler::Unlesbar;
+    auto Setze = [&](int Row, int Col, const QVariant& V) {
+        if (V.isNull())
+            return true;
+        if (++ZellenGesamt > TMSExcelX::MaxZellen)
+            return false;
+        Blatt.SetzeZelle(Col, Row, V);
+        return true;
+    };
+    auto Zahl = [&](int Xf, double Wert) {
+        if (Xf >= 0 && size_t(Xf) < M.DatumsStil.size() && M.DatumsStil[size_t(Xf)])
+            return datumAusZahl(Wert, M.Datum1904);
+        return QVariant(Wert);
+    };
+    int Tiefe = 1; // charts and other substreams nest inside a sheet
+    while (Saetze.naechster(Satz)) {
+        const char* D = Satz.Daten.data();
+        const qsizetype N = Satz.Daten.size();
+        if (Satz.Typ == 0x0809) {
+            ++Tiefe;
+            continue;
+        }
+        if (Satz.Typ == 0x000A) {
+            if (--Tiefe == 0)
+                return BiffFehler::Keiner;
+            continue;
+        }
+        if (Tiefe != 1)
+            continue;
+        const int Row = N >= 4 ? le16(D) : 0;
+        const int Col = N >= 4 ? le16(D + 2) : 0;
+        const int Xf = N >= 6 ? le16(D + 4) : 0;
+        QVariant Wert;
+        switch (Satz.Typ) {
+        case 0x0203: // NUMBER
+            if (N < 14)
+                return BiffFehler::Unlesbar;
+            Wert = Zahl(Xf, leDouble(D + 6));
+            break;
+        case 0x027E: // RK
+            if (N < 10)
+                return BiffFehler::Unlesbar;
+            Wert = Zahl(Xf, rkZahl(le32(D + 6)));
+            break;
+        case 0x00BD: { // MULRK
+            if (N < 6 || (N - 6) % 6 != 0)
+                return BiffFehler::Unlesbar;
+            for (qsizetype I = 0; I < (N - 6) / 6; ++I) {
+                const char* E = D + 4 + I * 6;
+                if (Col + I >= TMSExcelX::MaxSpalten)
+                    return BiffFehler::Unlesbar;
+                if (!Setze(Row, Col + int(I), Zahl(le16(E), rkZahl(le32(E + 2)))))
+                    return BiffFehler::ZuVieleZellen;
+            }
+            continue;
+        }
+        case 0x00FD: { // LABELSST
+            if (N < 10)
+                return BiffFehler::Unlesbar;
+            const uint32_t Index = le32(D + 6);
+            if (Index >= uint32_t(M.Texte.size()))
+                return BiffFehler::Unlesbar;
+            Wert = M.Texte[qsizetype(Index)];
+            break;
+        }
+        case 0x0204: { // LABEL
+            BiffLeser L({Satz.Daten.sliced(std::min<qsizetype>(N, 6))});
+            QString Text;
+            if (N < 6 || !L.text(true, Text))
+                return BiffFehler::Unlesbar;
+            Wert = Text;
+            break;
+        }
+        case 0x0205: // BOOLERR
+            if (N < 8)
+                return BiffFehler::Unlesbar;
+            if (D[7] == 0)
+                Wert = QVariant(D[6] != 0);
+            break;
+        case 0x0006: { // FORMULA: its last result
+            if (N < 14)
+                return BiffFehler::Unlesbar;
+            if (le16(D + 12) != 0xFFFF) {
+                Wert = Zahl(Xf, leDouble(D + 6));
+            } else if (D[6] == 1) {
+                Wert = QVariant(D[8] != 0);
+            } else if (D[6] == 0) {
+                const qsizetype Pos = Saetze.pos();
+                BiffSatz Text;
+                if (Saetze.naechster(Text) && Text.Typ == 0x0207) {
+                    BiffLeser L({Text.Daten});
+                    QString S;
+                    if (!L.text(true, S))
+                        return BiffFehler::Unlesbar;
+                    Wert = S;
+                } else {
+                    Saetze.zurueck(Pos);
+                }
+            }
+            break;
+        }
+        default:
+            continue;
+        }
+        if (Col >= TMSExcelX::MaxSpalten)
+            return BiffFehler::Unlesbar;
+        if (!Setze(Row, Col, Wert))
+            return BiffFehler::ZuVieleZellen;
+    }
+    return BiffFehler::Unlesbar;
+}
+
 } // namespace
 
 bool TMSExcel::LoadFromFile(const QString& FileName)
 {
     m_blaetter.clear();
     m_fehler.clear();
-    const void* Roh = nullptr;
-    if (freexl_open(QFile::encodeName(FileName).constData(), &Roh) != FREEXL_OK) {
-        if (Roh)
-            freexl_close(Roh);
+    QFile Datei(FileName);
+    if (!Datei.open(QIODevice::ReadOnly) || Datei.size() > MaxDateiBytes) {
         m_fehler = unlesbar(FileName);
         return false;
     }
-    const std::unique_ptr<const void, FreexlCloser> Handle(Roh);
-    unsigned int Anzahl = 0;
-    if (freexl_get_info(Roh, FREEXL_BIFF_SHEET_COUNT, &Anzahl) != FREEXL_OK) {
+    QByteArray Strom;
+    QString Grund;
+    BiffMappe M;
+    if (!verbunddatei::leseStrom(Datei.readAll(), QStringLiteral("Workbook"), MaxDateiBytes, Strom, Grund)) {
         m_fehler = unlesbar(FileName);
         return false;
     }
-    if (Anzahl > unsigned(MaxBlaetter)) {
+    BiffFehler Fehler = leseBiffGlobal(Strom, M);
+    std::vector<TExcelBlatt> Blaetter(M.Blaetter.size());
+    // Several sheets may point at the same place: it is read once.
+    QHash<uint32_t, size_t> ErstesBlatt;
+    int64_t ZellenGesamt = 0;
+    for (size_t I = 0; Fehler == BiffFehler::Keiner && I < Blaetter.size(); ++I) {
+        Blaetter[I].Name = M.Blaetter[I].Name;
+        const size_t Erstes = ErstesBlatt.value(M.Blaetter[I].Pos, I);
+        if (Erstes < I) {
+            Blaetter[I].Zeilen = Blaetter[Erstes].Zeilen;
+            Blaetter[I].Spalten = Blaetter[Erstes].Spalten;
+            Blaetter[I].ZellenJeZeile = Blaetter[Erstes].ZellenJeZeile;
+            continue;
+        }
+        ErstesBlatt.insert(M.Blaetter[I].Pos, I);
+        Fehler = leseBiffBlatt(Strom, M, M.Blaetter[I], ZellenGesamt, Blaetter[I]);
+    }
+    switch (Fehler) {
+    case BiffFehler::Keiner:
+        m_blaetter = std::move(Blaetter);
+        return true;
+    case BiffFehler::ZuVieleBlaetter:
         m_fehler = zuVieleBlaetter();
         return false;
+    case BiffFehler::ZuVieleZellen:
+        m_fehler = QStringLiteral("Die Excel-Mappe enthält zu viele Zellen.");
+        return false;
+    case BiffFehler::Unlesbar:
+        break;
     }
-    std::vector<TExcelBlatt> Blaetter(Anzahl);
-    for (unsigned int I = 0; I < Anzahl; ++I) {
-        const char* Name = nullptr;
-        unsigned int Zeilen = 0;
-        unsigned short Spalten = 0;
-        if (freexl_get_worksheet_name(Roh, I, &Name) != FREEXL_OK || freexl_select_active_worksheet(Roh, I) != FREEXL_OK
-            || freexl_worksheet_dimensions(Roh, &Zeilen, &Spalten) != FREEXL_OK) {
-            m_fehler = unlesbar(FileName);
-            return false;
-        }
-        TExcelBlatt& Blatt = Blaetter[I];
-        Blatt.Name = QString::fromUtf8(Name);
-        for (unsigned int R = 0; R < Zeilen; ++R) {
-            for (unsigned short C = 0; C < Spalten; ++C) {
-                FreeXL_CellValue Zelle{};
-                if (freexl_get_cell_value(Roh, R, C, &Zelle) != FREEXL_OK) {
-                    m_fehler = unlesbar(FileName);
-                    return false;
-                }
-                const QVariant V = freexlWert(Zelle);
-                if (!V.isNull())
-                    Blatt.SetzeZelle(C, int(R), V);
-            }
-        }
-    }
-    m_blaetter = std::move(Blaetter);
-    return true;
+    m_fehler = unlesbar(FileName);
+    return false;
 }
 
 bool TMSExcelX::LoadFromFile(const QString& FileName)

@@ -39,9 +39,12 @@ protected:
     QString m_fehler;
 };
 
-// ".XLS" (BIFF) workbooks.
+// ".XLS" workbooks (BIFF8 in a compound file), read by our own bounded
+// reader: every length and position in the file is checked before use.
 class TMSExcel : public TExcelMappe {
 public:
+    static constexpr int64_t MaxDateiBytes = 128LL * 1024 * 1024;
+
     bool LoadFromFile(const QString& FileName) override;
 };
 
