@@ -1017,8 +1017,12 @@ QVariant TMyGridModel::data(const QModelIndex& index, int role) const
         return isCheckedValue(dataCol, v) ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::BackgroundRole: {
+        // A row colour wins over the column's.
         const QColor& farbe = m_rows[size_t(dataRow - 1)].Color;
-        return farbe.isValid() ? QVariant(farbe) : QVariant();
+        if (farbe.isValid())
+            return farbe;
+        const QColor& c = m_cols[size_t(dataCol - 1)].Color;
+        return c.isValid() ? QVariant(c) : QVariant();
     }
     case Qt::FontRole:
         if (m_cols[size_t(dataCol - 1)].HasFont)
@@ -1027,10 +1031,6 @@ QVariant TMyGridModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole: {
         const Qt::Alignment a = m_cols[size_t(dataCol - 1)].Alignment;
         return a ? QVariant(int(a | Qt::AlignVCenter)) : QVariant();
-    }
-    case Qt::BackgroundRole: {
-        const QColor& c = m_cols[size_t(dataCol - 1)].Color;
-        return c.isValid() ? QVariant(c) : QVariant();
     }
     default:
         return {};
