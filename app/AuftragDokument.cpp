@@ -78,7 +78,9 @@ void AuftragsGridEinrichten(TMyGridModel& grid)
     for (int c : {spBemerkung, spKennung, spSchnitt})
         grid.Col(c).DropDown = true;
     // The computed volume reads as information, not as input.
-    grid.Col(spVolumen).Color = QGuiApplication::palette().color(QPalette::ToolTipBase);
+    // A program without a GUI application (batch tools, benchmarks) has no palette.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        grid.Col(spVolumen).Color = QGuiApplication::palette().color(QPalette::ToolTipBase);
     grid.NotifyHeaderChanged();
 }
 

@@ -24,11 +24,6 @@ namespace {
 constexpr int Zeilen = 300;
 constexpr int Plaene = 80;
 
-QString schemaPfad()
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../scripts/db"));
-}
-
 const QStringList materialien{QStringLiteral("KVH0612"), QStringLiteral("KVH0814"), QStringLiteral("KVH1020"),
                               QStringLiteral("BSH1020"), QStringLiteral("BSH1224"), QStringLiteral("KVH 60x120")};
 
@@ -90,7 +85,7 @@ int seiten(const QStringList& dateien)
 
 void BM_AlleDokumente(benchmark::State& state)
 {
-    dbtest::TestDatenbank db(dbtest::Backend::SQLite, schemaPfad(), true);
+    dbtest::TestDatenbank db(dbtest::Backend::SQLite, schemaOrdner(), true);
     ResetGlobals();
     Globals().Datenbank = db.verbindung();
     Globals().HomeVerzeichnis = db.home() + QLatin1Char('/');

@@ -21,11 +21,6 @@
 
 namespace {
 
-QString schemaPfad()
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../scripts/db"));
-}
-
 const QStringList kMaterialien{
     QStringLiteral("KVH0612"), QStringLiteral("KVH0614"), QStringLiteral("KVH0616"), QStringLiteral("KVH0618"),
     QStringLiteral("KVH0812"), QStringLiteral("KVH0816"), QStringLiteral("KVH1010"), QStringLiteral("KVH1212"),
@@ -36,7 +31,7 @@ std::unique_ptr<dbtest::TestDatenbank> db;
 void vorbereiten(benchmark::State& state)
 {
     if (!db) {
-        db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaPfad(), true);
+        db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner(), true);
         // More remnants for every material of the generated order.
         auto c = db->verbinden();
         c->StartTransaction();
