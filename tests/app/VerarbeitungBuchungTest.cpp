@@ -1,6 +1,6 @@
 #include "app/VerarbeitungBuchung.h"
 
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"

@@ -2,9 +2,8 @@
 
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/ui/MyGrid.h"
+#include "support/DbTestServer.h"
 #include "support/TestUtil.h"
-// The database helper of the engine tests, compiled into this program.
-#include "../DbTestServer.cpp"
 
 #include <QApplication>
 #include <QLineEdit>
