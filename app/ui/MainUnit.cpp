@@ -483,12 +483,11 @@ void TMainForm::dokumentVerbinden()
     };
     a.OnZeileBerechnen = [](int dataRow) { ZeileBerechnen(dataRow); };
     a.OnGesamtBerechnen = [] { GesamtBerechnen(); };
-    SetGesamtAnzeige([label = QPointer<QLabel>(m_gesamtcbm)](const QString& text) {
+    a.OnGesamtAnzeigen = [label = QPointer<QLabel>(m_gesamtcbm)](const QString& text) {
         if (label)
             label->setText(text);
-    });
-
-    BestandGebuchtAnzeigen() = [box = QPointer<TImageCheckBox>(m_bestandGebucht)](bool gebucht) {
+    };
+    a.OnBestandGebucht = [box = QPointer<TImageCheckBox>(m_bestandGebucht)](bool gebucht) {
         if (box)
             box->SetChecked(gebucht);
     };

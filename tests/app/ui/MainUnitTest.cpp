@@ -16,6 +16,7 @@
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QApplication>
@@ -41,11 +42,6 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << s.toStdString();
-}
 
 namespace {
 
