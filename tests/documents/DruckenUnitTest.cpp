@@ -66,18 +66,6 @@ protected:
     UrlRecorder m_geoeffnet;
 };
 
-int seiten(const QString& datei)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {datei});
-    if (!p.waitForFinished(30000))
-        return -1;
-    for (const QString& zeile : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-        if (zeile.startsWith(QLatin1String("Pages:")))
-            return zeile.mid(6).trimmed().toInt();
-    return -1;
-}
-
 TEST(DruckenName, FoldsUmlautsAndMarksTheDocuments)
 {
     const struct {
@@ -105,9 +93,9 @@ TEST_F(Drucken, TwoDocumentsAreMergedInProcess)
     ASSERT_TRUE(QFileInfo::exists(ziel)) << meldungen().join(u'\n').toStdString();
     QString ausgabe;
     EXPECT_TRUE(rptest::QpdfCheck(ziel, &ausgabe)) << ausgabe.toStdString();
-    const int erwartet = seiten(a) + seiten(b);
-    EXPECT_GE(seiten(b), 1);
-    EXPECT_EQ(seiten(ziel), erwartet);
+    const int erwartet = testutil::pdfPageCount(a) + testutil::pdfPageCount(b);
+    EXPECT_GE(testutil::pdfPageCount(b), 1);
+    EXPECT_EQ(testutil::pdfPageCount(ziel), erwartet);
     EXPECT_EQ(geoeffnet(), QStringList{ziel});
     EXPECT_EQ(meldungen(), QStringList());
 }
