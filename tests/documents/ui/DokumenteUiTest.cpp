@@ -13,6 +13,7 @@
 #include "platform/Interaction.h"
 #include "support/TestUtil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -169,6 +170,44 @@ TEST_F(DokumenteUi, PrintCommandOpensTheOutputDialog)
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Formulare")),
               QString());
     EXPECT_EQ(meldungen(), QStringList());
+}
+
+// "Anzeigen" writes the checked document and keeps the choices.
+TEST_F(DokumenteUi, PrintCommandWritesTheCheckedDocuments)
+{
+    TMainForm form;
+    DokumenteAnbinden(form);
+    Globals().AuftragsDatei = m_dir.filePath(QStringLiteral("Auftrag.KVH"));
+    form.QuorvaGrid()->Model().SetCellText(1, 1, QStringLiteral("2"));
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Formulare"),
+                              QStringLiteral("JNNNNNNNN")));
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("AusgabeID"),
+                              QStringLiteral("2")));
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Ausgabe"),
+                              m_dir.filePath(QStringLiteral("Einzeln.PDF"))));
+    QTimer::singleShot(0, &form, [] { kind<QPushButton>(DruckFormInstanz(), "Anzeigen")->click(); });
+    form.DateiDruckenExecute();
+    EXPECT_EQ(testutil::pdfPageCount(m_dir.filePath(QStringLiteral("Einzeln.PDF"))), 1);
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Zusammenfassen")),
+              QStringLiteral("N"));
+    EXPECT_EQ(meldungen(), QStringList());
+}
+
+// The export button's drop-down edits and stores the settings.
+TEST_F(DokumenteUi, ExportDropDownStoresTheSettings)
+{
+    TMainForm form;
+    DokumenteAnbinden(form);
+    Globals().BenutzerIni = m_dir.filePath(QStringLiteral("Benutzer.INI"));
+    QTimer::singleShot(0, &form, [] {
+        auto* dialog = qobject_cast<TExportForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        kind<QListWidget>(dialog, "MatListBox1")->item(1)->setSelected(true);
+        kind<QToolButton>(dialog, "BitBtn16")->click();
+        kind<QPushButton>(dialog, "dxButton3")->click();
+    });
+    form.ExportPopupPopup();
+    EXPECT_EQ(ExportEinstellungenLaden().Material.Felder, QStringList{QStringLiteral("Material")});
 }
 
 TEST_F(DokumenteUi, ExportDialogMovesFields)
