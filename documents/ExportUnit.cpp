@@ -27,12 +27,31 @@ QString iniDatei(const QString& datei)
     return datei.isEmpty() ? Globals().BenutzerIni : datei;
 }
 
+// Names cut at "," outside double quotes; a quoted name is read back as
+// it was stored ("" inside stands for one quote).
 QStringList felderAusText(const QString& text)
 {
     QStringList felder;
-    for (const QString& f : text.split(u','))
-        if (!f.isEmpty())
-            felder << f;
+    QString name;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text[i] : QChar(u',');
+        if (c == u'"') {
+            if (inQuotes && i + 1 < text.size() && text[i + 1] == u'"') {
+                name += c;
+                ++i;
+            } else {
+                inQuotes = !inQuotes;
+            }
+        } else if (c == u',' && (!inQuotes || i == text.size())) {
+            if (!name.isEmpty())
+                felder << name;
+            name.clear();
+            inQuotes = false;
+        } else {
+            name += c;
+        }
+    }
     return felder;
 }
 
@@ -144,7 +163,8 @@ TExportEinstellungen ExportEinstellungenLaden(const QString& IniDatei)
     const auto art = [&](const QString& praefix, TExportArt& a) {
         a.Dateiformat = ini.readInteger(Abschnitt, praefix + QStringLiteral(" Dateiformat"), 1);
         a.Ueberschrift = ini.readInteger(Abschnitt, praefix + QStringLiteral(" Überschrift"), 1) != 0;
-        a.Felder = felderAusText(ini.readString(Abschnitt, praefix + QStringLiteral(" Felder")));
+        // Raw: a list whose first and last names are quoted keeps its quotes.
+        a.Felder = felderAusText(ini.readRawValue(Abschnitt, praefix + QStringLiteral(" Felder")).value_or(QString()));
     };
     art(QStringLiteral("REFA"), e.Material);
     art(QStringLiteral("REFA-Teile"), e.Teile);

@@ -199,7 +199,7 @@ TEST_F(Export, SettingsRoundTripInSectionEXPORT)
     EXPECT_EQ(ExportEinstellungenLaden(), TExportEinstellungen());
     TExportEinstellungen e;
     e.Material = {0, false, {QStringLiteral("Disposition"), QStringLiteral("Länge")}};
-    e.Teile = {2, true, {QStringLiteral("Rest_ID"), QStringLiteral("mit Blank")}};
+    e.Teile = {2, true, {QStringLiteral("mit Blank"), QStringLiteral("Rest_ID"), QStringLiteral("a,\"b\"")}};
     e.ProTeilEineZeile = false;
     ASSERT_TRUE(ExportEinstellungenSpeichern(e));
     const platform::IniFile ini(Globals().BenutzerIni);
@@ -211,10 +211,9 @@ TEST_F(Export, SettingsRoundTripInSectionEXPORT)
     EXPECT_EQ(ini.readString(QStringLiteral("EXPORT"), QStringLiteral("REFA Überschrift")), QStringLiteral("0"));
     EXPECT_EQ(ini.readString(QStringLiteral("EXPORT"), QStringLiteral("REFA Felder")),
               QStringLiteral("Disposition,Länge"));
-    const TExportEinstellungen gelesen = ExportEinstellungenLaden();
-    EXPECT_EQ(gelesen.Material, e.Material);
-    EXPECT_EQ(gelesen.Teile.Dateiformat, 2);
-    EXPECT_FALSE(gelesen.ProTeilEineZeile);
+    EXPECT_EQ(ini.readRawValue(QStringLiteral("EXPORT"), QStringLiteral("REFA-Teile Felder")).value_or(QString()),
+              QStringLiteral("\"mit Blank\",Rest_ID,\"a,\"\"b\"\"\""));
+    EXPECT_EQ(ExportEinstellungenLaden(), e);
 
     // A stored name is selected even when no page offers it.
     QStringList vorhanden, ausgewaehlt;
