@@ -238,13 +238,15 @@ void TMainForm::seitenAufbauen()
         return true;
     };
     m_pages->addTab(m_plaene, QStringLiteral("Schnittpl\u00E4ne"));
+    m_dokumente = new QWidget(m_pages);
+    m_dokumente->setObjectName(QStringLiteral("Dokumente"));
+    m_pages->addTab(m_dokumente, QStringLiteral("Dokumente"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
         if (m_pages->currentWidget() == m_plaene)
             SchnittplaeneAnzeigen();
+        else if (m_pages->currentWidget() == m_dokumente && DokumentHooks.DokumenteZeigen)
+            Befehl(DokumentHooks.DokumenteZeigen);
     });
-    auto* dokumente = new QTabWidget(m_pages);
-    dokumente->setObjectName(QStringLiteral("DocumentControl"));
-    m_pages->addTab(dokumente, QStringLiteral("Dokumente"));
 }
 
 void TMainForm::menuesAufbauen()
@@ -846,7 +848,10 @@ void TMainForm::Zeileduplizieren1Click()
 
 void TMainForm::DateiDruckenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
+    if (DokumentHooks.Drucken)
+        DokumentHooks.Drucken();
+    else
+        NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
 }
 
 void TMainForm::ImportExecute()
@@ -982,12 +987,18 @@ void TMainForm::MaterialTauschenExecute()
 
 void TMainForm::ExportierenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Der Export"));
+    if (DokumentHooks.Exportieren)
+        DokumentHooks.Exportieren();
+    else
+        NochNichtVorhanden(QStringLiteral("Der Export"));
 }
 
 void TMainForm::ExportPopupPopup()
 {
-    NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
+    if (DokumentHooks.ExportEinstellungen)
+        DokumentHooks.ExportEinstellungen();
+    else
+        NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
 }
 
 void TMainForm::einstellungenZeigen(bool nurExcelImport)

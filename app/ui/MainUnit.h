@@ -30,6 +30,16 @@ class TProgressForm;
 struct TOptimierenHooks;
 struct TStartHooks;
 
+// What the documents layer adds to the main window; its ui fills these
+// slots (DokumenteAnbinden). A command whose slot is empty says that it is
+// not there yet.
+struct TDokumentHooks {
+    std::function<void()> Drucken;                  // the output dialog
+    std::function<void()> Exportieren;              // the export with its file dialog
+    std::function<void()> ExportEinstellungen;      // the export settings dialog
+    std::function<void()> DokumenteZeigen;          // the page "Dokumente" was chosen
+};
+
 // The one font of every window and dialog: the main window's Arial of 13
 // pixels (fontconfig gives its metric twin where Arial is not installed).
 QFont ProgrammSchrift();
@@ -143,6 +153,10 @@ public:
     std::function<void(TOptimierenHooks& hooks)> OptimierenVorbereiten;
     QAction* ZeilenEinfuegenAction() const { return m_zeilenEinfuegen; }
 
+    // The page "Dokumente", filled by the documents layer.
+    QWidget* DokumenteSeite() const { return m_dokumente; }
+    TDokumentHooks DokumentHooks;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -188,6 +202,7 @@ private:
     QAction* m_zeilenKopieren = nullptr;
     QAction* m_zeilenEinfuegen = nullptr;
     TMyGrid* m_plaene = nullptr;
+    QWidget* m_dokumente = nullptr;
     TProgressForm* m_progress = nullptr;
     TLaengenEingabeForm* m_laengen = nullptr;
     QList<QPair<QPointer<QAction>, bool>> m_gesperrt;
