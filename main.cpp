@@ -7,6 +7,7 @@
 #include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/MainUnit.h"
+#include "documents/ui/EtikettenForm.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
@@ -39,6 +40,7 @@ int run(QApplication& app)
     DataModule1();
     TMainForm mainForm;
     mainForm.FormCreate();
+    EtikettendruckAnbinden(mainForm);
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
 
