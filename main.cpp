@@ -8,6 +8,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/MainUnit.h"
 #include "documents/ui/DokumenteAnbinden.h"
+#include "documents/ui/EtikettenForm.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
@@ -41,6 +42,7 @@ int run(QApplication& app)
     TMainForm mainForm;
     mainForm.FormCreate();
     DokumenteAnbinden(mainForm);
+    EtikettendruckAnbinden(mainForm);
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
 

@@ -977,7 +977,13 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::EtikettExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
+    if (!Etikettendruck) {
+        NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
+        return;
+    }
+    Etikettendruck();
+    // The settings file keeps the label definition chosen.
+    EinstellungenSchreiben();
 }
 
 void TMainForm::MaterialTauschenExecute()

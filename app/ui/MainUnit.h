@@ -149,6 +149,8 @@ public:
     std::function<bool()> StrgGedrueckt;
     // The options dialog on the order; true for OK. The dialog by default.
     std::function<bool(TAuftragDokument& auftrag)> OptionenDialog;
+    // The label print ("Etiketten"); unset: the command says it is not there.
+    std::function<void()> Etikettendruck;
     // Called with the hooks of a run before it starts (tests add answers).
     std::function<void(TOptimierenHooks& hooks)> OptimierenVorbereiten;
     QAction* ZeilenEinfuegenAction() const { return m_zeilenEinfuegen; }
