@@ -89,6 +89,7 @@ public:
     std::function<void()> OnErgebnisLoeschen;      // empty the plan view
     std::function<void(int dataRow)> OnZeileBerechnen;
     std::function<void()> OnGesamtBerechnen;
+    // Replaces the spreadsheet import of an ".XLS" file opened as an order.
     std::function<bool(const QString& fileName)> OnExcelImport;
 
 private:
