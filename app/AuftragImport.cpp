@@ -2,6 +2,7 @@
 
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/ExcelZugriff.h"
+#include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
@@ -66,7 +67,7 @@ QString zeileOrt(int zeile)
 
 QString inAnfuehrung(const QString& text)
 {
-    return QStringLiteral("\u201E") + text + QStringLiteral("\u201C");
+    return QStringLiteral("„") + text + QStringLiteral("“");
 }
 
 QString keineZahl(const QString& feld, const QString& text)
@@ -124,7 +125,7 @@ bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler)
         return false;
     }
     if (f.size() > MaxDateiGroesse) {
-        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist zu gro\u00DF."));
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist zu groß."));
         return false;
     }
     if (!f.open(QIODevice::ReadOnly)) {
@@ -441,7 +442,7 @@ public:
             return true;
         std::optional<double> laenge = leser.laenge(q, artLaenge);
         if (!laenge)
-            return fehler(zellOrt(artLaenge), keineZahl(QStringLiteral("L\u00E4nge"), leser.spaltenText(q, artLaenge, false)));
+            return fehler(zellOrt(artLaenge), keineZahl(QStringLiteral("Länge"), leser.spaltenText(q, artLaenge, false)));
         if (*laenge <= 0 && leser.definition().OhneLaengeUeberspringen)
             return true;
         const std::optional<double> breite = leser.laenge(q, artBreite);
@@ -449,7 +450,7 @@ public:
             return fehler(zellOrt(artBreite), keineZahl(QStringLiteral("Breite"), leser.spaltenText(q, artBreite, false)));
         const std::optional<double> hoehe = leser.laenge(q, artHoehe);
         if (!hoehe)
-            return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("H\u00F6he"), leser.spaltenText(q, artHoehe, false)));
+            return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("Höhe"), leser.spaltenText(q, artHoehe, false)));
 
         TAuftragZellen z;
         z[0] = QString::number(mengeGanz(*menge, m_datei, ort, m_ergebnis.Meldungen) * anzahl);
@@ -518,8 +519,8 @@ private:
 
 bool kopfzeileErkennen(const TExcel& excel, TDefinition& d)
 {
-    static const QString namen[] = {QStringLiteral("MATERIAL"), QStringLiteral("BREITE"), QStringLiteral("H\u00D6HE"),
-                                    QStringLiteral("ANZAHL"),   QStringLiteral("L\u00C4NGE"), QStringLiteral("BEMERKUNG"),
+    static const QString namen[] = {QStringLiteral("MATERIAL"), QStringLiteral("BREITE"), QStringLiteral("HÖHE"),
+                                    QStringLiteral("ANZAHL"),   QStringLiteral("LÄNGE"), QStringLiteral("BEMERKUNG"),
                                     QStringLiteral("KENNUNG")};
     int spalte[7] = {0, 0, 0, 0, 0, 0, 0};
     for (int c = 1; c <= KopfzeileSpalten; ++c) {
@@ -781,7 +782,7 @@ QString feld(const QString& zeile, int von, int bis)
 // The letters of a BVN 3+ suffix.
 QString suffixBuchstaben(const QString& s)
 {
-    static const QString umlaute = QStringLiteral("\u00C4\u00D6\u00DC\u00DF\u00E4\u00F6\u00FC");
+    static const QString umlaute = QStringLiteral("ÄÖÜßäöü");
     QString r;
     for (QChar c : s)
         if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || umlaute.contains(c))
@@ -845,7 +846,7 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
         if (!menge || mengeText.isEmpty())
             return fehler(nr + 1, keineZahl(QStringLiteral("Menge"), mengeText));
         for (const auto& [von, bis, name] : {std::tuple{34, 39, QStringLiteral("Breite")},
-                                             std::tuple{42, 47, QStringLiteral("H\u00F6he")}}) {
+                                             std::tuple{42, 47, QStringLiteral("Höhe")}}) {
             const QString t = feld(mass, von, bis);
             int zehntel = 0;
             if (!t.isEmpty() && !TryStrToInt(t, zehntel))
@@ -858,7 +859,7 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
         const QString laengeFeld = feld(mass, 48, 55);
         double zehntel = 0;
         if (laengeFeld.isEmpty() || !TryStrToFloat(laengeFeld, zehntel))
-            return fehler(nr + 1, keineZahl(QStringLiteral("L\u00E4nge"), laengeFeld));
+            return fehler(nr + 1, keineZahl(QStringLiteral("Länge"), laengeFeld));
 
         TAuftragZellen z;
         z[0] = QString::number(mengeGanz(*menge, Datei, zeileOrt(nr + 1), e.Meldungen));
@@ -901,8 +902,8 @@ TImportErgebnis SEMAImportieren(const QString& Datei, const TImportUmgebung& umg
                 werte[spalte] = zahlLesen(excel.CellText(spalte));
                 if (!werte[spalte]) {
                     static const QString namenDerSpalten[7] = {{}, QStringLiteral("Menge"), {}, {},
-                                                               QStringLiteral("Breite"), QStringLiteral("H\u00F6he"),
-                                                               QStringLiteral("L\u00E4nge")};
+                                                               QStringLiteral("Breite"), QStringLiteral("Höhe"),
+                                                               QStringLiteral("Länge")};
                     e.Fehler = fehlerText(datei, zelle(spalte), keineZahl(namenDerSpalten[spalte], excel.CellText(spalte)));
                     e.Zeilen.clear();
                     return e;
@@ -1032,8 +1033,8 @@ TImportErgebnis IMPImportieren(const QString& Definitionsdatei, const TImportUmg
         }
     }
 
-    static const QString felder[] = {QStringLiteral("Menge"),    QStringLiteral("L\u00E4nge"), QStringLiteral("Breite"),
-                                     QStringLiteral("H\u00F6he"), QStringLiteral("Material"),  QStringLiteral("Bemerkung"),
+    static const QString felder[] = {QStringLiteral("Menge"),    QStringLiteral("Länge"), QStringLiteral("Breite"),
+                                     QStringLiteral("Höhe"), QStringLiteral("Material"),  QStringLiteral("Bemerkung"),
                                      QStringLiteral("Kennung"),  QStringLiteral("Schnitt"),   QStringLiteral("Festpreis")};
     QString spalte[std::size(felder)];
     for (int n = 20; n >= 1; --n) {
@@ -1138,5 +1139,67 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
     }
     if (auftrag.OnAnzeigen)
         auftrag.OnAnzeigen();
+    return true;
+}
+
+QString ExcelBlaetterWaehlen(const QString& Datei, const QString& Filter)
+{
+    const QString endung = QFileInfo(Datei).suffix().toUpper();
+    if (endung != QLatin1String("XLS") && endung != QLatin1String("XLSX"))
+        return Datei;
+    StringArray namen;
+    {
+        TExcel excel;
+        if (!excel.Open(Datei))
+            return Datei;
+        excel.GetSheetNames(namen);
+    }
+    if (namen.size() <= 1)
+        return Datei;
+    if (Filter.startsWith(QLatin1Char('#')))
+        return Datei + Filter;
+    QStringList eintraege;
+    std::vector<int> nummern;
+    for (int n = 0; n < namen.size(); ++n)
+        if (Filter.isEmpty() || StartsText(Filter, namen[n])) {
+            eintraege << QLatin1Char('#') + QString::number(n) + QLatin1Char('.') + namen[n];
+            nummern.push_back(n);
+        }
+    TIndexSet gewaehlt;
+    if (eintraege.isEmpty() || !CheckListDialog(gewaehlt, eintraege, QStringLiteral("Zeichenblatt auswählen")))
+        return Datei;
+    QString ergebnis = Datei;
+    for (size_t i = 0; i < nummern.size() && i < gewaehlt.size(); ++i)
+        if (gewaehlt[i])
+            ergebnis += QLatin1Char('#') + QString::number(nummern[i]);
+    return ergebnis;
+}
+
+bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
+                        const std::function<void()>& geaendert)
+{
+    if (auftrag.OnSteuerelementeLesen)
+        auftrag.OnSteuerelementeLesen();
+    if (!data.Datei.contains(QLatin1Char('/')) && !data.Datei.contains(QLatin1Char('\\')))
+        data.Datei = ImportDateiPfad(umgebung.ImportOrdner, data.Datei);
+    const TImportErgebnis e = Importieren(data, umgebung);
+    if (!ImportPruefen(data.Datei, e))
+        return false;
+    if (!data.Hinzufuegen) {
+        const QString kunde = auftrag.Kunde;
+        auftrag.AuftragNeu();
+        auftrag.Kunde = kunde;
+    }
+    const QString name = ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH");
+    Globals().AuftragsDatei = name;
+    auftrag.TitelSetzen(name);
+    ImportAnwenden(auftrag, data.Datei, e);
+    Globals().ImportDatei = data.Datei;
+    if (geaendert) {
+        geaendert();
+    } else {
+        Globals().Geaendert = true;
+        auftrag.Undo().Snapshot();
+    }
     return true;
 }

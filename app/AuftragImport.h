@@ -80,6 +80,20 @@ QString BlattwahlAbschneiden(const QString& Datei, std::vector<int>* Blaetter = 
 // False when nothing can be applied: an error, a cancel or a file without
 // rows; the error or the empty file is reported.
 bool ImportPruefen(const QString& Datei, const TImportErgebnis& ergebnis);
+// The sheet choice of a workbook chosen in the dialog: a filter that
+// begins with "#" is appended itself; otherwise the sheets whose names
+// begin with the filter are offered in a check list, and "#" and the number
+// of each checked one are appended. Only for ".XLS" and ".XLSX" workbooks
+// with more than one sheet.
+QString ExcelBlaetterWaehlen(const QString& Datei, const QString& Filter);
+
+// The import command after the dialog: reads the file whole; then, unless
+// adding, starts a new order that keeps the customer, names the order after
+// the file, appends the rows and remembers the file. geaendert is the edit
+// notification (one undo snapshot). False when the order did not change.
+bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
+                        const std::function<void()>& geaendert);
+
 // Appends the rows of a successful import to the order in one step, sets
 // the remark, computes the figures and takes one undo snapshot. An error
 // is reported and the order stays as it was; notes are shown. True when
