@@ -6,6 +6,7 @@
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
 
+#include "support/BiffSchreiber.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -516,6 +517,62 @@ TEST_F(AuftragImport, LargeCsvImportsWhole)
     TAuftragDokument auftrag;
     ASSERT_TRUE(ImportAnwenden(auftrag, csv, e));
     EXPECT_EQ(auftrag.Grid().Rows(), n);
+}
+
+// An ".XLS" file opened as an order: every sheet is searched for the
+// heading, only the rows below it become order rows, and a file without any
+// heading says so and leaves the order as it was.
+TEST_F(AuftragImport, XlsOpenedAsAnOrderFindsItsHeading)
+{
+    const auto kopf = [](int row) {
+        std::vector<BiffZelle> z;
+        int c = 0;
+        for (const char* name : {"Anzahl", "Länge", "Material", "Breite", "Höhe", "Bemerkung"})
+            z.push_back({row, c++, QString::fromUtf8(name)});
+        return z;
+    };
+    const auto daten = [](std::vector<BiffZelle> z, int row, double menge, double laenge, const char* material) {
+        z.push_back({row, 0, menge});
+        z.push_back({row, 1, laenge});
+        z.push_back({row, 2, QString::fromUtf8(material)});
+        z.push_back({row, 3, 10.0});
+        z.push_back({row, 4, 20.0});
+        z.push_back({row, 5, QStringLiteral("Pos|%1").arg(row)});
+        return z;
+    };
+    const BiffBlatt liste{QStringLiteral("Liste"), daten(daten(kopf(2), 3, 2, 4.5, "KVH"), 4, 1, 3, "BSH")};
+    const BiffBlatt deckblatt{QStringLiteral("Deckblatt"), {{0, 0, QStringLiteral("Angebot")}, {1, 0, 7.0}}};
+    struct Fall {
+        const char* name;
+        std::vector<BiffBlatt> blaetter;
+    };
+    const Fall faelle[] = {
+        {"the only sheet holds the data", {liste}},
+        {"a sheet after a cover sheet", {deckblatt, liste}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QString xls = pfad(QStringLiteral("Bestellung.XLS"));
+        ASSERT_TRUE(testutil::writeBytes(xls, BiffSchreiber::mappe(f.blaetter)));
+        TAuftragDokument auftrag;
+        ui->clear();
+        auftrag.AuftragOeffnen(xls);
+        EXPECT_EQ(meldungen(), QStringList());
+        EXPECT_EQ(gridZeilen(auftrag.Grid()), (QStringList{QStringLiteral("2|4,500|KVH1020|Pos3|||"),
+                                                           QStringLiteral("1|3,000|BSH1020|Pos4|||")}));
+        EXPECT_EQ(Globals().AuftragsDatei, xls);
+    }
+
+    const QString ohne = pfad(QStringLiteral("ohne.xls"));
+    ASSERT_TRUE(testutil::writeBytes(ohne, BiffSchreiber::mappe({{QStringLiteral("Text"), {{0, 0, QStringLiteral("Angebot")}}}})));
+    TAuftragDokument auftrag;
+    auftrag.Grid().SetRows(1);
+    auftrag.Grid().SetCellText(spMaterial, 1, QStringLiteral("vorher"));
+    ui->clear();
+    auftrag.AuftragOeffnen(ohne);
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!\r\nIn der Datei ")
+                                       + ohne + QStringLiteral(" wurden keine Auftragszeilen gefunden.")});
+    EXPECT_EQ(gridZeilen(auftrag.Grid()), QStringList{QStringLiteral("||vorher||||")});
 }
 
 } // namespace
