@@ -12,6 +12,7 @@
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragImport.h"
 #include "app/AuftragText.h"
 #include "app/Auftragsgrid.h"
 #include "app/Einstellungen.h"
@@ -24,6 +25,7 @@
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/EinstellungenForm.h"
+#include "app/ui/ImportDialogUnit.h"
 #include "platform/ExceptionText.h"
 #include "app/ui/LaengenEingabeForm.h"
 #include "app/ui/OptimierungsEinstellungen.h"
@@ -856,7 +858,37 @@ void TMainForm::DateiDruckenExecute()
 
 void TMainForm::ImportExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Der Import von Auftr\u00E4gen"));
+    TEinstellungen& s = Einstellungen();
+    const QString ordner = PfadAufloesen(s.ImportPfad());
+    const QString zuletzt = Globals().ImportDatei.isEmpty() ? s.SonstigesText(QStringLiteral("IMP-Datei"))
+                                                            : Globals().ImportDatei;
+    const int gespeichert = StrToIntTolerant(s.ImportFilterIndex(), 0);
+    TImportData data;
+    data.Datei = ImportDateiPfad(ordner, zuletzt);
+    data.Typ = gespeichert;
+    if (!ImportForm()->ImportDialogAusfuehren(data))
+        return;
+    if (data.Typ != gespeichert) {
+        s.SetText(QStringLiteral("ImportFilterIndex"), QString::number(data.Typ));
+        EinstellungenSchreiben();
+    }
+    AuftragImportieren(*m_auftrag, data, ImportUmgebungAusEinstellungen(m_kunde->currentText()),
+                       [this] { AuftragGeaendert(); });
+}
+
+TImportForm* TMainForm::ImportForm()
+{
+    if (!m_import) {
+        m_import = new TImportForm(this);
+        m_import->MaterialAuswaehlen = [this](QString& suchbegriff) {
+            if (!MaterialAuswaehlen) {
+                NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
+                return false;
+            }
+            return MaterialAuswaehlen(suchbegriff);
+        };
+    }
+    return m_import;
 }
 
 TProgressForm* TMainForm::ProgressForm()

@@ -21,6 +21,7 @@ class QTimer;
 class QToolBar;
 class TAuftragDokument;
 class TImageCheckBox;
+class TImportForm;
 class TLastFiles;
 class TMyGrid;
 class TMyPageControl;
@@ -143,6 +144,8 @@ public:
     TProgressForm* ProgressForm();
     // The bar-length dialog of the runs, created on first use and kept.
     TLaengenEingabeForm* LaengenEingabeForm();
+    // The import dialog, created on first use and kept.
+    TImportForm* ImportForm();
     // True while "Optimieren" runs; the window's commands are disabled then.
     bool OptimierungLaeuft() const { return m_laeuft; }
     // Whether Ctrl is held now (the protocol of a run); the keyboard by default.
@@ -207,6 +210,7 @@ private:
     QWidget* m_dokumente = nullptr;
     TProgressForm* m_progress = nullptr;
     TLaengenEingabeForm* m_laengen = nullptr;
+    TImportForm* m_import = nullptr;
     QList<QPair<QPointer<QAction>, bool>> m_gesperrt;
     bool m_laeuft = false;
     // Rows deleted inside one command notify once, at its end.
