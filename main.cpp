@@ -6,6 +6,7 @@
 #include "app/Einstellungen.h"
 #include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "app/ui/AuswahlForm.h"
 #include "app/ui/MainUnit.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
@@ -41,6 +42,7 @@ int run(QApplication& app)
     mainForm.FormCreate();
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
+    AuswahlFormErzeugen(&mainForm);
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);

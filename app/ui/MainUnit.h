@@ -27,6 +27,7 @@ class TMyPageControl;
 class TProgramm;
 class TLaengenEingabeForm;
 class TProgressForm;
+class TTauschenForm;
 struct TOptimierenHooks;
 struct TStartHooks;
 
@@ -133,6 +134,8 @@ public:
     TProgressForm* ProgressForm();
     // The bar-length dialog of the runs, created on first use and kept.
     TLaengenEingabeForm* LaengenEingabeForm();
+    // "Material tauschen", created on first use and kept.
+    TTauschenForm* TauschenForm();
     // True while "Optimieren" runs; the window's commands are disabled then.
     bool OptimierungLaeuft() const { return m_laeuft; }
     // Whether Ctrl is held now (the protocol of a run); the keyboard by default.
@@ -190,6 +193,7 @@ private:
     TMyGrid* m_plaene = nullptr;
     TProgressForm* m_progress = nullptr;
     TLaengenEingabeForm* m_laengen = nullptr;
+    TTauschenForm* m_tauschen = nullptr;
     QList<QPair<QPointer<QAction>, bool>> m_gesperrt;
     bool m_laeuft = false;
     // Rows deleted inside one command notify once, at its end.
