@@ -6,6 +6,7 @@
 #include "app/Einstellungen.h"
 #include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "app/ui/AuswahlForm.h"
 #include "app/ui/MainUnit.h"
 #include "documents/ui/DokumenteAnbinden.h"
 #include "documents/ui/EtikettenForm.h"
@@ -45,6 +46,7 @@ int run(QApplication& app)
     EtikettendruckAnbinden(mainForm);
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
+    AuswahlFormErzeugen(&mainForm);
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);

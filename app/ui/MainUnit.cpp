@@ -24,12 +24,14 @@
 #include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "app/ui/AuswahlForm.h"
 #include "app/ui/EinstellungenForm.h"
 #include "app/ui/ImportDialogUnit.h"
 #include "platform/ExceptionText.h"
 #include "app/ui/LaengenEingabeForm.h"
 #include "app/ui/OptimierungsEinstellungen.h"
 #include "app/ui/ProgressForm.h"
+#include "app/ui/TauschenForm.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
@@ -120,6 +122,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     seitenAufbauen();
     m_auftrag = std::make_shared<TAuftragDokument>(&m_grid->Model());
     Globals().Auftrag = m_auftrag;
+    MaterialAuswaehlen = [](QString& suchbegriff) { return AuswahlForm().MaterialAuswaehlen(suchbegriff); };
 
     m_undoSaveTimer = new QTimer(this);
     m_undoSaveTimer->setObjectName(QStringLiteral("UndoSaveTimer"));
@@ -1018,9 +1021,22 @@ void TMainForm::EtikettExecute()
     EinstellungenSchreiben();
 }
 
+TTauschenForm* TMainForm::TauschenForm()
+{
+    if (!m_tauschen) {
+        m_tauschen = new TTauschenForm(this);
+        m_tauschen->MaterialWaehlen = [this](QString& suchbegriff) {
+            return MaterialAuswaehlen && MaterialAuswaehlen(suchbegriff);
+        };
+    }
+    return m_tauschen;
+}
+
 void TMainForm::MaterialTauschenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Das Tauschen von Material"));
+    // All swapped rows are one edit: one undo step.
+    if (TauschenForm()->MaterialTauschen(m_grid->Model()) > 0)
+        AuftragGeaendert();
 }
 
 void TMainForm::ExportierenExecute()
@@ -1043,6 +1059,7 @@ void TMainForm::einstellungenZeigen(bool nurExcelImport)
 {
     TEinstellForm form(Einstellungen(), this);
     form.Kunde = [this] { return m_kunde->currentText(); };
+    form.MaterialWaehlen = MaterialAuswaehlen;
     form.EinstellungenZeigen(nurExcelImport ? form.TabSheetExcel : nullptr);
     EinstellungenUebernehmen();
 }

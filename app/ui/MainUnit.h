@@ -28,6 +28,7 @@ class TMyPageControl;
 class TProgramm;
 class TLaengenEingabeForm;
 class TProgressForm;
+class TTauschenForm;
 struct TOptimierenHooks;
 struct TStartHooks;
 
@@ -146,6 +147,8 @@ public:
     TLaengenEingabeForm* LaengenEingabeForm();
     // The import dialog, created on first use and kept.
     TImportForm* ImportForm();
+    // "Material tauschen", created on first use and kept.
+    TTauschenForm* TauschenForm();
     // True while "Optimieren" runs; the window's commands are disabled then.
     bool OptimierungLaeuft() const { return m_laeuft; }
     // Whether Ctrl is held now (the protocol of a run); the keyboard by default.
@@ -211,6 +214,7 @@ private:
     TProgressForm* m_progress = nullptr;
     TLaengenEingabeForm* m_laengen = nullptr;
     TImportForm* m_import = nullptr;
+    TTauschenForm* m_tauschen = nullptr;
     QList<QPair<QPointer<QAction>, bool>> m_gesperrt;
     bool m_laeuft = false;
     // Rows deleted inside one command notify once, at its end.

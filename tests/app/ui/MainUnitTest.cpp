@@ -797,7 +797,7 @@ TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
     auto form = gestartet();
     tippen(*form, spMenge, 1, "3");
     Globals().Geaendert = false;
-    const char* namen[] = {"DateiDrucken", "MaterialTauschen", "Exportieren", "Materialtauschen1"};
+    const char* namen[] = {"DateiDrucken", "Exportieren"};
     for (const char* name : namen) {
         ui->clear();
         aktion(*form, QString::fromLatin1(name))->trigger();
