@@ -8,7 +8,7 @@
 #include "app/VerarbeitungBuchung.h"
 #include "Allgemeines/MyGridModel.h"
 #include "platform/Registry.h"
-#include "report/PdfTools.h"
+#include "support/PdfTools.h"
 #include "support/TestUtil.h"
 
 #include <QDesktopServices>
