@@ -12,9 +12,14 @@ QByteArray Run(const QString& program, const QStringList& arguments, int* exitCo
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(-1);
+    // A reader that hangs fails the check instead of the whole test program.
+    const bool fertig = process.waitForFinished(120000);
+    if (!fertig) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
     if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *exitCode = fertig && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return process.readAllStandardOutput() + process.readAllStandardError();
 }
 
