@@ -2,11 +2,13 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/ui/LaufzeitDialogeQt.h"
 #include "Allgemeines/ui/LogForm.h"
+#include "app/AutomatischerAblauf.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/MainUnit.h"
+#include "documents/StapelDokumente.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/QtUebersetzung.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QStringList>
 
 #include <cstdio>
@@ -54,6 +57,23 @@ int run(QApplication& app)
     hooks.FehlerAusgabe = [](const QString& text) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     };
+
+    // The batch run: the documents, and what it needs of the window.
+    TStapelHooks stapel;
+    const QString plattform = QGuiApplication::platformName();
+    stapel.Bildschirm = plattform != QLatin1String("offscreen") && plattform != QLatin1String("minimal");
+    StapelDokumenteAnbinden(stapel);
+    stapel.FensterPosition = [&mainForm] { return mainForm.frameGeometry().topLeft(); };
+    stapel.HauptfensterSchliessen = [&mainForm] { mainForm.close(); };
+    stapel.Sanduhr = [](bool an) {
+        if (an && !QApplication::overrideCursor())
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (!an)
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+    };
+    stapel.Statuszeile = hooks.FehlerAusgabe;
+    hooks.AutomatischerAblauf = [&stapel](const QString& datei) { return AutomatischerAblauf(datei, stapel); };
     TProgramm programm(mainForm.Auftrag(), std::move(hooks));
     mainForm.SetProgramm(&programm);
 
