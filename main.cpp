@@ -27,10 +27,23 @@ namespace {
 
 int run(QApplication& app)
 {
-    platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    const bool stapelStart = !GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty();
+    const QString plattform = QGuiApplication::platformName();
+    const bool bildschirm = plattform != QLatin1String("offscreen") && plattform != QLatin1String("minimal");
+    if (stapelStart && !bildschirm) {
+        // Nobody could close a dialog of the start (an order of "/OPEN"
+        // that is missing): its text goes to standard error.
+        platform::setInteraction(std::make_unique<platform::BatchInteraction>([](const platform::DialogRequest& r) {
+            if (r.kind != platform::DialogKind::Hint && !r.text.isEmpty())
+                std::fprintf(stderr, "%s\n", QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                                                 .toLocal8Bit().constData());
+        }));
+    } else {
+        platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    }
     laufzeitdialoge::RegisterQtDialogs();
     InstallLogForm();
-    if (!GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty()) {
+    if (stapelStart) {
         // Nothing in a batch run may wait for an answer, such as the user name.
         platform::setUnattendedRun(true);
         platform::setCrashBatchLog(HomeVerzeichnisDesStarts() + QStringLiteral("QUORVA.LOG"));
@@ -60,8 +73,7 @@ int run(QApplication& app)
 
     // The batch run: the documents, and what it needs of the window.
     TStapelHooks stapel;
-    const QString plattform = QGuiApplication::platformName();
-    stapel.Bildschirm = plattform != QLatin1String("offscreen") && plattform != QLatin1String("minimal");
+    stapel.Bildschirm = bildschirm;
     StapelDokumenteAnbinden(stapel);
     stapel.FensterPosition = [&mainForm] { return mainForm.frameGeometry().topLeft(); };
     stapel.HauptfensterSchliessen = [&mainForm] { mainForm.close(); };

@@ -361,6 +361,19 @@ TEST_F(Ablauf, FailedDocumentsAndEscapingExceptionsAreErrorsAndTheLockIsReleased
     EXPECT_EQ(OpenLockFile(home + QStringLiteral("PDF.LOCK"), sperre, false), 0);
 }
 
+TEST_F(Ablauf, AFailedSaveIsAnError)
+{
+    // "SPEICHERN" writes the order under the name with ".KVH": here a folder.
+    auftrag(QStringLiteral("Anders.txt"), {{"1", "2", "KVH0612"}});
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Anders.KVH")));
+    EXPECT_FALSE(lauf("\xD6" "FFNEN=Anders.txt\r\nSPEICHERN\r\nMELDUNG=nie\r\n"));
+    const QStringList zeilen = log();
+    ASSERT_FALSE(zeilen.isEmpty());
+    EXPECT_TRUE(zeilen[0].startsWith("FEHLER: Fehler beim Speichern von " + home + "Anders.KVH")) << zeilen[0].toStdString();
+    EXPECT_TRUE(zeilen.contains("SPEICHERN ... [FEHLER]"));
+    EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
+}
+
 TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)
 {
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("PDF.LOCK")));

@@ -52,7 +52,8 @@ protected:
         QString fehlerAusgabe;
     };
 
-    std::unique_ptr<QProcess> starten(const QString& befehlsDatei, const QByteArray& befehle, bool ohneAnzeige = false)
+    std::unique_ptr<QProcess> starten(const QString& befehlsDatei, const QByteArray& befehle, bool ohneAnzeige = false,
+                                      const QStringList& weitere = {})
     {
         EXPECT_TRUE(testutil::writeBytes(home + befehlsDatei, befehle));
         auto p = std::make_unique<QProcess>();
@@ -66,7 +67,7 @@ protected:
         }
         p->setProcessEnvironment(env);
         p->setProgram(QStringLiteral(QUORVA_PROGRAMM));
-        p->setArguments({QStringLiteral("/HOME=") + home, QStringLiteral("/BATCH=") + befehlsDatei});
+        p->setArguments(QStringList{QStringLiteral("/HOME=") + home, QStringLiteral("/BATCH=") + befehlsDatei} + weitere);
         p->start();
         EXPECT_TRUE(p->waitForStarted(kZeitlimitMs));
         return p;
@@ -84,9 +85,9 @@ protected:
         l.fehlerAusgabe = QString::fromUtf8(p.readAllStandardError());
         return l;
     }
-    Lauf lauf(const QByteArray& befehle, bool ohneAnzeige = false)
+    Lauf lauf(const QByteArray& befehle, bool ohneAnzeige = false, const QStringList& weitere = {})
     {
-        auto p = starten(QStringLiteral("befehle.txt"), befehle, ohneAnzeige);
+        auto p = starten(QStringLiteral("befehle.txt"), befehle, ohneAnzeige, weitere);
         return warten(*p);
     }
     // "QUORVA.LOG" without the date prefixes; every line must have one.
@@ -246,8 +247,10 @@ TEST_F(Stapelbetrieb, RunsWaitForTheLockAndDoNotMixTheirLogLines)
 
 TEST_F(Stapelbetrieb, WithoutAScreenMessagesAreLoggedAndAnsweredOk)
 {
-    const Lauf l = lauf("MELDUNG=Bitte Holz nachbestellen\r\nMELDUNG=Fertig\r\n", true);
+    // A message of the start itself (the order of "/OPEN" is missing) waits for nobody either.
+    const Lauf l = lauf("MELDUNG=Bitte Holz nachbestellen\r\nMELDUNG=Fertig\r\n", true, {QStringLiteral("/OPEN=fehlt.KVH")});
     EXPECT_EQ(l.status, 0) << l.fehlerAusgabe.toStdString();
+    EXPECT_TRUE(l.fehlerAusgabe.contains(home + QStringLiteral("fehlt.KVH nicht gefunden!"))) << l.fehlerAusgabe.toStdString();
     EXPECT_EQ(log(), (QStringList{"MELDUNG: Bitte Holz nachbestellen", "MELDUNG: Fertig"}));
     EXPECT_EQ(letzteZeile(l.fehlerAusgabe), QString::fromUtf8("Automatischer Ablauf beendet: alle 2 Zeilen ausgeführt (Status 0)"));
 }
