@@ -94,7 +94,6 @@ public:
         m_befehlFehler = true;
     }
     void logZeile(const QString& text);
-    platform::Interaction* Bildschirm() const { return m_bildschirm; }
 
 private:
     bool befehl(const TStapelBefehl& b);
