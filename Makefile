@@ -30,13 +30,18 @@ build: configure
 test: build
 	bash scripts/run-tests $(BUILD) $(JOBS)
 
-# Only the program is built for a run; without a screen it stops at once.
+# Only the program is built for a run. Without a screen (no DISPLAY or
+# WAYLAND_DISPLAY) it runs the batch demo instead of the window.
+DEMO_HOME ?= run/home
 run:
-	@bash scripts/need-display
 	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target quorva
-	bash scripts/demo-home run/home
-	$(BUILD)/quorva /HOME=$(CURDIR)/run/home
+	bash scripts/demo-home $(DEMO_HOME)
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  $(BUILD)/quorva /HOME=$(abspath $(DEMO_HOME)); \
+	else \
+	  bash scripts/demo-stapel $(BUILD)/quorva $(DEMO_HOME); \
+	fi
 
 bench: build
 	bash scripts/run-benchmarks $(BUILD)

@@ -2,6 +2,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/ui/LaufzeitDialogeQt.h"
 #include "Allgemeines/ui/LogForm.h"
+#include "app/AutomatischerAblauf.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/ProgrammStart.h"
@@ -10,6 +11,7 @@
 #include "app/ui/MainUnit.h"
 #include "documents/ui/DokumenteAnbinden.h"
 #include "documents/ui/EtikettenForm.h"
+#include "documents/StapelDokumente.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/QtUebersetzung.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QStringList>
 
 #include <cstdio>
@@ -27,10 +30,23 @@ namespace {
 
 int run(QApplication& app)
 {
-    platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    const bool stapelStart = !GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty();
+    const QString plattform = QGuiApplication::platformName();
+    const bool bildschirm = plattform != QLatin1String("offscreen") && plattform != QLatin1String("minimal");
+    if (stapelStart && !bildschirm) {
+        // Nobody could close a dialog of the start (an order of "/OPEN"
+        // that is missing): its text goes to standard error.
+        platform::setInteraction(std::make_unique<platform::BatchInteraction>([](const platform::DialogRequest& r) {
+            if (r.kind != platform::DialogKind::Hint && !r.text.isEmpty())
+                std::fprintf(stderr, "%s\n", QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                                                 .toLocal8Bit().constData());
+        }));
+    } else {
+        platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    }
     laufzeitdialoge::RegisterQtDialogs();
     InstallLogForm();
-    if (!GetCmdLineValue(QStringLiteral("/BATCH")).isEmpty()) {
+    if (stapelStart) {
         // Nothing in a batch run may wait for an answer, such as the user name.
         platform::setUnattendedRun(true);
         platform::setCrashBatchLog(HomeVerzeichnisDesStarts() + QStringLiteral("QUORVA.LOG"));
@@ -60,6 +76,22 @@ int run(QApplication& app)
     hooks.FehlerAusgabe = [](const QString& text) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     };
+
+    // The batch run: the documents, and what it needs of the window.
+    TStapelHooks stapel;
+    stapel.Bildschirm = bildschirm;
+    StapelDokumenteAnbinden(stapel);
+    stapel.FensterPosition = [&mainForm] { return mainForm.frameGeometry().topLeft(); };
+    stapel.HauptfensterSchliessen = [&mainForm] { mainForm.close(); };
+    stapel.Sanduhr = [](bool an) {
+        if (an && !QApplication::overrideCursor())
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (!an)
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+    };
+    stapel.Statuszeile = hooks.FehlerAusgabe;
+    hooks.AutomatischerAblauf = [&stapel](const QString& datei) { return AutomatischerAblauf(datei, stapel); };
     TProgramm programm(mainForm.Auftrag(), std::move(hooks));
     mainForm.SetProgramm(&programm);
 

@@ -52,9 +52,9 @@ bool AnzeigeFehlt(const QStringList& args)
 QString KeineAnzeigeText()
 {
     return QStringLiteral("Quorva braucht eine grafische Sitzung (DISPLAY oder WAYLAND_DISPLAY); ohne Bildschirm "
-                          "laufen \"make test\" und der Batch-Modus (/BATCH=<Datei>, sobald gebaut). / Quorva needs "
-                          "a graphical session (DISPLAY or WAYLAND_DISPLAY); without a screen use \"make test\" or "
-                          "the batch mode (/BATCH=<file>, once built).");
+                          "laufen \"make test\" und der Batch-Modus (/BATCH=<Datei>). / Quorva needs a graphical "
+                          "session (DISPLAY or WAYLAND_DISPLAY); without a screen use \"make test\" or the batch mode "
+                          "(/BATCH=<file>).");
 }
 
 QString DatenbankAusEinstellungen(const QString& iniDatei)
@@ -201,17 +201,11 @@ bool TProgramm::ProgrammStart()
 
     const QString stapel = GetCmdLineValue(QStringLiteral("/BATCH"));
     if (!stapel.isEmpty()) {
-        if (m_hooks.AutomatischerAblauf) {
-            m_hooks.AutomatischerAblauf(stapel);
-        } else {
-            // Without the batch mode the run must not look successful.
-            if (m_hooks.FehlerAusgabe)
-                m_hooks.FehlerAusgabe(QStringLiteral("Der automatische Ablauf ist in dieser Version noch nicht vorhanden."));
-            if (m_hooks.HauptfensterSchliessen)
-                m_hooks.HauptfensterSchliessen();
+        // A run that stopped on an error must not end the program with 0.
+        if (!m_hooks.AutomatischerAblauf || !m_hooks.AutomatischerAblauf(stapel))
             m_exitCode = StartFehlerExitCode;
-            return false;
-        }
+        if (!m_hooks.AutomatischerAblauf && m_hooks.HauptfensterSchliessen)
+            m_hooks.HauptfensterSchliessen();
     }
     return true;
 }

@@ -29,7 +29,9 @@ struct TStartHooks {
     std::function<void()> EinstellungenErsetzen;
     // Master-data editing (runs until the editor closes).
     std::function<void()> StammdatenBearbeiten;
-    std::function<void(const QString& datei)> AutomatischerAblauf;
+    // The batch run of a command file; closes the main window at its end.
+    // True when every line ran.
+    std::function<bool(const QString& datei)> AutomatischerAblauf;
     // Standard error of the process (batch starts).
     std::function<void(const QString& text)> FehlerAusgabe;
 };
@@ -64,7 +66,8 @@ private:
     int m_exitCode = 0;
 };
 
-// Exit status of a start that could not go on.
+// Exit status of a start that could not go on, and of a batch run that
+// stopped on an error.
 inline constexpr int StartFehlerExitCode = 1;
 
 // Exit status of a start without a graphical session.

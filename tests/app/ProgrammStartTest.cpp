@@ -52,7 +52,10 @@ protected:
         hooks.FensterpositionSpeichern = [this] { calls << "Position"; };
         hooks.EinstellungenErsetzen = [this] { calls << "EinstellungenErsetzen"; };
         hooks.StammdatenBearbeiten = [this] { calls << "StammdatenBearbeiten"; };
-        hooks.AutomatischerAblauf = [this](const QString& datei) { calls << "Ablauf " + datei; };
+        hooks.AutomatischerAblauf = [this](const QString& datei) {
+            calls << "Ablauf " + datei;
+            return ablaufOk;
+        };
         hooks.FehlerAusgabe = [this](const QString& text) { stderrText << text; };
     }
     void TearDown() override
@@ -82,6 +85,7 @@ protected:
     QStringList calls;
     QStringList stderrText;
     QString datenbankFehler;
+    bool ablaufOk = true;
     TAuftragDokument auftrag;
     std::unique_ptr<TProgramm> programm;
 };
@@ -212,18 +216,26 @@ TEST_F(ProgrammStart, OpenLastOrNamedOrder)
     EXPECT_TRUE(ui->requests().isEmpty());
 }
 
-TEST_F(ProgrammStart, BatchRunsAfterTheWindowIsShown)
+TEST_F(ProgrammStart, BatchRunsAfterTheWindowIsShownAndGivesTheExitStatus)
 {
     EXPECT_TRUE(start({"/HOME=" + home, "/BATCH=befehle.txt"}));
     EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Ablauf befehle.txt"}));
+    EXPECT_EQ(programm->ExitCode(), 0);
 
-    // Without the batch mode the start fails plainly.
+    // A run that stopped on an error ends the program with status 1.
+    calls.clear();
+    ablaufOk = false;
+    EXPECT_TRUE(start({"/HOME=" + home, "/BATCH=befehle.txt"}));
+    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Ablauf befehle.txt"}));
+    EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+
+    // Without a batch mode there is no run, and no success either.
     calls.clear();
     hooks.AutomatischerAblauf = nullptr;
-    EXPECT_FALSE(start({"/HOME=" + home, "/BATCH=befehle.txt"}));
+    start({"/HOME=" + home, "/BATCH=befehle.txt"});
     EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
     EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Schliessen"}));
-    EXPECT_EQ(stderrText, QStringList{"Der automatische Ablauf ist in dieser Version noch nicht vorhanden."});
+    EXPECT_TRUE(stderrText.isEmpty());
 }
 
 TEST_F(ProgrammStart, CloseQuery)

@@ -1,27 +1,38 @@
 #!/usr/bin/env bash
-# Without a screen `make run` and the program stop at once with status 2 and
-# the same one line; `make run` builds nothing first.
+# Without a screen the program stops at once with status 2 and one line,
+# unless it runs a command file; `make run` then runs the batch demo.
 set -uo pipefail
 SRC=$1
 PROG=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-ohne() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
+ohne() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" \
+  XDG_DATA_HOME="$tmp/data" "$@"; }
 fail() { echo "FAILED: $*"; exit 1; }
-
-ohne make -s --no-print-directory -C "$SRC" run BUILD="$tmp/build" >"$tmp/make.out" 2>"$tmp/make.err"
-rc=$?
-[ "$rc" -eq 2 ] || fail "make run gave status $rc"
-[ ! -e "$tmp/build" ] || fail "make run configured or built before the check"
-line=$(head -n 1 "$tmp/make.err")
-case "$line" in
-  "Quorva braucht eine grafische Sitzung"*"Quorva needs a graphical session"*) ;;
-  *) fail "make run said: $line" ;;
-esac
 
 ohne "$PROG" "/HOME=$tmp" >"$tmp/prog.out" 2>"$tmp/prog.err"
 rc=$?
 [ "$rc" -eq 2 ] || fail "the program gave status $rc"
-[ "$(cat "$tmp/prog.err")" = "$line" ] || fail "the program said: $(cat "$tmp/prog.err")"
+line=$(cat "$tmp/prog.err")
+case "$line" in
+  "Quorva braucht eine grafische Sitzung"*"/BATCH=<Datei>"*"Quorva needs a graphical session"*) ;;
+  *) fail "the program said: $line" ;;
+esac
 [ ! -s "$tmp/prog.out" ] || fail "the program wrote to its output"
+
+# The demo runs twice on one home folder: its order starts afresh each time.
+for run in 1 2; do
+  ohne timeout 120 make -s --no-print-directory -C "$SRC" run BUILD="$(dirname "$PROG")" DEMO_HOME="$tmp/home" \
+    >"$tmp/make.out" 2>"$tmp/make.err"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "make run (run $run) gave status $rc: $(cat "$tmp/make.err")"
+  for pdf in Statistik Schnittplan Schnittliste Mengenliste; do
+    grep -q "^  $tmp/home/Demo-Auftrag_$pdf.PDF$" "$tmp/make.out" || fail "run $run lists no $pdf: $(cat "$tmp/make.out")"
+  done
+  grep -q "^  $tmp/home/Stapel/Demo-Auftrag.KVH$" "$tmp/make.out" || fail "run $run lists no saved order"
+  grep -Eq "^  [0-9.]+( [0-9:]+)?  $tmp/home/Stapel/Demo-Auftrag.KVH:   OPTIMIERUNG OK$" "$tmp/make.out" \
+    || fail "run $run logged: $(cat "$tmp/make.out")"
+  grep -q "Status 0" "$tmp/make.err" || fail "run $run said: $(cat "$tmp/make.err")"
+done
+grep -q "^Verbucht=J" "$tmp/home/Stapel/Demo-Auftrag.KVH" || fail "the demo order was not saved as posted"
 echo "ok"

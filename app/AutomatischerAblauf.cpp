@@ -1,0 +1,520 @@
+#include "app/AutomatischerAblauf.h"
+
+#include "Allgemeines/FileLock.h"
+#include "Allgemeines/LaufzeitDialoge.h"
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/LogFileUnit.h"
+#include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
+#include "app/Globals.h"
+#include "app/Hauptfenster.h"
+#include "app/VerarbeitungBuchung.h"
+#include "app/VerarbeitungOptimierung.h"
+#include "platform/CrashHandler.h"
+#include "platform/Interaction.h"
+#include "platform/Paths.h"
+#include "platform/Win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace {
+
+using platform::DialogKind;
+using platform::DialogRequest;
+using platform::DialogResult;
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kLogDatei = QStringLiteral("QUORVA.LOG");
+const QString kSperrDatei = QStringLiteral("PDF.LOCK");
+const QString kFehler = QStringLiteral("FEHLER: ");
+const QString kVerbuchenFrage = QStringLiteral("Soll der Lagerbestand verbucht werden");
+
+// Log lines are lines: the line breaks of a message become blanks.
+QString einzeilig(const QString& text)
+{
+    static const QRegularExpression umbruch(QStringLiteral("[\r\n]+"));
+    return text.split(umbruch, Qt::SkipEmptyParts).join(u' ');
+}
+
+QString mitKvh(const QString& datei)
+{
+    const qsizetype trenner = std::max(datei.lastIndexOf(u'/'), datei.lastIndexOf(u'\\'));
+    const qsizetype punkt = datei.lastIndexOf(u'.');
+    return (punkt > trenner ? datei.left(punkt) : datei) + QStringLiteral(".KVH");
+}
+
+QString sperrFehlerText(int code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return QStringLiteral("Pfad nicht gefunden");
+    case ERROR_ACCESS_DENIED: return QStringLiteral("Zugriff verweigert");
+    default: return QStringLiteral("Fehler %1").arg(code);
+    }
+}
+
+class TAblauf;
+
+// Every dialog of the commands during a run. Nobody answers: messages are
+// errors of the command and go to the log, questions are refused unless
+// the command file asked for them ("VERBUCHEN"), file dialogs and inputs
+// fail. Hint window and timed messages reach the screen when there is one.
+class TStapelInteraktion : public platform::Interaction {
+public:
+    explicit TStapelInteraktion(TAblauf& ablauf) : m_ablauf(ablauf) {}
+    void SetBildschirm(platform::Interaction* bildschirm) { m_bildschirm = bildschirm; }
+    DialogResult ask(const DialogRequest& r) override;
+    bool isUnattended() const override { return true; }
+    // The one question that is answered with OK, once.
+    void Bestaetigen(const QString& frage) { m_frage = frage; }
+
+private:
+    TAblauf& m_ablauf;
+    platform::Interaction* m_bildschirm = nullptr;
+    QString m_frage;
+};
+
+class TAblauf {
+public:
+    explicit TAblauf(const TStapelHooks& hooks) : m_hooks(hooks) {}
+    bool Ausfuehren(const QString& datei);
+
+    // A "FEHLER: " line; the current command has failed.
+    void Fehler(const QString& text)
+    {
+        logZeile(kFehler + einzeilig(text));
+        m_befehlFehler = true;
+    }
+    void logZeile(const QString& text);
+
+private:
+    bool befehl(const TStapelBefehl& b);
+    bool pdf(const std::function<bool()>& dokument, const QString& name);
+    bool oeffnen(const QString& wert);
+    bool optimieren();
+    bool speichern();
+    bool verbuchen();
+    bool meldung(const QString& text);
+    void zeigen();
+    void sanduhr(bool an)
+    {
+        if (m_hooks.Sanduhr)
+            m_hooks.Sanduhr(an);
+    }
+    void status(const QString& text)
+    {
+        if (m_hooks.Statuszeile)
+            m_hooks.Statuszeile(text);
+    }
+
+    const TStapelHooks& m_hooks;
+    platform::Interaction* m_bildschirm = nullptr;
+    TStapelInteraktion* m_dienst = nullptr;
+    QString m_fortschritt;
+    QString m_logDatei;
+    bool m_befehlFehler = false;
+};
+
+DialogResult TStapelInteraktion::ask(const DialogRequest& r)
+{
+    DialogResult a;
+    a.button = platform::mrCancel;
+    a.index = -1;
+    a.value = r.value;
+    a.checked = r.checked;
+    a.filterIndex = r.filterIndex;
+    switch (r.kind) {
+    case DialogKind::Hint:
+        if (m_bildschirm)
+            return m_bildschirm->ask(r);
+        a.button = platform::mrOk;
+        return a;
+    case DialogKind::TimedMessage:
+        if (m_bildschirm)
+            return m_bildschirm->ask(r);
+        m_ablauf.logZeile(einzeilig(r.text));
+        a.button = platform::mrOk;
+        return a;
+    case DialogKind::Message:
+        if (r.buttons.size() <= 1) {
+            m_ablauf.Fehler(r.text);
+            a.button = r.buttons.isEmpty() ? platform::mrOk : r.buttons.front();
+            return a;
+        }
+        if (!m_frage.isEmpty() && r.text == m_frage
+            && (r.buttons.contains(platform::mrOk) || r.buttons.contains(platform::mrYes))) {
+            m_frage.clear();
+            a.button = r.buttons.contains(platform::mrOk) ? platform::mrOk : platform::mrYes;
+            return a;
+        }
+        // A question the command file did not ask for would change stock
+        // or data on a guess.
+        m_ablauf.Fehler(r.text + QStringLiteral(" (Frage im automatischen Ablauf nicht beantwortet)"));
+        a.button = platform::mrNone;
+        for (const int nein : {platform::mrAbort, platform::mrNo, platform::mrCancel})
+            if (r.buttons.contains(nein))
+                a.button = nein;
+        return a;
+    case DialogKind::Input:
+        m_ablauf.Fehler(QStringLiteral("Eingabe im automatischen Ablauf nicht m\u00F6glich: ") + r.caption
+                        + QStringLiteral(" - ") + r.text);
+        return a;
+    case DialogKind::OpenFile:
+    case DialogKind::OpenFiles:
+    case DialogKind::SaveFile:
+    case DialogKind::Folder:
+        m_ablauf.Fehler(QStringLiteral("Dateiauswahl im automatischen Ablauf nicht m\u00F6glich: ") + r.caption);
+        a.value.clear();
+        return a;
+    default:
+        m_ablauf.Fehler(QStringLiteral("Dialog im automatischen Ablauf nicht m\u00F6glich: ")
+                        + (r.caption.isEmpty() ? r.text : r.caption));
+        return a;
+    }
+}
+
+void TAblauf::logZeile(const QString& text)
+{
+    try {
+        WriteLogLine(text, true);
+    } catch (const std::exception& e) {
+        // Without its log the run cannot report what it did.
+        status(QString::fromUtf8(e.what()));
+        m_befehlFehler = true;
+    }
+}
+
+void TAblauf::zeigen()
+{
+    QPoint p;
+    if (m_hooks.FensterPosition)
+        p = m_hooks.FensterPosition();
+    ShowHintWindow(m_fortschritt, p.x() + 50, p.y() + 350);
+}
+
+bool TAblauf::Ausfuehren(const QString& datei)
+{
+    TGlobals& g = Globals();
+    g.Stapelbetrieb = true;
+    const QString home = g.HomeVerzeichnis;
+
+    // Every dialog from now on goes to the run; the previous service shows
+    // what a screen can show, and comes back at the end.
+    auto dienst = std::make_unique<TStapelInteraktion>(*this);
+    m_dienst = dienst.get();
+    std::unique_ptr<platform::Interaction> vorher = platform::setInteraction(std::move(dienst));
+    if (m_hooks.Bildschirm)
+        m_bildschirm = vorher.get();
+    m_dienst->SetBildschirm(m_bildschirm);
+    TLockFile sperre;
+    // Whatever ends the run: the log closed, the lock released, the
+    // previous dialogs back.
+    auto aufraeumen = qScopeGuard([&] {
+        CloseLogFile();
+        sperre.Close();
+        sanduhr(false);
+        if (vorher)
+            platform::setInteraction(std::move(vorher));
+    });
+
+    QList<TStapelBefehl> befehle;
+    QString vorBeginn;  // an error that stops the run before its first line
+    const QString befehlsDatei = platform::resolvePath(home, datei);
+    const QString gefunden = platform::findExisting(befehlsDatei);
+    if (gefunden.isEmpty() || !QFileInfo(gefunden).isFile()) {
+        vorBeginn = QStringLiteral("Befehlsdatei ist nicht vorhanden: ") + befehlsDatei;
+    } else {
+        QFile f(gefunden);
+        if (f.size() > StapelDateiMaxGroesse)
+            vorBeginn = QStringLiteral("Die Befehlsdatei %1 ist gr\u00F6\u00DFer als %2 Bytes.")
+                            .arg(befehlsDatei)
+                            .arg(StapelDateiMaxGroesse);
+        else if (!f.open(QIODevice::ReadOnly))
+            vorBeginn = QStringLiteral("Die Befehlsdatei %1 kann nicht gelesen werden: %2").arg(befehlsDatei, f.errorString());
+        else
+            befehle = StapelBefehleLesen(f.read(StapelDateiMaxGroesse));
+    }
+
+    bool fehler = false;
+    int fehlerZeile = 0;
+    m_fortschritt = QStringLiteral("Automatischer Programmablauf") + kCrLf + QString(47, u'=') + kCrLf;
+    if (m_hooks.AusgabeEinstellen)
+        m_hooks.AusgabeEinstellen();
+
+    // The log named by a first "LOGFILE" line ("N": none) is the run's log,
+    // also for an error before that line runs and for a crash.
+    m_logDatei = kLogDatei;
+    if (!befehle.isEmpty() && befehle.front().Schluessel == QLatin1String("LOGFILE"))
+        m_logDatei = befehle.front().Wert == QLatin1String("N") ? QString() : befehle.front().Wert;
+    const QString logPfad = m_logDatei.isEmpty() ? QString() : platform::resolvePath(home, m_logDatei);
+    platform::setUnattendedRun(true);
+    platform::setCrashBatchLog(logPfad);
+
+    m_fortschritt += QStringLiteral("Warten auf PDF.LOCK...");
+    zeigen();
+    if (!QDir::setCurrent(home)) {
+        vorBeginn = QStringLiteral("Das Home-Verzeichnis %1 ist nicht vorhanden.").arg(home);
+    } else {
+        const int code = OpenLockFile(home + kSperrDatei, sperre, true);
+        if (code != 0)
+            vorBeginn = QStringLiteral("%1 kann nicht ge\u00F6ffnet werden (%2); der Ablauf wird nicht gestartet.")
+                            .arg(home + kSperrDatei, sperrFehlerText(code));
+    }
+    m_fortschritt += (sperre.IsOpen() ? QStringLiteral("[OK]") : QStringLiteral("[FEHLER]")) + kCrLf;
+    zeigen();
+    if (m_hooks.DateiListeZuruecksetzen)
+        m_hooks.DateiListeZuruecksetzen();
+
+    if (!vorBeginn.isEmpty()) {
+        fehler = true;
+        if (!logPfad.isEmpty())
+            OpenLogFile(logPfad, true, false);
+        Fehler(vorBeginn);
+        status(vorBeginn);
+    }
+
+    for (qsizetype i = 0; i < befehle.size() && !fehler; ++i) {
+        const TStapelBefehl& b = befehle[i];
+        sanduhr(true);
+        m_fortschritt += b.Zeile + QStringLiteral(" ...");
+        zeigen();
+        if (b.Schluessel == QLatin1String("LOGFILE"))
+            m_logDatei = b.Wert == QLatin1String("N") ? QString() : b.Wert;
+        if (i == 0 && !m_logDatei.isEmpty()) {
+            OpenLogFile(logPfad, true, false);
+            if (!LogFileIsOpen())
+                status(QStringLiteral("Die Protokolldatei %1 kann nicht ge\u00F6ffnet werden.").arg(logPfad));
+        }
+        m_befehlFehler = false;
+        bool ok = false;
+        const bool durch = BefehlAusfuehren(g.Auftrag.get(), [&] { ok = befehl(b); });
+        ok = ok && durch && !m_befehlFehler;
+        m_fortschritt += (ok ? QStringLiteral(" [OK]") : QStringLiteral(" [FEHLER]")) + kCrLf;
+        if (!ok) {
+            fehler = true;
+            fehlerZeile = int(i) + 1;
+        }
+    }
+
+    const QString ende = QStringLiteral("In der automatischen Optimierung ist ein Fehler aufgetreten.") + kCrLf
+        + m_fortschritt + kCrLf + QStringLiteral("Der automatische Ablauf wird beendet");
+    // Without a screen the closing message goes to the log, still inside
+    // the lock so that runs do not mix their lines.
+    if (fehler && !m_bildschirm)
+        for (const QString& z : ende.split(kCrLf, Qt::SkipEmptyParts))
+            logZeile(z);
+    CloseLogFile();
+    sperre.Close();
+    sanduhr(false);
+    if (fehler && m_bildschirm)
+        TimedMessage(ende, platform::MsgType::Error, {platform::mrOk}, 4);
+    HideHintWindow();
+    g.AuftragsDatei.clear();
+    aufraeumen.dismiss();
+    platform::setInteraction(std::move(vorher));
+    if (m_hooks.HauptfensterSchliessen)
+        m_hooks.HauptfensterSchliessen();
+
+    if (!fehler)
+        status(QStringLiteral("Automatischer Ablauf beendet: alle %1 Zeilen ausgef\u00FChrt (Status %2)")
+                   .arg(befehle.size())
+                   .arg(StapelOkExitCode));
+    else if (fehlerZeile > 0)
+        status(QStringLiteral("Automatischer Ablauf abgebrochen in Zeile %1: %2 (Status %3)")
+                   .arg(fehlerZeile)
+                   .arg(befehle[fehlerZeile - 1].Zeile)
+                   .arg(StapelFehlerExitCode));
+    else
+        status(QStringLiteral("Automatischer Ablauf abgebrochen vor der ersten Zeile (Status %1)")
+                   .arg(StapelFehlerExitCode));
+    return !fehler;
+}
+
+bool TAblauf::befehl(const TStapelBefehl& b)
+{
+    TGlobals& g = Globals();
+    const QString& k = b.Schluessel;
+    if (k == QLatin1String("LIEFERANT")) {
+        g.GewaehlterLieferant = b.Wert;
+    } else if (k == QLatin1String("MATERIALDATEN")) {
+        g.MaterialdatenDatei = b.Wert.isEmpty() ? QString() : platform::resolvePath(g.HomeVerzeichnis, b.Wert);
+    } else if (k == QStringLiteral("\u00D6FFNEN")) {
+        return oeffnen(b.Wert);
+    } else if (k == QLatin1String("OPTIMIEREN")) {
+        return optimieren();
+    } else if (k == QLatin1String("SPEICHERN")) {
+        return speichern();
+    } else if (k == QLatin1String("PDF STATISTIK")) {
+        return pdf(m_hooks.PdfStatistik, QStringLiteral("Die Statistik"));
+    } else if (k == QLatin1String("PDF SCHNITTPLAN")) {
+        return pdf(m_hooks.PdfSchnittplan, QStringLiteral("Der Schnittplan"));
+    } else if (k == QLatin1String("PDF SCHNITTLISTE")) {
+        return pdf(m_hooks.PdfSchnittliste, QStringLiteral("Die Schnittliste"));
+    } else if (k == QLatin1String("PDF MENGENLISTE")) {
+        return pdf(m_hooks.PdfMengenliste, QStringLiteral("Die Mengenliste"));
+    } else if (k == QLatin1String("VERBUCHEN")) {
+        return verbuchen();
+    } else if (k == QLatin1String("MELDUNG")) {
+        return meldung(b.Wert);
+    } else if (k == QLatin1String("ENDE")) {
+        g.AuftragsDatei.clear();
+        if (m_hooks.HauptfensterSchliessen)
+            m_hooks.HauptfensterSchliessen();
+    }
+    // "LOGFILE" acts before the command; "AUFTRAGSNUMMER", "CSV_DATEI",
+    // "IMPORT IMP" and the "EXPORT" keys are accepted, other keys ignored.
+    return true;
+}
+
+bool TAblauf::oeffnen(const QString& wert)
+{
+    TAuftragDokument* auftrag = Globals().Auftrag.get();
+    if (!auftrag) {
+        Fehler(QStringLiteral("Kein Auftrag vorhanden."));
+        return false;
+    }
+    const QString name = auftrag->MitAuftragsOrdner(wert);
+    const QString gefunden = platform::findExisting(name);
+    if (gefunden.isEmpty() || !QFileInfo(gefunden).isFile()) {
+        logZeile(QStringLiteral("Fehler: Datei ist nicht vorhanden:") + name);
+        return false;
+    }
+    auftrag->AuftragOeffnen(gefunden);
+    if (Globals().AuftragsDatei != gefunden) {
+        if (!m_befehlFehler)
+            Fehler(QStringLiteral("Der Auftrag %1 konnte nicht ge\u00F6ffnet werden.").arg(gefunden));
+        return false;
+    }
+    return true;
+}
+
+bool TAblauf::optimieren()
+{
+    TGlobals& g = Globals();
+    TOptimierenHooks hooks;
+    // An order without a name asks for one; the run refuses the dialog.
+    if (g.Auftrag)
+        hooks.SpeichernUnter = [auftrag = g.Auftrag] { return auftrag->DateiSpeichernUnterExecute(); };
+    const bool ok = Optimieren(hooks) && !g.OptimierungsErgebnisse.empty();
+    logZeile(g.AuftragsDatei
+             + (ok ? QStringLiteral(":   OPTIMIERUNG OK") : QStringLiteral(":   Fehler in der Optimierung")));
+    return ok;
+}
+
+bool TAblauf::speichern()
+{
+    TGlobals& g = Globals();
+    if (!g.Auftrag || g.AuftragsDatei.isEmpty()) {
+        Fehler(QStringLiteral("Der Auftrag hat keinen Dateinamen und wird nicht gespeichert."));
+        return false;
+    }
+    g.AuftragsDatei = mitKvh(g.AuftragsDatei);
+    g.Auftrag->TitelSetzen(g.AuftragsDatei);
+    if (!g.Auftrag->AuftragSpeichern(g.AuftragsDatei)) {
+        if (!m_befehlFehler)
+            Fehler(QStringLiteral("Fehler beim Speichern von ") + g.AuftragsDatei);
+        return false;
+    }
+    return true;
+}
+
+bool TAblauf::pdf(const std::function<bool()>& dokument, const QString& name)
+{
+    if (Globals().AuftragsDatei.isEmpty()) {
+        Fehler(name + QStringLiteral(" wird nicht geschrieben: Der Auftrag hat keinen Dateinamen."));
+        return false;
+    }
+    if (!dokument) {
+        Fehler(name + QStringLiteral(" ist in dieser Version nicht vorhanden."));
+        return false;
+    }
+    if (!dokument()) {
+        if (!m_befehlFehler)
+            Fehler(name + QStringLiteral(" wurde nicht geschrieben."));
+        return false;
+    }
+    return true;
+}
+
+bool TAblauf::verbuchen()
+{
+    TGlobals& g = Globals();
+    // Ohne Lagerbestand: nothing to post, and nothing wrong.
+    if (Einstellungen().Nachbestellen() == 2) {
+        BestandVerbuchen();
+        return true;
+    }
+    // New remnants would need their storage place typed in: refuse before
+    // any stock changes.
+    if (Einstellungen().LagerortAbfragen()) {
+        for (const TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse)
+            for (const TOptimiertesTeil& teil : plan.Teile)
+                if (teil.Zeile == 0) {
+                    Fehler(QStringLiteral("Der Lagerort neuer Reste kann im automatischen Ablauf nicht abgefragt "
+                                          "werden (Einstellung \"Lagerort abfragen\")."));
+                    return false;
+                }
+    }
+    m_dienst->Bestaetigen(kVerbuchenFrage);
+    const bool ok = BestandVerbuchen();
+    m_dienst->Bestaetigen(QString());
+    if (!ok && !m_befehlFehler)
+        Fehler(QStringLiteral("Der Lagerbestand wurde nicht verbucht."));
+    return ok;
+}
+
+bool TAblauf::meldung(const QString& text)
+{
+    if (!m_bildschirm) {
+        logZeile(QStringLiteral("MELDUNG: ") + einzeilig(text));
+        return true;
+    }
+    DialogRequest r;
+    r.kind = DialogKind::Message;
+    r.text = text;
+    r.msgType = platform::MsgType::Information;
+    r.buttons = {platform::mrOk, platform::mrAbort};
+    r.defaultButton = platform::mrOk;
+    if (m_bildschirm->ask(r).button == platform::mrAbort) {
+        Fehler(QStringLiteral("Abbruch bei der Meldung: ") + text);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
+{
+    const QString text = platform::fromWin1252(Bytes.first(std::min(Bytes.size(), StapelDateiMaxGroesse)));
+    static const QRegularExpression umbruch(QStringLiteral("\r\n|\n|\r"));
+    QStringList zeilen = text.split(umbruch);
+    if (!zeilen.isEmpty() && zeilen.back().isEmpty())
+        zeilen.removeLast();
+    QList<TStapelBefehl> befehle;
+    befehle.reserve(zeilen.size());
+    for (const QString& z : std::as_const(zeilen)) {
+        TStapelBefehl b;
+        b.Zeile = z;
+        const qsizetype gleich = z.indexOf(u'=');
+        b.Schluessel = UpCaseText(gleich < 0 ? QStringView(z) : QStringView(z).left(gleich));
+        if (gleich >= 0)
+            b.Wert = z.mid(gleich + 1);
+        befehle.append(std::move(b));
+    }
+    return befehle;
+}
+
+bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks)
+{
+    TAblauf ablauf(Hooks);
+    return ablauf.Ausfuehren(Datei);
+}

@@ -1,0 +1,411 @@
+#include "app/AutomatischerAblauf.h"
+
+#include "Allgemeines/FileLock.h"
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/LogFileUnit.h"
+#include "DbTestServer.h"
+#include "StapelTestDaten.h"
+#include "app/AuftragDokument.h"
+#include "app/DataModul.h"
+#include "app/Einstellungen.h"
+#include "app/Globals.h"
+#include "app/VerarbeitungBuchung.h"
+#include "app/VerarbeitungStammdaten.h"
+#include "platform/CrashHandler.h"
+#include "platform/Interaction.h"
+#include "platform/Win1252.h"
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using platform::DialogKind;
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+TEST(StapelBefehle, LinesKeysAndValues)
+{
+    struct Case {
+        QByteArray text;
+        QList<TStapelBefehl> want;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"\r\n", {{"", "", ""}}},
+        {"OPTIMIEREN\r\nSPEICHERN", {{"OPTIMIEREN", "OPTIMIEREN", ""}, {"SPEICHERN", "SPEICHERN", ""}}},
+        // LF and CR end lines too; the last break adds no line.
+        {"a=1\nb=2\rc=3\n", {{"a=1", "A", "1"}, {"b=2", "B", "2"}, {"c=3", "C", "3"}}},
+        // The value is the rest of the line, "=" and blanks included.
+        {"Meldung=x = y\r\nLieferant=\r\n", {{"Meldung=x = y", "MELDUNG", "x = y"}, {"Lieferant=", "LIEFERANT", ""}}},
+        // Windows-1252 upper case: "ö" becomes "Ö", "ß" stays, "ÿ" becomes "Ÿ".
+        {"\xF6" "ffnen=a.KVH\r\noeffnen=b.KVH\r\nma\xDF\xFF=1",
+         {{QString::fromUtf8("öffnen=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
+          {"oeffnen=b.KVH", "OEFFNEN", "b.KVH"},
+          {QString::fromUtf8("maßÿ=1"), QString::fromUtf8("MAßŸ"), "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(StapelBefehleLesen(c.text), c.want);
+    }
+}
+
+// The log as lines without their date prefix; every line must have one.
+QStringList logZeilen(const QString& datei)
+{
+    const QString text = platform::fromWin1252(testutil::readBytes(datei));
+    static const QRegularExpression datum(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?  "));
+    QStringList zeilen;
+    for (const QString& z : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = datum.match(z);
+        EXPECT_TRUE(m.hasMatch()) << z.toStdString();
+        zeilen << z.mid(m.capturedLength());
+    }
+    return zeilen;
+}
+
+class Ablauf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        m_altesVerzeichnis = QDir::currentPath();
+        auto skript = std::make_unique<platform::ScriptedInteraction>();
+        m_bildschirm = skript.get();
+        m_alteInteraktion = platform::setInteraction(std::move(skript));
+        EinstellungenFuerStammdatenAnmelden();
+        Einstellungen().SetState(QStringLiteral("Nachbestellen"), 1);
+        Einstellungen().SetState(QStringLiteral("LagerortAbfragen"), 0);
+        m_mindestRest = Einstellungen().Text(QStringLiteral("MindestRestlaenge"));
+        Einstellungen().SetWert(QStringLiteral("MindestRestlaenge"), 0.1);
+
+        m_db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner());
+        m_conn = m_db->verbinden();
+        home = m_db->home() + QLatin1Char('/');
+        Globals().Datenbank = m_db->verbindung();
+        Globals().HomeVerzeichnis = home;
+        sql("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\", \"Gruppe\") VALUES ('KVH0612', 'KVH')");
+        sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES ('KVH0612', 5, 10)");
+        sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES ('KVH0612', 6, 10)");
+        ASSERT_TRUE(StammdatenOeffnen());
+        Globals().Auftrag = std::make_shared<TAuftragDokument>();
+
+        auftrag(QStringLiteral("Auftrag.KVH"), {{"4", "2,4", "KVH0612"}});
+        stapeltest::LieferungSchreiben(home + QStringLiteral("Lieferung.xlsx"));
+
+        hooks.AusgabeEinstellen = [this] { aufrufe << "Ausgabe"; };
+        hooks.DateiListeZuruecksetzen = [this] { aufrufe << "Liste"; };
+        const auto dokument = [this](const char* name) {
+            return [this, name] {
+                aufrufe << QString::fromUtf8(name) + QLatin1Char(' ') + ExtractFileName(Globals().AuftragsDatei);
+                return dokumentOk;
+            };
+        };
+        hooks.PdfStatistik = dokument("Statistik");
+        hooks.PdfSchnittplan = dokument("Schnittplan");
+        hooks.PdfSchnittliste = dokument("Schnittliste");
+        hooks.PdfMengenliste = dokument("Mengenliste");
+        hooks.FensterPosition = [] { return QPoint(100, 20); };
+        hooks.HauptfensterSchliessen = [this] { aufrufe << "Schliessen"; };
+        hooks.Sanduhr = [this](bool an) { sanduhr = an; };
+        hooks.Statuszeile = [this](const QString& text) { status << text; };
+    }
+    void TearDown() override
+    {
+        DataModule1Freigeben();
+        m_conn.reset();
+        m_db.reset();
+        CloseLogFile();
+        platform::setCrashBatchLog(QString());
+        platform::setUnattendedRun(false);
+        Einstellungen().SetText(QStringLiteral("MindestRestlaenge"), m_mindestRest);
+        Einstellungen().SetState(QStringLiteral("Nachbestellen"), 2);
+        Einstellungen().SetState(QStringLiteral("LagerortAbfragen"), 0);
+        SetStammdatenEinstellungen(nullptr);
+        platform::setInteraction(std::move(m_alteInteraktion));
+        QDir::setCurrent(m_altesVerzeichnis);
+        ResetGlobals();
+    }
+    void sql(const char* text) { m_conn->Ausfuehren(QString::fromUtf8(text)); }
+    int bestand(double meter)
+    {
+        QSqlQuery q = m_conn->Ausfuehren(
+            QStringLiteral("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612' AND \"Laenge\" = ?"),
+            {meter});
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    void auftrag(const QString& name, const QList<QStringList>& zeilen)
+    {
+        ASSERT_TRUE(stapeltest::AuftragSchreiben(home, name, zeilen));
+    }
+    bool lauf(const QByteArray& befehle)
+    {
+        EXPECT_TRUE(testutil::writeBytes(home + QStringLiteral("befehle.txt"), befehle));
+        aufrufe.clear();
+        status.clear();
+        return AutomatischerAblauf(QStringLiteral("befehle.txt"), hooks);
+    }
+    QStringList log() const { return logZeilen(home + QStringLiteral("QUORVA.LOG")); }
+    QStringList hinweise() const
+    {
+        QStringList texte;
+        for (const platform::DialogRequest& r : m_bildschirm->requests())
+            if (r.kind == DialogKind::Hint)
+                texte << r.name + QLatin1Char(' ') + r.items.join(u',');
+        return texte;
+    }
+
+    QString home;
+    TStapelHooks hooks;
+    QStringList aufrufe;
+    QStringList status;
+    bool dokumentOk = true;
+    bool sanduhr = false;
+    platform::ScriptedInteraction* m_bildschirm = nullptr;
+    std::unique_ptr<platform::Interaction> m_alteInteraktion;
+    std::unique_ptr<dbtest::TestDatenbank> m_db;
+    std::unique_ptr<TZConnection> m_conn;
+    QString m_altesVerzeichnis;
+    QString m_mindestRest;
+};
+
+TEST_F(Ablauf, HappyPathOptimizesWritesPostsAndSaves)
+{
+    const QString datei = home + QStringLiteral("Auftrag.KVH");
+    EXPECT_TRUE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xF6" "ffnen=Auftrag.KVH\r\nOPTIMIEREN\r\nPDF STATISTIK\r\n"
+                     "PDF SCHNITTPLAN\r\nPDF SCHNITTLISTE\r\nPDF MENGENLISTE\r\nVERBUCHEN\r\nSPEICHERN\r\n"
+                     "AUFTRAGSNUMMER=17\r\nUNBEKANNT=1\r\n"));
+    EXPECT_EQ(aufrufe, (QStringList{"Ausgabe", "Liste", "Statistik Auftrag.KVH", "Schnittplan Auftrag.KVH",
+                                    "Schnittliste Auftrag.KVH", "Mengenliste Auftrag.KVH", "Schliessen"}));
+    EXPECT_EQ(log(), QStringList{datei + ":   OPTIMIERUNG OK"});
+    EXPECT_EQ(status, QStringList{QString::fromUtf8("Automatischer Ablauf beendet: alle 11 Zeilen ausgeführt (Status 0)")});
+    // Four bars of 2.4 m: two 5 m bars, each leaving a 0.2 m remnant.
+    EXPECT_EQ(bestand(5), 8);
+    EXPECT_EQ(bestand(6), 10);
+    const QString gespeichert = platform::fromWin1252(testutil::readBytes(datei));
+    EXPECT_TRUE(gespeichert.contains(QStringLiteral("Verbucht=J\r\n"))) << gespeichert.toStdString();
+    EXPECT_TRUE(gespeichert.contains(QStringLiteral("\r\nOptimierung:\r\n2|KVH0612|"))) << gespeichert.toStdString();
+    // Nobody was asked, nothing shown; the run ends with the order closed and its lock free.
+    EXPECT_EQ(m_bildschirm->requests().size(), 0);
+    EXPECT_TRUE(Globals().AuftragsDatei.isEmpty());
+    EXPECT_TRUE(Globals().Stapelbetrieb);
+    EXPECT_FALSE(LogFileIsOpen());
+    EXPECT_FALSE(sanduhr);
+    TLockFile sperre;
+    EXPECT_EQ(OpenLockFile(home + QStringLiteral("PDF.LOCK"), sperre, false), 0);
+}
+
+TEST_F(Ablauf, ProgressTextIsShownOnlyWithAScreen)
+{
+    EXPECT_TRUE(lauf("MELDUNG=Hallo\r\n"));
+    EXPECT_TRUE(hinweise().isEmpty());
+    EXPECT_EQ(log(), QStringList{"MELDUNG: Hallo"});
+
+    hooks.Bildschirm = true;
+    m_bildschirm->clear();
+    m_bildschirm->pushButton(platform::mrOk);
+    EXPECT_TRUE(lauf("MELDUNG=Hallo\r\n"));
+    const QString kopf = QStringLiteral("Automatischer Programmablauf\r\n") + QString(47, u'=') + QStringLiteral("\r\n");
+    QStringList texte;
+    for (const platform::DialogRequest& r : m_bildschirm->requests())
+        if (r.kind == DialogKind::Hint && r.name == QLatin1String("ShowHintWindow")) {
+            texte << r.text;
+            EXPECT_EQ(r.items, (QStringList{"150", "370"}));
+        }
+    EXPECT_EQ(texte, (QStringList{kopf + "Warten auf PDF.LOCK...", kopf + "Warten auf PDF.LOCK...[OK]\r\n",
+                                  kopf + "Warten auf PDF.LOCK...[OK]\r\nMELDUNG=Hallo ..."}));
+    ASSERT_EQ(m_bildschirm->requests().size(), 5);
+    EXPECT_EQ(m_bildschirm->requests()[3].text, "Hallo");
+    EXPECT_EQ(m_bildschirm->requests()[3].buttons, (platform::Buttons{platform::mrOk, platform::mrAbort}));
+    EXPECT_EQ(m_bildschirm->requests()[4].name, "HideHintWindow");
+
+    // Abort stops the run; with a screen the closing message is shown, not logged.
+    m_bildschirm->clear();
+    m_bildschirm->pushButton(platform::mrAbort);
+    EXPECT_FALSE(lauf("MELDUNG=Weiter?\r\nSPEICHERN\r\n"));
+    const auto& r = m_bildschirm->requests();
+    ASSERT_EQ(r.size(), 6);
+    EXPECT_EQ(r[4].kind, DialogKind::TimedMessage);
+    EXPECT_EQ(r[4].timeoutMs, 4000);
+    EXPECT_EQ(r[4].text, "In der automatischen Optimierung ist ein Fehler aufgetreten.\r\n" + kopf
+                             + "Warten auf PDF.LOCK...[OK]\r\nMELDUNG=Weiter? ... [FEHLER]\r\n\r\n"
+                               "Der automatische Ablauf wird beendet");
+    EXPECT_EQ(log().mid(1), QStringList{"FEHLER: Abbruch bei der Meldung: Weiter?"});
+}
+
+TEST_F(Ablauf, TheFirstErrorStopsTheRun)
+{
+    const QString datei = home + QStringLiteral("Auftrag.KVH");
+    const QString ende = QStringLiteral("Der automatische Ablauf wird beendet");
+    struct Case {
+        QByteArray befehle;
+        QStringList log;           // up to the closing message
+        QStringList aufrufe;       // documents
+        int zeile;
+    };
+    const QString material = QStringLiteral("FEHLER: Material KVH0816 nicht in den Stammdaten vorhanden!");
+    const Case cases[] = {
+        // A missing order: its full name, nothing after it runs.
+        {"\xD6" "FFNEN=fehlt.KVH\r\nPDF STATISTIK\r\nSPEICHERN\r\n",
+         {"Fehler: Datei ist nicht vorhanden:" + home + "fehlt.KVH"}, {}, 1},
+        // "OEFFNEN" is no key: the later optimization has no order.
+        {"OEFFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\n",
+         {"FEHLER: Dateiauswahl im automatischen Ablauf nicht m\u00F6glich: Auftrag speichern",
+          ":   Fehler in der Optimierung"},
+         {}, 2},
+        // A material that the supplier file does not offer.
+        {"MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Fremd.KVH\r\nOPTIMIEREN\r\nPDF STATISTIK\r\n",
+         {material, home + "Fremd.KVH:   Fehler in der Optimierung"}, {}, 3},
+        // After "ENDE" the order has no name: neither saved nor documented.
+        {"\xD6" "FFNEN=Auftrag.KVH\r\nENDE\r\nMELDUNG=weiter\r\nSPEICHERN\r\n",
+         {"MELDUNG: weiter", "FEHLER: Der Auftrag hat keinen Dateinamen und wird nicht gespeichert."}, {"Schliessen"}, 4},
+        {"\xD6" "FFNEN=Auftrag.KVH\r\nENDE\r\nPDF STATISTIK\r\n",
+         {"FEHLER: Die Statistik wird nicht geschrieben: Der Auftrag hat keinen Dateinamen."}, {"Schliessen"}, 3},
+        // Posting needs plans: the message of the posting is the error.
+        {"\xD6" "FFNEN=Auftrag.KVH\r\nVERBUCHEN\r\nSPEICHERN\r\n",
+         {"FEHLER: Vor dem Verbuchen muss der Auftrag optimiert werden."}, {}, 2},
+    };
+    auftrag(QStringLiteral("Fremd.KVH"), {{"1", "2", "KVH0816"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.befehle.toStdString());
+        QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+        const QByteArray vorher = testutil::readBytes(datei);
+        EXPECT_FALSE(lauf(c.befehle));
+        const QStringList zeilen = log();
+        const qsizetype schluss = zeilen.indexOf(QStringLiteral("In der automatischen Optimierung ist ein Fehler aufgetreten."));
+        EXPECT_EQ(zeilen.mid(0, schluss), c.log);
+        EXPECT_EQ(zeilen.value(schluss + 1), QStringLiteral("Automatischer Programmablauf"));
+        EXPECT_EQ(zeilen.last(), ende);
+        EXPECT_TRUE(zeilen.contains(StapelBefehleLesen(c.befehle).at(c.zeile - 1).Zeile + " ... [FEHLER]"));
+        QStringList dokumente = aufrufe.mid(2);
+        dokumente.removeLast();  // the close at the end
+        EXPECT_EQ(dokumente, c.aufrufe);
+        EXPECT_TRUE(status.last().startsWith(QStringLiteral("Automatischer Ablauf abgebrochen in Zeile %1:").arg(c.zeile)))
+            << status.last().toStdString();
+        EXPECT_EQ(testutil::readBytes(datei), vorher);
+        EXPECT_FALSE(QFile::exists(home + QStringLiteral(".KVH")));
+        EXPECT_EQ(bestand(5), 10);
+    }
+}
+
+TEST_F(Ablauf, LogFileOnlyAsFirstLine)
+{
+    EXPECT_TRUE(lauf("LOGFILE=N\r\nMELDUNG=eins\r\n"));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("QUORVA.LOG")));
+
+    EXPECT_TRUE(lauf("LOGFILE=lauf/eigen.log\r\nMELDUNG=zwei\r\n"));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("QUORVA.LOG")));
+    EXPECT_EQ(logZeilen(home + QStringLiteral("lauf/eigen.log")), QStringList{});
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("lauf")));
+    EXPECT_TRUE(lauf("LOGFILE=lauf/eigen.log\r\nMELDUNG=zwei\r\n"));
+    EXPECT_EQ(logZeilen(home + QStringLiteral("lauf/eigen.log")), QStringList{"MELDUNG: zwei"});
+
+    // Later, the key has no effect; the log stays QUORVA.LOG.
+    EXPECT_TRUE(lauf("MELDUNG=drei\r\nLOGFILE=N\r\nMELDUNG=vier\r\n"));
+    EXPECT_EQ(log(), (QStringList{"MELDUNG: drei", "MELDUNG: vier"}));
+}
+
+TEST_F(Ablauf, CommandsThatWouldNeedAnAnswerFail)
+{
+    const QString datei = home + QStringLiteral("Auftrag.KVH");
+    // A posted order: optimizing again would reverse the posting unasked.
+    EXPECT_TRUE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\nVERBUCHEN\r\n"));
+    EXPECT_EQ(bestand(5), 8);
+    QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+    EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\n"));
+    EXPECT_EQ(log().mid(0, 2),
+              (QStringList{"FEHLER: Soll der Lagerbestand zur\u00FCckgebucht werden (Frage im automatischen Ablauf nicht "
+                           "beantwortet)",
+                           datei + ":   Fehler in der Optimierung"}));
+    EXPECT_EQ(bestand(5), 8);
+
+    // New remnants with the storage place asked for: nothing is posted.
+    auftrag(QStringLiteral("Auftrag.KVH"), {{"4", "2,4", "KVH0612"}});
+    Einstellungen().SetState(QStringLiteral("LagerortAbfragen"), 1);
+    QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+    EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\nVERBUCHEN\r\n"));
+    EXPECT_EQ(log().mid(0, 2), (QStringList{datei + ":   OPTIMIERUNG OK",
+                                            "FEHLER: Der Lagerort neuer Reste kann im automatischen Ablauf nicht "
+                                            "abgefragt werden (Einstellung \"Lagerort abfragen\")."}));
+    EXPECT_EQ(bestand(5), 8);
+
+    // "Ohne Lagerbestand": posting does nothing and is no error.
+    Einstellungen().SetState(QStringLiteral("Nachbestellen"), 2);
+    EXPECT_TRUE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\nVERBUCHEN\r\n"));
+    EXPECT_EQ(bestand(5), 8);
+}
+
+TEST_F(Ablauf, FailedDocumentsAndEscapingExceptionsAreErrorsAndTheLockIsReleased)
+{
+    dokumentOk = false;
+    EXPECT_FALSE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nPDF MENGENLISTE\r\nSPEICHERN\r\n"));
+    EXPECT_EQ(log().value(0), "FEHLER: Die Mengenliste wurde nicht geschrieben.");
+
+    hooks.PdfSchnittliste = []() -> bool { throw std::runtime_error("Platte voll"); };
+    QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+    EXPECT_FALSE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nPDF SCHNITTLISTE\r\nSPEICHERN\r\n"));
+    EXPECT_EQ(log().value(0), "FEHLER: Platte voll");
+    EXPECT_FALSE(LogFileIsOpen());
+    TLockFile sperre;
+    EXPECT_EQ(OpenLockFile(home + QStringLiteral("PDF.LOCK"), sperre, false), 0);
+}
+
+TEST_F(Ablauf, AFailedSaveIsAnError)
+{
+    // "SPEICHERN" writes the order under the name with ".KVH": here a folder.
+    auftrag(QStringLiteral("Anders.txt"), {{"1", "2", "KVH0612"}});
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Anders.KVH")));
+    EXPECT_FALSE(lauf("\xD6" "FFNEN=Anders.txt\r\nSPEICHERN\r\nMELDUNG=nie\r\n"));
+    const QStringList zeilen = log();
+    ASSERT_FALSE(zeilen.isEmpty());
+    EXPECT_TRUE(zeilen[0].startsWith("FEHLER: Fehler beim Speichern von " + home + "Anders.KVH")) << zeilen[0].toStdString();
+    EXPECT_TRUE(zeilen.contains("SPEICHERN ... [FEHLER]"));
+    EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
+}
+
+TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)
+{
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("PDF.LOCK")));
+    EXPECT_FALSE(lauf("MELDUNG=nie\r\n"));
+    const QStringList zeilen = log();
+    ASSERT_FALSE(zeilen.isEmpty());
+    EXPECT_EQ(zeilen[0], "FEHLER: " + home + "PDF.LOCK kann nicht ge\u00F6ffnet werden (Zugriff verweigert); der Ablauf "
+                                             "wird nicht gestartet.");
+    EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
+    EXPECT_TRUE(zeilen.contains("Warten auf PDF.LOCK...[FEHLER]"));
+    EXPECT_EQ(status.last(), "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)");
+
+    // A missing command file is no empty, successful run either.
+    ASSERT_TRUE(QDir(home).rmdir(QStringLiteral("PDF.LOCK")));
+    EXPECT_FALSE(AutomatischerAblauf(QStringLiteral("fehlt.txt"), hooks));
+    EXPECT_EQ(log().value(zeilen.size()), "FEHLER: Befehlsdatei ist nicht vorhanden: " + home + "fehlt.txt");
+}
+
+TEST_F(Ablauf, RelativeNamesStayInTheHomeFolder)
+{
+    auftrag(QStringLiteral("auftraege/B.KVH"), {{"1", "2", "KVH0612"}});
+    auftrag(QStringLiteral("anderswo/auftraege/B.KVH"), {{"1", "2", "KVH0612"}});
+    // A document run that leaves another current folder behind.
+    hooks.PdfStatistik = [this] { return QDir::setCurrent(home + QStringLiteral("anderswo")); };
+    hooks.PdfMengenliste = [this] {
+        aufrufe << Globals().AuftragsDatei << Globals().MaterialdatenDatei;
+        return true;
+    };
+    EXPECT_TRUE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nPDF STATISTIK\r\n\xD6" "FFNEN=auftraege/B.KVH\r\n"
+                     "MATERIALDATEN=Lieferung.xlsx\r\nPDF MENGENLISTE\r\n"));
+    EXPECT_EQ(aufrufe.mid(2, 2), (QStringList{home + "auftraege/B.KVH", home + "Lieferung.xlsx"}));
+}
+
+} // namespace
+

@@ -1,0 +1,40 @@
+#include "StapelTestDaten.h"
+
+#include "Allgemeines/ExcelSpeichern.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+#include "app/Globals.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace stapeltest {
+
+bool AuftragSchreiben(const QString& home, const QString& name, const QList<QStringList>& zeilen, const QString& kunde)
+{
+    if (!QDir().mkpath(QFileInfo(home + name).path()))
+        return false;
+    Globals().OptimierungsErgebnisse.clear();
+    TAuftragDokument dok;
+    dok.Kunde = kunde;
+    dok.Opt.MaxMaterialLaenge.clear();
+    dok.Grid().SetRows(int(zeilen.size()));
+    for (int r = 0; r < zeilen.size(); ++r)
+        for (int c = 0; c < zeilen[r].size(); ++c)
+            dok.Grid().SetCellText(c + 1, dok.Grid().DataRowOf(r + 1), zeilen[r][c]);
+    const bool ok = dok.AuftragSpeichern(home + name);
+    Globals().Geaendert = false;
+    return ok;
+}
+
+void LieferungSchreiben(const QString& datei)
+{
+    ExcelStart(datei, QStringLiteral("Materialdaten"));
+    for (const char* z : {"Materialdaten", "", "Material;B;H;Anschnitt;Schnitt;Zugabe;L1;L2", "KVH;6;12;1;4;0;5;6"}) {
+        ExcelWriteLine(QString::fromUtf8(z));
+        ExcelNextRow();
+    }
+    ExcelSaveAndRelease();
+}
+
+} // namespace stapeltest

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Files of the batch-mode tests.
+namespace stapeltest {
+
+// An order file written by the order document itself, in the home folder
+// (Globals().HomeVerzeichnis): rows of quantity, length, material; without
+// a maximum material length, so that bars come from the supplier lengths.
+// False when it could not be saved.
+bool AuftragSchreiben(const QString& home, const QString& name, const QList<QStringList>& zeilen,
+                      const QString& kunde = QString());
+// The supplier workbook of a run (sheet "Materialdaten"): KVH 6/12 with a
+// trim of 1 cm, a kerf of 4 mm and bars of 5 and 6 m without counts.
+void LieferungSchreiben(const QString& datei);
+
+} // namespace stapeltest
