@@ -249,6 +249,11 @@ TEST(EtikettBearbeiten, TextGehtImmerZurueck)
     ASSERT_TRUE(gelesen.Ok());
     EXPECT_EQ(gelesen.Dokument.Text(), "Etikett <A><A>");
     EXPECT_TRUE(rtf.contains("Etikett <A><A>"));
+    // Opened and closed without a change: not changed, the text stays.
+    QTimer::singleShot(0, [] { EtikettenTextForm()->accept(); });
+    const QByteArray vorherText = rtf;
+    EXPECT_FALSE(BearbeiteEtikettText(rtf, 50, 30));
+    EXPECT_EQ(rtf, vorherText);
     platform::setInteraction(std::move(vorher));
 }
 
