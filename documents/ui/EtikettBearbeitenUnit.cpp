@@ -7,6 +7,7 @@
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
 #include "documents/ui/RTF_Editor.h"
+#include "report/rtf/Rtf.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -132,7 +133,9 @@ bool BearbeiteEtikettText(QByteArray& Rtf, double BreiteMm, double HoeheMm)
     editor->SetTextPopupMenu(form->PopupMenu());
     form->exec();
     const QByteArray neu = editor->RtfText();
-    const bool geaendert = neu != Rtf;
+    // Compared as written by us, so that a text opened and closed unchanged
+    // does not count as changed.
+    const bool geaendert = neu != RtfSchreiben(RtfLesen(Rtf).Dokument);
     Rtf = neu;
     return geaendert;
 }

@@ -679,7 +679,8 @@ void TRTFEditor::LinealPanelPaint(QPainter& p)
 {
     TLinealPanel* lineal = ui->LinealPanel;
     p.fillRect(lineal->rect(), palette().color(QPalette::Button));
-    const QPoint links = ui->Text->mapTo(ui->LinealParent, QPoint(0, 0));
+    // The text is no child of the ruler's parent: map through the frame.
+    const QPoint links = ui->LinealParent->mapFrom(this, ui->Text->mapTo(this, QPoint(0, 0)));
     if (lineal->geometry() != QRect(links.x(), 0, ui->Text->width(), lineal->height()))
         lineal->setGeometry(links.x(), 0, ui->Text->width(), lineal->height());
     const int anfang = std::min(ui->RandLinks1->x(), ui->RandLinks2->x()) + 5;

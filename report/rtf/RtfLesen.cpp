@@ -2,7 +2,10 @@
 
 #include "platform/Win1252.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
+#include <QSize>
 
 #include <algorithm>
 #include <cstring>
@@ -88,8 +91,11 @@ public:
         }
         if (m_fehler.isEmpty() && !m_ende)
             fehler(QStringLiteral("öffnende Klammer nicht geschlossen"));
-        // The last paragraph has no mark of its own.
+        // The last paragraph has no mark of its own; after a table row there
+        // is always one more.
         absatzEnde(m_inhalt ? m_absatzformat : m_letztesAbsatzformat);
+        if (m_dokument.Absaetze.back().Format.Tabelle)
+            m_dokument.Absaetze.emplace_back();
         ergebnis.Dokument = std::move(m_dokument);
         ergebnis.Fehler = m_fehler;
         return ergebnis;
@@ -424,12 +430,24 @@ private:
         RtfBild bild;
         bild.Art = m_bild.jpeg ? RtfBildArt::Jpeg : RtfBildArt::Png;
         bild.Daten = std::move(m_bild.daten);
-        bild.PixelBreite = std::max(0, m_bild.picw);
-        bild.PixelHoehe = std::max(0, m_bild.pich);
-        const int gw = m_bild.goalw > 0 ? m_bild.goalw : bild.PixelBreite * 15;
-        const int gh = m_bild.goalh > 0 ? m_bild.goalh : bild.PixelHoehe * 15;
-        bild.BreiteTwips = int(qint64(gw) * std::clamp(m_bild.scalex, 1, 1000) / 100);
-        bild.HoeheTwips = int(qint64(gh) * std::clamp(m_bild.scaley, 1, 1000) / 100);
+        // Sizes beyond any picture are cut so that the arithmetic stays sound.
+        constexpr int maxPixel = 100000;
+        bild.PixelBreite = std::clamp(m_bild.picw, 0, maxPixel);
+        bild.PixelHoehe = std::clamp(m_bild.pich, 0, maxPixel);
+        if (bild.PixelBreite == 0 || bild.PixelHoehe == 0) {
+            // Without \picw and \pich the picture's own header tells its size.
+            QBuffer puffer(&bild.Daten);
+            puffer.open(QIODevice::ReadOnly);
+            const QSize groesse = QImageReader(&puffer).size();
+            if (groesse.isValid() && groesse.width() <= maxPixel && groesse.height() <= maxPixel) {
+                bild.PixelBreite = groesse.width();
+                bild.PixelHoehe = groesse.height();
+            }
+        }
+        const qint64 gw = m_bild.goalw > 0 ? std::min(m_bild.goalw, maxPixel * 15) : bild.PixelBreite * 15;
+        const qint64 gh = m_bild.goalh > 0 ? std::min(m_bild.goalh, maxPixel * 15) : bild.PixelHoehe * 15;
+        bild.BreiteTwips = int(std::min<qint64>(gw * std::clamp(m_bild.scalex, 1, 1000) / 100, maxPixel * 15));
+        bild.HoeheTwips = int(std::min<qint64>(gh * std::clamp(m_bild.scaley, 1, 1000) / 100, maxPixel * 15));
         RtfLauf lauf;
         lauf.Text = QString(QChar(RtfObjektZeichen));
         lauf.Format = m_stapel[m_bildTiefe - 1].zeichen;
@@ -546,22 +564,26 @@ private:
             if (m_absatz.Laeufe.back().Text.isEmpty())
                 m_absatz.Laeufe.pop_back();
         }
-        const qsizetype tabs = m_absatz.Text().count(u'\t');
-        const qsizetype fehlend = std::max<qsizetype>(0, p.Zellgrenzen.size() - 1 - tabs);
-        if (!platzFuer(fehlend + 1))
+        if (!platzFuer(1))
             return;
-        if (fehlend > 0) {
-            if (m_absatz.Laeufe.empty() || !m_absatz.Laeufe.back().Bild.empty()
-                || !(m_absatz.Laeufe.back().Format == s.zeichen))
-                m_absatz.Laeufe.push_back(RtfLauf{QString(), s.zeichen, {}});
-            m_absatz.Laeufe.back().Text.append(QString(fehlend, u'\t'));
-        }
         absatzEnde(p);
         s.tabelle = false;
     }
 
     void absatzEnde(const RtfAbsatzformat& format)
     {
+        if (format.Tabelle) {
+            // Every cell the row defines is there, the empty ones too.
+            const qsizetype tabs = m_absatz.Text().count(u'\t');
+            const qsizetype fehlend = std::max<qsizetype>(0, format.Zellgrenzen.size() - 1 - tabs);
+            if (fehlend > 0 && platzFuer(fehlend)) {
+                const RtfZeichenformat zeichen = z().zeichen;
+                if (m_absatz.Laeufe.empty() || !m_absatz.Laeufe.back().Bild.empty()
+                    || !(m_absatz.Laeufe.back().Format == zeichen))
+                    m_absatz.Laeufe.push_back(RtfLauf{QString(), zeichen, {}});
+                m_absatz.Laeufe.back().Text.append(QString(fehlend, u'\t'));
+            }
+        }
         m_absatz.Format = format;
         m_dokument.Absaetze.push_back(std::move(m_absatz));
         m_absatz = RtfAbsatz{};

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -249,7 +252,31 @@ TEST(EtikettBearbeiten, TextGehtImmerZurueck)
     ASSERT_TRUE(gelesen.Ok());
     EXPECT_EQ(gelesen.Dokument.Text(), "Etikett <A><A>");
     EXPECT_TRUE(rtf.contains("Etikett <A><A>"));
+    // Opened and closed without a change: not changed, the text stays.
+    QTimer::singleShot(0, [] { EtikettenTextForm()->accept(); });
+    const QByteArray vorherText = rtf;
+    EXPECT_FALSE(BearbeiteEtikettText(rtf, 50, 30));
+    EXPECT_EQ(rtf, vorherText);
     platform::setInteraction(std::move(vorher));
+}
+
+// Painting the window, the ruler included, with a picture for people in
+// the build's output folder.
+TEST(EtikettBearbeiten, FensterWirdGezeichnet)
+{
+    TEtikettenTextForm* form = EtikettenTextForm();
+    form->show();
+    form->Editor()->SetRtfText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard\\tx1500\\li300\\fi-150 <A> Auftrag"
+                               "\\tab <K>\\par\\b Fett\\b0  und \\i kursiv\\i0\\par\\trowd\\trgaph100\\cellx2500"
+                               "\\cellx5000\\pard\\intbl a\\cell b\\cell\\row\\pard Ende}");
+    form->BegrenzungSetzen(50, 30);
+    const QImage bild = form->grab().toImage();
+    bild.save(testutil::outputDir() + QStringLiteral("/Etikett_bearbeiten.png"));
+    form->hide();
+    ASSERT_EQ(bild.size(), form->size());
+    // The vertical guide line 190 px right of the text's corner is grey.
+    const QPoint linie = form->Editor()->mapTo(form, form->BegrenzungX()->geometry().center());
+    EXPECT_EQ(QColor(bild.pixel(linie)), QColor(Qt::gray));
 }
 
 } // namespace
