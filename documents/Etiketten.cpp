@@ -16,6 +16,8 @@
 #include "report/RpItems.h"
 #include "report/RpPage.h"
 #include "report/RpReport.h"
+#include "report/RpRichEdit.h"
+#include "report/rtf/RichEdit98.h"
 #include "report/rtf/Rtf.h"
 
 #include <QDate>
@@ -282,6 +284,8 @@ TEtikettenBogen::TEtikettenBogen()
     : EtikettenTabelle(spaltenNamen())
 {
 }
+
+TEtikettenBogen::~TEtikettenBogen() = default;
 
 bool TEtikettenBogen::Etikett(int Zeile, int n, TEtikett& e) const
 {
@@ -693,8 +697,14 @@ void geometrieSetzen(TRpPage* page, const TEtikettFormat& f, const TEtikettenBog
 
 TRpText* EtikettZelleBauen(TRpControl* Band)
 {
-    auto* zelle = NewControl<TRpText>(Band);
-    zelle->FontName = fnFixedWidth;
+    auto* zelle = NewControl<TRpRicheditText>(Band);
+    zelle->OnGetRichEdit = [](TRpRicheditText*, TRichEdit98*& richEdit) {
+        richEdit = Etikettenbogen().Etikettentext.get();
+    };
+    zelle->OnGetRichEditText = [](TRpRicheditText* sender, QByteArray& rtf) {
+        const int n = sender->Name.mid(QStringLiteral("ET_Etikett").size()).toInt();
+        rtf = PlatzhalterErsetzen(n, rtf);
+    };
     return zelle;
 }
 
@@ -724,16 +734,16 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     geometrieSetzen(page, f, bogen);
     PapiergroesseSetzen(f.Papiergroesse, page);
     page->OnNeedData = etikettenNeedData;
-    auto* band = static_cast<TRpLayoutPanel*>(page->FindControl(QStringLiteral("ET_Etikett")));
-    band->BeforePrint = [](TRpControl* sender, TRpCanvas*, const TRect&) {
-        for (int n = 1; n <= 8; ++n) {
-            auto* zelle = static_cast<TRpText*>(sender->FindControl(QStringLiteral("ET_Etikett") + QString::number(n)));
-            zelle->SetText(rtfKlartext(PlatzhalterErsetzen(n, Etikettenformat().Etiketten_text)));
-        }
-    };
+    // The label text as the cells render it; a malformed text is shown
+    // once, the cells print what could be read.
+    bogen.Etikettentext = std::make_unique<TRichEdit98>();
+    const QString fehler = bogen.Etikettentext->SetRtfText(f.Etiketten_text);
+    if (!fehler.isEmpty())
+        DokumentMeldung(fehler);
 
     const bool geschrieben = form.SeiteDrucken(page, false);
     bogen.Seite = nullptr;
+    bogen.Etikettentext.reset();
     if (!geschrieben)
         return false;
     if (bogen.EtikettenTabelle.Rows() == 0) {

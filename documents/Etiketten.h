@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TRpControl;
 class TRpPage;
 class TRpText;
+class TRichEdit98;
 
 // Label sheets: labels for the pieces, bars or usable remnants of the order,
 // up to 8 across, each the label text of the live label format with its
@@ -46,6 +48,7 @@ bool EtikettAusText(const QString& Text, TEtikett& Etikett);
 // columns "Etikett1" to "Etikett8", an empty cell for an empty place.
 struct TEtikettenBogen {
     TEtikettenBogen();
+    ~TEtikettenBogen();
 
     TMemGrid EtikettenTabelle;
     int EtikettSpalte = 1;
@@ -59,8 +62,10 @@ struct TEtikettenBogen {
     bool ProAuftragszeile = false;
     // One label per bar: the label text holds "<L>" or "<ML>".
     bool Stangenetiketten = false;
-    // The page being printed (null outside a run).
+    // The page being printed and the label text its cells render (null
+    // outside a run).
     TRpPage* Seite = nullptr;
+    std::unique_ptr<TRichEdit98> Etikettentext;
 
     // The label of cell n (1..8) of table row Zeile; false for an empty place.
     bool Etikett(int Zeile, int n, TEtikett& Etikett) const;

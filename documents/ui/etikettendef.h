@@ -37,6 +37,11 @@ public:
 
     // Controls from the live format.
     void FormatAnzeigen();
+    // The label text of the live format into the text control.
+    void TextAnzeigen();
+    // "Feld einfügen": the field's text up to its first ">" at the caret.
+    void FeldEinfuegen();
+    QComboBox* Feld_einf() const;
 
     QLineEdit* EtikettName;
     QLineEdit* ET_horizontal;

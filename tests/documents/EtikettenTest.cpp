@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -55,8 +56,29 @@ TEtikettFormat format(const QString& horizontal, int anzahl, int sortierung, con
     f.ET_obererRand = QStringLiteral("5");
     f.ET_anzahl = anzahl;
     f.Etiketten_sortierung = sortierung;
-    f.Etiketten_text = "{\\rtf1\\ansi " + text + "\\par}";
+    f.Etiketten_text = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs20 " + text + "\\par}";
     return f;
+}
+
+struct Wort {
+    QString text;
+    double links = 0;
+    double rechts = 0;
+};
+
+// The words of a PDF with their horizontal place (pdftotext -bbox).
+std::vector<Wort> woerter(const QString& datei)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), datei, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression wortMuster(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    std::vector<Wort> liste;
+    for (const QRegularExpressionMatch& m : wortMuster.globalMatch(html))
+        liste.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    return liste;
 }
 
 QString wert(const QString& name, const TEtikett& e)
@@ -323,13 +345,18 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
     ASSERT_TRUE(QFileInfo::exists(datei));
     EXPECT_EQ(seitenGroesse(datei), QStringLiteral("630 x 891"));
-    const QString text = layoutText(datei);
-    // Values padded to the width of their placeholder: blanks before each "|".
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("2 {2,}\\|1 {2,}\\|FEHLER : \"200\"\\|KVH Fichte NSi 6/12 cm"))))
-        << text.toStdString();
-    EXPECT_TRUE(
-        text.contains(QRegularExpression(QStringLiteral("1 {2,}\\|1 {2,}\\|FEHLER : \"200\"\\|BSH Fichte GL24h 10/20 cm"))))
-        << text.toStdString();
+    const QString text = layoutText(datei).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("2 |1 |FEHLER : \"200\"|KVH"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 |1 |FEHLER : \"200\"|BSH"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Fichte NSi 6/12 cm"))) << text.toStdString();
+    // "<1>" and "<E>" are padded to three characters of the fixed-width font:
+    // the "|" after the value "2" stands three character widths after it.
+    const std::vector<Wort> w = woerter(datei);
+    ASSERT_GE(w.size(), 2u);
+    ASSERT_EQ(w[0].text, QStringLiteral("2"));
+    ASSERT_TRUE(w[1].text.startsWith(QStringLiteral("|1")));
+    const double zeichen = w[0].rechts - w[0].links;
+    EXPECT_NEAR((w[1].links - w[0].links) / zeichen, 3.0, 0.2);
     ASSERT_EQ(m_aufrufe->size(), 1u);
     EXPECT_EQ(m_aufrufe->front().argumente, QStringList({datei}));
 }

@@ -133,6 +133,22 @@ TEST_F(EtikettDialog, EditsGoIntoTheLiveFormatAndFollowTheRules)
     EXPECT_EQ(breite, 48.5);
     EXPECT_EQ(hoehe, 36.0);
     EXPECT_EQ(Etikettenformat().Etiketten_text, QByteArray("{\\rtf1 neu}"));
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("neu"));
+}
+
+TEST_F(EtikettDialog, TextPanelShowsTheLabelTextAndInsertsFields)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Text"));
+    EXPECT_EQ(d.Etiketten_text->width(), 1500);
+    d.Etiketten_text->moveCursor(QTextCursor::End);
+    d.Feld_einf()->setEditText(QStringLiteral(" <E> laufende Nummer"));
+    d.FeldEinfuegen();
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Text <E>"));
+    EXPECT_TRUE(Etikettenformat().Etiketten_text.contains("Text <E>")) << Etikettenformat().Etiketten_text.toStdString();
+    d.Feld_einf()->setEditText(QStringLiteral("ohne"));
+    d.FeldEinfuegen();
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Text <E>ohne"));
 }
 
 TEST_F(EtikettDialog, ClosingAsksWhetherToSave)
