@@ -138,7 +138,9 @@ void etikettBild(const QString& name, int n)
     image->Printable = true;
 }
 
-QStringList schnittlistenZeilen(const TEtikett& e)
+} // namespace
+
+QStringList EtikettSchnittlisteZeilen(const TEtikett& e)
 {
     QStringList zeilenText;
     if (e.Art == u'A') {
@@ -167,6 +169,8 @@ QStringList schnittlistenZeilen(const TEtikett& e)
     return zeilenText;
 }
 
+namespace {
+
 // "L" x "/" y "/" width "/" height "/" font size: the cut list of the label
 // in image nA of the cell.
 void etikettSchnittliste(const QString& name, const TEtikett& e, int n)
@@ -180,7 +184,7 @@ void etikettSchnittliste(const QString& name, const TEtikett& e, int n)
     const int breite = b.trimmed().isEmpty() ? 200 : StrToIntTolerant(b);
     const int hoehe = h.trimmed().isEmpty() ? 400 : StrToIntTolerant(h);
     const int groesse = g.trimmed().isEmpty() ? 12 : StrToIntTolerant(g);
-    const QStringList text = schnittlistenZeilen(e);
+    const QStringList text = EtikettSchnittlisteZeilen(e);
     TRpImage* image = bild(QStringLiteral("Image") + QString::number(n) + u'A');
     TRpControl* z = zelle(n);
     if (!image || !z || breite <= 0 || hoehe <= 0 || breite > 10000 || hoehe > 10000)
@@ -654,9 +658,11 @@ void etikettenNeedData(TRpPage*, bool& MoreData, int)
     TEtikettenBogen& bogen = Etikettenbogen();
     for (const QString& endung : {QString(), QStringLiteral("A")}) {
         for (int n = 1; n <= 8; ++n) {
+            // Back to the design place: the images keep their order in the
+            // band on every row.
             if (TRpImage* image = bild(QStringLiteral("Image") + QString::number(n) + endung)) {
                 image->ClearPicture();
-                image->SetHeight(0);
+                image->SetBounds(0, 0, 0, 0);
             }
         }
     }

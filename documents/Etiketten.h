@@ -113,6 +113,11 @@ QByteArray PlatzhalterErsetzen(const TEtikett& Etikett, const QByteArray& Rtf, i
 // The RTF of cell n of the current data record; empty for an empty place.
 QByteArray PlatzhalterErsetzen(int Zelle, const QByteArray& Rtf);
 
+// The lines of the cut-list picture of a label ("<L...>"): the row of an
+// order-row label, else the pieces of its plan, one line per run of pieces
+// of one row ("2x 2,50 [3]") and per remnant ("0,85 [R12]").
+QStringList EtikettSchnittlisteZeilen(const TEtikett& Etikett);
+
 // "L x B" in mm: page width B x 6, height L x 6; false (page unchanged)
 // unless both are positive.
 bool PapiergroesseSetzen(const QString& Text, TRpPage* Page);

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -439,4 +440,46 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     ASSERT_EQ(m_aufrufe->size(), 1u);
     EXPECT_EQ(m_aufrufe->front().programm, QStringLiteral("open"));
     EXPECT_FALSE(QFileInfo::exists(protokoll));
+}
+
+TEST_F(Etiketten, CutListLinesOfALabel)
+{
+    TEtikett r;
+    r.Art = QLatin1Char('R');
+    r.Anzahl = 1;
+    const struct {
+        const char* name;
+        TEtikett e;
+        QStringList zeilen;
+    } faelle[] = {
+        {"order row", etikett(u'A', 1), {"1x 5,00 [1]"}},
+        {"bar of plan 1", etikett(u'M', 1), {"2x 2,50 [3]", "1x 1,20 [5]", "0,85 [R0]"}},
+        {"remnant: plan 0", r, {"2x 5,00 [1]", "2,95 [R0]"}},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        EXPECT_EQ(EtikettSchnittlisteZeilen(fall.e), fall.zeilen);
+    }
+}
+
+TEST_F(Etiketten, PicturePlaceholdersPlaceImagesInTheCells)
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(home() + QStringLiteral("/logo.png")));
+    Etikettenformat() = format("3", 0, 1, "<L0/0/200/100/10><C5/5/logo.png> <ML>");
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    // Five bars, each with its cut list and the picture.
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), home() + QStringLiteral("/Auftrag7_Etiketten.PDF")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList zeilen = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n');
+    EXPECT_EQ(zeilen.size() - 2, 10) << zeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(meldungen().isEmpty());
+
+    Etikettenformat() = format("3", 1, 0, "<C5/5/fehlt.png>");
+    MaterialAuswahlListe() = {QStringLiteral("KVH0612")};
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    EXPECT_EQ(meldungen(), QStringList({QStringLiteral("Datei nicht gefunden:") + home() + QStringLiteral("/fehlt.png")}));
 }
