@@ -59,16 +59,39 @@ private:
 class TRpShell {
 public:
     virtual ~TRpShell() = default;
-    // Opens the file with the program associated with its kind.
+    // Opens the file with the viewer configured for its kind, else the
+    // program the desktop associates with it; "OPEN ERROR: " on failure.
     virtual bool OpenDocument(const QString& fileName) = 0;
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
+    // "" prints on the default printer, "Monitor" shows the file; a name
+    // missing from the system's printer list gives "Unknown printer:".
     virtual bool PrintDocument(const QString& fileName, const QString& printerName) = 0;
     // True when a reader showing the file was told to close.
     virtual bool ClosePdfReader(const QString& fileName) = 0;
 };
-// Programs started through the environment helpers; printing with the
-// command stored for the extension, else lp.
+// Programs started without a shell. The viewer is the command stored as
+// "<extension>.open" under "Software\Mirova" in the registry store, the
+// print command the one stored as "<extension>.printto" (default
+// `lp -d "%2" "%1"`, `lp "%1"` for the default printer); a command is split
+// into arguments first and %1 (file), %2 (printer), %3 (driver) and %4
+// (port) are put into each argument.
 std::unique_ptr<TRpShell> CreateDefaultRpShell();
+
+// One entry of the system's printer list.
+struct TRpDrucker {
+    QString Name;
+    QString Treiber;
+    QString Anschluss;      // the device URI
+};
+// The system's printer list, by default from CUPS (`lpstat -v`); a ui
+// layer or a test may set another source (an empty one restores it).
+void SetDruckerQuelle(std::function<std::vector<TRpDrucker>()> quelle);
+std::vector<TRpDrucker> SystemDrucker();
+
+// One PDF file shown or printed through the default shell: with a viewer
+// program given that one, else as OpenDocument; printing as PrintDocument.
+bool PDFDateiAnzeigen(const QString& datei, const QString& programm = QString());
+bool PDFDateiDrucken(const QString& datei, const QString& drucker);
 
 using TRpReportEvent = std::function<void(TRpReport* sender)>;
 

@@ -298,17 +298,23 @@ void TImageCheckBox::focusOutEvent(QFocusEvent* event)
     QWidget::focusOutEvent(event);
 }
 
+void OptionsBoxBeschriften(TImageCheckBox& box, const QString& caption, const QString& checkedText,
+                           const QString& uncheckedText, const QString& grayedText)
+{
+    box.SetCaption(caption);
+    box.SetTextChecked(checkedText);
+    box.SetTextUnchecked(uncheckedText);
+    if (!grayedText.isEmpty()) {
+        box.SetAllowGrayed(true);
+        box.SetTextGrayed(grayedText);
+    }
+}
+
 TImageCheckBox* NeueOptionsBox(QWidget* parent, const QString& name, const QString& caption, const QString& checkedText,
                                const QString& uncheckedText, const QString& grayedText)
 {
     auto* box = new TImageCheckBox(parent);
     box->setObjectName(name);
-    box->SetCaption(caption);
-    box->SetTextChecked(checkedText);
-    box->SetTextUnchecked(uncheckedText);
-    if (!grayedText.isEmpty()) {
-        box->SetAllowGrayed(true);
-        box->SetTextGrayed(grayedText);
-    }
+    OptionsBoxBeschriften(*box, caption, checkedText, uncheckedText, grayedText);
     return box;
 }

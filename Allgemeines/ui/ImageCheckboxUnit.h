@@ -83,7 +83,10 @@ private:
 // A Windows colour value $BBGGRR as a colour.
 QColor ColorFromTColor(quint32 value);
 
-// An option box of the forms: named, with its caption and state texts; a
-// text for the grayed state makes it three-state.
+// Caption and state texts of an option box of the forms; a text for the
+// grayed state makes it three-state.
+void OptionsBoxBeschriften(TImageCheckBox& box, const QString& caption, const QString& checkedText,
+                           const QString& uncheckedText, const QString& grayedText = QString());
+// A new option box, named and captioned as above.
 TImageCheckBox* NeueOptionsBox(QWidget* parent, const QString& name, const QString& caption, const QString& checkedText,
                                const QString& uncheckedText, const QString& grayedText = QString());

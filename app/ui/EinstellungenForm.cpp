@@ -1,4 +1,5 @@
 #include "app/ui/EinstellungenForm.h"
+#include "ui_EinstellungenForm.h"
 
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/SelectDir.h"
@@ -16,11 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHeaderView>
-#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,9 +31,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 #include <exception>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -96,6 +94,27 @@ constexpr TEinstellBindung kBindungen[] = {
     {"Festpreis", K::TRealEdit, u"Größen"},
 };
 
+// The texts of the image check boxes: caption, checked, unchecked, grayed.
+struct TBildBoxText {
+    const char* Name;
+    QString Caption, Ja, Nein, Grau;
+};
+
+const TBildBoxText kBildBoxen[] = {
+    {"Nachbestellen", u"Lagerbestand:"_s, u"Mit Nachbestellen"_s, u"Ohne Nachbestellen"_s, u"Ohne Lagerbestand"_s},
+    {"ResteVerwenden", u"Reste verwenden:"_s, u"Ja"_s, u"Nein"_s, {}},
+    {"BestandAutomatisch", u"Bestandsverwaltung:"_s, u"Automatisch beim Drucken"_s, u"Manuell"_s, {}},
+    {"ResteEinzelnSpeichern", u"Reste einzeln speichern:"_s, u"Ja"_s, u"Nein"_s, {}},
+    {"Bestandsfreigabe", u"Bestandsfreigabe:"_s, u"Ja"_s, u"Nein"_s, {}},
+    {"LagerortAbfragen", u"Lagerort abfagen:"_s, u"Ja"_s, u"Nein"_s, {}},
+    {"ZuschnittskostenTyp", u"Zuschnittskosten:"_s, u"Nach Schnitten"_s, u"Keine"_s, u"Nach Zeit"_s},
+    {"ResteVermeiden", u"Reste vermeiden"_s, u"Ja"_s, u"Nein"_s, {}},
+    {"LangeTeileBevorzugen", u"Bevorzugt lange Teile"_s, u"Ja"_s, u"Nein"_s, {}},
+    {"VerschnittMaximiert", u"Verschnitt minimieren"_s, u"Ja"_s, u"Nein"_s, {}},
+    {"NeuesMaterialAnlegen", u"Neues Material automatisch anlegen"_s, u"Ja"_s, u"Nein"_s, {}},
+    {"AnschnittAnfangUndEnde", u"Anschnitt am "_s, u"Anfang und Ende"_s, u"Anfang"_s, {}},
+};
+
 template <class T>
 QList<QObject*> kinder(const QObject& form, const QString& name)
 {
@@ -127,48 +146,6 @@ void gridKopieren(const TMyGridModel& von, TMyGridModel& nach)
             nach.SetCellValue(c, nr, von.CellValue(c, vr));
         }
     }
-}
-
-TImageCheckBox* bildBox(QWidget* parent, const char* name, const QString& caption, const QString& ja,
-                        const QString& nein, const QString& grau = QString())
-{
-    auto* b = NeueOptionsBox(parent, QLatin1String(name), caption, ja, nein, grau);
-    // Caption at the left, slider and state text at the right edge.
-    b->SetAlignment(Qt::AlignRight);
-    // The control has no size hint of its own.
-    b->setMinimumSize(420, 24);
-    b->setMaximumWidth(420);
-    return b;
-}
-
-TRealEdit* realEdit(QWidget* parent, const char* name)
-{
-    auto* r = new TRealEdit(parent);
-    r->setObjectName(QLatin1String(name));
-    r->setMaximumWidth(120);
-    return r;
-}
-
-TMyGrid* grid(QWidget* parent, const char* name)
-{
-    auto* g = new TMyGrid(parent);
-    g->setObjectName(QLatin1String(name));
-    return g;
-}
-
-TButtonEdit* ordnerEdit(QWidget* parent, const char* name)
-{
-    auto* b = new TButtonEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    // The folder glyph of a symbol font does not exist here: the usual
-    // browse caption instead.
-    b->SetButtonCaption(QStringLiteral("\u2026"));
-    b->OnButtonClick = [](TButtonEdit* edit) {
-        QString ordner = edit->Text();
-        if (SelectFolder(ordner, QString()))
-            edit->SetText(ordner);
-    };
-    return b;
 }
 
 } // namespace
@@ -275,10 +252,8 @@ QWidget* TMaterialDelegate::createEditor(QWidget* parent, const QStyleOptionView
     return edit;
 }
 
-TEinstellForm::TEinstellForm(TEinstellungen& einstellungen, QWidget* parent) : QDialog(parent), m_e(einstellungen)
+TEinstellForm::TEinstellForm(TEinstellungen& einstellungen, QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::EinstellForm>()), m_e(einstellungen)
 {
-    setObjectName(QStringLiteral("EinstellForm"));
-    setWindowTitle(QStringLiteral("Einstellungen"));
     aufbauen();
     for (const TEinstellBindung& b : kBindungen) {
         const QString name = QLatin1String(b.Name);
@@ -317,226 +292,73 @@ QList<QObject*> TEinstellForm::Steuerelemente(const QString& name, TSteuerelemen
 
 void TEinstellForm::aufbauen()
 {
-    auto* haupt = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    haupt->addWidget(PageControl1);
+    ui->setupUi(this);
+    PageControl1 = ui->PageControl1;
+    TabSheetExcel = ui->TabSheetExcel;
+    ExcelPages = ui->ExcelPages;
+    TabSheetKunde = ui->TabSheetKunde;
+    ExcelImportFuerKunde = ui->ExcelImportFuerKunde;
+    KostenLabel = ui->KostenLabel;
 
-    // "Bestand"
-    auto* bestand = new QWidget;
-    auto* bl = new QVBoxLayout(bestand);
-    bl->addWidget(bildBox(bestand, "Nachbestellen", QStringLiteral("Lagerbestand:"), QStringLiteral("Mit Nachbestellen"),
-                          QStringLiteral("Ohne Nachbestellen"), QStringLiteral("Ohne Lagerbestand")));
-    bl->addWidget(bildBox(bestand, "ResteVerwenden", QStringLiteral("Reste verwenden:"), QStringLiteral("Ja"), QStringLiteral("Nein")));
-    auto* bf = new QFormLayout;
-    bf->addRow(QStringLiteral("Mindestausnutzung der Reste: "), realEdit(bestand, "RestAusnutzung"));
-    bl->addLayout(bf);
-    bl->addWidget(bildBox(bestand, "BestandAutomatisch", QStringLiteral("Bestandsverwaltung:"),
-                          QStringLiteral("Automatisch beim Drucken"), QStringLiteral("Manuell")));
-    auto* bf2 = new QFormLayout;
-    bf2->addRow(QStringLiteral("Mindestl\u00E4nge der Reste:"), realEdit(bestand, "MindestRestlaenge"));
-    bl->addLayout(bf2);
-    bl->addWidget(bildBox(bestand, "ResteEinzelnSpeichern", QStringLiteral("Reste einzeln speichern:"), QStringLiteral("Ja"), QStringLiteral("Nein")));
-    bl->addWidget(bildBox(bestand, "Bestandsfreigabe", QStringLiteral("Bestandsfreigabe:"), QStringLiteral("Ja"), QStringLiteral("Nein")));
-    bl->addWidget(bildBox(bestand, "LagerortAbfragen", QStringLiteral("Lagerort abfagen:"), QStringLiteral("Ja"), QStringLiteral("Nein")));
-    bl->addStretch();
-    PageControl1->addTab(bestand, QStringLiteral("Bestand"));
+    for (const TBildBoxText& t : kBildBoxen) {
+        auto* b = findChild<TImageCheckBox*>(QLatin1String(t.Name));
+        OptionsBoxBeschriften(*b, t.Caption, t.Ja, t.Nein, t.Grau);
+        // Caption at the left, slider and state text at the right edge.
+        b->SetAlignment(Qt::AlignRight);
+    }
+    for (TButtonEdit* b : {ui->Auftragspfad, ui->ImportPfad, ui->PDFPfad}) {
+        // The folder glyph of a symbol font does not exist here: the usual
+        // browse caption instead.
+        b->SetButtonCaption(QStringLiteral("…"));
+        b->OnButtonClick = [](TButtonEdit* edit) {
+            QString ordner = edit->Text();
+            if (SelectFolder(ordner, QString()))
+                edit->SetText(ordner);
+        };
+    }
+    connect(ui->StammverzeichnisseButton, &QToolButton::clicked, this, [this] {
+        QString ordner = ui->Stammverzeichnisse->toPlainText().section(u'\n', 0, 0);
+        if (SelectFolder(ordner, QString()))
+            ui->Stammverzeichnisse->appendPlainText(ordner);
+    });
 
-    // "Kalkulation"
-    auto* kalk = new QWidget;
-    auto* kl = new QVBoxLayout(kalk);
-    auto* kf = new QFormLayout;
-    kf->addRow(QStringLiteral("Aufschlag:"), realEdit(kalk, "AufschlagPRZ"));
-    kf->addRow(QStringLiteral("MWSt:"), realEdit(kalk, "MWST"));
-    kl->addLayout(kf);
-    auto* menge = new QGroupBox(QStringLiteral("Mengenberechnung"), kalk);
-    menge->setObjectName(QStringLiteral("Mengenberechnung"));
-    auto* ml = new QVBoxLayout(menge);
-    auto* mengeGruppe = new QButtonGroup(menge);
+    // The quantity modes are the items of their setting.
+    auto* mengeGruppe = new QButtonGroup(ui->Mengenberechnung);
     mengeGruppe->setObjectName(QStringLiteral("MengenberechnungItems"));
     const QStringList items = m_e.Element(QStringLiteral("Mengenberechnung"))->Lines;
     for (int i = 0; i < items.size(); ++i) {
-        auto* rb = new QRadioButton(items.at(i), menge);
+        auto* rb = new QRadioButton(items.at(i), ui->Mengenberechnung);
         mengeGruppe->addButton(rb, i);
-        ml->addWidget(rb);
+        ui->MengenberechnungLayout->addWidget(rb);
     }
-    kl->addWidget(menge);
-    kl->addWidget(bildBox(kalk, "ZuschnittskostenTyp", QStringLiteral("Zuschnittskosten:"), QStringLiteral("Nach Schnitten"),
-                          QStringLiteral("Keine"), QStringLiteral("Nach Zeit")));
-    auto* kosten = new QHBoxLayout;
-    KostenLabel = new QLabel(kalk);
-    KostenLabel->setObjectName(QStringLiteral("KostenLabel"));
-    kosten->addWidget(KostenLabel);
-    kosten->addWidget(realEdit(kalk, "Zuschnittskosten"));
-    kosten->addStretch();
-    kl->addLayout(kosten);
-    kl->addWidget(bildBox(kalk, "ResteVermeiden", QStringLiteral("Reste vermeiden"), QStringLiteral("Ja"), QStringLiteral("Nein")));
-    kl->addWidget(bildBox(kalk, "LangeTeileBevorzugen", QStringLiteral("Bevorzugt lange Teile"), QStringLiteral("Ja"), QStringLiteral("Nein")));
-    kl->addWidget(bildBox(kalk, "VerschnittMaximiert", QStringLiteral("Verschnitt minimieren"), QStringLiteral("Ja"), QStringLiteral("Nein")));
-    auto* kf2 = new QFormLayout;
-    kf2->addRow(QStringLiteral("Faktor"), realEdit(kalk, "LangeTeileFaktor"));
-    kl->addLayout(kf2);
-    kl->addStretch();
-    PageControl1->addTab(kalk, QStringLiteral("Kalkulation"));
 
-    // "Pfade"
-    auto* pfade = new QWidget;
-    auto* pl = new QFormLayout(pfade);
-    auto* memoZeile = new QHBoxLayout;
-    auto* memo = new QPlainTextEdit(pfade);
-    memo->setObjectName(QStringLiteral("Stammverzeichnisse"));
-    memo->setMaximumHeight(90);
-    auto* memoKnopf = new QToolButton(pfade);
-    memoKnopf->setObjectName(QStringLiteral("StammverzeichnisseButton"));
-    memoKnopf->setText(QStringLiteral("\u2026"));
-    connect(memoKnopf, &QToolButton::clicked, this, [memo] {
-        QString ordner = memo->toPlainText().section(u'\n', 0, 0);
-        if (SelectFolder(ordner, QString()))
-            memo->appendPlainText(ordner);
-    });
-    memoZeile->addWidget(memo);
-    memoZeile->addWidget(memoKnopf, 0, Qt::AlignTop);
-    pl->addRow(QStringLiteral("Stamm- Verz."), memoZeile);
-    pl->addRow(QStringLiteral("Auftrag:"), ordnerEdit(pfade, "Auftragspfad"));
-    pl->addRow(QStringLiteral("Import:"), ordnerEdit(pfade, "ImportPfad"));
-    pl->addRow(QStringLiteral("PDF:"), ordnerEdit(pfade, "PDFPfad"));
-    auto* filterIndex = new QLineEdit(pfade);
-    filterIndex->setObjectName(QStringLiteral("ImportFilterIndex"));
-    filterIndex->setVisible(false);
-    PageControl1->addTab(pfade, QStringLiteral("Pfade"));
-
-    // "Excel Import"
-    TabSheetExcel = new QWidget;
-    TabSheetExcel->setObjectName(QStringLiteral("TabSheetExcel"));
-    auto* el = new QVBoxLayout(TabSheetExcel);
-    ExcelPages = new QTabWidget(TabSheetExcel);
-    ExcelPages->setObjectName(QStringLiteral("ExcelPages"));
-    for (const bool furKunde : {false, true}) {
-        auto* seite = new QWidget;
-        auto* sl = new QVBoxLayout(seite);
-        const QString endung = furKunde ? QStringLiteral("Kunde") : QString();
-        auto* keine = new QCheckBox(QStringLiteral("Ignoriere Zeilen ohne L\u00E4nge "), seite);
-        keine->setObjectName(QStringLiteral("KeineArtikelImportieren") + endung);
-        sl->addWidget(keine);
-        auto* filterZeile = new QFormLayout;
-        auto* filter = new QLineEdit(seite);
-        filter->setObjectName(QStringLiteral("ExcelSheetFilter") + endung);
-        filterZeile->addRow(QStringLiteral("Filter f\u00FCr Arbeitsbl\u00E4tter"), filter);
-        sl->addLayout(filterZeile);
-        TMyGrid* g = grid(seite, furKunde ? "ExcelGridKunde" : "ExcelGrid");
-        g->SetOptions(0);
+    ui->ExcelGrid->SetOptions(0);
+    ui->ExcelGridKunde->SetOptions(0);
+    for (TMyGrid* g : {ui->ExcelGrid, ui->ExcelGridKunde})
         g->setItemDelegate(new TExcelDelegate(g->Model(), g));
-        sl->addWidget(g);
-        if (furKunde) {
-            keine->setEnabled(false);
-            filter->setEnabled(false);
-            g->installEventFilter(this);
-            TabSheetKunde = seite;
-        }
-        ExcelPages->addTab(seite, furKunde ? QStringLiteral("f\u00FCr diesen Kunden") : QStringLiteral("Allgemein"));
-    }
-    el->addWidget(ExcelPages);
-    PageControl1->addTab(TabSheetExcel, QStringLiteral("Excel Import"));
+    ui->ExcelGridKunde->installEventFilter(this);
+    ui->SonstigesGrid->SetOptions(DefaultMyGridOptions | opInsertLine | opDeleteLine);
+    ui->Standardgroessen->SetOptions(0);
+    connect(ui->FeldFocus, &QSlider::valueChanged, this, [this] { feldFocusChange(); });
 
-    // "Sonstiges"
-    auto* sonst = new QWidget;
-    auto* sol = new QVBoxLayout(sonst);
-    TMyGrid* sonstiges = grid(sonst, "SonstigesGrid");
-    sonstiges->SetOptions(DefaultMyGridOptions | opInsertLine | opDeleteLine);
-    sol->addWidget(sonstiges);
-    PageControl1->addTab(sonst, QStringLiteral("Sonstiges"));
-
-    // "Eingabe"
-    auto* eingabe = new QWidget;
-    auto* eil = new QHBoxLayout(eingabe);
-    auto* kopieren = new QGroupBox(QStringLiteral("Zeile kopieren"), eingabe);
-    auto* kgl = new QGridLayout(kopieren);
-    const QStringList kopierTexte = {QStringLiteral("Menge"), QStringLiteral("L\u00E4nge"), QStringLiteral("Material"),
-                                     QStringLiteral("Bemerkung"), QStringLiteral("Kennung"), QStringLiteral("Schnitt"),
-                                     QStringLiteral("Festpreis"), QStringLiteral("\u00DCberma\u00DF")};
-    for (int i = 0; i < 8; ++i) {
-        auto* cb = new QCheckBox(kopierTexte.at(i), kopieren);
-        cb->setObjectName(QLatin1String(kKopieren[i]));
-        kgl->addWidget(cb, i, 0);
-    }
-    auto* feldFocus = new QSlider(Qt::Vertical, kopieren);
-    feldFocus->setObjectName(QStringLiteral("FeldFocus"));
-    feldFocus->setRange(1, 8);
-    feldFocus->setInvertedAppearance(true);
-    feldFocus->setToolTip(QStringLiteral("Springe auf dieses Feld"));
-    connect(feldFocus, &QSlider::valueChanged, this, [this] { feldFocusChange(); });
-    kgl->addWidget(feldFocus, 0, 1, 8, 1);
-    auto* links = new QVBoxLayout;
-    links->addWidget(kopieren);
-    auto* taste = new QGroupBox(QStringLiteral("Kopieren-Taste"), eingabe);
-    auto* tl = new QHBoxLayout(taste);
-    auto* tasten = new QLineEdit(taste);
-    tasten->setObjectName(QStringLiteral("KopierenTasten"));
-    tasten->setMaximumWidth(40);
-    tl->addWidget(tasten);
-    links->addWidget(taste);
-    links->addStretch();
-    eil->addLayout(links);
-    auto* makros = new QGroupBox(QStringLiteral("Eingabe-Makros"), eingabe);
-    auto* mal = new QVBoxLayout(makros);
-    auto* PageControl2 = new QTabWidget(makros);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    for (const char* name : {"Material", "Bemerkung", "Kennung", "Schnitt"}) {
-        const QByteArray gridName = QByteArray("Makro") + name;
-        PageControl2->addTab(grid(PageControl2, gridName.constData()), QLatin1String(name));
-    }
-    mal->addWidget(PageControl2);
-    eil->addWidget(makros, 1);
-    PageControl1->addTab(eingabe, QStringLiteral("Eingabe"));
-
-    // "Material-Import"
-    auto* matImport = new QWidget;
-    auto* mil = new QVBoxLayout(matImport);
-    mil->addWidget(grid(matImport, "Materialzuordnung"));
-    PageControl1->addTab(matImport, QStringLiteral("Material-Import"));
-
-    // "Größen"
-    auto* groessen = new QWidget;
-    auto* gl = new QVBoxLayout(groessen);
-    gl->addWidget(bildBox(groessen, "NeuesMaterialAnlegen", QStringLiteral("Neues Material automatisch anlegen"),
-                          QStringLiteral("Ja"), QStringLiteral("Nein")));
-    gl->addWidget(bildBox(groessen, "AnschnittAnfangUndEnde", QStringLiteral("Anschnitt am "),
-                          QStringLiteral("Anfang und Ende"), QStringLiteral("Anfang")));
-    gl->addWidget(new QLabel(QStringLiteral("Neues Material mit folgenden Gr\u00F6\u00DFen anlegen:"), groessen));
-    TMyGrid* standard = grid(groessen, "Standardgroessen");
-    standard->SetOptions(0);
-    gl->addWidget(standard);
-    auto* gf = new QFormLayout;
-    gf->addRow(QStringLiteral("Festpreis-Position"), realEdit(groessen, "Festpreis"));
-    gl->addLayout(gf);
-    PageControl1->addTab(groessen, QStringLiteral("Gr\u00F6\u00DFen"));
-
-    auto* knoepfe = new QHBoxLayout;
-    ExcelImportFuerKunde = new QPushButton(QStringLiteral("Excel-Import f\u00FCr diesen Kunden"), this);
-    ExcelImportFuerKunde->setObjectName(QStringLiteral("ExcelImportFuerKunde"));
-    ExcelImportFuerKunde->setAutoDefault(false);
     ExcelImportFuerKunde->hide();
-    knoepfe->addWidget(ExcelImportFuerKunde);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    box->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    knoepfe->addWidget(box);
-    haupt->addLayout(knoepfe);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    ui->Knopfleiste->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+    ui->Knopfleiste->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
+    ui->Knopfleiste->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(ui->Knopfleiste, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->Knopfleiste, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ExcelImportFuerKunde, &QPushButton::clicked, this, [this] { ExcelImportFuerKundeClick(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { seiteGewechselt(); });
 
-    for (const char* name : {"ZuschnittskostenTyp", "LangeTeileBevorzugen", "ResteVermeiden", "VerschnittMaximiert"})
-        findChild<TImageCheckBox*>(QLatin1String(name))->OnClick = [this](TImageCheckBox*) { zuschnittskostenAnzeigen(); };
+    for (TImageCheckBox* b : {ui->ZuschnittskostenTyp, ui->LangeTeileBevorzugen, ui->ResteVermeiden, ui->VerschnittMaximiert})
+        b->OnClick = [this](TImageCheckBox*) { zuschnittskostenAnzeigen(); };
 
     // Every grid shows the columns of its settings entry.
     for (const auto& e : m_e.Steuerelemente())
         if (e->Klasse == K::TMyGrid)
             if (TMyGrid* g = findChild<TMyGrid*>(e->Name))
                 spaltenKopieren(*e->Grid, g->Model());
-    TMyGrid* sg = findChild<TMyGrid*>(QStringLiteral("SonstigesGrid"));
+    TMyGrid* sg = ui->SonstigesGrid;
     sg->horizontalHeader()->setVisible(false);
     sg->setItemDelegate(new TSonstigesDelegate(sg->Model(), sg));
     sg->Model().OnInsertRow = [this](int dataRow) { sonstigesZeileEingefuegt(dataRow); };
@@ -550,14 +372,13 @@ void TEinstellForm::aufbauen()
             g->SetCellText(g->Model().DataColOf(1), dataRow, hinweis);
     };
     sg->viewport()->installEventFilter(this);
-    for (const char* name : {"MakroMaterial", "Materialzuordnung"}) {
-        TMyGrid* g = findChild<TMyGrid*>(QLatin1String(name));
+    for (TMyGrid* g : {ui->MakroMaterial, ui->Materialzuordnung}) {
         auto* delegate = new TMaterialDelegate(2, g->Model(), g);
         delegate->MaterialWaehlen = [this](QString& material) { return MaterialWaehlen && MaterialWaehlen(material); };
         g->setItemDelegate(delegate);
     }
     // Every page's tab is seen at the default size.
-    const QMargins rand = haupt->contentsMargins();
+    const QMargins rand = ui->Haupt->contentsMargins();
     resize(std::max(640, PageControl1->tabBar()->sizeHint().width() + rand.left() + rand.right() + 24), 520);
 }
 

@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <memory>
 
 #include <QHash>
 #include <QList>
@@ -19,6 +20,9 @@ class TEinstellungen;
 class TMyGrid;
 class TMyGridModel;
 enum class TSteuerelementKlasse;
+namespace Ui {
+class EinstellForm;
+}
 
 // One row of the settings form's binding table: the setting, the class of
 // the control that shows it and the page the control sits on.
@@ -139,6 +143,7 @@ private:
     void kundeSpeichern();
     QString kunde() const;
 
+    std::unique_ptr<Ui::EinstellForm> ui;
     TEinstellungen& m_e;
     QHash<QString, QObject*> m_bindung;
     bool m_kopieren = false;

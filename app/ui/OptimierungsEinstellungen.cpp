@@ -1,4 +1,5 @@
 #include "app/ui/OptimierungsEinstellungen.h"
+#include "ui_OptimierungsEinstellungen.h"
 
 #include "Allgemeines/ZDataset.h"
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
@@ -15,38 +16,21 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 namespace {
 
-TRealEdit* realEdit(QWidget* parent, const char* name, const QString& unit, const QString& size)
+void realEdit(TRealEdit& r, const QString& unit, const QString& size)
 {
-    auto* r = new TRealEdit(parent);
-    r->setObjectName(QLatin1String(name));
-    r->SetFormatReal(TRealFormat::fNumber);
-    r->SetFormatSize(size);
-    r->SetunitDesc(unit);
-    r->SetZeroCompression(true);
-    return r;
-}
-
-TImageCheckBox* imageCheckBox(QWidget* parent, const char* name, const QString& caption, const QString& ja,
-                              const QString& nein, const QString& grau = QString())
-{
-    auto* c = NeueOptionsBox(parent, QLatin1String(name), caption, ja, nein, grau);
-    // The control has no size hint of its own.
-    c->setMinimumSize(300, 24);
-    return c;
+    r.SetFormatReal(TRealFormat::fNumber);
+    r.SetFormatSize(size);
+    r.SetunitDesc(unit);
+    r.SetZeroCompression(true);
 }
 
 TCheckBoxState zustand(int state)
@@ -115,20 +99,26 @@ QStringList& auftragsMaterialien()
 } // namespace
 
 TOptForm::TOptForm(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), ui(std::make_unique<Ui::OptForm>())
 {
-    setObjectName(QStringLiteral("OptForm"));
-    setWindowTitle(QStringLiteral("Optimierungseinstellungen"));
-    setModal(true);
+    ui->setupUi(this);
+    UebermassGrid = ui->UebermassGrid;
+    MaxMaterialLaenge = ui->MaxMaterialLaenge;
+    LaengstesTeil = ui->LaengstesTeil;
+    LangeTeileBevorzugen = ui->LangeTeileBevorzugen;
+    Nachbestellen = ui->Nachbestellen;
+    ResteVerwenden = ui->ResteVerwenden;
+    AufschlagPRZ = ui->AufschlagPRZ;
+    Button1 = ui->Button1;
+    ZuschnittskostenTyp = ui->ZuschnittskostenTyp;
+    OKButton = ui->OKButton;
+    dxButton1 = ui->dxButton1;
 
-    UebermassGrid = new TMyGrid(this);
-    UebermassGrid->setObjectName(QStringLiteral("UebermassGrid"));
     UebermassGrid->SetOptions(UebermassGrid->Options() & ~opPopupMenu);
     UebermassGridEinrichten(UebermassGrid->Model());
     UebermassGrid->setItemDelegateForColumn(ueMaterial - 1, new TMaterialListeDelegate(auftragsMaterialien(), UebermassGrid));
     UebermassGrid->setItemDelegateForColumn(ueLG - 1, new TLGDelegate(UebermassGrid));
     UebermassGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    UebermassGrid->setMinimumWidth(300);
 
     MaterialPopupMenu = new QMenu(this);
     MaterialPopupMenu->setObjectName(QStringLiteral("MaterialPopupMenu"));
@@ -148,19 +138,18 @@ TOptForm::TOptForm(QWidget* parent)
         UeberschriftKlick(UebermassGrid->Model().DataColOf(logical + 1));
     });
 
-    MaxMaterialLaenge = realEdit(this, "MaxMaterialLaenge", QStringLiteral("m"), QStringLiteral("0.2"));
-    LaengstesTeil = realEdit(this, "LaengstesTeil", QStringLiteral("m"), QStringLiteral("0.2"));
-    LaengstesTeil->setReadOnly(true);
+    realEdit(*MaxMaterialLaenge, QStringLiteral("m"), QStringLiteral("0.2"));
+    realEdit(*LaengstesTeil, QStringLiteral("m"), QStringLiteral("0.2"));
     LaengstesTeil->SetHint(QStringLiteral("Längstes Teil"));
-    AufschlagPRZ = realEdit(this, "AufschlagPRZ", QStringLiteral("%"), QStringLiteral("0.1"));
+    realEdit(*AufschlagPRZ, QStringLiteral("%"), QStringLiteral("0.1"));
 
-    LangeTeileBevorzugen = imageCheckBox(this, "LangeTeileBevorzugen", QStringLiteral("Bevorzugt lange Teile"),
-                                         QStringLiteral("Ja"), QStringLiteral("Nein"));
-    Nachbestellen = imageCheckBox(this, "Nachbestellen", QStringLiteral("Lagerbestand:"),
-                                  QStringLiteral("Mit Nachbestellen"), QStringLiteral("Ohne Nachbestellen"),
-                                  QStringLiteral("Ohne Lagerbestand"));
-    ResteVerwenden = imageCheckBox(this, "ResteVerwenden", QStringLiteral("Reste verwenden:"), QStringLiteral("Ja"),
-                                   QStringLiteral("Nein"));
+    OptionsBoxBeschriften(*LangeTeileBevorzugen, QStringLiteral("Bevorzugt lange Teile"), QStringLiteral("Ja"),
+                          QStringLiteral("Nein"));
+    OptionsBoxBeschriften(*Nachbestellen, QStringLiteral("Lagerbestand:"), QStringLiteral("Mit Nachbestellen"),
+                          QStringLiteral("Ohne Nachbestellen"), QStringLiteral("Ohne Lagerbestand"));
+    OptionsBoxBeschriften(*ResteVerwenden, QStringLiteral("Reste verwenden:"), QStringLiteral("Ja"), QStringLiteral("Nein"));
+    OptionsBoxBeschriften(*ZuschnittskostenTyp, QStringLiteral("Zuschnittskosten:"), QStringLiteral("Nach Schnitten"),
+                          QStringLiteral("Keine"), QStringLiteral("Nach Zeit"));
     ResteVerwenden->OnClick = [this](TImageCheckBox*) {
         // Showing the stored state is no click of the user.
         if (m_zeigen || !m_auftrag)
@@ -169,62 +158,16 @@ TOptForm::TOptForm(QWidget* parent)
         m_auftrag->Opt.ResteVerwendenSetzen(ResteVerwenden->Checked());
         anzeigen();
     };
-    ZuschnittskostenTyp = imageCheckBox(this, "ZuschnittskostenTyp", QStringLiteral("Zuschnittskosten:"),
-                                        QStringLiteral("Nach Schnitten"), QStringLiteral("Keine"),
-                                        QStringLiteral("Nach Zeit"));
 
-    auto* mengen = new QGroupBox(QStringLiteral("Mengenberechnung"), this);
-    mengen->setObjectName(QStringLiteral("Mengenberechnung"));
-    Mengenberechnung = new QButtonGroup(mengen);
-    auto* mengenLayout = new QVBoxLayout(mengen);
+    // The button ids are the stored quantity modes.
+    Mengenberechnung = new QButtonGroup(ui->Mengenberechnung);
     int item = 0;
-    for (const QString& text : {QStringLiteral("Auftragsmenge"), QStringLiteral("Auftragsmenge + Verschnitt"),
-                                QStringLiteral("Gesamtmenge (inkl Verschnitt und Rest)")}) {
-        auto* r = new QRadioButton(text, mengen);
+    for (QRadioButton* r : {ui->Mengenberechnung0, ui->Mengenberechnung1, ui->Mengenberechnung2})
         Mengenberechnung->addButton(r, item++);
-        mengenLayout->addWidget(r);
-    }
 
-    Button1 = new QPushButton(QStringLiteral("Grundeinstellung"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
     connect(Button1, &QPushButton::clicked, this, [this] { Grundeinstellung(); });
-    OKButton = new QPushButton(QStringLiteral("Optimieren"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    dxButton1 = new QPushButton(QStringLiteral("&Abbrechen"), this);
-    dxButton1->setObjectName(QStringLiteral("dxButton1"));
     connect(dxButton1, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* rechts = new QGridLayout;
-    int zeile = 0;
-    const auto feld = [&](const QString& label, QWidget* w) {
-        rechts->addWidget(new QLabel(label, this), zeile, 0);
-        rechts->addWidget(w, zeile++, 1);
-    };
-    feld(QStringLiteral("maximale Materiallänge:"), MaxMaterialLaenge);
-    feld(QStringLiteral("Längstes Teil:"), LaengstesTeil);
-    rechts->addWidget(LangeTeileBevorzugen, zeile++, 0, 1, 2);
-    rechts->addWidget(Nachbestellen, zeile++, 0, 1, 2);
-    rechts->addWidget(ResteVerwenden, zeile++, 0, 1, 2);
-    feld(QStringLiteral("Aufschlag:"), AufschlagPRZ);
-    rechts->addWidget(mengen, zeile++, 0, 1, 2);
-    rechts->addWidget(ZuschnittskostenTyp, zeile++, 0, 1, 2);
-    rechts->addWidget(Button1, zeile++, 0, 1, 2);
-    rechts->setRowStretch(zeile, 1);
-
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->addStretch(1);
-    knoepfe->addWidget(OKButton);
-    knoepfe->addWidget(dxButton1);
-
-    auto* oben = new QHBoxLayout;
-    oben->addWidget(UebermassGrid, 1);
-    oben->addLayout(rechts);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(oben, 1);
-    layout->addLayout(knoepfe);
-    resize(760, 420);
 }
 
 TOptForm::~TOptForm() = default;

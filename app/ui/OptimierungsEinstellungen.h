@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -15,6 +16,9 @@ class TImageCheckBox;
 class TMyGrid;
 class TRealEdit;
 struct TDataSource;
+namespace Ui {
+class OptForm;
+}
 
 // "Optimierungseinstellungen": edits the options of the current order
 // (TAuftragDokument::Opt). Changes stay with the order also on Cancel.
@@ -68,6 +72,7 @@ private:
     QString aktuellesMaterial() const;
     void mengenberechnungSetzen(int index);
 
+    std::unique_ptr<Ui::OptForm> ui;
     TAuftragDokument* m_auftrag = nullptr;
     bool m_zeigen = false;
 };
