@@ -380,10 +380,13 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     ASSERT_TRUE(testutil::writeBytes(skript, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + protokoll + "\"\n").toUtf8()));
     QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     platform::RegistryValue wert;
-    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\"");
+    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\" \"%4\"");
     ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
                                              QStringLiteral(".pdf.printto"), wert));
     PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    SetDruckerQuelle([] {
+        return std::vector<TRpDrucker>{{QStringLiteral("Etiketten rechts"), QString(), QStringLiteral("usb://etiketten")}};
+    });
 
     TEtikettFormat f = format("3", 1, 0);
     f.Etikettendrucker = QStringLiteral("Etiketten rechts");
@@ -402,7 +405,7 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     QThread::msleep(50);
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
     EXPECT_EQ(QString::fromUtf8(testutil::readBytes(protokoll)),
-              QStringLiteral("-P\nEtiketten rechts\n") + datei + QLatin1Char('\n'));
+              QStringLiteral("-P\nEtiketten rechts\n") + datei + QStringLiteral("\nusb://etiketten\n"));
     EXPECT_EQ(Etikettenbogen().EtikettenTabelle.AsString(1, 1), QStringLiteral(" |0|1|1"));
 
     // Cancelled: nothing is written or printed.
