@@ -106,6 +106,7 @@ void TRpRicheditText::Print(TRpCanvas* canvas, TRect rect)
     m_family = 0;
     m_fontSize = InternalFontSize();
     m_bold = m_italic = m_underline = false;
+    m_fontChosen = true;
     ApplyFont(canvas);
     pdf->SetCharSpace(CharSpace);
     pdf->SetLeading(Leading());
@@ -149,8 +150,17 @@ void TRpRicheditText::SetAttribute(const QString& name, const QVariant& value)
 void TRpRicheditText::ChooseFont()
 {
     m_family = RichEditSchriftfamilie(m_fontName);
-    if (m_canvas && m_fontSize > 0)
-        m_canvas->SetFont(RpPdfFontName(m_family, m_bold, m_italic), m_fontSize);
+    // Set on the canvas with the next character: a change of several
+    // attributes at once then writes one font.
+    m_fontChosen = false;
+}
+
+void TRpRicheditText::ApplyChosenFont()
+{
+    if (m_fontChosen || !m_canvas || m_fontSize <= 0)
+        return;
+    m_canvas->SetFont(RpPdfFontName(m_family, m_bold, m_italic), m_fontSize);
+    m_fontChosen = true;
 }
 
 float TRpRicheditText::CharX() const
@@ -182,6 +192,7 @@ void TRpRicheditText::PrintChar(unsigned char code)
         PrintObject();
         return;
     }
+    ApplyChosenFont();
     const float x = CharX();
     const float y = CharY();
     if (m_underline)
@@ -207,6 +218,8 @@ void TRpRicheditText::PageBreakCheck()
     m_inner = InsetRect(m_rect);
     m_canvas->PdfCanvas()->SetRGBFillColor(FontColor());
     m_pageOffset = lineTop;
+    // The new page knows no font yet.
+    m_fontChosen = false;
     m_util->InitAttributes([this](const QString& name, const QVariant& value) { SetAttribute(name, value); });
     m_printedBottom = m_rect.Bottom;
 }

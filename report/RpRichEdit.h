@@ -51,6 +51,7 @@ private:
     void SetAttribute(const QString& name, const QVariant& value);
     void PrintChar(unsigned char code);
     void ChooseFont();
+    void ApplyChosenFont();
     void PageBreakCheck();
     void PrintTableRow();
     void PrintObject();
@@ -72,4 +73,5 @@ private:
     bool m_bold = false;
     bool m_italic = false;
     bool m_underline = false;
+    bool m_fontChosen = true;
 };

@@ -2,7 +2,10 @@
 
 #include "platform/Win1252.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
+#include <QSize>
 
 #include <algorithm>
 #include <cstring>
@@ -426,6 +429,16 @@ private:
         bild.Daten = std::move(m_bild.daten);
         bild.PixelBreite = std::max(0, m_bild.picw);
         bild.PixelHoehe = std::max(0, m_bild.pich);
+        if (bild.PixelBreite == 0 || bild.PixelHoehe == 0) {
+            // Without \picw and \pich the picture's own header tells its size.
+            QBuffer puffer(&bild.Daten);
+            puffer.open(QIODevice::ReadOnly);
+            const QSize groesse = QImageReader(&puffer).size();
+            if (groesse.isValid() && groesse.width() <= 100000 && groesse.height() <= 100000) {
+                bild.PixelBreite = groesse.width();
+                bild.PixelHoehe = groesse.height();
+            }
+        }
         const int gw = m_bild.goalw > 0 ? m_bild.goalw : bild.PixelBreite * 15;
         const int gh = m_bild.goalh > 0 ? m_bild.goalh : bild.PixelHoehe * 15;
         bild.BreiteTwips = int(qint64(gw) * std::clamp(m_bild.scalex, 1, 1000) / 100);

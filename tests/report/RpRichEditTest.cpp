@@ -165,6 +165,20 @@ TEST_F(RpRichEditTest, PlatzhalterUndTabelle)
     EXPECT_TRUE(pdf.contains(QStringLiteral("0.1 w\n[] 0 d\n0 0 0 RG\n28 795.25 150 15 re\nS\n103 810.25 m\n103 795.25 l")));
 }
 
+TEST_F(RpRichEditTest, FehlerhafterTextWirdEinmalGemeldet)
+{
+    TRpRicheditText* item = seite(100);
+    text("\\f0\\fs24 gut");
+    item->OnGetRichEditText = [](TRpRicheditText*, QByteArray& rtf) { rtf = "{\\rtf1 halb {\\b fett"; };
+    drucken(QStringLiteral("kaputt1.pdf"));
+    drucken(QStringLiteral("kaputt2.pdf"));
+    // What was read is printed; the message goes through the interaction
+    // service once, not once per print.
+    EXPECT_EQ(rptest::PdfPageTexts(m_report.FileName).value(0).simplified().remove(u' '), u"halbfett"_qs);
+    ASSERT_EQ(m_scripted->requests().size(), 1);
+    EXPECT_TRUE(m_scripted->requests()[0].text.startsWith(u"Der RTF-Text ist fehlerhaft: "_qs));
+}
+
 TEST_F(RpRichEditTest, OhneRichEditDruecktEsAlsText)
 {
     TRpRicheditText* item = seite(100);

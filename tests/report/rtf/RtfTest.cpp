@@ -171,6 +171,11 @@ TEST(RtfTest, BilderHexBinUndObjekt)
     EXPECT_EQ(l[3].Bild[0].HoeheTwips, 60);
     ASSERT_EQ(l[4].Bild.size(), 1u);
     EXPECT_EQ(l[4].Bild[0].BreiteTwips, 60);
+    // Without \picw and \pich the size comes from the PNG itself.
+    const RtfDokument ohneGroesse = lesenOk(QByteArray(kKopf) + "{\\pict\\pngblip " + png.toHex() + "}}");
+    ASSERT_EQ(ohneGroesse.Absaetze[0].Laeufe.size(), 1u);
+    EXPECT_EQ(ohneGroesse.Absaetze[0].Laeufe[0].Bild[0].BreiteTwips, 4 * 15);
+    EXPECT_EQ(ohneGroesse.Absaetze[0].Laeufe[0].Bild[0].HoeheTwips, 3 * 15);
 }
 
 TEST(RtfTest, PlatzhalterBleibenZusammen)
