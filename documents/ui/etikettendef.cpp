@@ -6,6 +6,7 @@
 #include "Allgemeines/Lib.h"
 #include "documents/EtikettFormat.h"
 #include "documents/Etiketten.h"
+#include "documents/ui/EtikettBearbeitenUnit.h"
 #include "platform/GlobalState.h"
 #include "report/rtf/Rtf.h"
 #include "report/rtf/RtfQt.h"
@@ -129,6 +130,7 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
             Testdruck();
     });
     Testdruck = [] { EtikettenDrucken(0, QStringLiteral("A"), true); };
+    TextBearbeiten = BearbeiteEtikettText;
 
     FormatAnzeigen();
 }

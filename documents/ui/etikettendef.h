@@ -28,7 +28,7 @@ public:
     ~Tfo_etikettendef() override;
 
     // Edits the label text (RTF) for a label of the given size in mm;
-    // true when changed.
+    // true when changed. The label text editor by default.
     std::function<bool(QByteArray& Rtf, double BreiteMm, double HoeheMm)> TextBearbeiten;
     // Prints a preview sheet of labels with frames; the label preview by default.
     std::function<void()> Testdruck;

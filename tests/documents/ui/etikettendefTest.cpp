@@ -2,9 +2,12 @@
 
 #include "app/Globals.h"
 #include "documents/EtikettFormat.h"
+#include "documents/ui/EtikettBearbeitenUnit.h"
+#include "documents/ui/RTF_Editor.h"
 #include "platform/Interaction.h"
 #include "tests/support/TestUtil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,27 @@ TEST_F(EtikettDialog, EditsGoIntoTheLiveFormatAndFollowTheRules)
     EXPECT_EQ(hoehe, 36.0);
     EXPECT_EQ(Etikettenformat().Etiketten_text, QByteArray("{\\rtf1 neu}"));
     EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("neu"));
+}
+
+TEST_F(EtikettDialog, TextIsEditedInTheLabelTextEditor)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    d.ET_Breite->setText(QStringLiteral("50"));
+    d.ET_Hoehe->setText(QStringLiteral("30"));
+    bool gesehen = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TEtikettenTextForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        gesehen = true;
+        QTextEdit* text = form->Editor()->Text();
+        text->moveCursor(QTextCursor::Start);
+        text->insertPlainText(QStringLiteral("Neu "));
+        form->close();
+    });
+    d.TextBearbeitenButton->click();
+    EXPECT_TRUE(gesehen);
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Neu Text"));
+    EXPECT_TRUE(Etikettenformat().Etiketten_text.contains("Neu Text")) << Etikettenformat().Etiketten_text.toStdString();
 }
 
 TEST_F(EtikettDialog, TextPanelShowsTheLabelTextAndInsertsFields)
