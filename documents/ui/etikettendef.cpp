@@ -7,6 +7,7 @@
 #include "documents/EtikettFormat.h"
 #include "documents/Etiketten.h"
 #include "documents/ui/EtikettBearbeitenUnit.h"
+#include "documents/ui/RTF_Editor.h"
 #include "platform/GlobalState.h"
 #include "report/rtf/Rtf.h"
 #include "report/rtf/RtfQt.h"
@@ -125,6 +126,7 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
             TextAnzeigen();
     });
     connect(ui->FeldEinfuegenButton, &QPushButton::clicked, this, [this] { FeldEinfuegen(); });
+    connect(ui->EtikettAendernButton, &QPushButton::clicked, this, [this] { EtikettAendern(); });
     connect(TestdruckButton, &QPushButton::clicked, this, [this] {
         if (Testdruck)
             Testdruck();
@@ -182,6 +184,21 @@ void Tfo_etikettendef::FeldEinfuegen()
         feld = feld.left(ende + 1);
     Etiketten_text->textCursor().insertText(feld);
     Etikettenformat().Etiketten_text = RtfSchreiben(RtfAusQt(*Etiketten_text->document()));
+}
+
+void Tfo_etikettendef::EtikettAendern()
+{
+    TRTFEditor editor;
+    if (RtfEditorBefehl)
+        editor.RtfEditorBefehl = RtfEditorBefehl;
+    QByteArray& text = Etikettenformat().Etiketten_text;
+    editor.SetRtfText(text);
+    editor.InTextverarbeitungBearbeiten();
+    const QByteArray neu = editor.RtfText();
+    if (neu != RtfSchreiben(RtfLesen(text).Dokument)) {
+        text = neu;
+        TextAnzeigen();
+    }
 }
 
 void Tfo_etikettendef::uebernehmen()

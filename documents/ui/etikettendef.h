@@ -42,6 +42,10 @@ public:
     // "Feld einfügen": the field's text up to its first ">" at the caret.
     void FeldEinfuegen();
     QComboBox* Feld_einf() const;
+    // "Etikett ändern": the label text in the outside word processor.
+    void EtikettAendern();
+    // Its command; unset: the setting of the text editor.
+    std::function<QString()> RtfEditorBefehl;
 
     QLineEdit* EtikettName;
     QLineEdit* ET_horizontal;

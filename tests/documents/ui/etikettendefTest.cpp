@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -159,6 +160,24 @@ TEST_F(EtikettDialog, TextIsEditedInTheLabelTextEditor)
     EXPECT_TRUE(gesehen);
     EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Neu Text"));
     EXPECT_TRUE(Etikettenformat().Etiketten_text.contains("Neu Text")) << Etikettenformat().Etiketten_text.toStdString();
+}
+
+TEST_F(EtikettDialog, ChangeInTheOutsideWordProcessor)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    d.RtfEditorBefehl = [] { return QString(); };
+    d.EtikettAendern();
+    ASSERT_EQ(m_scripted->requests().size(), 1);
+    EXPECT_TRUE(m_scripted->requests()[0].text.startsWith(QStringLiteral("Es ist kein Programm zum Bearbeiten")));
+    EXPECT_EQ(Etikettenformat().Etiketten_text, QByteArray("{\\rtf1 Text}\r\n"));
+
+    const QString skript = m_dir.filePath(QStringLiteral("textverarbeitung.sh"));
+    ASSERT_TRUE(testutil::writeBytes(skript, "#!/bin/sh\nsed -i 's/Text/Anders/' \"$1\"\n"));
+    QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    d.RtfEditorBefehl = [&] { return QLatin1Char('"') + skript + QLatin1Char('"'); };
+    d.EtikettAendern();
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Anders"));
+    EXPECT_TRUE(Etikettenformat().Etiketten_text.contains("Anders"));
 }
 
 TEST_F(EtikettDialog, TextPanelShowsTheLabelTextAndInsertsFields)
