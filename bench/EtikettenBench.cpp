@@ -95,7 +95,7 @@ void BM_Etikettenbogen(benchmark::State& state)
     ResetGlobals();
 }
 
-BENCHMARK(BM_Etikettenbogen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Etikettenbogen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

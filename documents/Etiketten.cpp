@@ -16,6 +16,8 @@
 #include "report/RpItems.h"
 #include "report/RpPage.h"
 #include "report/RpReport.h"
+#include "report/RpRichEdit.h"
+#include "report/rtf/RichEdit98.h"
 #include "report/rtf/Rtf.h"
 
 #include <QDate>
@@ -136,7 +138,9 @@ void etikettBild(const QString& name, int n)
     image->Printable = true;
 }
 
-QStringList schnittlistenZeilen(const TEtikett& e)
+} // namespace
+
+QStringList EtikettSchnittlisteZeilen(const TEtikett& e)
 {
     QStringList zeilenText;
     if (e.Art == u'A') {
@@ -165,6 +169,8 @@ QStringList schnittlistenZeilen(const TEtikett& e)
     return zeilenText;
 }
 
+namespace {
+
 // "L" x "/" y "/" width "/" height "/" font size: the cut list of the label
 // in image nA of the cell.
 void etikettSchnittliste(const QString& name, const TEtikett& e, int n)
@@ -178,7 +184,7 @@ void etikettSchnittliste(const QString& name, const TEtikett& e, int n)
     const int breite = b.trimmed().isEmpty() ? 200 : StrToIntTolerant(b);
     const int hoehe = h.trimmed().isEmpty() ? 400 : StrToIntTolerant(h);
     const int groesse = g.trimmed().isEmpty() ? 12 : StrToIntTolerant(g);
-    const QStringList text = schnittlistenZeilen(e);
+    const QStringList text = EtikettSchnittlisteZeilen(e);
     TRpImage* image = bild(QStringLiteral("Image") + QString::number(n) + u'A');
     TRpControl* z = zelle(n);
     if (!image || !z || breite <= 0 || hoehe <= 0 || breite > 10000 || hoehe > 10000)
@@ -282,6 +288,8 @@ TEtikettenBogen::TEtikettenBogen()
     : EtikettenTabelle(spaltenNamen())
 {
 }
+
+TEtikettenBogen::~TEtikettenBogen() = default;
 
 bool TEtikettenBogen::Etikett(int Zeile, int n, TEtikett& e) const
 {
@@ -650,9 +658,11 @@ void etikettenNeedData(TRpPage*, bool& MoreData, int)
     TEtikettenBogen& bogen = Etikettenbogen();
     for (const QString& endung : {QString(), QStringLiteral("A")}) {
         for (int n = 1; n <= 8; ++n) {
+            // Back to the design place: the images keep their order in the
+            // band on every row.
             if (TRpImage* image = bild(QStringLiteral("Image") + QString::number(n) + endung)) {
                 image->ClearPicture();
-                image->SetHeight(0);
+                image->SetBounds(0, 0, 0, 0);
             }
         }
     }
@@ -693,8 +703,14 @@ void geometrieSetzen(TRpPage* page, const TEtikettFormat& f, const TEtikettenBog
 
 TRpText* EtikettZelleBauen(TRpControl* Band)
 {
-    auto* zelle = NewControl<TRpText>(Band);
-    zelle->FontName = fnFixedWidth;
+    auto* zelle = NewControl<TRpRicheditText>(Band);
+    zelle->OnGetRichEdit = [](TRpRicheditText*, TRichEdit98*& richEdit) {
+        richEdit = Etikettenbogen().Etikettentext.get();
+    };
+    zelle->OnGetRichEditText = [](TRpRicheditText* sender, QByteArray& rtf) {
+        const int n = sender->Name.mid(QStringLiteral("ET_Etikett").size()).toInt();
+        rtf = PlatzhalterErsetzen(n, rtf);
+    };
     return zelle;
 }
 
@@ -724,16 +740,16 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     geometrieSetzen(page, f, bogen);
     PapiergroesseSetzen(f.Papiergroesse, page);
     page->OnNeedData = etikettenNeedData;
-    auto* band = static_cast<TRpLayoutPanel*>(page->FindControl(QStringLiteral("ET_Etikett")));
-    band->BeforePrint = [](TRpControl* sender, TRpCanvas*, const TRect&) {
-        for (int n = 1; n <= 8; ++n) {
-            auto* zelle = static_cast<TRpText*>(sender->FindControl(QStringLiteral("ET_Etikett") + QString::number(n)));
-            zelle->SetText(rtfKlartext(PlatzhalterErsetzen(n, Etikettenformat().Etiketten_text)));
-        }
-    };
+    // The label text as the cells render it; a malformed text is shown
+    // once, the cells print what could be read.
+    bogen.Etikettentext = std::make_unique<TRichEdit98>();
+    const QString fehler = bogen.Etikettentext->SetRtfText(f.Etiketten_text);
+    if (!fehler.isEmpty())
+        DokumentMeldung(fehler);
 
     const bool geschrieben = form.SeiteDrucken(page, false);
     bogen.Seite = nullptr;
+    bogen.Etikettentext.reset();
     if (!geschrieben)
         return false;
     if (bogen.EtikettenTabelle.Rows() == 0) {

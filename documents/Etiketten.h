@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TRpControl;
 class TRpPage;
 class TRpText;
+class TRichEdit98;
 
 // Label sheets: labels for the pieces, bars or usable remnants of the order,
 // up to 8 across, each the label text of the live label format with its
@@ -46,6 +48,7 @@ bool EtikettAusText(const QString& Text, TEtikett& Etikett);
 // columns "Etikett1" to "Etikett8", an empty cell for an empty place.
 struct TEtikettenBogen {
     TEtikettenBogen();
+    ~TEtikettenBogen();
 
     TMemGrid EtikettenTabelle;
     int EtikettSpalte = 1;
@@ -59,8 +62,10 @@ struct TEtikettenBogen {
     bool ProAuftragszeile = false;
     // One label per bar: the label text holds "<L>" or "<ML>".
     bool Stangenetiketten = false;
-    // The page being printed (null outside a run).
+    // The page being printed and the label text its cells render (null
+    // outside a run).
     TRpPage* Seite = nullptr;
+    std::unique_ptr<TRichEdit98> Etikettentext;
 
     // The label of cell n (1..8) of table row Zeile; false for an empty place.
     bool Etikett(int Zeile, int n, TEtikett& Etikett) const;
@@ -107,6 +112,11 @@ QString PlatzhalterWert(const QString& Name, const TEtikett& Etikett, int Zelle 
 QByteArray PlatzhalterErsetzen(const TEtikett& Etikett, const QByteArray& Rtf, int Zelle = 0);
 // The RTF of cell n of the current data record; empty for an empty place.
 QByteArray PlatzhalterErsetzen(int Zelle, const QByteArray& Rtf);
+
+// The lines of the cut-list picture of a label ("<L...>"): the row of an
+// order-row label, else the pieces of its plan, one line per run of pieces
+// of one row ("2x 2,50 [3]") and per remnant ("0,85 [R12]").
+QStringList EtikettSchnittlisteZeilen(const TEtikett& Etikett);
 
 // "L x B" in mm: page width B x 6, height L x 6; false (page unchanged)
 // unless both are positive.

@@ -275,8 +275,9 @@ void etiketten(TRpPage* page)
         zelle->Name = QStringLiteral("ET_Etikett") + QString::number(n);
         zelle->SetBounds(0, 0, 180, 200);
     }
-    // After the cells, so that they print over the label texts.
-    for (const QString& endung : {QString(), QStringLiteral("A")}) {
+    // After the cells, so that they print over the label texts; the
+    // pictures after the cut lists, so that they print over them.
+    for (const QString& endung : {QStringLiteral("A"), QString()}) {
         for (int n = 1; n <= 8; ++n) {
             auto* image = NewControl<TRpImage>(etikett);
             image->Name = QStringLiteral("Image") + QString::number(n) + endung;

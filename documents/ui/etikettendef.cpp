@@ -6,7 +6,11 @@
 #include "Allgemeines/Lib.h"
 #include "documents/EtikettFormat.h"
 #include "documents/Etiketten.h"
+#include "documents/ui/EtikettBearbeitenUnit.h"
+#include "documents/ui/RTF_Editor.h"
 #include "platform/GlobalState.h"
+#include "report/rtf/Rtf.h"
+#include "report/rtf/RtfQt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,18 +122,27 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
         if (!TextBearbeiten)
             return;
         TEtikettFormat& f = Etikettenformat();
-        TextBearbeiten(f.Etiketten_text, StrToFloatTolerant(f.ET_Breite, 0.0), StrToFloatTolerant(f.ET_Hoehe, 0.0));
+        if (TextBearbeiten(f.Etiketten_text, StrToFloatTolerant(f.ET_Breite, 0.0), StrToFloatTolerant(f.ET_Hoehe, 0.0)))
+            TextAnzeigen();
     });
+    connect(ui->FeldEinfuegenButton, &QPushButton::clicked, this, [this] { FeldEinfuegen(); });
+    connect(ui->EtikettAendernButton, &QPushButton::clicked, this, [this] { EtikettAendern(); });
     connect(TestdruckButton, &QPushButton::clicked, this, [this] {
         if (Testdruck)
             Testdruck();
     });
     Testdruck = [] { EtikettenDrucken(0, QStringLiteral("A"), true); };
+    TextBearbeiten = BearbeiteEtikettText;
 
     FormatAnzeigen();
 }
 
 Tfo_etikettendef::~Tfo_etikettendef() = default;
+
+QComboBox* Tfo_etikettendef::Feld_einf() const
+{
+    return ui->Feld_einf;
+}
 
 void Tfo_etikettendef::FormatAnzeigen()
 {
@@ -154,7 +167,38 @@ void Tfo_etikettendef::FormatAnzeigen()
     EtikettenDruckrichtung->setCurrentIndex(f.EtikettenDruckrichtung >= 0 && f.EtikettenDruckrichtung < 2
                                                 ? f.EtikettenDruckrichtung
                                                 : -1);
+    TextAnzeigen();
     m_anzeigen = false;
+}
+
+void Tfo_etikettendef::TextAnzeigen()
+{
+    RtfInQt(*Etiketten_text->document(), RtfLesen(Etikettenformat().Etiketten_text).Dokument);
+}
+
+void Tfo_etikettendef::FeldEinfuegen()
+{
+    QString feld = ui->Feld_einf->currentText();
+    const qsizetype ende = feld.indexOf(u'>');
+    if (ende >= 0)
+        feld = feld.left(ende + 1);
+    Etiketten_text->textCursor().insertText(feld);
+    Etikettenformat().Etiketten_text = RtfSchreiben(RtfAusQt(*Etiketten_text->document()));
+}
+
+void Tfo_etikettendef::EtikettAendern()
+{
+    TRTFEditor editor;
+    if (RtfEditorBefehl)
+        editor.RtfEditorBefehl = RtfEditorBefehl;
+    QByteArray& text = Etikettenformat().Etiketten_text;
+    editor.SetRtfText(text);
+    editor.InTextverarbeitungBearbeiten();
+    const QByteArray neu = editor.RtfText();
+    if (neu != RtfSchreiben(RtfLesen(text).Dokument)) {
+        text = neu;
+        TextAnzeigen();
+    }
 }
 
 void Tfo_etikettendef::uebernehmen()
@@ -191,6 +235,7 @@ void Tfo_etikettendef::showEvent(QShowEvent* event)
     Etikettendrucker->clear();
     if (Druckerliste)
         Etikettendrucker->addItems(Druckerliste());
+    ui->Feld_einf->clear();
     m_anzeigen = false;
     const QString name = Etikettenformat().EtikettName;
     if (!name.isEmpty())

@@ -28,7 +28,7 @@ public:
     ~Tfo_etikettendef() override;
 
     // Edits the label text (RTF) for a label of the given size in mm;
-    // true when changed.
+    // true when changed. The label text editor by default.
     std::function<bool(QByteArray& Rtf, double BreiteMm, double HoeheMm)> TextBearbeiten;
     // Prints a preview sheet of labels with frames; the label preview by default.
     std::function<void()> Testdruck;
@@ -37,6 +37,15 @@ public:
 
     // Controls from the live format.
     void FormatAnzeigen();
+    // The label text of the live format into the text control.
+    void TextAnzeigen();
+    // "Feld einfügen": the field's text up to its first ">" at the caret.
+    void FeldEinfuegen();
+    QComboBox* Feld_einf() const;
+    // "Etikett ändern": the label text in the outside word processor.
+    void EtikettAendern();
+    // Its command; unset: the setting of the text editor.
+    std::function<QString()> RtfEditorBefehl;
 
     QLineEdit* EtikettName;
     QLineEdit* ET_horizontal;

@@ -8,15 +8,15 @@
 #include "documents/PDF_Formulare.h"
 #include "platform/Registry.h"
 #include "report/RpPage.h"
-#include "report/RpReport.h"
 #include "platform/Win1252.h"
 #include "support/TestUtil.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -57,8 +57,29 @@ TEtikettFormat format(const QString& horizontal, int anzahl, int sortierung, con
     f.ET_obererRand = QStringLiteral("5");
     f.ET_anzahl = anzahl;
     f.Etiketten_sortierung = sortierung;
-    f.Etiketten_text = "{\\rtf1\\ansi " + text + "\\par}";
+    f.Etiketten_text = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs20 " + text + "\\par}";
     return f;
+}
+
+struct Wort {
+    QString text;
+    double links = 0;
+    double rechts = 0;
+};
+
+// The words of a PDF with their horizontal place (pdftotext -bbox).
+std::vector<Wort> woerter(const QString& datei)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), datei, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression wortMuster(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    std::vector<Wort> liste;
+    for (const QRegularExpressionMatch& m : wortMuster.globalMatch(html))
+        liste.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    return liste;
 }
 
 QString wert(const QString& name, const TEtikett& e)
@@ -325,13 +346,18 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
     ASSERT_TRUE(QFileInfo::exists(datei));
     EXPECT_EQ(seitenGroesse(datei), QStringLiteral("630 x 891"));
-    const QString text = layoutText(datei);
-    // Values padded to the width of their placeholder: blanks before each "|".
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("2 {2,}\\|1 {2,}\\|FEHLER : \"200\"\\|KVH Fichte NSi 6/12 cm"))))
-        << text.toStdString();
-    EXPECT_TRUE(
-        text.contains(QRegularExpression(QStringLiteral("1 {2,}\\|1 {2,}\\|FEHLER : \"200\"\\|BSH Fichte GL24h 10/20 cm"))))
-        << text.toStdString();
+    const QString text = layoutText(datei).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("2 |1 |FEHLER : \"200\"|KVH"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 |1 |FEHLER : \"200\"|BSH"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Fichte NSi 6/12 cm"))) << text.toStdString();
+    // "<1>" and "<E>" are padded to three characters of the fixed-width font:
+    // the "|" after the value "2" stands three character widths after it.
+    const std::vector<Wort> w = woerter(datei);
+    ASSERT_GE(w.size(), 2u);
+    ASSERT_EQ(w[0].text, QStringLiteral("2"));
+    ASSERT_TRUE(w[1].text.startsWith(QStringLiteral("|1")));
+    const double zeichen = w[0].rechts - w[0].links;
+    EXPECT_NEAR((w[1].links - w[0].links) / zeichen, 3.0, 0.2);
     ASSERT_EQ(m_aufrufe->size(), 1u);
     EXPECT_EQ(m_aufrufe->front().argumente, QStringList({datei}));
 }
@@ -354,13 +380,13 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     ASSERT_TRUE(testutil::writeBytes(skript, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + protokoll + "\"\n").toUtf8()));
     QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     platform::RegistryValue wert;
-    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\"");
+    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\" \"%4\"");
     ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
                                              QStringLiteral(".pdf.printto"), wert));
     PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
-    // The label printer is one of the system's printers.
-    SetDruckerQuelle([] { return std::vector<TRpDrucker>{{QStringLiteral("Etiketten rechts"), {}, {}}}; });
-    const auto druckerZurueck = qScopeGuard([] { SetDruckerQuelle({}); });
+    SetDruckerQuelle([] {
+        return std::vector<TRpDrucker>{{QStringLiteral("Etiketten rechts"), QString(), QStringLiteral("usb://etiketten")}};
+    });
 
     TEtikettFormat f = format("3", 1, 0);
     f.Etikettendrucker = QStringLiteral("Etiketten rechts");
@@ -379,7 +405,7 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     QThread::msleep(50);
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
     EXPECT_EQ(QString::fromUtf8(testutil::readBytes(protokoll)),
-              QStringLiteral("-P\nEtiketten rechts\n") + datei + QLatin1Char('\n'));
+              QStringLiteral("-P\nEtiketten rechts\n") + datei + QStringLiteral("\nusb://etiketten\n"));
     EXPECT_EQ(Etikettenbogen().EtikettenTabelle.AsString(1, 1), QStringLiteral(" |0|1|1"));
 
     // Cancelled: nothing is written or printed.
@@ -417,4 +443,46 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     ASSERT_EQ(m_aufrufe->size(), 1u);
     EXPECT_EQ(m_aufrufe->front().programm, QStringLiteral("open"));
     EXPECT_FALSE(QFileInfo::exists(protokoll));
+}
+
+TEST_F(Etiketten, CutListLinesOfALabel)
+{
+    TEtikett r;
+    r.Art = QLatin1Char('R');
+    r.Anzahl = 1;
+    const struct {
+        const char* name;
+        TEtikett e;
+        QStringList zeilen;
+    } faelle[] = {
+        {"order row", etikett(u'A', 1), {"1x 5,00 [1]"}},
+        {"bar of plan 1", etikett(u'M', 1), {"2x 2,50 [3]", "1x 1,20 [5]", "0,85 [R0]"}},
+        {"remnant: plan 0", r, {"2x 5,00 [1]", "2,95 [R0]"}},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        EXPECT_EQ(EtikettSchnittlisteZeilen(fall.e), fall.zeilen);
+    }
+}
+
+TEST_F(Etiketten, PicturePlaceholdersPlaceImagesInTheCells)
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(home() + QStringLiteral("/logo.png")));
+    Etikettenformat() = format("3", 0, 1, "<L0/0/200/100/10><C5/5/logo.png> <ML>");
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    // Five bars, each with its cut list and the picture.
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), home() + QStringLiteral("/Auftrag7_Etiketten.PDF")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList zeilen = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n');
+    EXPECT_EQ(zeilen.size() - 2, 10) << zeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(meldungen().isEmpty());
+
+    Etikettenformat() = format("3", 1, 0, "<C5/5/fehlt.png>");
+    MaterialAuswahlListe() = {QStringLiteral("KVH0612")};
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    EXPECT_EQ(meldungen(), QStringList({QStringLiteral("Datei nicht gefunden:") + home() + QStringLiteral("/fehlt.png")}));
 }

@@ -2,18 +2,23 @@
 
 #include "app/Globals.h"
 #include "documents/EtikettFormat.h"
+#include "documents/ui/EtikettBearbeitenUnit.h"
+#include "documents/ui/RTF_Editor.h"
 #include "platform/Interaction.h"
 #include "tests/support/TestUtil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +138,61 @@ TEST_F(EtikettDialog, EditsGoIntoTheLiveFormatAndFollowTheRules)
     EXPECT_EQ(breite, 48.5);
     EXPECT_EQ(hoehe, 36.0);
     EXPECT_EQ(Etikettenformat().Etiketten_text, QByteArray("{\\rtf1 neu}"));
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("neu"));
+}
+
+TEST_F(EtikettDialog, TextIsEditedInTheLabelTextEditor)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    d.ET_Breite->setText(QStringLiteral("50"));
+    d.ET_Hoehe->setText(QStringLiteral("30"));
+    bool gesehen = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TEtikettenTextForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        gesehen = true;
+        QTextEdit* text = form->Editor()->Text();
+        text->moveCursor(QTextCursor::Start);
+        text->insertPlainText(QStringLiteral("Neu "));
+        form->close();
+    });
+    d.TextBearbeitenButton->click();
+    EXPECT_TRUE(gesehen);
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Neu Text"));
+    EXPECT_TRUE(Etikettenformat().Etiketten_text.contains("Neu Text")) << Etikettenformat().Etiketten_text.toStdString();
+}
+
+TEST_F(EtikettDialog, ChangeInTheOutsideWordProcessor)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    d.RtfEditorBefehl = [] { return QString(); };
+    d.EtikettAendern();
+    ASSERT_EQ(m_scripted->requests().size(), 1);
+    EXPECT_TRUE(m_scripted->requests()[0].text.startsWith(QStringLiteral("Es ist kein Programm zum Bearbeiten")));
+    EXPECT_EQ(Etikettenformat().Etiketten_text, QByteArray("{\\rtf1 Text}\r\n"));
+
+    const QString skript = m_dir.filePath(QStringLiteral("textverarbeitung.sh"));
+    ASSERT_TRUE(testutil::writeBytes(skript, "#!/bin/sh\nsed -i 's/Text/Anders/' \"$1\"\n"));
+    QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    d.RtfEditorBefehl = [&] { return QLatin1Char('"') + skript + QLatin1Char('"'); };
+    d.EtikettAendern();
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Anders"));
+    EXPECT_TRUE(Etikettenformat().Etiketten_text.contains("Anders"));
+}
+
+TEST_F(EtikettDialog, TextPanelShowsTheLabelTextAndInsertsFields)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Text"));
+    EXPECT_EQ(d.Etiketten_text->width(), 1500);
+    d.Etiketten_text->moveCursor(QTextCursor::End);
+    d.Feld_einf()->setEditText(QStringLiteral(" <E> laufende Nummer"));
+    d.FeldEinfuegen();
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Text <E>"));
+    EXPECT_TRUE(Etikettenformat().Etiketten_text.contains("Text <E>")) << Etikettenformat().Etiketten_text.toStdString();
+    d.Feld_einf()->setEditText(QStringLiteral("ohne"));
+    d.FeldEinfuegen();
+    EXPECT_EQ(d.Etiketten_text->toPlainText(), QStringLiteral("Text <E>ohne"));
 }
 
 TEST_F(EtikettDialog, ClosingAsksWhetherToSave)
