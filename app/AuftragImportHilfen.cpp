@@ -1,0 +1,154 @@
+#include "app/AuftragImportHilfen.h"
+
+#include "Allgemeines/ExcelZugriff.h"
+#include "Allgemeines/Lib.h"
+#include "app/AuftragText.h"
+#include "platform/Win1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace importhilfen {
+
+namespace {
+// A larger file is no order; reading it whole would only exhaust memory.
+constexpr qint64 MaxDateiGroesse = qint64(512) * 1024 * 1024;
+} // namespace
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString fehlerText(const QString& datei, const QString& ort, const QString& grund)
+{
+    QString text = QStringLiteral("Fehler beim Einlesen der Datei ") + datei;
+    if (!ort.isEmpty())
+        text += QStringLiteral(", ") + ort;
+    return text + QStringLiteral(": ") + grund;
+}
+
+QString zeileOrt(int zeile)
+{
+    return QStringLiteral("Zeile ") + QString::number(zeile);
+}
+
+QString inAnfuehrung(const QString& text)
+{
+    return QStringLiteral("„") + text + QStringLiteral("“");
+}
+
+QString keineZahl(const QString& feld, const QString& text)
+{
+    return feld + QLatin1Char(' ') + inAnfuehrung(text) + QStringLiteral(" ist keine Zahl.");
+}
+
+// Number text as typed input reads it: dots that separate thousands go,
+// a lone dot is the decimal point. Empty text gives 0.
+std::optional<double> zahlLesen(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    double x = 0;
+    if (!TryStrToFloat(TausenderpunkteLesen(t), x) || !std::isfinite(x))
+        return std::nullopt;
+    return x;
+}
+
+QString laengeText(double meter)
+{
+    // as the order grid's length column shows it
+    return meter == 0 ? QString() : Format(u"%0.3f", {meter});
+}
+
+QString zweiStellen(qint64 n)
+{
+    return Format(u"%2.2d", {n});
+}
+
+// The quantity of a row as an integer. A fractional one is rounded and
+// noted: the order file keeps whole quantities only.
+qint64 mengeGanz(double menge, const QString& datei, const QString& ort, QStringList& meldungen)
+{
+    const qint64 ganz = RoundInt64(menge);
+    if (double(ganz) != menge)
+        meldungen << QStringLiteral("Datei ") + datei + QStringLiteral(", ") + ort + QStringLiteral(": Menge ")
+                + FloatToStrGeneral(menge) + QStringLiteral(" auf ") + QString::number(ganz)
+                + QStringLiteral(" gerundet.");
+    return ganz;
+}
+
+QString bereinigt(const QString& s)
+{
+    return AuftragTextBereinigt(s);
+}
+
+// Whole text files of the import formats: Windows-1252, CR LF or LF.
+bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler)
+{
+    QFile f(datei);
+    if (!QFileInfo(datei).isFile()) {
+        fehler = QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + datei;
+        return false;
+    }
+    if (f.size() > MaxDateiGroesse) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist zu groß."));
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        fehler = fehlerText(datei, QString(), f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (bytes.isEmpty()) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
+        return false;
+    }
+    if (bytes.contains('\0')) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist keine Textdatei."));
+        return false;
+    }
+    zeilen = platform::fromWin1252(bytes).split(QLatin1Char('\n'));
+    for (QString& z : zeilen)
+        if (z.endsWith(QLatin1Char('\r')))
+            z.chop(1);
+    while (!zeilen.isEmpty() && zeilen.last().isEmpty())
+        zeilen.removeLast();
+    if (zeilen.isEmpty()) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
+        return false;
+    }
+    return true;
+}
+
+// Opens the workbook; without a sheet choice every sheet is chosen.
+bool mappeOeffnen(TExcel& excel, const QString& datei, std::vector<int>& wahl, StringArray& namen, QString& fehler)
+{
+    if (!QFileInfo(datei).isFile()) {
+        fehler = QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + datei;
+        return false;
+    }
+    if (QFileInfo(datei).size() == 0) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
+        return false;
+    }
+    if (!excel.Open(datei)) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist keine lesbare Excel-Tabelle."));
+        return false;
+    }
+    excel.GetSheetNames(namen);
+    if (wahl.empty())
+        for (int i = 0; i < namen.size(); ++i)
+            wahl.push_back(i);
+    return true;
+}
+
+QString spaltenBuchstabe(int spalte)
+{
+    if (spalte <= 26)
+        return QString(QChar(u'@' + spalte));
+    return QString(QChar(u'@' + (spalte - 1) / 26)) + QChar(u'A' + (spalte - 1) % 26);
+}
+
+
+} // namespace importhilfen

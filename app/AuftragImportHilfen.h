@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Allgemeines/Lib.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class TExcel;
+
+// What the importers share: reading their files, numbers as typed input
+// reads them, and the messages that name file, place and reason.
+namespace importhilfen {
+
+extern const QString kCrLf;
+
+// "Fehler beim Einlesen der Datei <datei>, <ort>: <grund>"
+QString fehlerText(const QString& datei, const QString& ort, const QString& grund);
+// "Zeile <n>"
+QString zeileOrt(int zeile);
+// The text in German quotation marks.
+QString inAnfuehrung(const QString& text);
+// "<feld> „<text>“ ist keine Zahl."
+QString keineZahl(const QString& feld, const QString& text);
+// Dots that separate thousands go, a lone dot is the decimal point; empty
+// text is 0, text that is no number nullopt.
+std::optional<double> zahlLesen(const QString& text);
+// Metres as the order grid's length column shows them; "" for 0.
+QString laengeText(double meter);
+// At least two digits.
+QString zweiStellen(qint64 n);
+// The quantity of a row as a whole number; a fractional one is rounded and
+// noted.
+qint64 mengeGanz(double menge, const QString& datei, const QString& ort, QStringList& meldungen);
+// Without the characters an order file cannot hold.
+QString bereinigt(const QString& s);
+// A whole text file (Windows-1252, CR LF or LF) without trailing empty
+// lines; false and the message for a missing, empty or binary file.
+bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler);
+// Opens a workbook; without a sheet choice every sheet is chosen.
+bool mappeOeffnen(TExcel& excel, const QString& datei, std::vector<int>& wahl, StringArray& namen, QString& fehler);
+// "A" for 1, "AA" for 27.
+QString spaltenBuchstabe(int spalte);
+
+} // namespace importhilfen
