@@ -8,6 +8,8 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/AuswahlForm.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/StammdatenForm.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
@@ -43,6 +45,7 @@ int run(QApplication& app)
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
     AuswahlFormErzeugen(&mainForm);
+    OptForm().OnStammdatenEditor = [](TDataSource& quelle) { StammdatenBearbeiten(quelle); };
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);
