@@ -136,7 +136,7 @@ TStammdatenForm::TStammdatenForm(QWidget* parent)
     };
     eintrag(QStringLiteral("Datensatz einfügen"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { DatensatzEinfuegen(); });
     eintrag(QStringLiteral("Datensatz duplizieren"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
-        DatensatzEinfuegen();
+        DatensatzDuplizieren();
     })->setObjectName(QStringLiteral("Duplizieren"));
     eintrag(QStringLiteral("Datensatz löschen"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
             [this] { DatensatzLoeschen(false); });
@@ -390,6 +390,34 @@ void TStammdatenForm::DatensatzEinfuegen()
         werte[0] = schluessel.trimmed();
     }
     Log(QStringLiteral("INSERT"));
+    if (m_model->Anfuegen(werte))
+        ZeileSetzen(m_model->rowCount() - 1);
+}
+
+void TStammdatenForm::DatensatzDuplizieren()
+{
+    if (AktuelleZeile() < 0)
+        return;
+    DatensatzUebernehmen();
+    QVector<QVariant> werte(m_model->columnCount());
+    for (int f = 0; f < werte.size(); ++f)
+        werte[f] = m_model->data(m_model->index(m_zeile, f), Qt::EditRole);
+    if (istTabelle(m_table, "Rest")) {
+        werte[0] = NeueRestID();
+    } else {
+        const int k = istTabelle(m_table, "Laengen") ? 1 : 0;
+        QString neu = m_model->data(m_model->index(m_zeile, k)).toString();
+        if (!platform::InputQuery(QStringLiteral("Zeile duplizieren"), QStringLiteral("Neuer Suchbegriff:"), neu))
+            return;
+        double zahl = 0;
+        if (m_table->FieldType(k) == TFeldTyp::Float && TryStrToFloat(neu.trimmed(), zahl))
+            werte[k] = zahl;
+        else
+            werte[k] = neu;
+    }
+    for (int f = 1; f < werte.size(); ++f)
+        if (m_table->FieldType(f) == TFeldTyp::Text && werte.at(f).toString().isEmpty())
+            werte[f] = QStringLiteral(" ");
     if (m_model->Anfuegen(werte))
         ZeileSetzen(m_model->rowCount() - 1);
 }

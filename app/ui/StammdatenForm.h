@@ -35,6 +35,9 @@ public:
     void ZeileSetzen(int zeile);
     void Suchen(const QString& text);
     void DatensatzEinfuegen();
+    // A copy of the current record under a new key (asked for, except for
+    // remnants, which get the next ID).
+    void DatensatzDuplizieren();
     void DatensatzLoeschen(bool fragen);
     void ZugangAbgangEingeben();
     void GesperrtEingeben();

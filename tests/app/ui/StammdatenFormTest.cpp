@@ -208,12 +208,32 @@ TEST_F(Stammdaten, InsertingARemnantTakesTheNextID)
     form->Zeigen = [&](TStammdatenForm& f) {
         f.DatensatzEinfuegen();
         EXPECT_EQ(f.AktuelleZeile(), 1);
+        f.ZeileSetzen(0);
+        f.DatensatzDuplizieren();   // asks nothing, gets ID 6
+        EXPECT_EQ(f.AktuelleZeile(), 2);
         ui->pushButton(mrOk);   // no answer: "Abbrechen" of the question
         f.DatensatzLoeschen(true);
         return 0;
     };
     form->StammdatenBearbeiten(DataModule1().DSReste, false);
     EXPECT_EQ(wert("SELECT COUNT(*) FROM \"Rest\" WHERE \"ID\" = 5").toInt(), 1);
+    EXPECT_EQ(wert("SELECT \"Usprung\" FROM \"Rest\" WHERE \"ID\" = 6").toString(), QStringLiteral("A.KVH"));
+    EXPECT_EQ(ui->requests().size(), 1);
+}
+
+TEST_F(Stammdaten, DuplicatingAMaterialAsksForTheNewSearchTerm)
+{
+    form->Zeigen = [&](TStammdatenForm& f) {
+        ui->pushValue(QStringLiteral("BSH1428"));
+        f.DatensatzDuplizieren();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, false);
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests().front().caption, QStringLiteral("Zeile duplizieren"));
+    EXPECT_EQ(ui->requests().front().value, QStringLiteral("BSH1224"));
+    EXPECT_EQ(wert("SELECT \"Gruppe\" FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1428'").toString(),
+              QStringLiteral("BSH"));
 }
 
 } // namespace
