@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 
 namespace {
@@ -340,6 +342,61 @@ void TStammdatenForm::DatensatzAnzeigen()
     for (int f = 0; f < m_model->columnCount(); ++f)
         if (QWidget* w = gebunden(f))
             steuerSetzen(w, m_model->data(m_model->index(m_zeile, f)).toString());
+    if (auto* grid = m_ui->Datensatz->findChild<TMyGrid*>(QStringLiteral("LaengenGrid"));
+        grid && istTabelle(m_table, "KVHBSH"))
+        laengenZeigen(grid->Model());
+}
+
+void TStammdatenForm::laengenZeigen(TMyGridModel& g)
+{
+    TZConnection& c = *m_table->Connection;
+    const QString tabelle = QStringLiteral("Laengen");
+    // Shown only: stock is changed through "Bestand verwalten", which writes
+    // the changed length alone.
+    if (g.Cols() == 0) {
+        const QStringList felder = QStringList{QStringLiteral("Lfd")} + c.FeldNamen(tabelle).mid(1);
+        g.SetCols(int(felder.size()));
+        for (int i = 0; i < felder.size(); ++i) {
+            g.Col(i + 1).FieldName = felder.at(i);
+            g.Col(i + 1).Heading = felder.at(i);
+        }
+        g.NotifyHeaderChanged();
+    }
+    for (int i = 1; i <= g.Cols(); ++i)
+        g.Col(i).ReadOnly = true;
+    g.SetRows(0);
+    const int feld = m_table->FindField(QStringLiteral("KVHSUCHBEGRIFF"));
+    if (feld < 0)
+        return;
+    try {
+        const TSqlBedingung b = BedingungGleich(c, tabelle, {QStringLiteral("KVHSUCHBEGRIFF")},
+                                                {m_table->RowValue(m_zeile, feld)});
+        QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
+                                       .arg(c.QuoteIdent(tabelle), b.Text,
+                                            c.QuoteIdent(c.FeldName(tabelle, QStringLiteral("Laenge")))),
+                                   b.Werte);
+        const QSqlRecord rec = q.record();
+        while (q.next()) {
+            const int r = g.Rows() + 1;
+            g.SetRows(r);
+            for (int i = 1; i <= g.Cols(); ++i) {
+                const QString name = g.Col(i).FieldName;
+                if (name.compare(QLatin1String("Lfd"), Qt::CaseInsensitive) == 0) {
+                    g.SetCellInt(i, r, r);
+                    continue;
+                }
+                const int j = rec.indexOf(name);
+                if (j < 0)
+                    continue;
+                if (g.Col(i).MaskName.contains(u'%'))
+                    g.SetCellFloat(i, r, q.value(j).toDouble());
+                else
+                    g.SetCellText(i, r, q.value(j).toString());
+            }
+        }
+    } catch (const EDatabaseError& e) {
+        melden(e.Message());
+    }
 }
 
 void TStammdatenForm::DatensatzUebernehmen()

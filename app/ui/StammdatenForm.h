@@ -6,6 +6,7 @@
 #include <memory>
 
 class QMenu;
+class TMyGridModel;
 class TZTable;
 class TZTableModel;
 struct TDataSource;
@@ -62,6 +63,7 @@ private:
     void navigationAktualisieren();
     void popupZeigen(const QPoint& pos);
     QWidget* gebunden(int feld) const;
+    void laengenZeigen(TMyGridModel& grid);
 
     std::unique_ptr<Ui::StammdatenForm> m_ui;
     std::unique_ptr<TZTableModel> m_model;

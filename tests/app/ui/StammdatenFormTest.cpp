@@ -1,6 +1,7 @@
 #include "app/ui/StammdatenForm.h"
 
 #include "Allgemeines/ZTableModel.h"
+#include "Allgemeines/ui/MyGrid.h"
 #include "DbTestServer.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
@@ -137,8 +138,15 @@ TEST_F(Stammdaten, RecordFormFromTheDdfFile)
   object Bild: TImage
     Left = 0
   end
+  object LaengenGrid: TMyGrid
+    Left = 8
+    Top = 100
+    Width = 300
+    Height = 100
+  end
 end
 )");
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"bsh1224", 6.0, 4});
     form->Zeigen = [&](TStammdatenForm& f) {
         auto* breite = steuer<QLineEdit>("Edit5");
         auto* box = steuer<QCheckBox>("Sonstiges1");
@@ -156,6 +164,13 @@ end
         for (int i = 0; i < gruppe->count(); ++i)
             liste << gruppe->itemText(i);
         EXPECT_EQ(liste, (QStringList{"BSH", "KVH"}));
+        auto* laengen = steuer<TMyGrid>("LaengenGrid");
+        EXPECT_TRUE(laengen && laengen->Rows() == 1);
+        if (laengen && laengen->Rows() == 1) {
+            EXPECT_EQ(laengen->Model().Col(1).FieldName, QStringLiteral("Lfd"));
+            EXPECT_EQ(laengen->GetCellText(1, 1), QStringLiteral("1"));
+            EXPECT_EQ(laengen->GetCellText(3, 1), QStringLiteral("4"));
+        }
         box->setChecked(true);
         breite->setText(QStringLiteral("14"));
         f.ZeileSetzen(1);
