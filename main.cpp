@@ -9,9 +9,11 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/AuswahlForm.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/StammdatenForm.h"
+#include "documents/StapelDokumente.h"
 #include "documents/ui/DokumenteAnbinden.h"
 #include "documents/ui/EtikettenForm.h"
-#include "documents/StapelDokumente.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
@@ -63,6 +65,7 @@ int run(QApplication& app)
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
     AuswahlFormErzeugen(&mainForm);
+    OptForm().OnStammdatenEditor = [](TDataSource& quelle) { StammdatenBearbeiten(quelle); };
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);

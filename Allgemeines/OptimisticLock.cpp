@@ -88,7 +88,7 @@ bool CheckRecordUnchanged(TZTable& Table, const QList<int>& KeyFields)
                                    .arg(c.QuoteIdent(Table.TableName()), cond.Text),
                                cond.Werte);
     if (!q.next()) {
-        fragen(TextGeloescht, {Verwerfen});
+        DatensatzGeloeschtMelden();
         Table.Cancel();
         Table.Refresh();
         return false;
@@ -104,9 +104,19 @@ bool CheckRecordUnchanged(TZTable& Table, const QList<int>& KeyFields)
     }
     if (!anders)
         return true;
-    if (fragen(TextGeaendert, {Speichern, Verwerfen}) != 1)
+    if (MeineAenderungSpeichern())
         return true;
     Table.Cancel();
     Table.SetCurrentRow(gespeichert);
     return false;
+}
+
+bool MeineAenderungSpeichern()
+{
+    return fragen(TextGeaendert, {Speichern, Verwerfen}) != 1;
+}
+
+void DatensatzGeloeschtMelden()
+{
+    fragen(TextGeloescht, {Verwerfen});
 }

@@ -15,3 +15,9 @@ bool& OptimisticLockBusy();
 // change was dropped (the table holds the stored values, or was refreshed
 // when the record is gone) and nothing should be posted.
 bool CheckRecordUnchanged(TZTable& Table, const QList<int>& KeyFields);
+
+// The questions of a conflict, for writers that detect it themselves.
+// True when the user keeps his change ("Meine Änderung speichern").
+bool MeineAenderungSpeichern();
+// Says that another user deleted the record ("Meine Änderung verwerfen").
+void DatensatzGeloeschtMelden();

@@ -350,10 +350,35 @@ QList<int> TZAbstractRODataset::Sortieren()
     std::iota(reihenfolge.begin(), reihenfolge.end(), 0);
     if (felder.isEmpty())
         return reihenfolge;
+    // Texts are folded once per row, not on every comparison.
+    const auto textFeld = [this](int i) {
+        const TFeldTyp t = m_typen.at(i);
+        return t != TFeldTyp::Integer && t != TFeldTyp::Float && t != TFeldTyp::Boolean && t != TFeldTyp::Datum;
+    };
+    QList<QStringList> gefaltet(felder.size());
+    for (int k = 0; k < felder.size(); ++k) {
+        const int i = felder.at(k);
+        if (!textFeld(i))
+            continue;
+        gefaltet[k].reserve(m_rows.size());
+        for (const QVector<QVariant>& row : std::as_const(m_rows)) {
+            const QVariant& v = row.at(i);
+            gefaltet[k] << (v.isNull() || IstZahl(v) ? QString() : FoldText(v.toString()));
+        }
+    }
     std::stable_sort(reihenfolge.begin(), reihenfolge.end(), [&](int a, int b) {
         for (int k = 0; k < felder.size(); ++k) {
             const int i = felder.at(k);
-            const int c = vergleichen(m_rows.at(a).at(i), m_rows.at(b).at(i), m_typen.at(i));
+            const QVariant& x = m_rows.at(a).at(i);
+            const QVariant& y = m_rows.at(b).at(i);
+            int c = 0;
+            if (!gefaltet.at(k).isEmpty() && !x.isNull() && !y.isNull() && !IstZahl(x) && !IstZahl(y)) {
+                c = gefaltet.at(k).at(a).compare(gefaltet.at(k).at(b));
+                if (c == 0)
+                    c = x.toString().compare(y.toString());
+            } else {
+                c = vergleichen(x, y, m_typen.at(i));
+            }
             if (c != 0)
                 return absteigend.at(k) ? c > 0 : c < 0;
         }

@@ -262,39 +262,41 @@ int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNumme
         felder << QStringLiteral("ArtikelNummer");
         werte << (ArtikelNummer.isEmpty() ? RestArtikelNummer(Material, Stangenlaenge) : ArtikelNummer);
     }
+    return InTransaktion(verbindung(), [&] { return RestMitNeuerIDEinfuegen(felder, werte); });
+}
+
+int RestMitNeuerIDEinfuegen(const QStringList& Felder, QVariantList Werte)
+{
     QStringList spalten, marken;
-    for (const QString& f : felder) {
+    for (const QString& f : Felder) {
         spalten << feld(kRest, f);
         marken << QStringLiteral("?");
     }
-
     TZConnection& c = verbindung();
     const QString tabelleSql = c.QuoteIdent(kRest);
     const QString einfuegen = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(tabelleSql, spalten.join(QLatin1Char(',')), marken.join(QLatin1Char(',')));
-    return InTransaktion(c, [&] {
-        // Another workstation may store the same next ID meanwhile (its
-        // record is not yet visible when the highest ID is read): the key
-        // conflict undoes only this insert, and the ID is read again.
-        for (int versuch = 1;; ++versuch) {
-            const int neu = NeueRestID();
-            werte[0] = neu;
-            c.Ausfuehren(QStringLiteral("SAVEPOINT rest_id"));
-            try {
-                c.Ausfuehren(einfuegen, werte);
-                c.Ausfuehren(QStringLiteral("RELEASE SAVEPOINT rest_id"));
-                return neu;
-            } catch (const EDatabaseError&) {
-                c.Ausfuehren(QStringLiteral("ROLLBACK TO SAVEPOINT rest_id"));
-                const TSqlBedingung b = restBedingung(neu);
-                QSqlQuery q = c.Ausfuehren(
-                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabelleSql, b.Text), b.Werte);
-                const bool vergeben = q.next() && q.value(0).toInt() > 0;
-                if (!vergeben || versuch >= MaxRestIDVersuche)
-                    throw;
-            }
+    // Another workstation may store the same next ID meanwhile (its
+    // record is not yet visible when the highest ID is read): the key
+    // conflict undoes only this insert, and the ID is read again.
+    for (int versuch = 1;; ++versuch) {
+        const int neu = NeueRestID();
+        Werte[0] = neu;
+        c.Ausfuehren(QStringLiteral("SAVEPOINT rest_id"));
+        try {
+            c.Ausfuehren(einfuegen, Werte);
+            c.Ausfuehren(QStringLiteral("RELEASE SAVEPOINT rest_id"));
+            return neu;
+        } catch (const EDatabaseError&) {
+            c.Ausfuehren(QStringLiteral("ROLLBACK TO SAVEPOINT rest_id"));
+            const TSqlBedingung b = restBedingung(neu);
+            QSqlQuery q = c.Ausfuehren(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabelleSql, b.Text), b.Werte);
+            const bool vergeben = q.next() && q.value(0).toInt() > 0;
+            if (!vergeben || versuch >= MaxRestIDVersuche)
+                throw;
         }
-    });
+    }
 }
 
 void RestLoeschen()

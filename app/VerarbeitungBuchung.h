@@ -3,6 +3,8 @@
 #include "app/Optimierungstypen.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -33,6 +35,11 @@ int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNumme
                 double Laenge, const QString& Ursprungsdatei);
 // The next free remnant ID.
 int NeueRestID();
+// Inside a running transaction: inserts a Rest record with the next free
+// ID (Felder: field names, "ID" first; Werte in the same order) and
+// returns the ID. An ID that another workstation takes meanwhile is
+// replaced by the next one.
+int RestMitNeuerIDEinfuegen(const QStringList& Felder, QVariantList Werte);
 // Article number of a stock length (Stangenlaenge in mm), or "".
 QString RestArtikelNummer(const QString& Material, double Stangenlaenge);
 // Deletes the remnants created by the current order file.

@@ -15,6 +15,7 @@
 #include "app/AuftragImport.h"
 #include "app/AuftragText.h"
 #include "app/Auftragsgrid.h"
+#include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
@@ -31,6 +32,7 @@
 #include "app/ui/LaengenEingabeForm.h"
 #include "app/ui/OptimierungsEinstellungen.h"
 #include "app/ui/ProgressForm.h"
+#include "app/ui/StammdatenForm.h"
 #include "app/ui/TauschenForm.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
@@ -1083,7 +1085,10 @@ void TMainForm::DatabaseExecute()
                                  {QStringLiteral("Material"), QStringLiteral("Reste"), QStringLiteral("Adressen")});
     if (wahl < 1)
         return;
-    NochNichtVorhanden(QStringLiteral("Die Stammdaten-Bearbeitung"));
+    TDataModule1& d = DataModule1();
+    TDataSource* quellen[] = {&d.DSMaterial, &d.DSReste, &d.DSAdressen};
+    if (wahl <= 3)
+        StammdatenBearbeiten(*quellen[wahl - 1]);
 }
 
 void TMainForm::zielOeffnen(const QString& ziel)

@@ -1,0 +1,623 @@
+#include "app/ui/StammdatenForm.h"
+
+#include "ui_StammdatenForm.h"
+
+#include "Allgemeines/DBErweiterungen.h"
+#include "Allgemeines/DBLookup.h"
+#include "Allgemeines/DebugLog.h"
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/ZTableModel.h"
+#include "Allgemeines/ui/MyGrid.h"
+#include "app/Bestandsverwaltung.h"
+#include "app/DataModul.h"
+#include "app/FormularBeschreibung.h"
+#include "app/Globals.h"
+#include "app/Hauptfenster.h"
+#include "app/ResteImport.h"
+#include "app/VerarbeitungBuchung.h"
+#include "platform/GlobalState.h"
+#include "platform/Interaction.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+
+namespace {
+
+QPointer<TStammdatenForm>& formPtr()
+{
+    static QPointer<TStammdatenForm> form;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("StammdatenForm"), [] {
+        delete form.data();
+        form = nullptr;
+    });
+    Q_UNUSED(registered);
+    return form;
+}
+
+bool istTabelle(const TZTable* t, const char* name)
+{
+    return t && t->TableName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// A file of the folder by its name, ignoring case when the exact name is missing.
+QString dateiImOrdner(const QString& ordner, const QString& name)
+{
+    const QDir dir(ordner);
+    if (dir.exists(name))
+        return dir.filePath(name);
+    for (const QString& n : dir.entryList(QDir::Files))
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(n);
+    return QString();
+}
+
+void melden(const QString& text)
+{
+    platform::MessageDlg(text, platform::MsgType::Error, {platform::mrOk});
+}
+
+QString steuerText(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        return c->isChecked() ? QStringLiteral("J") : QStringLiteral("N");
+    return QString();
+}
+
+void steuerSetzen(QWidget* w, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        m->setPlainText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentText(text);
+    else if (auto* c = qobject_cast<QCheckBox*>(w))
+        c->setChecked(JNToBool(text));
+}
+
+} // namespace
+
+TStammdatenForm::TStammdatenForm(QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::StammdatenForm>())
+{
+    m_ui->setupUi(this);
+    FormularOrdner = Globals().ProgrammVerzeichnis;
+    m_ui->BestandPanel->hide();
+    m_ui->FormEdit->hide();
+    BestandGridEinrichten(m_ui->BestandGrid->Model());
+    m_ui->BestandGrid->Model().OnEndCellEdit = [this](int col, int row) { BestandAendern(col, row); };
+
+    connect(m_ui->SpeedButton5, &QToolButton::clicked, this, [this] { ZeileSetzen(0); });
+    connect(m_ui->SpeedButton2, &QToolButton::clicked, this, [this] { ZeileSetzen(AktuelleZeile() - 1); });
+    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, [this] { ZeileSetzen(AktuelleZeile() + 1); });
+    connect(m_ui->SpeedButton6, &QToolButton::clicked, this,
+            [this] { ZeileSetzen(m_model ? m_model->rowCount() - 1 : -1); });
+    connect(m_ui->SpeedButton4, &QToolButton::clicked, this, [this] { DatensatzEinfuegen(); });
+    connect(m_ui->SpeedButton3, &QToolButton::clicked, this, [this] { DatensatzLoeschen(true); });
+    connect(m_ui->SpeedButton7, &QToolButton::clicked, this, [this] { Suchen(m_ui->SearchString->text()); });
+    connect(m_ui->SpeedButton8, &QToolButton::clicked, this, [this] { ResteImportKlick(); });
+    connect(m_ui->BestandVerwaltenBtn, &QPushButton::clicked, this, [this] {
+        m_ui->BestandPanel->setVisible(!m_ui->BestandPanel->isVisible());
+        BestandAnzeigen();
+    });
+    connect(m_ui->DruckenButton, &QPushButton::clicked, this, [this] {
+        if (StammdatenDrucken)
+            StammdatenDrucken();
+        else
+            NochNichtVorhanden(QStringLiteral("Der Druck der Materialliste"));
+    });
+    connect(m_ui->PageControl, &QTabWidget::currentChanged, this, [this] { DatensatzAnzeigen(); });
+    connect(m_ui->DBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { popupZeigen(p); });
+
+    m_popup = new QMenu(this);
+    const auto eintrag = [this](const QString& text, const QKeySequence& taste, auto handler) {
+        QAction* a = m_popup->addAction(text);
+        a->setShortcut(taste);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    eintrag(QStringLiteral("Datensatz einfügen"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { DatensatzEinfuegen(); });
+    eintrag(QStringLiteral("Datensatz duplizieren"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
+        DatensatzDuplizieren();
+    })->setObjectName(QStringLiteral("Duplizieren"));
+    eintrag(QStringLiteral("Datensatz löschen"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+            [this] { DatensatzLoeschen(false); });
+    eintrag(QStringLiteral("Zugang / Abgang eingeben"), {}, [this] { ZugangAbgangEingeben(); })
+        ->setObjectName(QStringLiteral("ZugangAbgang"));
+    eintrag(QStringLiteral("Gesperrt eingeben"), {}, [this] { GesperrtEingeben(); })
+        ->setObjectName(QStringLiteral("Gesperrt"));
+}
+
+TStammdatenForm::~TStammdatenForm() = default;
+
+int TStammdatenForm::AktuelleZeile() const
+{
+    return m_model && m_model->rowCount() > 0 ? m_zeile : -1;
+}
+
+void TStammdatenForm::ZeileSetzen(int zeile)
+{
+    if (!m_model || zeile < 0 || zeile >= m_model->rowCount())
+        return;
+    if (zeile != m_zeile)
+        DatensatzUebernehmen();
+    m_zeile = zeile;
+    m_table->MoveTo(zeile + 1);
+    m_ui->DBGrid->selectRow(zeile);
+    navigationAktualisieren();
+    DatensatzAnzeigen();
+    BestandAnzeigen();
+}
+
+void TStammdatenForm::navigationAktualisieren()
+{
+    const int n = m_model ? m_model->rowCount() : 0;
+    const bool anfang = m_zeile <= 0;
+    const bool ende = m_zeile >= n - 1;
+    m_ui->SpeedButton5->setEnabled(!anfang);
+    m_ui->SpeedButton2->setEnabled(!anfang);
+    m_ui->SpeedButton1->setEnabled(!ende);
+    m_ui->SpeedButton6->setEnabled(!ende);
+}
+
+void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzseite)
+{
+    m_table = Quelle.DataSet;
+    if (!m_table)
+        return;
+    m_zeile = -1;
+    QList<int> schluessel{0};
+    if (istTabelle(m_table, "Laengen"))
+        schluessel << 1;
+    m_ui->DBGrid->setModel(nullptr);
+    m_model = std::make_unique<TZTableModel>(*m_table, schluessel);
+    if (!m_model->Aktualisieren())
+        return;
+    m_ui->DBGrid->setModel(m_model.get());
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_ui->DBGrid->columnWidth(c) > 200)
+            m_ui->DBGrid->setColumnWidth(c, 200);
+    connect(m_ui->DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid() && i.row() != m_zeile)
+                    ZeileSetzen(i.row());
+            });
+    const bool material = m_table == &DataModule1().Material;
+    m_ui->DruckenButton->setVisible(material);
+    m_ui->BestandVerwaltenBtn->setVisible(istTabelle(m_table, "KVHBSH"));
+    m_ui->BestandPanel->hide();
+    const bool rest = istTabelle(m_table, "Rest");
+    m_ui->SpeedButton8->setEnabled(rest);
+    findChild<QAction*>(QStringLiteral("ZugangAbgang"))->setVisible(rest);
+    findChild<QAction*>(QStringLiteral("Gesperrt"))->setVisible(rest);
+    m_ui->PageControl->setCurrentIndex(Datensatzseite ? 1 : 0);
+    DatensatzFormularLaden();
+    // The cursor stays where the caller put it (the options dialog's material).
+    ZeileSetzen(std::max(m_table->RecNo() - 1, 0));
+    navigationAktualisieren();
+
+    const int ergebnis = Zeigen ? Zeigen(*this) : exec();
+    Q_UNUSED(ergebnis);
+    DatensatzUebernehmen();
+    m_ui->DBGrid->setModel(nullptr);
+    m_model.reset();
+    if (m_table->Active())
+        m_table->Refresh();
+}
+
+// Record page ---------------------------------------------------------------
+
+void TStammdatenForm::datensatzErzeugen(const TFormularElement& el, QWidget* eltern)
+{
+    const QString k = el.Klasse.toLower();
+    QWidget* w = nullptr;
+    if (k == QLatin1String("tlabel")) {
+        w = new QLabel(el.Caption, eltern);
+    } else if (k == QLatin1String("tedit")) {
+        auto* e = new QLineEdit(el.Text, eltern);
+        w = e;
+    } else if (k == QLatin1String("tcombobox")) {
+        auto* c = new QComboBox(eltern);
+        c->setEditable(true);
+        const QString erster = el.Items.isEmpty() ? QString() : el.Items.front().toUpper();
+        const QString tabelle = m_table->TableName();
+        QStringList liste = el.Items;
+        const auto feldListe = [&](const char* feld, bool alle) {
+            QStringList werte;
+            try {
+                DBSelectValues(tabelle, QString::fromLatin1(feld), QString(), &werte, alle ? -1 : -1, 0);
+            } catch (const EDatabaseError&) {
+            }
+            werte.removeDuplicates();
+            return werte;
+        };
+        if (eltern == m_ui->Datensatz) {
+            if (erster == QLatin1String("MATERIALAUSWAHL"))
+                liste = feldListe("KVHSUCHBEGRIFF", true);
+            else if (erster == QLatin1String("GRUPPENAUSWAHL"))
+                liste = feldListe("Gruppe", false);
+            else if (erster == QLatin1String("LIEFERANTENAUSWAHL"))
+                liste = feldListe("Lieferant", false);
+        }
+        c->addItems(liste);
+        c->setCurrentText(el.Text);
+        w = c;
+    } else if (k == QLatin1String("tcheckbox")) {
+        auto* c = new QCheckBox(el.Caption, eltern);
+        c->setChecked(el.Checked);
+        w = c;
+    } else if (k == QLatin1String("tradiobutton")) {
+        auto* r = new QRadioButton(el.Caption, eltern);
+        r->setChecked(el.Checked);
+        w = r;
+    } else if (k == QLatin1String("tmemo")) {
+        w = new QPlainTextEdit(el.Items.join(u'\n'), eltern);
+    } else if (k == QLatin1String("tgroupbox")) {
+        w = new QGroupBox(el.Caption, eltern);
+    } else if (k == QLatin1String("tbutton") || k == QLatin1String("tbitbtn")) {
+        w = new QPushButton(el.Caption, eltern);
+    } else if (k == QLatin1String("tmygrid")) {
+        w = new TMyGrid(eltern);
+    } else {
+        auto* f = new QFrame(eltern);
+        f->setFrameShape(k == QLatin1String("tpanel") ? QFrame::Panel : QFrame::Box);
+        w = f;
+    }
+    w->setObjectName(el.Name);
+    w->setGeometry(el.Rahmen);
+    w->show();
+    for (const TFormularElement& kind : el.Kinder)
+        datensatzErzeugen(kind, w);
+}
+
+void TStammdatenForm::DatensatzFormularLaden()
+{
+    QWidget* seite = m_ui->Datensatz;
+    for (QWidget* w : seite->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete w;
+    if (!m_table)
+        return;
+    const QString name = QStringLiteral("Form_") + m_table->TableName() + QStringLiteral(".DDF");
+    const QString datei = dateiImOrdner(FormularOrdner, name);
+    if (datei.isEmpty()) {
+        int oben = 8;
+        for (int n = 1; n <= m_table->FieldCount(); ++n) {
+            auto* label = new QLabel(m_table->FieldName(n - 1), seite);
+            label->setObjectName(QStringLiteral("Label%1").arg(n));
+            auto* edit = new QLineEdit(seite);
+            edit->setObjectName(QStringLiteral("Edit%1").arg(n));
+            const int h = edit->sizeHint().height();
+            label->setGeometry(8, oben, 100, h);
+            edit->setGeometry(120, oben, 200, h);
+            label->show();
+            edit->show();
+            oben += h + 2;
+        }
+        seite->setMinimumHeight(oben + 8);
+        return;
+    }
+    const TFormularErgebnis e = FormularDateiLesen(datei);
+    if (!e.Ok) {
+        melden(QStringLiteral("Fehler im Formular ") + datei + QStringLiteral("\r\n") + e.Fehler);
+        return;
+    }
+    for (const TFormularElement& kind : e.Formular.Kinder)
+        datensatzErzeugen(kind, seite);
+    seite->setMinimumHeight(e.Formular.Rahmen.height());
+}
+
+QWidget* TStammdatenForm::gebunden(int feld) const
+{
+    QWidget* seite = m_ui->Datensatz;
+    if (auto* w = seite->findChild<QWidget*>(QStringLiteral("Edit%1").arg(feld + 1)))
+        return w;
+    const QString name = FeldSteuerName(m_table->FieldName(feld));
+    return name.isEmpty() ? nullptr : seite->findChild<QWidget*>(name);
+}
+
+void TStammdatenForm::DatensatzAnzeigen()
+{
+    if (!m_model || m_ui->PageControl->currentIndex() != 1 || AktuelleZeile() < 0)
+        return;
+    for (int f = 0; f < m_model->columnCount(); ++f)
+        if (QWidget* w = gebunden(f))
+            steuerSetzen(w, m_model->data(m_model->index(m_zeile, f)).toString());
+    if (auto* grid = m_ui->Datensatz->findChild<TMyGrid*>(QStringLiteral("LaengenGrid"));
+        grid && istTabelle(m_table, "KVHBSH"))
+        laengenZeigen(grid->Model());
+}
+
+void TStammdatenForm::laengenZeigen(TMyGridModel& g)
+{
+    TZConnection& c = *m_table->Connection;
+    const QString tabelle = QStringLiteral("Laengen");
+    // Shown only: stock is changed through "Bestand verwalten", which writes
+    // the changed length alone.
+    if (g.Cols() == 0) {
+        const QStringList felder = QStringList{QStringLiteral("Lfd")} + c.FeldNamen(tabelle).mid(1);
+        g.SetCols(int(felder.size()));
+        for (int i = 0; i < felder.size(); ++i) {
+            g.Col(i + 1).FieldName = felder.at(i);
+            g.Col(i + 1).Heading = felder.at(i);
+        }
+        g.NotifyHeaderChanged();
+    }
+    for (int i = 1; i <= g.Cols(); ++i)
+        g.Col(i).ReadOnly = true;
+    g.SetRows(0);
+    const int feld = m_table->FindField(QStringLiteral("KVHSUCHBEGRIFF"));
+    if (feld < 0)
+        return;
+    try {
+        const TSqlBedingung b = BedingungGleich(c, tabelle, {QStringLiteral("KVHSUCHBEGRIFF")},
+                                                {m_table->RowValue(m_zeile, feld)});
+        QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
+                                       .arg(c.QuoteIdent(tabelle), b.Text,
+                                            c.QuoteIdent(c.FeldName(tabelle, QStringLiteral("Laenge")))),
+                                   b.Werte);
+        const QSqlRecord rec = q.record();
+        while (q.next()) {
+            const int r = g.Rows() + 1;
+            g.SetRows(r);
+            for (int i = 1; i <= g.Cols(); ++i) {
+                const QString name = g.Col(i).FieldName;
+                if (name.compare(QLatin1String("Lfd"), Qt::CaseInsensitive) == 0) {
+                    g.SetCellInt(i, r, r);
+                    continue;
+                }
+                const int j = rec.indexOf(name);
+                if (j < 0)
+                    continue;
+                if (g.Col(i).MaskName.contains(u'%'))
+                    g.SetCellFloat(i, r, q.value(j).toDouble());
+                else
+                    g.SetCellText(i, r, q.value(j).toString());
+            }
+        }
+    } catch (const EDatabaseError& e) {
+        melden(e.Message());
+    }
+}
+
+void TStammdatenForm::DatensatzUebernehmen()
+{
+    if (!m_model || m_datensatzBusy || m_ui->PageControl->currentIndex() != 1 || AktuelleZeile() < 0)
+        return;
+    m_datensatzBusy = true;
+    const int zeile = m_zeile;
+    for (int f = 0; f < m_model->columnCount(); ++f) {
+        QWidget* w = gebunden(f);
+        if (!w)
+            continue;
+        const QString neu = steuerText(w);
+        const QModelIndex i = m_model->index(zeile, f);
+        if (neu != m_model->data(i).toString())
+            m_model->setData(i, neu);   // the model reports its own errors
+    }
+    m_datensatzBusy = false;
+}
+
+// Table commands ------------------------------------------------------------
+
+void TStammdatenForm::Suchen(const QString& text)
+{
+    if (!m_model)
+        return;
+    DatensatzUebernehmen();
+    m_model->sort(0, Qt::AscendingOrder);
+    if (FindNearestByValues(*m_table, {text}))
+        ZeileSetzen(m_table->RecNo() - 1);
+}
+
+void TStammdatenForm::DatensatzEinfuegen()
+{
+    if (!m_model)
+        return;
+    DatensatzUebernehmen();
+    QVector<QVariant> werte(m_model->columnCount());
+    if (istTabelle(m_table, "Rest")) {
+        werte[0] = NeueRestID();
+    } else {
+        // The key field names the record: without it nothing can be stored.
+        QString schluessel;
+        if (!platform::InputQuery(QStringLiteral("Datensatz einfügen"), m_table->FieldName(0) + QLatin1Char(':'),
+                                  schluessel)
+            || schluessel.trimmed().isEmpty())
+            return;
+        werte[0] = schluessel.trimmed();
+    }
+    Log(QStringLiteral("INSERT"));
+    if (m_model->Anfuegen(werte))
+        ZeileSetzen(m_model->rowCount() - 1);
+}
+
+void TStammdatenForm::DatensatzDuplizieren()
+{
+    if (AktuelleZeile() < 0)
+        return;
+    DatensatzUebernehmen();
+    QVector<QVariant> werte(m_model->columnCount());
+    for (int f = 0; f < werte.size(); ++f)
+        werte[f] = m_model->data(m_model->index(m_zeile, f), Qt::EditRole);
+    if (istTabelle(m_table, "Rest")) {
+        werte[0] = NeueRestID();
+    } else {
+        const int k = istTabelle(m_table, "Laengen") ? 1 : 0;
+        QString neu = m_model->data(m_model->index(m_zeile, k)).toString();
+        if (!platform::InputQuery(QStringLiteral("Zeile duplizieren"), QStringLiteral("Neuer Suchbegriff:"), neu))
+            return;
+        double zahl = 0;
+        if (m_table->FieldType(k) == TFeldTyp::Float && TryStrToFloat(neu.trimmed(), zahl))
+            werte[k] = zahl;
+        else
+            werte[k] = neu;
+    }
+    for (int f = 1; f < werte.size(); ++f)
+        if (m_table->FieldType(f) == TFeldTyp::Text && werte.at(f).toString().isEmpty())
+            werte[f] = QStringLiteral(" ");
+    if (m_model->Anfuegen(werte))
+        ZeileSetzen(m_model->rowCount() - 1);
+}
+
+void TStammdatenForm::DatensatzLoeschen(bool fragen)
+{
+    if (AktuelleZeile() < 0)
+        return;
+    if (fragen) {
+        platform::DialogRequest r;
+        r.kind = platform::DialogKind::CustomButtons;
+        r.msgType = platform::MsgType::Confirmation;
+        r.text = QStringLiteral("Soll der Datensatz gelöscht werden");
+        r.items = {QStringLiteral("Löschen"), QStringLiteral("Abbrechen")};
+        if (platform::interaction().ask(r).index != 0)
+            return;
+    }
+    QList<int> zeilen;
+    for (const QModelIndex& i : m_ui->DBGrid->selectionModel()->selectedRows())
+        zeilen << i.row();
+    if (fragen || zeilen.size() < 2)
+        zeilen = {m_zeile};
+    std::sort(zeilen.begin(), zeilen.end(), std::greater<int>());
+    for (int z : zeilen)
+        m_model->removeRows(z, 1);
+    m_zeile = -1;
+    ZeileSetzen(std::min(zeilen.back(), m_model->rowCount() - 1));
+}
+
+void TStammdatenForm::ZugangAbgangEingeben()
+{
+    if (AktuelleZeile() < 0 || !istTabelle(m_table, "Rest"))
+        return;
+    for (;;) {
+        QString text;
+        if (!platform::InputQuery(QStringLiteral("Zugang / Abgang eingeben"),
+                                  QStringLiteral("+ =Zugang / - =Abgang / * =Bestand"), text))
+            return;
+        text = text.trimmed();
+        const bool setzen = text.startsWith(u'*') || text.startsWith(u'=');
+        const int zahl = StrToIntTolerant(setzen ? text.mid(1) : text, 0);
+        if (zahl == 0 && !setzen)
+            continue;
+        if (setzen && StrToIntTolerant(text.mid(1), 0) == 0 && text.mid(1).trimmed() != QLatin1String("0"))
+            continue;
+        const QModelIndex i = m_model->index(m_zeile, 3);
+        const int neu = setzen ? zahl : m_model->data(i, Qt::EditRole).toInt() + zahl;
+        m_model->setData(i, neu);
+        DatensatzAnzeigen();
+        return;
+    }
+}
+
+void TStammdatenForm::GesperrtEingeben()
+{
+    if (AktuelleZeile() < 0 || !istTabelle(m_table, "Rest"))
+        return;
+    QString text;
+    if (!platform::InputQuery(QStringLiteral("Gesperrt eingeben"), QStringLiteral("Gesperrt (J/N)"), text))
+        return;
+    // The field named Gesperrt, wherever it stands in the table.
+    const int feld = m_table->FindField(QStringLiteral("Gesperrt"));
+    if (feld < 0)
+        return;
+    QList<int> zeilen;
+    for (const QModelIndex& i : m_ui->DBGrid->selectionModel()->selectedRows())
+        zeilen << i.row();
+    if (zeilen.size() < 2)
+        zeilen = {m_zeile};
+    for (int z : zeilen)
+        m_model->setData(m_model->index(z, feld), text);
+    DatensatzAnzeigen();
+}
+
+void TStammdatenForm::popupZeigen(const QPoint& pos)
+{
+    if (!m_model)
+        return;
+    findChild<QAction*>(QStringLiteral("ZugangAbgang"))
+        ->setVisible(istTabelle(m_table, "Rest") && m_ui->DBGrid->selectionModel()->selectedRows().size() <= 1);
+    m_popup->popup(m_ui->DBGrid->viewport()->mapToGlobal(pos));
+}
+
+// Stock panel and remnant import --------------------------------------------
+
+void TStammdatenForm::BestandAnzeigen()
+{
+    if (!m_ui->BestandPanel->isVisible() || !m_model)
+        return;
+    if (!istTabelle(m_table, "KVHBSH")) {
+        m_ui->BestandPanel->hide();
+        return;
+    }
+    const int feld = m_table->FindField(QStringLiteral("KVHSUCHBEGRIFF"));
+    const QString material = AktuelleZeile() >= 0 && feld >= 0 ? m_table->RowValue(m_zeile, feld).toString() : QString();
+    m_ui->Suchbegriff->setText(material);
+    try {
+        BestandGridFuellen(m_ui->BestandGrid->Model(), material);
+    } catch (const EDatabaseError& e) {
+        melden(e.Message());
+    }
+}
+
+void TStammdatenForm::BestandAendern(int Spalte, int Zeile)
+{
+    TMyGridModel& g = m_ui->BestandGrid->Model();
+    if (Spalte < bestandspalte::Zugang || Zeile < 1)
+        return;
+    BestandRechnen(g, Spalte, Zeile);
+    try {
+        BestandSchreiben(g, m_ui->Suchbegriff->text(), Zeile);
+    } catch (const EDatabaseError& e) {
+        melden(e.Message());
+    }
+    DatensatzAnzeigen();
+}
+
+void TStammdatenForm::ResteImportKlick()
+{
+    if (!istTabelle(m_table, "Rest"))
+        return;
+    platform::DialogRequest r;
+    r.kind = platform::DialogKind::OpenFile;
+    r.caption = QStringLiteral("DAtenbank importieren");
+    r.filter = QStringLiteral("Excel-Datei|*.XLS|Alle Dateien|*.*");
+    const platform::DialogResult a = platform::interaction().ask(r);
+    if (a.button != platform::mrOk || a.value.isEmpty())
+        return;
+    ResteImportAuswahl(a.value);
+    m_model->Aktualisieren();
+    m_zeile = -1;
+    ZeileSetzen(0);
+}
+
+TStammdatenForm& StammdatenForm()
+{
+    QPointer<TStammdatenForm>& form = formPtr();
+    if (!form)
+        form = new TStammdatenForm(nullptr);
+    return *form;
+}
+
+void StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzseite)
+{
+    StammdatenForm().StammdatenBearbeiten(Quelle, Datensatzseite);
+}

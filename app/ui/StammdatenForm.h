@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class TMyGridModel;
+class TZTable;
+class TZTableModel;
+struct TDataSource;
+struct TFormularElement;
+
+namespace Ui {
+class StammdatenForm;
+}
+
+// "Stammdaten": one table of the data module as a grid ("Tabelle") or one
+// record at a time ("Datensatz", from "Form_<table>.DDF" or generated).
+class TStammdatenForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TStammdatenForm(QWidget* parent = nullptr);
+    ~TStammdatenForm() override;
+
+    // Opens the editor modally on the source's table.
+    void StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzseite);
+
+    // Record page.
+    void DatensatzFormularLaden();
+    void DatensatzAnzeigen();
+    void DatensatzUebernehmen();
+    // Current row of the table (0-based, -1 for none) and moving it.
+    int AktuelleZeile() const;
+    void ZeileSetzen(int zeile);
+    void Suchen(const QString& text);
+    void DatensatzEinfuegen();
+    // A copy of the current record under a new key (asked for, except for
+    // remnants, which get the next ID).
+    void DatensatzDuplizieren();
+    void DatensatzLoeschen(bool fragen);
+    void ZugangAbgangEingeben();
+    void GesperrtEingeben();
+    // Stock panel.
+    void BestandAnzeigen();
+    void BestandAendern(int Spalte, int Zeile);
+    void ResteImportKlick();
+
+    // Folder of the record forms; the program folder by default.
+    QString FormularOrdner;
+    // Shows the dialog in place of exec() when set (tests).
+    std::function<int(TStammdatenForm& form)> Zeigen;
+    // Prints the material list; unset says it is not there yet.
+    std::function<void()> StammdatenDrucken;
+
+    Ui::StammdatenForm& Oberflaeche() { return *m_ui; }
+    TZTableModel* Modell() const { return m_model.get(); }
+    TZTable* Tabelle() const { return m_table; }
+
+private:
+    void datensatzErzeugen(const TFormularElement& el, QWidget* eltern);
+    void navigationAktualisieren();
+    void popupZeigen(const QPoint& pos);
+    QWidget* gebunden(int feld) const;
+    void laengenZeigen(TMyGridModel& grid);
+
+    std::unique_ptr<Ui::StammdatenForm> m_ui;
+    std::unique_ptr<TZTableModel> m_model;
+    TZTable* m_table = nullptr;
+    QMenu* m_popup = nullptr;
+    bool m_datensatzBusy = false;
+    int m_zeile = -1;
+};
+
+// The program's editor, created on first use and kept.
+TStammdatenForm& StammdatenForm();
+// Opens the editor on a data source (main window, options dialog, start).
+void StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzseite = false);

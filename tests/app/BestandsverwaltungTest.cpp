@@ -1,0 +1,268 @@
+#include "app/Bestandsverwaltung.h"
+
+#include "Allgemeines/DBLookup.h"
+#include "Allgemeines/ExcelSpeichern.h"
+#include "Allgemeines/MyGridModel.h"
+#include "DbTestServer.h"
+#include "app/DataModul.h"
+#include "app/Globals.h"
+#include "app/ResteImport.h"
+#include "app/VerarbeitungStammdaten.h"
+#include "platform/Interaction.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using dbtest::Backend;
+using namespace bestandspalte;
+
+namespace {
+
+TEST(Bestandsverwaltung, ReceiptsIssuesAndNewStockFollowEachOther)
+{
+    struct Fall {
+        const char* name;
+        int spalte;
+        const char* zugang;
+        const char* abgang;
+        const char* neu;
+        QStringList erwartet;   // Lager +, Lager -, Neuer Bestand
+    };
+    const Fall faelle[] = {
+        {"receipt and issue", Zugang, "5", "2", "", {"5", "2", "13"}},
+        {"issue only", Abgang, "", "4", "", {"", "4", "6"}},
+        {"new stock below", NeuerBestand, "5", "", "7", {"", "3", "7"}},
+        {"new stock above", NeuerBestand, "", "9", "12", {"2", "", "12"}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TMyGridModel g;
+        BestandGridEinrichten(g);
+        g.SetRows(1);
+        g.SetCellInt(AlterBestand, 1, 10);
+        g.SetCellText(Zugang, 1, QString::fromLatin1(f.zugang));
+        g.SetCellText(Abgang, 1, QString::fromLatin1(f.abgang));
+        g.SetCellText(NeuerBestand, 1, QString::fromLatin1(f.neu));
+        BestandRechnen(g, f.spalte, 1);
+        EXPECT_EQ((QStringList{g.GetCellText(Zugang, 1), g.GetCellText(Abgang, 1), g.GetCellText(NeuerBestand, 1)}),
+                  f.erwartet);
+    }
+}
+
+class BestandTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        auto d = std::make_unique<platform::ScriptedInteraction>();
+        dialoge = d.get();
+        alt = platform::setInteraction(std::move(d));
+        db = std::make_unique<dbtest::TestDatenbank>(GetParam(), schemaOrdner());
+        conn = db->verbinden();
+        Globals().Datenbank = db->verbindung();
+        Globals().HomeVerzeichnis = db->home() + QLatin1Char('/');
+        sql("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES (?)", {"KVH0612"});
+        sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\", \"Optimieren\") VALUES (?,?,?,?)",
+            {"KVH0612", 6.0, 10, "J"});
+        sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\", \"Optimieren\") VALUES (?,?,?,?)",
+            {"KVH0612", 4.5, 3, "N"});
+        rest(3, "KVH0612", 2500, 1);
+        rest(7, "KVH0612", 4200, 2);
+        ASSERT_TRUE(StammdatenOeffnen());
+    }
+    void TearDown() override
+    {
+        DataModule1Freigeben();
+        conn.reset();
+        db.reset();
+        platform::setInteraction(std::move(alt));
+        ResetGlobals();
+    }
+    void sql(const char* statement, const QVariantList& werte = {})
+    {
+        conn->Ausfuehren(QString::fromUtf8(statement), werte);
+    }
+    QVariant wert(const char* statement, const QVariantList& werte = {})
+    {
+        QSqlQuery q = conn->Ausfuehren(QString::fromUtf8(statement), werte);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    void rest(int id, const QString& material, double laenge, int bestand)
+    {
+        sql("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\") VALUES (?,?,?,?)",
+            {id, material, laenge, bestand});
+    }
+    // "ID|material|count|length" of every remnant, by ID.
+    QStringList reste()
+    {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral(
+            "SELECT \"ID\", \"Restmaterial\", \"Bestand\", \"Laenge\", \"Lagerort\" FROM \"Rest\" ORDER BY \"ID\""));
+        while (q.next())
+            l << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(q.value(0).toInt())
+                     .arg(q.value(1).toString())
+                     .arg(q.value(2).toInt())
+                     .arg(q.value(3).toDouble())
+                     .arg(q.value(4).toString());
+        return l;
+    }
+    QString mappe(const QString& name, const QList<QVariantList>& zeilen)
+    {
+        const QString datei = db->home() + QLatin1Char('/') + name;
+        ExcelStart(datei, QStringLiteral("Reste"));
+        ExcelWriteLine(QStringLiteral("ID;Material;Anzahl;Länge;Gesperrt;Lagerort;Ursprung"));
+        ExcelNextRow();
+        for (const QVariantList& z : zeilen) {
+            for (int c = 0; c < z.size(); ++c)
+                if (!z[c].isNull())
+                    ExcelWriteValue(c, z[c]);
+            ExcelNextRow();
+        }
+        ExcelSaveAndRelease();
+        return datei;
+    }
+    void fuellen(TMyGridModel& g)
+    {
+        BestandGridEinrichten(g);
+        BestandGridFuellen(g, QStringLiteral("kvh0612"));
+    }
+
+    platform::ScriptedInteraction* dialoge = nullptr;
+    std::unique_ptr<platform::Interaction> alt;
+    std::unique_ptr<dbtest::TestDatenbank> db;
+    std::unique_ptr<TZConnection> conn;
+};
+
+TEST_P(BestandTest, PanelListsTheLengthsAndWritesTheNewStock)
+{
+    TMyGridModel g;
+    fuellen(g);
+    ASSERT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.GetCellText(Laenge, 1), QStringLiteral("4,500"));
+    EXPECT_EQ(g.GetCellText(AlterBestand, 2), QStringLiteral("10"));
+    EXPECT_FALSE(g.GetCellChecked(Gesperrt, 1));
+    EXPECT_TRUE(g.GetCellChecked(Gesperrt, 2));
+
+    g.SetCellText(Zugang, 2, QStringLiteral("5"));
+    g.SetCellText(Abgang, 2, QStringLiteral("2"));
+    BestandRechnen(g, Abgang, 2);
+    EXPECT_EQ(BestandSchreiben(g, QStringLiteral("KVH0612"), 2), TBestandGeschrieben::Geschrieben);
+    EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"Laenge\" = 6").toInt(), 13);
+    EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"Laenge\" = 4.5").toInt(), 3);
+    ASSERT_EQ(dialoge->requests().size(), 1);
+    EXPECT_EQ(dialoge->requests().front().text, QStringLiteral("13\r\n13"));
+    EXPECT_EQ(g.GetCellText(AlterBestand, 2), QStringLiteral("13"));
+
+    // A length without its record changes nothing.
+    g.SetCellFloat(Laenge, 1, 9.0);
+    g.SetCellInt(NeuerBestand, 1, 1);
+    EXPECT_EQ(BestandSchreiben(g, QStringLiteral("KVH0612"), 1), TBestandGeschrieben::Fehlt);
+}
+
+TEST_P(BestandTest, AStockChangedElsewhereIsNotOverwrittenUnasked)
+{
+    for (const bool speichern : {false, true}) {
+        SCOPED_TRACE(speichern ? "keep mine" : "drop mine");
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 10 WHERE \"Laenge\" = 6");
+        TMyGridModel g;
+        fuellen(g);
+        // Another workstation books 4 bars meanwhile.
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 6 WHERE \"Laenge\" = 6");
+        g.SetCellText(Zugang, 2, QStringLiteral("1"));
+        BestandRechnen(g, Zugang, 2);
+        dialoge->clear();
+        platform::DialogResult antwort;
+        antwort.index = speichern ? 0 : 1;
+        dialoge->push(antwort);
+        EXPECT_EQ(BestandSchreiben(g, QStringLiteral("KVH0612"), 2),
+                  speichern ? TBestandGeschrieben::Geschrieben : TBestandGeschrieben::Verworfen);
+        ASSERT_GE(dialoge->requests().size(), 1);
+        EXPECT_EQ(dialoge->requests().front().text,
+                  QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer geändert"));
+        EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"Laenge\" = 6").toInt(), speichern ? 11 : 6);
+        EXPECT_EQ(g.GetCellText(AlterBestand, 2), speichern ? QStringLiteral("11") : QStringLiteral("6"));
+    }
+}
+
+TEST_P(BestandTest, RemnantRowsCreateUpdateAndDelete)
+{
+    const QString probe = QStringLiteral("KVH'); DELETE FROM \"Rest\"; --");
+    const QString datei = mappe(QStringLiteral("reste.xlsx"),
+                                {{0, "KVH0612", 2, 3100, QVariant(), "Halle 2"},   // new: next ID
+                                 {7, QVariant(), 5, QVariant()},                  // count of 7
+                                 {3, "KVH0612", 0, 2500},                         // deletes 3
+                                 {99, "KVH0612", 0, 1000},                        // unknown and 0: skipped
+                                 {12, probe, 1, 1800}});                           // unknown material, kept literally
+    const TResteImportErgebnis e = ResteEinlesen(datei, false);
+    ASSERT_TRUE(e.Ok) << e.Fehler.toStdString();
+    EXPECT_EQ(e.Protokoll, QStringList{QStringLiteral("Zeile 6  Material nicht gefunden: ") + probe});
+    EXPECT_EQ(reste(), (QStringList{"7|KVH0612|5|4200|", "8|KVH0612|2|3100|Halle 2",
+                                    QStringLiteral("12|%1|1|1800|").arg(probe)}));
+    EXPECT_TRUE(DBSelectValues(QStringLiteral("Rest"), QStringLiteral("Restmaterial"), probe, nullptr, LookupGleich, 1));
+}
+
+TEST_P(BestandTest, AFailedImportLeavesTheOldRemnants)
+{
+    const QStringList vorher = reste();
+    // Not a workbook: "Reste Löschen" must not have deleted anything.
+    const QString kaputt = db->home() + QStringLiteral("/kaputt.xlsx");
+    QFile f(kaputt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kein Arbeitsblatt");
+    f.close();
+    TResteImportErgebnis e = ResteEinlesen(kaputt, true);
+    EXPECT_FALSE(e.Ok);
+    EXPECT_EQ(e.Fehler, QStringLiteral("Excel-Datei ") + kaputt + QStringLiteral(" kann nicht geöffnet werden!"));
+    EXPECT_EQ(reste(), vorher);
+
+    // Cells that are no numbers: the row is left out, remnant 7 stays.
+    const QString datei = mappe(QStringLiteral("zellen.xlsx"), {{7, "KVH0612", "null", 4200}, {"x7", "KVH0612", 0}});
+    e = ResteEinlesen(datei, false);
+    EXPECT_TRUE(e.Ok);
+    EXPECT_EQ(e.Protokoll, (QStringList{"Zeile 2  keine Zahl in Spalte 3: null", "Zeile 3  keine Zahl in Spalte 1: x7"}));
+    EXPECT_EQ(reste(), vorher);
+
+    // "Reste Löschen" with a good workbook replaces the remnants.
+    const QString neu = mappe(QStringLiteral("neu.xlsx"), {{0, "KVH0612", 4, 2000}});
+    e = ResteEinlesen(neu, true);
+    EXPECT_TRUE(e.Ok);
+    EXPECT_EQ(reste(), (QStringList{"1|KVH0612|4|2000|"}));
+}
+
+TEST_P(BestandTest, TheImportCommandAsksAndChecksTheFileType)
+{
+    ResteImportAuswahl(QStringLiteral("reste.csv"));
+    ASSERT_EQ(dialoge->requests().size(), 1);
+    EXPECT_EQ(dialoge->requests().front().text, QStringLiteral("Unbekannter Dateityp .CSV"));
+
+    const QStringList vorher = reste();
+    const QString datei = mappe(QStringLiteral("reste.XLSX"), {{0, "KVH0612", 1, 900}});
+    dialoge->clear();
+    platform::DialogResult abbrechen;
+    abbrechen.index = 2;
+    dialoge->push(abbrechen);
+    ResteImportAuswahl(datei);
+    ASSERT_EQ(dialoge->requests().size(), 1);
+    EXPECT_EQ(dialoge->requests().front().text, QStringLiteral("Sollen alle vorhandenen Reste gelöscht werden?"));
+    EXPECT_EQ(dialoge->requests().front().items,
+              (QStringList{"Reste Löschen", QStringLiteral("Hinzufügen / Ändern"), "Abbrechen"}));
+    EXPECT_EQ(reste(), vorher);
+
+    platform::DialogResult hinzufuegen;
+    hinzufuegen.index = 1;
+    dialoge->push(hinzufuegen);
+    ResteImportAuswahl(datei);
+    EXPECT_EQ(reste(), vorher + QStringList{"8|KVH0612|1|900|"});
+}
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return dbtest::backendName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BestandTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+
+} // namespace
