@@ -1,10 +1,10 @@
 // The batch mode end to end: the real program on a home folder of its own.
 #include "Allgemeines/FileLock.h"
-#include "app/DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/StapelTestDaten.h"
 #include "app/Globals.h"
 #include "platform/Win1252.h"
-#include "report/PdfTools.h"
+#include "support/PdfTools.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
