@@ -253,7 +253,11 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
     l->position.assign(n + 1, QPoint());
     l->zeile.assign(n + 1, 0);
 
-    int oben = 0;
+    // Lines, spacing and positions are cut to sizes no text reaches, so
+    // that the sums stay within int.
+    constexpr qint64 grenze = 1'000'000'000;
+    const auto begrenzt = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    qint64 oben = 0;
     int i = 0;
     for (size_t a = 0; a < m_dokument.Absaetze.size(); ++a) {
         const RtfAbsatzformat& p = m_dokument.Absaetze[a].Format;
@@ -261,7 +265,7 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
         while (ende < n && l->zeichen[ende].absatz == int(a))
             ++ende;
         // [i, ende) are the characters of the paragraph, its '\r' included.
-        oben += int(std::lround(p.AbstandVor / kTwipsProPixel));
+        oben = std::min(oben + std::clamp<qint64>(std::lround(p.AbstandVor / kTwipsProPixel), -10000, 10000), grenze);
         const double links = p.Tabelle ? RichEditZeilenanfang(p) + p.ZellenAbstand / kTwipsProPixel
                                        : p.LinkerEinzug / kTwipsProPixel;
         const double ersteZeile = p.Tabelle ? links : (p.LinkerEinzug + p.ErstzeilenEinzug) / kTwipsProPixel;
@@ -347,15 +351,16 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
             }
             if (hoehe == 0)
                 hoehe = pixelGroesse(absatzFormat) * kZeilenfaktor;
-            int h = int(std::ceil(hoehe - 1e-9));
+            double zeilenhoehe = std::ceil(std::min(hoehe, 100000.0) - 1e-9);
             switch (p.Zeilenabstandsregel) {
-            case RtfAbstandAnderthalb: h = int(std::lround(h * 1.5)); break;
-            case RtfAbstandDoppelt: h *= 2; break;
-            case RtfAbstandMindestens: h = std::max(h, int(std::lround(p.Zeilenabstand / kTwipsProPixel))); break;
-            case RtfAbstandGenau: h = int(std::lround(p.Zeilenabstand / kTwipsProPixel)); break;
-            case RtfAbstandZeilen: h = int(std::lround(h * p.Zeilenabstand / 20.0)); break;
+            case RtfAbstandAnderthalb: zeilenhoehe = std::round(zeilenhoehe * 1.5); break;
+            case RtfAbstandDoppelt: zeilenhoehe *= 2; break;
+            case RtfAbstandMindestens: zeilenhoehe = std::max(zeilenhoehe, std::round(p.Zeilenabstand / kTwipsProPixel)); break;
+            case RtfAbstandGenau: zeilenhoehe = std::round(p.Zeilenabstand / kTwipsProPixel); break;
+            case RtfAbstandZeilen: zeilenhoehe = std::round(zeilenhoehe * p.Zeilenabstand / 20.0); break;
             default: break;
             }
+            const int h = int(std::clamp(zeilenhoehe, 0.0, 100000.0));
             double verschiebung = 0;
             if (!p.Tabelle && p.Ausrichtung == RtfAusrichtung::Zentriert)
                 verschiebung = std::max(0.0, (rechts - breite) / 2);
@@ -363,16 +368,16 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
                 verschiebung = std::max(0.0, rechts - breite);
             const int zeilenNummer = int(l->zeilenHoehe.size());
             for (int j = zeilenAnfang; j < zeilenEnde; ++j) {
-                l->position[j] = QPoint(int(std::lround(xs[j - zeilenAnfang] + verschiebung)), oben);
+                l->position[j] = QPoint(begrenzt(std::round(xs[j - zeilenAnfang] + verschiebung)), int(oben));
                 l->zeile[j] = zeilenNummer;
             }
             l->zeilenHoehe.push_back(h);
             if (zeilenEnde == n) {
                 // The end stands after the last character of the text.
-                l->position[n] = QPoint(int(std::lround(x + verschiebung)), oben);
+                l->position[n] = QPoint(begrenzt(std::round(x + verschiebung)), int(oben));
                 l->zeile[n] = zeilenNummer;
             }
-            oben += h;
+            oben = std::min(oben + h, grenze);
             erste = false;
             zeilenAnfang = zeilenEnde;
             // A line break that ends the paragraph opens one more, empty line.
@@ -380,10 +385,10 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
             if (zeilenAnfang >= ende && !leereZeile)
                 break;
         }
-        oben += int(std::lround(p.AbstandNach / kTwipsProPixel));
+        oben = std::min(oben + std::clamp<qint64>(std::lround(p.AbstandNach / kTwipsProPixel), -10000, 10000), grenze);
         i = ende;
     }
-    l->hoehe = oben;
+    l->hoehe = int(oben);
     m_layout = std::move(l);
     return *m_layout;
 }
