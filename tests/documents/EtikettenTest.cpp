@@ -8,6 +8,7 @@
 #include "documents/PDF_Formulare.h"
 #include "platform/Registry.h"
 #include "report/RpPage.h"
+#include "report/RpReport.h"
 #include "platform/Win1252.h"
 #include "support/TestUtil.h"
 
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -384,9 +386,11 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
                                              QStringLiteral(".pdf.printto"), wert));
     PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    // The label printer is one of the system's printers.
     SetDruckerQuelle([] {
         return std::vector<TRpDrucker>{{QStringLiteral("Etiketten rechts"), QString(), QStringLiteral("usb://etiketten")}};
     });
+    const auto druckerZurueck = qScopeGuard([] { SetDruckerQuelle({}); });
 
     TEtikettFormat f = format("3", 1, 0);
     f.Etikettendrucker = QStringLiteral("Etiketten rechts");
