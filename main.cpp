@@ -6,7 +6,10 @@
 #include "app/Einstellungen.h"
 #include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "app/ui/AuswahlForm.h"
 #include "app/ui/MainUnit.h"
+#include "documents/ui/DokumenteAnbinden.h"
+#include "documents/ui/EtikettenForm.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
@@ -39,8 +42,11 @@ int run(QApplication& app)
     DataModule1();
     TMainForm mainForm;
     mainForm.FormCreate();
+    DokumenteAnbinden(mainForm);
+    EtikettendruckAnbinden(mainForm);
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
+    AuswahlFormErzeugen(&mainForm);
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);

@@ -24,12 +24,14 @@
 #include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "app/ui/AuswahlForm.h"
 #include "app/ui/EinstellungenForm.h"
 #include "app/ui/ImportDialogUnit.h"
 #include "platform/ExceptionText.h"
 #include "app/ui/LaengenEingabeForm.h"
 #include "app/ui/OptimierungsEinstellungen.h"
 #include "app/ui/ProgressForm.h"
+#include "app/ui/TauschenForm.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
@@ -120,6 +122,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     seitenAufbauen();
     m_auftrag = std::make_shared<TAuftragDokument>(&m_grid->Model());
     Globals().Auftrag = m_auftrag;
+    MaterialAuswaehlen = [](QString& suchbegriff) { return AuswahlForm().MaterialAuswaehlen(suchbegriff); };
 
     m_undoSaveTimer = new QTimer(this);
     m_undoSaveTimer->setObjectName(QStringLiteral("UndoSaveTimer"));
@@ -240,13 +243,15 @@ void TMainForm::seitenAufbauen()
         return true;
     };
     m_pages->addTab(m_plaene, QStringLiteral("Schnittpl\u00E4ne"));
+    m_dokumente = new QWidget(m_pages);
+    m_dokumente->setObjectName(QStringLiteral("Dokumente"));
+    m_pages->addTab(m_dokumente, QStringLiteral("Dokumente"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
         if (m_pages->currentWidget() == m_plaene)
             SchnittplaeneAnzeigen();
+        else if (m_pages->currentWidget() == m_dokumente && DokumentHooks.DokumenteZeigen)
+            Befehl(DokumentHooks.DokumenteZeigen);
     });
-    auto* dokumente = new QTabWidget(m_pages);
-    dokumente->setObjectName(QStringLiteral("DocumentControl"));
-    m_pages->addTab(dokumente, QStringLiteral("Dokumente"));
 }
 
 void TMainForm::menuesAufbauen()
@@ -485,12 +490,11 @@ void TMainForm::dokumentVerbinden()
     };
     a.OnZeileBerechnen = [](int dataRow) { ZeileBerechnen(dataRow); };
     a.OnGesamtBerechnen = [] { GesamtBerechnen(); };
-    SetGesamtAnzeige([label = QPointer<QLabel>(m_gesamtcbm)](const QString& text) {
+    a.OnGesamtAnzeigen = [label = QPointer<QLabel>(m_gesamtcbm)](const QString& text) {
         if (label)
             label->setText(text);
-    });
-
-    BestandGebuchtAnzeigen() = [box = QPointer<TImageCheckBox>(m_bestandGebucht)](bool gebucht) {
+    };
+    a.OnBestandGebucht = [box = QPointer<TImageCheckBox>(m_bestandGebucht)](bool gebucht) {
         if (box)
             box->SetChecked(gebucht);
     };
@@ -849,7 +853,10 @@ void TMainForm::Zeileduplizieren1Click()
 
 void TMainForm::DateiDruckenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
+    if (DokumentHooks.Drucken)
+        DokumentHooks.Drucken();
+    else
+        NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
 }
 
 void TMainForm::ImportExecute()
@@ -1005,28 +1012,54 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::EtikettExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
+    if (!Etikettendruck) {
+        NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
+        return;
+    }
+    Etikettendruck();
+    // The settings file keeps the label definition chosen.
+    EinstellungenSchreiben();
+}
+
+TTauschenForm* TMainForm::TauschenForm()
+{
+    if (!m_tauschen) {
+        m_tauschen = new TTauschenForm(this);
+        m_tauschen->MaterialWaehlen = [this](QString& suchbegriff) {
+            return MaterialAuswaehlen && MaterialAuswaehlen(suchbegriff);
+        };
+    }
+    return m_tauschen;
 }
 
 void TMainForm::MaterialTauschenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Das Tauschen von Material"));
+    // All swapped rows are one edit: one undo step.
+    if (TauschenForm()->MaterialTauschen(m_grid->Model()) > 0)
+        AuftragGeaendert();
 }
 
 void TMainForm::ExportierenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Der Export"));
+    if (DokumentHooks.Exportieren)
+        DokumentHooks.Exportieren();
+    else
+        NochNichtVorhanden(QStringLiteral("Der Export"));
 }
 
 void TMainForm::ExportPopupPopup()
 {
-    NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
+    if (DokumentHooks.ExportEinstellungen)
+        DokumentHooks.ExportEinstellungen();
+    else
+        NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
 }
 
 void TMainForm::einstellungenZeigen(bool nurExcelImport)
 {
     TEinstellForm form(Einstellungen(), this);
     form.Kunde = [this] { return m_kunde->currentText(); };
+    form.MaterialWaehlen = MaterialAuswaehlen;
     form.EinstellungenZeigen(nurExcelImport ? form.TabSheetExcel : nullptr);
     EinstellungenUebernehmen();
 }

@@ -15,8 +15,10 @@
 #include "app/ui/EinstellungenForm.h"
 #include "app/ui/ImportDialogUnit.h"
 #include "platform/GermanFormat.h"
+#include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QApplication>
@@ -45,11 +47,6 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << s.toStdString();
-}
 
 namespace {
 
@@ -800,8 +797,7 @@ TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
     auto form = gestartet();
     tippen(*form, spMenge, 1, "3");
     Globals().Geaendert = false;
-    const char* namen[] = {"DateiDrucken", "Etikett", "MaterialTauschen", "Exportieren",
-                           "Materialtauschen1"};
+    const char* namen[] = {"DateiDrucken", "Exportieren"};
     for (const char* name : namen) {
         ui->clear();
         aktion(*form, QString::fromLatin1(name))->trigger();
@@ -815,6 +811,28 @@ TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
     EXPECT_EQ(ui->requests().size(), 1);
     EXPECT_FALSE(Globals().Geaendert);
     EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+}
+
+TEST_F(MainUnit, LabelCommandRunsTheLabelPrintAndKeepsTheChosenLabel)
+{
+    auto form = gestartet();
+    ui->clear();
+    aktion(*form, QStringLiteral("Etikett"))->trigger();
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text, QStringLiteral("Der Etikettendruck ist in dieser Version noch nicht vorhanden."));
+
+    EinstellungenIni() = dir.filePath("ZORBEL.INI");
+    int aufrufe = 0;
+    form->Etikettendruck = [&] {
+        ++aufrufe;
+        Einstellungen().EtikettDatei = QStringLiteral("Kanten.etk");
+    };
+    ui->clear();
+    aktion(*form, QStringLiteral("Etikett"))->trigger();
+    EXPECT_EQ(aufrufe, 1);
+    EXPECT_TRUE(ui->requests().isEmpty());
+    const platform::IniFile ini(EinstellungenIni());
+    EXPECT_EQ(ini.readString(QStringLiteral("Etikett"), QStringLiteral("Etikett")), QStringLiteral("Kanten.etk"));
 }
 
 TEST_F(MainUnit, MasterDataAsksWhichTableAndSaysWhenTheEditorIsMissing)
