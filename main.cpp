@@ -10,6 +10,9 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/OptimierungsEinstellungen.h"
 #include "app/ui/StammdatenForm.h"
+#include "documents/DruckenUnit.h"
+#include "documents/ui/DokumenteAnbinden.h"
+#include "documents/ui/EtikettenForm.h"
 #include "platform/CrashHandler.h"
 #include "platform/ExceptionText.h"
 #include "platform/Folders.h"
@@ -42,10 +45,13 @@ int run(QApplication& app)
     DataModule1();
     TMainForm mainForm;
     mainForm.FormCreate();
+    DokumenteAnbinden(mainForm);
+    EtikettendruckAnbinden(mainForm);
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
     AuswahlFormErzeugen(&mainForm);
     OptForm().OnStammdatenEditor = [](TDataSource& quelle) { StammdatenBearbeiten(quelle); };
+    StammdatenForm().StammdatenDrucken = [] { StammdatenDrucken(); };
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);

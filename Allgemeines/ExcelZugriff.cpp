@@ -3,6 +3,8 @@
 #include "Allgemeines/ExcelLeser.h"
 #include "platform/GermanFormat.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace {
@@ -10,6 +12,20 @@ namespace {
 QString zellText(const QVariant& Wert)
 {
     return VarToStrDefault(Wert).trimmed();
+}
+
+// The reader follows the content: a workbook written as ".XLS" may hold
+// Office Open XML (a zip archive), and the other way round. Only a file
+// whose start says neither goes by its extension.
+bool istBiff(const QString& FileName)
+{
+    QFile file(FileName);
+    const QByteArray anfang = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+    if (anfang.startsWith(QByteArrayLiteral("PK\x03\x04")))
+        return false;
+    if (anfang == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return true;
+    return FileName.endsWith(u".xls", Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -23,7 +39,7 @@ bool TExcel::Open(const QString& FileName)
     m_fileName = FileName;
     m_sheetNames.clear();
     std::unique_ptr<TExcelMappe> Mappe;
-    if (FileName.endsWith(u".xls", Qt::CaseInsensitive))
+    if (istBiff(FileName))
         Mappe = std::make_unique<TMSExcel>();
     else
         Mappe = std::make_unique<TMSExcelX>();

@@ -5,6 +5,7 @@
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
+#include "app/AuftragImport.h"
 #include "app/AuftragText.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
@@ -236,19 +237,23 @@ QString TAuftragDokument::resolved(const QString& fileName) const
 
 void TAuftragDokument::AuftragOeffnen(const QString& fileName)
 {
-    AuftragNeu();
     const QString name = MitAuftragsOrdner(fileName);
     const QString suffix = QFileInfo(ExtractFileName(name)).suffix();
-    if (suffix.toUpper() == QLatin1String("XLS")) {
-        if (!OnExcelImport) {
-            platform::MessageDlg(QStringLiteral("Der Import von Excel-Dateien ist noch nicht verf\u00FCgbar."),
-                                 platform::MsgType::Information, {platform::mrOk});
+    const bool tabelle = suffix.toUpper() == QLatin1String("XLS");
+    // A spreadsheet is read whole before the order is touched: a file that
+    // fails leaves the order as it was.
+    TImportErgebnis import;
+    if (tabelle && !OnExcelImport) {
+        import = ExcelImportieren(name, QString(), 1, true, ImportUmgebungAusEinstellungen(QString()));
+        if (!ImportPruefen(name, import))
             return;
-        }
+    }
+    AuftragNeu();
+    if (tabelle) {
         // The window gives a new order an empty row to type into; the
         // rows read start at the first row.
         m_grid->SetRows(0);
-        if (!OnExcelImport(name))
+        if (OnExcelImport ? !OnExcelImport(name) : !ImportAnwenden(*this, name, import))
             return;
     } else {
         QString text;

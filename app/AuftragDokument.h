@@ -89,6 +89,9 @@ public:
     std::function<void()> OnErgebnisLoeschen;      // empty the plan view
     std::function<void(int dataRow)> OnZeileBerechnen;
     std::function<void()> OnGesamtBerechnen;
+    std::function<void(const QString& text)> OnGesamtAnzeigen;  // the order total's text ("" for 0)
+    std::function<void(bool gebucht)> OnBestandGebucht;          // the posted flag changed
+    // Replaces the spreadsheet import of an ".XLS" file opened as an order.
     std::function<bool(const QString& fileName)> OnExcelImport;
 
 private:

@@ -854,13 +854,18 @@ bool ExcelImportKundeSpeichern(const QString& kunde)
     return true;
 }
 
-bool ExcelImportKundeLaden(const QString& kunde)
+QString KundenImportDefinition(const QString& kunde)
 {
     TZConnection* verbindung = LookupConnection();
-    if (kunde.isEmpty() || !verbindung)
-        return false;
+    if (kunde.isEmpty() || !verbindung || !verbindung->Connected())
+        return QString();
     const TSqlBedingung wo = BedingungGleich(*verbindung, QStringLiteral("Adressen"), {QStringLiteral("Suchwort")}, {kunde});
     QVariant wert;
     DBLookupWhere(QStringLiteral("Adressen"), QStringLiteral("Excel Import"), wo, QString(), wert);
-    return Einstellungen().ExcelImportKundeAusText(VarToStrDefault(wert));
+    return VarToStrDefault(wert);
+}
+
+bool ExcelImportKundeLaden(const QString& kunde)
+{
+    return Einstellungen().ExcelImportKundeAusText(KundenImportDefinition(kunde));
 }

@@ -206,3 +206,6 @@ bool IstPasswortKey(const QString& key);
 // record; both need the master database.
 bool ExcelImportKundeSpeichern(const QString& kunde);
 bool ExcelImportKundeLaden(const QString& kunde);
+// The field "Excel Import" of the customer's address record; "" when there
+// is none, it is empty or the master data are not open.
+QString KundenImportDefinition(const QString& kunde);

@@ -70,8 +70,8 @@ TSqlBedingung restBedingung(int ID)
 void gebuchtSetzen(TAuftragDokument& auftrag, bool gebucht)
 {
     auftrag.BestandGebucht = gebucht;
-    if (BestandGebuchtAnzeigen())
-        BestandGebuchtAnzeigen()(gebucht);
+    if (auftrag.OnBestandGebucht)
+        auftrag.OnBestandGebucht(gebucht);
 }
 
 bool bestaetigt(const QString& frage)
@@ -122,12 +122,6 @@ bool buchen(TAuftragDokument& auftrag, bool gebucht, const QString& fehler, cons
 }
 
 } // namespace
-
-std::function<void(bool)>& BestandGebuchtAnzeigen()
-{
-    static std::function<void(bool)> hook;
-    return hook;
-}
 
 void LaengenBestandSetzen(const QString& Material, double NeuerBestand, double Laenge)
 {

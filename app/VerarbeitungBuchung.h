@@ -15,9 +15,8 @@
 // under a row lock, so postings of two workstations never overwrite each
 // other.
 
-// Shows the posted state on the main window (its check box
-// "BestandGebucht"); called whenever the order document's flag changes.
-std::function<void(bool gebucht)>& BestandGebuchtAnzeigen();
+// Every change of the order document's posted flag goes to its
+// OnBestandGebucht (the main window's check box "BestandGebucht").
 
 // Posts the order's stock and saves the order; true when posted.
 bool BestandVerbuchen();

@@ -20,12 +20,6 @@ namespace {
 
 const QString Ziffern = QStringLiteral("0123456789");
 
-std::function<void(const QString&)>& gesamtAnzeige()
-{
-    static std::function<void(const QString&)> anzeige;
-    return anzeige;
-}
-
 TMyGridModel* auftragsGrid()
 {
     const auto& auftrag = Globals().Auftrag;
@@ -266,11 +260,6 @@ void SchnittplanZeichnen(int Index, QPainter& Canvas, const QRect& Rect, const Q
     Canvas.restore();
 }
 
-void SetGesamtAnzeige(std::function<void(const QString&)> anzeige)
-{
-    gesamtAnzeige() = std::move(anzeige);
-}
-
 void ZeileBerechnen(int Zeile)
 {
     TMyGridModel* grid = auftragsGrid();
@@ -314,8 +303,8 @@ QString GesamtBerechnen()
             summe += grid->GetCellFloat(spVolumen, row);
     }
     const QString text = summe == 0 ? QString() : FormatNumber(summe, 3, false, QStringLiteral("m\u00B3"));
-    if (gesamtAnzeige())
-        gesamtAnzeige()(text);
+    if (const auto& auftrag = Globals().Auftrag; auftrag && auftrag->OnGesamtAnzeigen)
+        auftrag->OnGesamtAnzeigen(text);
     return text;
 }
 

@@ -42,10 +42,8 @@ QString ZellText(int Zeile, const QString& Spec);
 // cross-section in KVHBSH; shows the new total when the cell changed.
 void ZeileBerechnen(int Zeile);
 // The total volume of the order as the label shows it ("" for 0); the text
-// also goes to the display set with SetGesamtAnzeige.
+// also goes to the order document's OnGesamtAnzeigen.
 QString GesamtBerechnen();
-// Receiver of the total's text (the main window's label); may be empty.
-void SetGesamtAnzeige(std::function<void(const QString&)> anzeige);
 
 // Cross-section in m² of the current record of the material table.
 double Querschnitt(const QString& Name);

@@ -2,7 +2,7 @@
 // stocked materials, and the lookup query of the order grid on 10,000
 // materials, on SQLite and PostgreSQL. Target: each call under 5 ms on SQLite.
 #define QUORVA_DB_OHNE_GTEST
-#include "../tests/Allgemeines/DbTestServer.cpp"
+#include "../tests/support/DbTestServer.cpp"
 
 #include "Allgemeines/DBLookup.h"
 #include "app/DataModul.h"

@@ -2,7 +2,7 @@
 // master data: order list, statistics, cutting plans, cut list, quantity
 // list and the three calculations. Goal: the whole set under 300 ms.
 #define QUORVA_DB_OHNE_GTEST
-#include "../tests/Allgemeines/DbTestServer.cpp"
+#include "../tests/support/DbTestServer.cpp"
 
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"

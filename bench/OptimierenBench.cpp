@@ -3,7 +3,7 @@
 // generated order of 300 rows over 12 materials with remnants.
 // Target: under 100 ms per run of the 300-row order.
 #define QUORVA_DB_OHNE_GTEST
-#include "../tests/Allgemeines/DbTestServer.cpp"
+#include "../tests/support/DbTestServer.cpp"
 
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"

@@ -2,7 +2,7 @@
 // PostgreSQL: opening the table, sorting by a column and jumping to a
 // search term. Target: each under 200 ms.
 #define QUORVA_DB_OHNE_GTEST
-#include "../tests/Allgemeines/DbTestServer.cpp"
+#include "../tests/support/DbTestServer.cpp"
 
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/ZTableModel.h"

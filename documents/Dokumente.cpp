@@ -3,7 +3,29 @@
 #include "app/Globals.h"
 #include "documents/PDF_Formulare.h"
 
-#include <functional>
+QString DokumentName(int Nummer)
+{
+    static const char16_t* const namen[DokumentAnzahl] = {
+        u"Auftragsliste", u"Statistik", u"Schnittpläne", u"Schnittliste",
+        u"Mengenliste", u"Kalkulation", u"Kalkulation VK", u"Kalkulation OP",
+    };
+    return Nummer >= 0 && Nummer < DokumentAnzahl ? QString::fromUtf16(namen[Nummer]) : QString();
+}
+
+bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, bool SchwarzWeiss)
+{
+    switch (Nummer) {
+    case 0: return AuftragslisteDrucken(Modus, Marker);
+    case 1: return StatistikDrucken(Modus, Marker);
+    case 2: return SchnittplaeneDrucken(Modus, Marker, SchwarzWeiss);
+    case 3: return SchnittlisteDrucken(Modus, Marker);
+    case 4: return MengenlisteDrucken(Modus, Marker);
+    case 5: return KalkulationDrucken(Modus, Marker, QString());
+    case 6: return KalkulationDrucken(Modus, Marker, QStringLiteral("VK"));
+    case 7: return KalkulationDrucken(Modus, Marker, QStringLiteral("OP"));
+    default: return false;
+    }
+}
 
 QStringList AlleDokumenteSchreiben(bool SchwarzWeiss)
 {
@@ -14,24 +36,13 @@ QStringList AlleDokumenteSchreiben(bool SchwarzWeiss)
     einstellungen.Ausgabe.clear();
     const QString marker = QStringLiteral("$");
     const bool plaene = !Globals().OptimierungsErgebnisse.empty();
-    const struct {
-        bool brauchtPlaene;
-        std::function<bool()> drucken;
-    } dokumente[] = {
-        {false, [&] { return AuftragslisteDrucken(0, marker); }},
-        {true, [&] { return StatistikDrucken(0, marker); }},
-        {true, [&] { return SchnittplaeneDrucken(0, marker, SchwarzWeiss); }},
-        {false, [&] { return SchnittlisteDrucken(0, marker); }},
-        {true, [&] { return MengenlisteDrucken(0, marker); }},
-        {true, [&] { return KalkulationDrucken(0, marker, QString()); }},
-        {true, [&] { return KalkulationDrucken(0, marker, QStringLiteral("VK")); }},
-        {true, [&] { return KalkulationDrucken(0, marker, QStringLiteral("OP")); }},
-    };
+    // The plan-free documents: order list and cut list.
+    const auto brauchtPlaene = [](int nummer) { return nummer != 0 && nummer != 3; };
     QStringList dateien;
-    for (const auto& d : dokumente) {
-        if (d.brauchtPlaene && !plaene)
+    for (int nummer = 0; nummer < DokumentAnzahl; ++nummer) {
+        if (brauchtPlaene(nummer) && !plaene)
             continue;
-        if (d.drucken())
+        if (DokumentDrucken(nummer, 0, marker, SchwarzWeiss))
             dateien << PDF_Form().Dateiname();
     }
     einstellungen = vorher;

@@ -20,6 +20,13 @@ bool MengenlisteDrucken(int Modus, const QString& Marker);
 // Art empty: internal calculation; "VK" or "OP": customer price list.
 bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art);
 
+// The eight documents by number, in the order of the output dialog and the
+// document view: 0 order list, 1 statistics, 2 cutting plans, 3 cut list,
+// 4 quantity list, 5 calculation, 6 "VK", 7 "OP". False for another number.
+inline constexpr int DokumentAnzahl = 8;
+QString DokumentName(int Nummer);
+bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, bool SchwarzWeiss = false);
+
 // Writes every document of the current order (order list, statistics,
 // cutting plans, cut list, quantity list, calculation, "VK", "OP") as an
 // output run; the files of the plan documents only when the order holds

@@ -32,6 +32,8 @@ struct TAusgabeEinstellungen {
     QString Ausgabe;                        // target file of a single document
     QString PfadAdobe;
     QString PfadFoxit;
+
+    bool operator==(const TAusgabeEinstellungen&) const = default;
 };
 
 // The files produced since the last reset and how the next one is named.

@@ -2,6 +2,8 @@
 
 #include "documents/PDF_Formulare.h"
 
+#include "documents/Etiketten.h"
+
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"
@@ -239,6 +241,9 @@ void kundenPreisliste(TRpPage* page)
     bild(page, QStringLiteral("KP_Fussbild"), QStringLiteral("PreislisteFusszeile"), btPageFooter, 1640);
 }
 
+// Label sheet: the top margin as the page header, then one detail band per
+// row of labels: the left margin, eight label cells, a picture and a cut
+// list image per cell. The label run sets the geometry.
 void etiketten(TRpPage* page)
 {
     page->SetBounds(0, 0, 1467, 2072);
@@ -246,10 +251,40 @@ void etiketten(TRpPage* page)
     page->SetMarginLeft(0);
     page->SetMarginRight(0);
     page->SetMarginBottom(0);
-    auto* etikett = NewControl<TRpGridPanel>(page);
+    auto* kopf = NewControl<TRpLayoutPanel>(page);
+    kopf->Name = QStringLiteral("ET_PageHeader");
+    kopf->BandType = btPageHeader;
+    kopf->SetBounds(0, 0, 1467, 0);
+    kopf->SetAlign(alTop);
+    kopf->AutoStretch = true;
+    auto* rand = NewControl<TRpText>(kopf);
+    rand->Name = QStringLiteral("ET_ObererRand");
+    rand->SetBounds(0, 0, 100, 0);
+
+    auto* etikett = NewControl<TRpLayoutPanel>(page);
     etikett->Name = QStringLiteral("ET_Etikett");
     etikett->BandType = btDetail;
-    etikett->SetBounds(0, 0, 1467, 2072);
+    etikett->SetBounds(0, 10, 1467, 200);
+    etikett->SetAlign(alTop);
+    etikett->AutoStretch = true;
+    auto* links = NewControl<TRpText>(etikett);
+    links->Name = QStringLiteral("ET_LinkerRand");
+    links->SetBounds(0, 0, 0, 200);
+    for (int n = 1; n <= 8; ++n) {
+        TRpText* zelle = EtikettZelleBauen(etikett);
+        zelle->Name = QStringLiteral("ET_Etikett") + QString::number(n);
+        zelle->SetBounds(0, 0, 180, 200);
+    }
+    // After the cells, so that they print over the label texts.
+    for (const QString& endung : {QString(), QStringLiteral("A")}) {
+        for (int n = 1; n <= 8; ++n) {
+            auto* image = NewControl<TRpImage>(etikett);
+            image->Name = QStringLiteral("Image") + QString::number(n) + endung;
+            image->SetBounds(0, 0, 0, 0);
+            image->SharedImage = false;
+            image->Stretch = smStretch;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "platform/GlobalState.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -51,6 +53,8 @@ QString tempFolder()
         return path;
     // The name is taken by a folder we must not trust: use a fresh one.
     static QString fallback;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("TempFolderFallback"), [] { fallback.clear(); });
+    Q_UNUSED(registered);
     if (fallback.isEmpty() || !isPrivateFolder(fallback)) {
         QTemporaryDir dir(base + QStringLiteral("/quorva-XXXXXX"));
         dir.setAutoRemove(false);

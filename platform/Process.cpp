@@ -1,17 +1,26 @@
 #include "platform/Process.h"
 
+#include "platform/GlobalState.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
 namespace platform {
 namespace {
 
-bool g_waiting = false;
+// True while the program waits for a program it started.
+bool& waiting()
+{
+    static bool w = false;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("ProcessWaiting"), [] { w = false; });
+    Q_UNUSED(registered);
+    return w;
+}
 
 class WaitGuard {
 public:
-    WaitGuard() { g_waiting = true; }
-    ~WaitGuard() { g_waiting = false; }
+    WaitGuard() { waiting() = true; }
+    ~WaitGuard() { waiting() = false; }
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
 };
@@ -90,7 +99,7 @@ bool startProgram(const ProcessCommand& command, const QString& workingFolder, Q
 ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFolder)
 {
     ProcessResult result;
-    if (g_waiting) {
+    if (waiting()) {
         result.error = QStringLiteral("Es wird bereits auf ein anderes Programm gewartet");
         return result;
     }
@@ -121,7 +130,7 @@ ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFo
 
 bool isWaitingForProgram()
 {
-    return g_waiting;
+    return waiting();
 }
 
 } // namespace platform

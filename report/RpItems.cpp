@@ -168,10 +168,15 @@ void TRpCustomLabel::SetWordSpace(float value)
         m_wordSpace = value;
 }
 
+std::string RpPdfFontName(int family, bool bold, bool italic)
+{
+    const int style = (bold ? 1 : 0) + (italic ? 2 : 0);
+    return FontTable[family >= 0 && family < 4 ? family : 0][style];
+}
+
 std::string TRpCustomLabel::PdfFontName() const
 {
-    const int style = (FontBold ? 1 : 0) + (FontItalic ? 2 : 0);
-    return FontTable[FontName][style];
+    return RpPdfFontName(FontName, FontBold, FontItalic);
 }
 
 int TRpCustomLabel::ScreenFontSize() const

@@ -20,6 +20,9 @@ class TRpReport;
 // when the value is empty.
 void ReplaceVariables(TRpControl* item, QString& text);
 
+// PDF font of a family (TRpFontName) and style.
+std::string RpPdfFontName(int family, bool bold, bool italic);
+
 // A printable item in a band.
 class TRpItem : public TRpControl {
 public:
@@ -118,15 +121,17 @@ public:
     int MeasuredHeight() const { return m_measuredHeight; }
     void SetMeasuredHeight(int value) { m_measuredHeight = value; }
 
-    void PrepareText(TRpCanvas* canvas, const QString& text);
-    int TextHeight() const;
+    virtual void PrepareText(TRpCanvas* canvas, const QString& text);
+    virtual int TextHeight() const;
     bool IsPrintable() const override;
     void Print(TRpCanvas* canvas, TRect rect) override;
     // Prints a given text the way the item prints its own.
     void PrintText(TRpCanvas* canvas, TRect rect, const QString& text);
 
-private:
+protected:
     TRect InsetRect(const TRect& rect) const;
+
+private:
     QString WrapText(TRpCanvas* canvas, const QString& text) const;
 
     bool m_autoStretch = false;

@@ -3,6 +3,7 @@
 #include "Allgemeines/DebugLog.h"
 #include "Allgemeines/GridLib.h"
 #include "Allgemeines/ui/MyGrid.h"
+#include "platform/GlobalState.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,8 @@ namespace {
 QPoint& dragOrigin()
 {
     static QPoint origin;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("GridDragOrigin"), [] { origin = QPoint(); });
+    Q_UNUSED(registered);
     return origin;
 }
 

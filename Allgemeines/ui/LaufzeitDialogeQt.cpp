@@ -2,6 +2,7 @@
 
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/VistaTools.h"
+#include "platform/GlobalState.h"
 #include "platform/ui/QtInteraction.h"
 
 #include <QApplication>
@@ -128,6 +129,9 @@ int listForm(QDialog& form, const QString& name, const QString& caption, const Q
 QPointer<QLabel>& hintWindow()
 {
     static QPointer<QLabel> hint;
+    // The hint is a window of its own, without a parent.
+    static const bool registered = platform::registerGlobalState(QStringLiteral("HintWindow"), [] { delete hint.data(); });
+    Q_UNUSED(registered);
     return hint;
 }
 

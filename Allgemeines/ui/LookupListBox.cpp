@@ -3,6 +3,7 @@
 #include "Allgemeines/ZDataset.h"
 #include "Allgemeines/ui/ButtonEdit.h"
 #include "Allgemeines/ui/MyGrid.h"
+#include "platform/GlobalState.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,12 +23,17 @@ constexpr int MaxHoehe = 240;
 QPointer<TMyListBox>& listPtr()
 {
     static QPointer<TMyListBox> list;
+    // The list is a window of its own, without a parent.
+    static const bool registered = platform::registerGlobalState(QStringLiteral("LookupListBox"), [] { delete list.data(); });
+    Q_UNUSED(registered);
     return list;
 }
 
 QPointer<QWidget>& editorPtr()
 {
     static QPointer<QWidget> editor;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("LookupListBoxEditor"), [] { editor = nullptr; });
+    Q_UNUSED(registered);
     return editor;
 }
 
@@ -126,6 +132,8 @@ struct Nachfuellen {
 Nachfuellen& nachfuellen()
 {
     static Nachfuellen n;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("LookupListBoxNachfuellen"), [] { n = Nachfuellen(); });
+    Q_UNUSED(registered);
     return n;
 }
 

@@ -12,6 +12,7 @@
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragImport.h"
 #include "app/AuftragText.h"
 #include "app/Auftragsgrid.h"
 #include "app/DataModul.h"
@@ -26,6 +27,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/AuswahlForm.h"
 #include "app/ui/EinstellungenForm.h"
+#include "app/ui/ImportDialogUnit.h"
 #include "platform/ExceptionText.h"
 #include "app/ui/LaengenEingabeForm.h"
 #include "app/ui/OptimierungsEinstellungen.h"
@@ -243,13 +245,15 @@ void TMainForm::seitenAufbauen()
         return true;
     };
     m_pages->addTab(m_plaene, QStringLiteral("Schnittpl\u00E4ne"));
+    m_dokumente = new QWidget(m_pages);
+    m_dokumente->setObjectName(QStringLiteral("Dokumente"));
+    m_pages->addTab(m_dokumente, QStringLiteral("Dokumente"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
         if (m_pages->currentWidget() == m_plaene)
             SchnittplaeneAnzeigen();
+        else if (m_pages->currentWidget() == m_dokumente && DokumentHooks.DokumenteZeigen)
+            Befehl(DokumentHooks.DokumenteZeigen);
     });
-    auto* dokumente = new QTabWidget(m_pages);
-    dokumente->setObjectName(QStringLiteral("DocumentControl"));
-    m_pages->addTab(dokumente, QStringLiteral("Dokumente"));
 }
 
 void TMainForm::menuesAufbauen()
@@ -488,12 +492,11 @@ void TMainForm::dokumentVerbinden()
     };
     a.OnZeileBerechnen = [](int dataRow) { ZeileBerechnen(dataRow); };
     a.OnGesamtBerechnen = [] { GesamtBerechnen(); };
-    SetGesamtAnzeige([label = QPointer<QLabel>(m_gesamtcbm)](const QString& text) {
+    a.OnGesamtAnzeigen = [label = QPointer<QLabel>(m_gesamtcbm)](const QString& text) {
         if (label)
             label->setText(text);
-    });
-
-    BestandGebuchtAnzeigen() = [box = QPointer<TImageCheckBox>(m_bestandGebucht)](bool gebucht) {
+    };
+    a.OnBestandGebucht = [box = QPointer<TImageCheckBox>(m_bestandGebucht)](bool gebucht) {
         if (box)
             box->SetChecked(gebucht);
     };
@@ -852,12 +855,45 @@ void TMainForm::Zeileduplizieren1Click()
 
 void TMainForm::DateiDruckenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
+    if (DokumentHooks.Drucken)
+        DokumentHooks.Drucken();
+    else
+        NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
 }
 
 void TMainForm::ImportExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Der Import von Auftr\u00E4gen"));
+    TEinstellungen& s = Einstellungen();
+    const QString ordner = PfadAufloesen(s.ImportPfad());
+    const QString zuletzt = Globals().ImportDatei.isEmpty() ? s.SonstigesText(QStringLiteral("IMP-Datei"))
+                                                            : Globals().ImportDatei;
+    const int gespeichert = StrToIntTolerant(s.ImportFilterIndex(), 0);
+    TImportData data;
+    data.Datei = ImportDateiPfad(ordner, zuletzt);
+    data.Typ = gespeichert;
+    if (!ImportForm()->ImportDialogAusfuehren(data))
+        return;
+    if (data.Typ != gespeichert) {
+        s.SetText(QStringLiteral("ImportFilterIndex"), QString::number(data.Typ));
+        EinstellungenSchreiben();
+    }
+    AuftragImportieren(*m_auftrag, data, ImportUmgebungAusEinstellungen(m_kunde->currentText()),
+                       [this] { AuftragGeaendert(); });
+}
+
+TImportForm* TMainForm::ImportForm()
+{
+    if (!m_import) {
+        m_import = new TImportForm(this);
+        m_import->MaterialAuswaehlen = [this](QString& suchbegriff) {
+            if (!MaterialAuswaehlen) {
+                NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
+                return false;
+            }
+            return MaterialAuswaehlen(suchbegriff);
+        };
+    }
+    return m_import;
 }
 
 TProgressForm* TMainForm::ProgressForm()
@@ -978,7 +1014,13 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::EtikettExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
+    if (!Etikettendruck) {
+        NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
+        return;
+    }
+    Etikettendruck();
+    // The settings file keeps the label definition chosen.
+    EinstellungenSchreiben();
 }
 
 TTauschenForm* TMainForm::TauschenForm()
@@ -1001,12 +1043,18 @@ void TMainForm::MaterialTauschenExecute()
 
 void TMainForm::ExportierenExecute()
 {
-    NochNichtVorhanden(QStringLiteral("Der Export"));
+    if (DokumentHooks.Exportieren)
+        DokumentHooks.Exportieren();
+    else
+        NochNichtVorhanden(QStringLiteral("Der Export"));
 }
 
 void TMainForm::ExportPopupPopup()
 {
-    NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
+    if (DokumentHooks.ExportEinstellungen)
+        DokumentHooks.ExportEinstellungen();
+    else
+        NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
 }
 
 void TMainForm::einstellungenZeigen(bool nurExcelImport)

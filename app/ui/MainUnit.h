@@ -21,6 +21,7 @@ class QTimer;
 class QToolBar;
 class TAuftragDokument;
 class TImageCheckBox;
+class TImportForm;
 class TLastFiles;
 class TMyGrid;
 class TMyPageControl;
@@ -30,6 +31,16 @@ class TProgressForm;
 class TTauschenForm;
 struct TOptimierenHooks;
 struct TStartHooks;
+
+// What the documents layer adds to the main window; its ui fills these
+// slots (DokumenteAnbinden). A command whose slot is empty says that it is
+// not there yet.
+struct TDokumentHooks {
+    std::function<void()> Drucken;                  // the output dialog
+    std::function<void()> Exportieren;              // the export with its file dialog
+    std::function<void()> ExportEinstellungen;      // the export settings dialog
+    std::function<void()> DokumenteZeigen;          // the page "Dokumente" was chosen
+};
 
 // The one font of every window and dialog: the main window's Arial of 13
 // pixels (fontconfig gives its metric twin where Arial is not installed).
@@ -134,6 +145,8 @@ public:
     TProgressForm* ProgressForm();
     // The bar-length dialog of the runs, created on first use and kept.
     TLaengenEingabeForm* LaengenEingabeForm();
+    // The import dialog, created on first use and kept.
+    TImportForm* ImportForm();
     // "Material tauschen", created on first use and kept.
     TTauschenForm* TauschenForm();
     // True while "Optimieren" runs; the window's commands are disabled then.
@@ -142,9 +155,15 @@ public:
     std::function<bool()> StrgGedrueckt;
     // The options dialog on the order; true for OK. The dialog by default.
     std::function<bool(TAuftragDokument& auftrag)> OptionenDialog;
+    // The label print ("Etiketten"); unset: the command says it is not there.
+    std::function<void()> Etikettendruck;
     // Called with the hooks of a run before it starts (tests add answers).
     std::function<void(TOptimierenHooks& hooks)> OptimierenVorbereiten;
     QAction* ZeilenEinfuegenAction() const { return m_zeilenEinfuegen; }
+
+    // The page "Dokumente", filled by the documents layer.
+    QWidget* DokumenteSeite() const { return m_dokumente; }
+    TDokumentHooks DokumentHooks;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -191,8 +210,10 @@ private:
     QAction* m_zeilenKopieren = nullptr;
     QAction* m_zeilenEinfuegen = nullptr;
     TMyGrid* m_plaene = nullptr;
+    QWidget* m_dokumente = nullptr;
     TProgressForm* m_progress = nullptr;
     TLaengenEingabeForm* m_laengen = nullptr;
+    TImportForm* m_import = nullptr;
     TTauschenForm* m_tauschen = nullptr;
     QList<QPair<QPointer<QAction>, bool>> m_gesperrt;
     bool m_laeuft = false;

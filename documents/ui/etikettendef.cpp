@@ -1,46 +1,25 @@
 #include "documents/ui/etikettendef.h"
 
+#include "ui_etikettendef.h"
+
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
 #include "documents/EtikettFormat.h"
+#include "documents/Etiketten.h"
 #include "platform/GlobalState.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kAusgabeInDatei = QStringLiteral("Ausgabe in Datei");
-
-QLineEdit* neuesFeld(QWidget* parent, int maxLaenge = 0)
-{
-    auto* e = new QLineEdit(parent);
-    if (maxLaenge > 0)
-        e->setMaxLength(maxLaenge);
-    return e;
-}
-
-QGroupBox* radioGruppe(QWidget* parent, const QString& titel, const QStringList& texte, QRadioButton** knoepfe)
-{
-    auto* box = new QGroupBox(titel, parent);
-    auto* layout = new QVBoxLayout(box);
-    for (int i = 0; i < texte.size(); ++i) {
-        knoepfe[i] = new QRadioButton(texte[i], box);
-        layout->addWidget(knoepfe[i]);
-    }
-    return box;
-}
 
 int gewaehlt(QRadioButton* const* knoepfe, int anzahl)
 {
@@ -64,84 +43,35 @@ void waehle(QRadioButton* const* knoepfe, int anzahl, int index)
 
 Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::Tfo_etikettendef>())
 {
-    setWindowTitle(QStringLiteral("Etikettenformat festlegen"));
-    EtikettName = neuesFeld(this);
-    EtikettName->setReadOnly(true);
-    ET_horizontal = neuesFeld(this);
-    ET_horizontal->setInputMask(QStringLiteral("99"));
-    ET_vertikal = neuesFeld(this);
-    ET_vertikal->setInputMask(QStringLiteral("99"));
-    ET_Breite = neuesFeld(this, 5);
-    ET_Hoehe = neuesFeld(this, 5);
-    ET_linkerRand = neuesFeld(this);
-    ET_obererRand = neuesFeld(this, 5);
-    Papiergroesse = neuesFeld(this);
-    Papiergroesse->setToolTip(QStringLiteral("Papiergr\u00F6\u00DFe L x B in mm"));
-
-    auto* anzahlBox = radioGruppe(this, QStringLiteral("Etiketten-Anzahl"),
-                                  {QStringLiteral("Ein Etikett pro Teil"), QStringLiteral("Ein Etikett pro Auftragszeile"),
-                                   QStringLiteral("Ein Etikett pro Zuschnitt")},
-                                  ET_anzahl);
-    auto* sortierBox = radioGruppe(this, QString(),
-                                   {QStringLiteral("Sortierung nach lfd Nr"), QStringLiteral("Sortierung nach Schnittplan"),
-                                    QStringLiteral(" ")},
-                                   Etiketten_sortierung);
-    Restetiketten = new QCheckBox(QStringLiteral("Mit Reste-Etiketten drucken"), this);
-    NurRestetiketten = new QCheckBox(QStringLiteral("Nur Reste-Etiketten drucken"), this);
-    auto* restBox = new QGroupBox(this);
-    auto* restLayout = new QVBoxLayout(restBox);
-    Sortierung_RestID = new QRadioButton(QStringLiteral("Sortierung nach Rest-ID"), restBox);
-    Sortierung_Schnittplan = new QRadioButton(QStringLiteral("Sortierung nach Schnittplan"), restBox);
-    restLayout->addWidget(Sortierung_RestID);
-    restLayout->addWidget(Sortierung_Schnittplan);
-    MitFestpreisTeilen = new QCheckBox(QStringLiteral("Mit Festpreis-Teilen"), this);
-    Etikettendrucker = new QComboBox(this);
-    Etikettendrucker->setEditable(true);
-    EtikettenDruckrichtung = new QComboBox(this);
-    EtikettenDruckrichtung->addItems({QStringLiteral("Zeilenweise"), QStringLiteral("Spaltenweise")});
-    EtikettenDruckrichtung->setToolTip(QStringLiteral("Druckfolge der Etiketten"));
-    // The label text lives in a panel without width, as in the old form.
-    Etiketten_text = new QTextEdit(this);
-    Etiketten_text->setVisible(false);
-
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    SpeichernUnterButton = new QPushButton(QStringLiteral("Speichern unter"), this);
-    TextBearbeitenButton = new QPushButton(QStringLiteral("Text Bearbeiten"), this);
-    TestdruckButton = new QPushButton(QStringLiteral("Testdruck"), this);
-
-    auto* felder = new QFormLayout;
-    felder->addRow(QStringLiteral("Etikett"), EtikettName);
-    felder->addRow(QStringLiteral("Etiketten horizontal"), ET_horizontal);
-    felder->addRow(QStringLiteral("Etiketten vertikal"), ET_vertikal);
-    felder->addRow(QStringLiteral("Breite [mm]"), ET_Breite);
-    felder->addRow(QStringLiteral("H\u00F6he [mm]"), ET_Hoehe);
-    felder->addRow(QStringLiteral("Linker Rand [mm]"), ET_linkerRand);
-    felder->addRow(QStringLiteral("Oberer Rand [mm]"), ET_obererRand);
-    felder->addRow(QStringLiteral("Papiergr\u00F6\u00DFe"), Papiergroesse);
-    felder->addRow(QStringLiteral("Etikettendrucker"), Etikettendrucker);
-    felder->addRow(QStringLiteral("Druckfolge"), EtikettenDruckrichtung);
-
-    auto* optionen = new QVBoxLayout;
-    optionen->addWidget(anzahlBox);
-    optionen->addWidget(sortierBox);
-    optionen->addWidget(Restetiketten);
-    optionen->addWidget(NurRestetiketten);
-    optionen->addWidget(restBox);
-    optionen->addWidget(MitFestpreisTeilen);
-
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->addWidget(OKButton);
-    knoepfe->addWidget(SpeichernUnterButton);
-    knoepfe->addWidget(TextBearbeitenButton);
-    knoepfe->addWidget(TestdruckButton);
-
-    auto* oben = new QHBoxLayout;
-    oben->addLayout(felder);
-    oben->addLayout(optionen);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(oben);
-    layout->addLayout(knoepfe);
+    ui->setupUi(this);
+    EtikettName = ui->EtikettName;
+    ET_horizontal = ui->ET_horizontal;
+    ET_vertikal = ui->ET_vertikal;
+    ET_Breite = ui->ET_Breite;
+    ET_Hoehe = ui->ET_Hoehe;
+    ET_linkerRand = ui->ET_linkerRand;
+    ET_obererRand = ui->ET_obererRand;
+    Papiergroesse = ui->Papiergroesse;
+    ET_anzahl[0] = ui->ET_anzahl0;
+    ET_anzahl[1] = ui->ET_anzahl1;
+    ET_anzahl[2] = ui->ET_anzahl2;
+    Etiketten_sortierung[0] = ui->Etiketten_sortierung0;
+    Etiketten_sortierung[1] = ui->Etiketten_sortierung1;
+    Etiketten_sortierung[2] = ui->Etiketten_sortierung2;
+    Restetiketten = ui->Restetiketten;
+    NurRestetiketten = ui->NurRestetiketten;
+    Sortierung_RestID = ui->Sortierung_RestID;
+    Sortierung_Schnittplan = ui->Sortierung_Schnittplan;
+    MitFestpreisTeilen = ui->MitFestpreisTeilen;
+    Etikettendrucker = ui->Etikettendrucker;
+    EtikettenDruckrichtung = ui->EtikettenDruckrichtung;
+    Etiketten_text = ui->Etiketten_text;
+    OKButton = ui->OKButton;
+    SpeichernUnterButton = ui->SpeichernUnterButton;
+    TextBearbeitenButton = ui->TextBearbeitenButton;
+    TestdruckButton = ui->TestdruckButton;
 
     Druckerliste = [] { return QPrinterInfo::availablePrinterNames(); };
 
@@ -194,9 +124,12 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
         if (Testdruck)
             Testdruck();
     });
+    Testdruck = [] { EtikettenDrucken(0, QStringLiteral("A"), true); };
 
     FormatAnzeigen();
 }
+
+Tfo_etikettendef::~Tfo_etikettendef() = default;
 
 void Tfo_etikettendef::FormatAnzeigen()
 {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -14,17 +15,22 @@ class QPushButton;
 class QRadioButton;
 class QTextEdit;
 
+namespace Ui {
+class Tfo_etikettendef;
+}
+
 // "Etikettenformat festlegen": shows and edits the live label format
 // (Etikettenformat()); every change goes straight into it.
 class Tfo_etikettendef : public QDialog {
     Q_OBJECT
 public:
     explicit Tfo_etikettendef(QWidget* parent = nullptr);
+    ~Tfo_etikettendef() override;
 
     // Edits the label text (RTF) for a label of the given size in mm;
     // true when changed.
     std::function<bool(QByteArray& Rtf, double BreiteMm, double HoeheMm)> TextBearbeiten;
-    // Prints a preview sheet of labels with frames.
+    // Prints a preview sheet of labels with frames; the label preview by default.
     std::function<void()> Testdruck;
     // Installed printers; by default the system's list.
     std::function<QStringList()> Druckerliste;
@@ -64,6 +70,7 @@ private:
     void uebernehmen();
     void groesseGeaendert();
 
+    std::unique_ptr<Ui::Tfo_etikettendef> ui;
     bool m_anzeigen = false;
 };
 

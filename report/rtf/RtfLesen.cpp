@@ -488,6 +488,9 @@ private:
         default:
             return;
         }
+        // Other control characters have no place in the text.
+        if (ch < 0x20 && ch != u'\t' && ch != RtfZeilenumbruch)
+            return;
         if (!platzFuer(1))
             return;
         if (m_absatz.Laeufe.empty() || !m_absatz.Laeufe.back().Bild.empty()
@@ -628,7 +631,8 @@ RtfDokument RtfAusText(const QString& text, const RtfZeichenformat& format)
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     const QStringList zeilen = normal.split(u'\n');
-    for (const QString& zeile : zeilen) {
+    for (QString zeile : zeilen) {
+        zeile.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != QChar(RtfZeilenumbruch); });
         RtfAbsatz absatz;
         if (!zeile.isEmpty())
             absatz.Laeufe.push_back(RtfLauf{zeile, format, {}});

@@ -209,25 +209,32 @@ TEST_F(ExcelZugriffTest, NumbersFromCellText)
     EXPECT_FALSE(Excel.Next());
 }
 
-TEST_F(ExcelZugriffTest, ExtensionPicksTheReader)
+// The content picks the reader: a zip workbook is read under any name, an
+// Excel 97 file under ".xlsx" too (a workbook exported as ".XLS" must read back).
+TEST_F(ExcelZugriffTest, ContentPicksTheReader)
 {
     const QString Vorlage = pfad(QStringLiteral("Vorlage.xlsx"));
     ASSERT_TRUE(schreibeBeispiel(Vorlage));
-    // Only ".xls" goes to the BIFF reader, which refuses this zip workbook.
-    const std::pair<const char*, bool> Faelle[] = {
-        {"a.xlsx", true}, {"b.XLSM", true}, {"ohneEndung", true}, {"c.xls", false}, {"d.XlS", false},
+    const QString Biff = testutil::dataPath(QStringLiteral("kleiner-strom.xls"));
+    const struct {
+        const char* Name;
+        QString Quelle;
+        int Blaetter;
+    } Faelle[] = {
+        {"a.xlsx", Vorlage, 2}, {"b.XLSM", Vorlage, 2}, {"ohneEndung", Vorlage, 2}, {"c.xls", Vorlage, 2},
+        {"d.XlS", Vorlage, 2},  {"e.xlsx", Biff, 1}, {"f", Biff, 1},
     };
-    for (const auto& [Name, Lesbar] : Faelle) {
-        SCOPED_TRACE(Name);
-        const QString Datei = pfad(QString::fromLatin1(Name));
-        ASSERT_TRUE(QFile::copy(Vorlage, Datei));
+    for (const auto& F : Faelle) {
+        SCOPED_TRACE(F.Name);
+        const QString Datei = pfad(QString::fromLatin1(F.Name));
+        ASSERT_TRUE(QFile::copy(F.Quelle, Datei));
         TExcel Excel;
-        EXPECT_EQ(Excel.Open(Datei), Lesbar);
-        EXPECT_EQ(Excel.WorkbookOpen(), Lesbar);
+        EXPECT_TRUE(Excel.Open(Datei));
+        EXPECT_TRUE(Excel.WorkbookOpen());
         EXPECT_EQ(Excel.FileName(), Datei);
         StringArray Namen;
         Excel.GetSheetNames(Namen);
-        EXPECT_EQ(Namen.size(), Lesbar ? 2 : 0);
+        EXPECT_EQ(Namen.size(), F.Blaetter);
     }
 }
 

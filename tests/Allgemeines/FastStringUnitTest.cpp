@@ -1,15 +1,12 @@
 #include "Allgemeines/FastStringUnit.h"
 #include "Allgemeines/Lib.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <stdexcept>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

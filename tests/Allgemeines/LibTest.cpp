@@ -1,5 +1,7 @@
 #include "Allgemeines/Lib.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -8,11 +10,6 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/Interaction.h"
 #include "platform/Registry.h"
 #include "platform/Win1252.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,6 @@
 #include <QWindow>
 
 #include <stdexcept>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "Allgemeines/OptimisticLock.h"
 #include "Allgemeines/ZDataset.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "platform/Interaction.h"
 
 #include <QAbstractItemModelTester>

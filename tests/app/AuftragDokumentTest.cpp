@@ -9,6 +9,7 @@
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
 
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QAction>
@@ -30,11 +31,6 @@ using platform::mrOk;
 using platform::mrYes;
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 // Defaults of the settings the examples were saved with.

@@ -2,6 +2,7 @@
 
 #include "platform/Win1252.h"
 
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QLocale>
@@ -11,11 +12,6 @@
 #include <ostream>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 QString golden(const char* name)

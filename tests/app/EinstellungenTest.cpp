@@ -11,7 +11,8 @@
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
 
-#include "DbTestServer.h"
+#include "support/QtPrinters.h"
+#include "support/DbTestServer.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -22,11 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

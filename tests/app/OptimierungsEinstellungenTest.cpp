@@ -1,7 +1,7 @@
 #include "app/OptimierungsEinstellungen.h"
 
 #include "Allgemeines/MyGridModel.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"

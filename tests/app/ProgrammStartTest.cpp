@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QAction>
@@ -16,11 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << s.toStdString();
-}
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/VerarbeitungBuchung.h"
 
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
@@ -71,13 +71,13 @@ protected:
         m_altesVerzeichnis = QDir::currentPath();
         Einstellungen().SetState(QStringLiteral("Nachbestellen"), 1);
         Einstellungen().SetState(QStringLiteral("LagerortAbfragen"), 0);
-        BestandGebuchtAnzeigen() = [this](bool gebucht) { m_angezeigt << gebucht; };
 
         m_db = std::make_unique<dbtest::TestDatenbank>(GetParam(), schemaOrdner());
         m_conn = m_db->verbinden();
         Globals().Datenbank = m_db->verbindung();
         Globals().HomeVerzeichnis = m_db->home() + QLatin1Char('/');
         Globals().Auftrag = std::make_shared<TAuftragDokument>();
+        Globals().Auftrag->OnBestandGebucht = [this](bool gebucht) { m_angezeigt << gebucht; };
         Globals().AuftragsDatei = m_db->home() + QStringLiteral("/Auftrag 17.KVH");
 
         sql(QStringLiteral("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES (?)"), {QStringLiteral("KVH0612")});
@@ -89,7 +89,6 @@ protected:
     void TearDown() override
     {
         DataModule1Freigeben();
-        BestandGebuchtAnzeigen() = nullptr;
         Einstellungen().SetState(QStringLiteral("Nachbestellen"), 2);
         Einstellungen().SetState(QStringLiteral("LagerortAbfragen"), 0);
         platform::setInteraction(std::move(m_alteInteraktion));

@@ -2,7 +2,7 @@
 
 #include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/MyGridModel.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"

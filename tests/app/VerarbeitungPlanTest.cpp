@@ -2,7 +2,7 @@
 
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/MyGridModel.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
@@ -42,11 +42,10 @@ protected:
         m_alteInteraktion = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
         Globals().Auftrag = std::make_shared<TAuftragDokument>();
         m_sonstigeZeilen = sonstiges().Rows();
-        SetGesamtAnzeige([this](const QString& text) { m_anzeigen << text; });
+        Globals().Auftrag->OnGesamtAnzeigen = [this](const QString& text) { m_anzeigen << text; };
     }
     void TearDown() override
     {
-        SetGesamtAnzeige(nullptr);
         sonstiges().SetRows(m_sonstigeZeilen);
         platform::setInteraction(std::move(m_alteInteraktion));
         ResetGlobals();

@@ -2,7 +2,7 @@
 
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/DBLookup.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "platform/Interaction.h"

@@ -8,7 +8,7 @@
 #include "documents/MaterialStatistik.h"
 #include "documents/PDF_Formulare.h"
 #include "platform/Win1252.h"
-#include "report/PdfTools.h"
+#include "support/PdfTools.h"
 #include "support/TestUtil.h"
 
 #include <QFile>

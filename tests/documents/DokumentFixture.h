@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "platform/Interaction.h"
 #include "report/RpReport.h"
 

@@ -8,7 +8,7 @@
 #include "app/Globals.h"
 #include "documents/MaterialStatistik.h"
 #include "documents/PDF_Formulare.h"
-#include "report/PdfTools.h"
+#include "support/PdfTools.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"

@@ -5,7 +5,7 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "documents/Dokumente.h"
-#include "report/PdfTools.h"
+#include "support/PdfTools.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"

@@ -1,6 +1,6 @@
 #include "report/RpItems.h"
 
-#include "PdfTools.h"
+#include "support/PdfTools.h"
 #include "SyntheticReport.h"
 
 #include "platform/Interaction.h"

@@ -1,6 +1,6 @@
 #include "report/RpReport.h"
 
-#include "PdfTools.h"
+#include "support/PdfTools.h"
 #include "SyntheticReport.h"
 
 #include "Allgemeines/Lib.h"

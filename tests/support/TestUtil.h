@@ -19,6 +19,8 @@ inline QString dataPath(const QString& name)
     return name;
 #endif
 }
+// Page count of a PDF file as pdfinfo reads it (at most 30 s), -1 on failure.
+int pdfPageCount(const QString& path);
 // Folder for pictures and other output worth keeping, below the build folder.
 QString outputDir();
 

@@ -3,6 +3,7 @@
 #include "Allgemeines/ui/MyGrid.h"
 
 #include "Allgemeines/GridTestSupport.h"
+#include "platform/GlobalState.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -54,6 +55,15 @@ TEST_F(Grids, UnselectedSourceDropsOnlyTheCellUnderTheDragOrigin)
     EXPECT_EQ(target.CurrentDataCol(), 3);
     EXPECT_EQ(target.CurrentDataRow(), 2);
     EXPECT_FALSE(GridDropCells(&target, &source, at.x(), at.y()));
+}
+
+TEST_F(Grids, ResetForgetsTheDragOrigin)
+{
+    const QPoint origin = center(source, 2, 3);
+    GridBeginDrag(&source, Qt::LeftButton, origin.x(), origin.y());
+    ASSERT_EQ(GridDragOrigin(), origin);
+    platform::resetGlobalState();
+    EXPECT_EQ(GridDragOrigin(), QPoint());
 }
 
 TEST_F(Grids, SelectedBlockGrowsTheTarget)

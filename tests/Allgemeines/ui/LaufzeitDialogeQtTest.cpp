@@ -2,6 +2,7 @@
 
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/VistaTools.h"
+#include "platform/GlobalState.h"
 #include "platform/ui/QtInteraction.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -214,6 +216,16 @@ TEST_F(QtDialogs, HintWindow)
     HideHintWindow();
     EXPECT_EQ(laufzeitdialoge::CurrentHintWindow(), nullptr);
     HideHintWindow();
+}
+
+TEST_F(QtDialogs, ResetFreesTheHintWindow)
+{
+    ShowHintWindow(QStringLiteral("Optimiere"), 10, 20);
+    const QPointer<QWidget> hint = laufzeitdialoge::CurrentHintWindow();
+    ASSERT_FALSE(hint.isNull());
+    resetGlobalState();
+    EXPECT_TRUE(hint.isNull());
+    EXPECT_EQ(laufzeitdialoge::CurrentHintWindow(), nullptr);
 }
 
 TEST_F(QtDialogs, TaskMessageInBothForms)

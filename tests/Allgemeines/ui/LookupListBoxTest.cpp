@@ -2,12 +2,13 @@
 
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/ui/MyGrid.h"
+#include "platform/GlobalState.h"
+#include "support/DbTestServer.h"
 #include "support/TestUtil.h"
-// The database helper of the engine tests, compiled into this program.
-#include "../DbTestServer.cpp"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -67,6 +68,17 @@ protected:
     TLookupFill m_fill;
     int m_aufrufe = 0;
 };
+
+TEST_F(LookupListBoxTest, ResetFreesTheListAndForgetsTheEditor)
+{
+    tippen(m_edit, QStringLiteral("KVH"));
+    ASSERT_TRUE(LookupListVisible());
+    const QPointer<TMyListBox> liste = LookupList();
+    platform::resetGlobalState();
+    EXPECT_TRUE(liste.isNull());
+    EXPECT_EQ(LookupEditor(), nullptr);
+    EXPECT_FALSE(LookupListVisible());
+}
 
 TEST_F(LookupListBoxTest, TypingShowsTheMatchingMaterialsOnce)
 {

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
 
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QButtonGroup>
@@ -39,11 +40,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/ButtonEdit.h"
 #include "Allgemeines/ui/MyPageControl.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"

@@ -13,9 +13,12 @@
 #include "app/Globals.h"
 #include "app/ProgrammStart.h"
 #include "app/ui/EinstellungenForm.h"
+#include "app/ui/ImportDialogUnit.h"
 #include "platform/GermanFormat.h"
+#include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QApplication>
@@ -35,17 +38,15 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace platform;
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << s.toStdString();
-}
 
 namespace {
 
@@ -796,7 +797,7 @@ TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
     auto form = gestartet();
     tippen(*form, spMenge, 1, "3");
     Globals().Geaendert = false;
-    const char* namen[] = {"DateiDrucken", "Import", "Etikett", "Exportieren"};
+    const char* namen[] = {"DateiDrucken", "Exportieren"};
     for (const char* name : namen) {
         ui->clear();
         aktion(*form, QString::fromLatin1(name))->trigger();
@@ -810,6 +811,28 @@ TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
     EXPECT_EQ(ui->requests().size(), 1);
     EXPECT_FALSE(Globals().Geaendert);
     EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+}
+
+TEST_F(MainUnit, LabelCommandRunsTheLabelPrintAndKeepsTheChosenLabel)
+{
+    auto form = gestartet();
+    ui->clear();
+    aktion(*form, QStringLiteral("Etikett"))->trigger();
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text, QStringLiteral("Der Etikettendruck ist in dieser Version noch nicht vorhanden."));
+
+    EinstellungenIni() = dir.filePath("ZORBEL.INI");
+    int aufrufe = 0;
+    form->Etikettendruck = [&] {
+        ++aufrufe;
+        Einstellungen().EtikettDatei = QStringLiteral("Kanten.etk");
+    };
+    ui->clear();
+    aktion(*form, QStringLiteral("Etikett"))->trigger();
+    EXPECT_EQ(aufrufe, 1);
+    EXPECT_TRUE(ui->requests().isEmpty());
+    const platform::IniFile ini(EinstellungenIni());
+    EXPECT_EQ(ini.readString(QStringLiteral("Etikett"), QStringLiteral("Etikett")), QStringLiteral("Kanten.etk"));
 }
 
 TEST_F(MainUnit, MasterDataAsksWhichTableAndSaysWhenTheEditorIsMissing)
@@ -1195,4 +1218,75 @@ TEST_F(MainUnit, FailedMaterialLookupOfACellEditIsReportedAndKeepsTheTypedValue)
     // The edit still counts: the order is modified and the history has it.
     EXPECT_TRUE(Globals().Geaendert);
     EXPECT_EQ(form->Auftrag().Undo().currentIndex(), undoStand + 1);
+}
+
+TEST_F(MainUnit, ImportCommandFillsANewOrderOrAddsInOneStep)
+{
+    auto form = gestartet();
+    const QString ini = dir.filePath("ZORBEL.INI");
+    EinstellungenIni() = ini;
+    const auto zuruecksetzen = qScopeGuard([] {
+        EinstellungenIni().clear();
+        Einstellungen().SetText(QStringLiteral("ImportFilterIndex"), QStringLiteral("ImportFilterIndex"));
+    });
+    tippen(*form, spMenge, 1, "9");
+    tippen(*form, spMaterial, 1, "alt");
+    form->Kunde()->setEditText(QStringLiteral("Meier"));
+    const QString web = dir.filePath("Bestellung.WEB");
+    ASSERT_TRUE(testutil::writeBytes(web, "Anzahl_1=2\r\nLaenge_1=1.5\r\nMaterial_1=KVH\r\nHinweis=Montag\r\n"));
+    const QString kaputt = dir.filePath("kaputt.WEB");
+    ASSERT_TRUE(testutil::writeBytes(kaputt, "Anzahl_1=2\r\nAnzahl_2=zwei\r\n"));
+
+    // The dialog as the user fills it: a file of the type "WEB-Datei", the
+    // multiplier and new order or not.
+    bool hinzufuegen = false;
+    QString datei = web;
+    form->ImportForm()->Zeigen = [&](TImportForm& f) {
+        DialogResult r;
+        r.button = mrOk;
+        r.value = datei;
+        r.filterIndex = itWEB;
+        ui->push(r);
+        f.DateiWaehlen();
+        f.findChild<QSpinBox*>(QStringLiteral("ImportAnzahl"))->setValue(3);
+        f.findChild<QRadioButton*>(hinzufuegen ? QStringLiteral("AuftragHinzufuegen") : QStringLiteral("NeuerAuftrag"))
+            ->setChecked(true);
+        return int(mrOk);
+    };
+    aktion(*form, "Import")->trigger();
+    EXPECT_EQ(anfragen(DialogKind::Message).size(), 0);
+    ASSERT_GE(form->QuorvaGrid()->Rows(), 1);
+    EXPECT_EQ(zelle(*form, spMenge, 1), QStringLiteral("6"));
+    EXPECT_EQ(zelle(*form, spLaenge, 1), QStringLiteral("1,5"));
+    EXPECT_EQ(zelle(*form, spMaterial, 1), QStringLiteral("KVH"));
+    EXPECT_EQ(form->Kunde()->currentText(), QStringLiteral("Meier"));
+    EXPECT_EQ(form->Hinweis()->text(), QStringLiteral("Montag"));
+    EXPECT_EQ(Globals().AuftragsDatei, QStringLiteral("Bestellung.KVH"));
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Bestellung.KVH")));
+    EXPECT_EQ(Globals().ImportDatei, web);
+    EXPECT_TRUE(Globals().Geaendert);
+    EXPECT_EQ(Einstellungen().ImportFilterIndex(), QStringLiteral("6"));
+    EXPECT_TRUE(testutil::readBytes(ini).contains("ImportFilterIndex"));
+
+    // Added to the order: one undo step takes the rows away again.
+    hinzufuegen = true;
+    const int stand = form->Auftrag().Undo().currentIndex();
+    aktion(*form, "Import")->trigger();
+    EXPECT_EQ(zelle(*form, spMaterial, 2), QStringLiteral("KVH"));
+    EXPECT_EQ(form->Auftrag().Undo().currentIndex(), stand + 1);
+    form->UndoAction()->trigger();
+    EXPECT_EQ(zelle(*form, spMaterial, 2), QString());
+
+    // A file that fails names line and reason and leaves the order as it was.
+    hinzufuegen = false;
+    datei = kaputt;
+    ui->clear();
+    aktion(*form, "Import")->trigger();
+    const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_EQ(meldungen[0].text, QStringLiteral("Fehler beim Einlesen der Datei ") + kaputt
+                                     + QStringLiteral(", Zeile 2: Anzahl „zwei“ ist keine Zahl."));
+    EXPECT_EQ(zelle(*form, spMaterial, 1), QStringLiteral("KVH"));
+    EXPECT_EQ(Globals().AuftragsDatei, QStringLiteral("Bestellung.KVH"));
+    EXPECT_EQ(Globals().ImportDatei, web);
 }

@@ -1,0 +1,1205 @@
+#include "app/AuftragImport.h"
+
+#include "Allgemeines/DBLookup.h"
+#include "Allgemeines/ExcelZugriff.h"
+#include "Allgemeines/LaufzeitDialoge.h"
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+#include "app/DataModul.h"
+#include "app/Einstellungen.h"
+#include "app/Globals.h"
+#include "app/OptimierungsEinstellungen.h"
+#include "app/VerarbeitungPlan.h"
+#include "app/VerarbeitungStammdaten.h"
+#include "platform/IniFile.h"
+#include "platform/Interaction.h"
+#include "platform/Win1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+// A larger file is no order; reading it whole would only exhaust memory.
+constexpr qint64 MaxDateiGroesse = qint64(512) * 1024 * 1024;
+constexpr int MaxWebZeile = 9999;
+constexpr int KopfzeileVersuche = 5;
+constexpr int KopfzeileSpalten = 30;
+
+// Kinds of the mapping rows and the entry that holds each, in the row
+// order of the settings' mapping grid.
+enum TArt : int {
+    artStartzeile = 0, artMenge = 1, artLaenge = 2, artBreite = -1, artHoehe = -2, artMaterial = 3,
+    artBemerkung = 4, artKennung = 5, artSchnitt = 6, artFestpreis = 7, artVolumen = 8
+};
+constexpr TArt ArtenInGridFolge[] = {artStartzeile, artMenge, artLaenge, artBreite, artHoehe, artMaterial,
+                                     artBemerkung, artKennung, artSchnitt, artFestpreis, artVolumen};
+
+int eintragDerArt(int art)
+{
+    for (int i = 0; i < int(std::size(ArtenInGridFolge)); ++i)
+        if (ArtenInGridFolge[i] == art)
+            return i;
+    return -1;
+}
+
+QString fehlerText(const QString& datei, const QString& ort, const QString& grund)
+{
+    QString text = QStringLiteral("Fehler beim Einlesen der Datei ") + datei;
+    if (!ort.isEmpty())
+        text += QStringLiteral(", ") + ort;
+    return text + QStringLiteral(": ") + grund;
+}
+
+QString zeileOrt(int zeile)
+{
+    return QStringLiteral("Zeile ") + QString::number(zeile);
+}
+
+QString inAnfuehrung(const QString& text)
+{
+    return QStringLiteral("„") + text + QStringLiteral("“");
+}
+
+QString keineZahl(const QString& feld, const QString& text)
+{
+    return feld + QLatin1Char(' ') + inAnfuehrung(text) + QStringLiteral(" ist keine Zahl.");
+}
+
+// Number text as typed input reads it: dots that separate thousands go,
+// a lone dot is the decimal point. Empty text gives 0.
+std::optional<double> zahlLesen(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    double x = 0;
+    if (!TryStrToFloat(TausenderpunkteLesen(t), x) || !std::isfinite(x))
+        return std::nullopt;
+    return x;
+}
+
+QString laengeText(double meter)
+{
+    // as the order grid's length column shows it
+    return meter == 0 ? QString() : Format(u"%0.3f", {meter});
+}
+
+QString zweiStellen(qint64 n)
+{
+    return Format(u"%2.2d", {n});
+}
+
+// The quantity of a row as an integer. A fractional one is rounded and
+// noted: the order file keeps whole quantities only.
+qint64 mengeGanz(double menge, const QString& datei, const QString& ort, QStringList& meldungen)
+{
+    const qint64 ganz = RoundInt64(menge);
+    if (double(ganz) != menge)
+        meldungen << QStringLiteral("Datei ") + datei + QStringLiteral(", ") + ort + QStringLiteral(": Menge ")
+                + FloatToStrGeneral(menge) + QStringLiteral(" auf ") + QString::number(ganz)
+                + QStringLiteral(" gerundet.");
+    return ganz;
+}
+
+QString bereinigt(const QString& s)
+{
+    return AuftragTextBereinigt(s);
+}
+
+// Whole text files of the import formats: Windows-1252, CR LF or LF.
+bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler)
+{
+    QFile f(datei);
+    if (!QFileInfo(datei).isFile()) {
+        fehler = QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + datei;
+        return false;
+    }
+    if (f.size() > MaxDateiGroesse) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist zu groß."));
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        fehler = fehlerText(datei, QString(), f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (bytes.isEmpty()) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
+        return false;
+    }
+    if (bytes.contains('\0')) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist keine Textdatei."));
+        return false;
+    }
+    zeilen = platform::fromWin1252(bytes).split(QLatin1Char('\n'));
+    for (QString& z : zeilen)
+        if (z.endsWith(QLatin1Char('\r')))
+            z.chop(1);
+    while (!zeilen.isEmpty() && zeilen.last().isEmpty())
+        zeilen.removeLast();
+    if (zeilen.isEmpty()) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
+        return false;
+    }
+    return true;
+}
+
+// Opens the workbook; without a sheet choice every sheet is chosen.
+bool mappeOeffnen(TExcel& excel, const QString& datei, std::vector<int>& wahl, StringArray& namen, QString& fehler)
+{
+    if (!QFileInfo(datei).isFile()) {
+        fehler = QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + datei;
+        return false;
+    }
+    if (QFileInfo(datei).size() == 0) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
+        return false;
+    }
+    if (!excel.Open(datei)) {
+        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist keine lesbare Excel-Tabelle."));
+        return false;
+    }
+    excel.GetSheetNames(namen);
+    if (wahl.empty())
+        for (int i = 0; i < namen.size(); ++i)
+            wahl.push_back(i);
+    return true;
+}
+
+QString spaltenBuchstabe(int spalte)
+{
+    if (spalte <= 26)
+        return QString(QChar(u'@' + spalte));
+    return QString(QChar(u'@' + (spalte - 1) / 26)) + QChar(u'A' + (spalte - 1) % 26);
+}
+
+// --- Column mapping ---------------------------------------------------------
+
+struct TTeil {
+    bool Literal = false;
+    QString Text;   // literal
+    int Spalte = -1;
+};
+
+struct TEintrag {
+    QString Spalte;
+    QString Einheit;
+    QChar Verknuepfung;   // '&', '+' or ' '
+    std::vector<TTeil> Teile;
+
+    int ersteSpalte() const
+    {
+        for (const TTeil& t : Teile)
+            if (!t.Literal && t.Spalte > 0)
+                return t.Spalte;
+        return -1;
+    }
+    int hoechsteSpalte() const
+    {
+        int h = 0;
+        for (const TTeil& t : Teile)
+            if (!t.Literal)
+                h = std::max(h, t.Spalte);
+        return h;
+    }
+};
+
+TEintrag eintragBauen(const QString& spalte, const QString& einheit)
+{
+    TEintrag e;
+    e.Spalte = spalte;
+    e.Einheit = einheit.trimmed().toLower();
+    QStringList teile;
+    if (spalte.contains(QLatin1Char('&'))) {
+        e.Verknuepfung = u'&';
+        teile = spalte.split(QLatin1Char('&'));
+    } else if (spalte.contains(QLatin1Char('+'))) {
+        e.Verknuepfung = u'+';
+        teile = spalte.split(QLatin1Char('+'));
+    } else {
+        e.Verknuepfung = u' ';
+        teile = spalte.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    for (const QString& roh : std::as_const(teile)) {
+        const QString t = roh.trimmed();
+        TTeil teil;
+        if (t.startsWith(QLatin1Char('"'))) {
+            teil.Literal = true;
+            teil.Text = QString(t).remove(QLatin1Char('"'));
+        } else {
+            teil.Spalte = SpaltenNummer(t);
+        }
+        e.Teile.push_back(std::move(teil));
+    }
+    return e;
+}
+
+struct TDefinition {
+    int Einheit = 0;   // 0 metres, 1 centimetres, else millimetres
+    bool OhneLaengeUeberspringen = false;
+    QString Bereich;
+    std::vector<TEintrag> Eintraege;   // entry i + 1
+
+    const TEintrag* eintrag(int art) const
+    {
+        const int i = eintragDerArt(art);
+        if (i < 0 || i >= int(Eintraege.size()) || Eintraege[size_t(i)].Spalte.isEmpty())
+            return nullptr;
+        return &Eintraege[size_t(i)];
+    }
+    void setzen(int art, const QString& spalte, const QString& einheit)
+    {
+        const size_t i = size_t(eintragDerArt(art));
+        if (Eintraege.size() <= i)
+            Eintraege.resize(i + 1);
+        Eintraege[i] = eintragBauen(spalte, einheit);
+    }
+    double faktor(const TEintrag& e) const
+    {
+        if (e.Einheit == QLatin1String("m"))
+            return 1000;
+        if (e.Einheit == QLatin1String("cm"))
+            return 10;
+        if (e.Einheit == QLatin1String("mm"))
+            return 1;
+        return standardFaktor();
+    }
+    double standardFaktor() const { return Einheit == 0 ? 1000 : Einheit == 1 ? 10 : 1; }
+};
+
+TDefinition definitionLesen(const QString& text)
+{
+    TDefinition d;
+    QStringList zeilen = text.split(QLatin1Char('\n'));
+    for (QString& z : zeilen)
+        if (z.endsWith(QLatin1Char('\r')))
+            z.chop(1);
+    if (zeilen.isEmpty())
+        return d;
+    QString kopf = zeilen.first();
+    d.Einheit = StrToIntTolerant(NextToken(kopf, u'|'), 0);
+    d.OhneLaengeUeberspringen = NextToken(kopf, u'|') == QLatin1String("J");
+    d.Bereich = NextToken(kopf, u'|');
+    for (int i = 1; i < zeilen.size(); ++i) {
+        QString z = zeilen[i];
+        const QString spalte = NextToken(z, u'|');
+        const QString einheit = NextToken(z, u'|');
+        d.Eintraege.push_back(eintragBauen(spalte, einheit));
+    }
+    return d;
+}
+
+struct TBereich {
+    int Erste = 1;
+    int Letzte = -1;   // < Erste: no upper limit
+    bool enthaelt(int zeile) const { return Letzte < Erste || zeile <= Letzte; }
+};
+
+TBereich bereichLesen(const TDefinition& d)
+{
+    TBereich b;
+    int erste = 0;
+    const qsizetype strich = d.Bereich.indexOf(QLatin1Char('-'));
+    if (strich >= 0) {
+        erste = StrToIntTolerant(d.Bereich.left(strich), 0);
+        b.Letzte = StrToIntTolerant(d.Bereich.mid(strich + 1), -1);
+    } else {
+        erste = StrToIntTolerant(d.Bereich, 0);
+    }
+    if (erste == 0 && !d.Eintraege.empty())
+        erste = StrToIntTolerant(d.Eintraege.front().Spalte, 0);
+    b.Erste = std::max(erste, 1);
+    return b;
+}
+
+// --- One row of a sheet or CSV line -------------------------------------------
+
+// Cells of the row being read: a sheet row or the fields of a CSV line.
+struct TZeilenQuelle {
+    virtual ~TZeilenQuelle() = default;
+    virtual QString zelle(int spalte) const = 0;
+    virtual double zahl(int spalte) const = 0;
+    virtual bool istTabelle() const = 0;
+};
+
+struct TBlattZeile final : TZeilenQuelle {
+    const TExcel& excel;
+    explicit TBlattZeile(const TExcel& e) : excel(e) {}
+    QString zelle(int spalte) const override { return excel.CellText(spalte); }
+    double zahl(int spalte) const override { return excel.CellFloat(spalte); }
+    bool istTabelle() const override { return true; }
+};
+
+struct TCsvZeile final : TZeilenQuelle {
+    QStringList felder;
+    QString zelle(int spalte) const override
+    {
+        return spalte >= 1 && spalte <= felder.size() ? felder[spalte - 1] : QString();
+    }
+    double zahl(int spalte) const override { return StrToFloatTolerant(zelle(spalte)); }
+    bool istTabelle() const override { return false; }
+};
+
+class TZeilenLeser {
+public:
+    TZeilenLeser(const TDefinition& d, const TImportUmgebung& u) : m_def(d), m_umgebung(u) {}
+
+    QString zuordnen(const QString& material) const
+    {
+        QString m = material;
+        if (m_umgebung.MaterialZuordnen)
+            m_umgebung.MaterialZuordnen(m);
+        return m;
+    }
+
+    QString spaltenText(const TZeilenQuelle& q, int art, bool material) const
+    {
+        const TEintrag* e = m_def.eintrag(art);
+        if (!e)
+            return QString();
+        QString ergebnis;
+        for (const TTeil& t : e->Teile) {
+            if (!t.Literal && t.Spalte < 0)
+                continue;
+            if (e->Verknuepfung == u'&') {
+                if (t.Literal)
+                    ergebnis += t.Text;
+                else if (material && q.istTabelle())
+                    ergebnis += materialTeil(q.zelle(t.Spalte));
+                else
+                    ergebnis += material ? zuordnen(q.zelle(t.Spalte)) : q.zelle(t.Spalte);
+            } else if (e->Verknuepfung == u'+') {
+                if (t.Literal)
+                    ergebnis = FloatToStrGeneral(StrToFloatTolerant(ergebnis)) + t.Text;
+                else
+                    ergebnis = FloatToStrGeneral(StrToFloatTolerant(ergebnis) + q.zahl(t.Spalte));
+            } else {
+                if (t.Literal)
+                    ergebnis = t.Text;
+                else
+                    ergebnis = material ? zuordnen(q.zelle(t.Spalte)) : q.zelle(t.Spalte);
+            }
+        }
+        return ergebnis;
+    }
+
+    // A number of a kind; nullopt when the text is none.
+    std::optional<double> zahl(const TZeilenQuelle& q, int art) const { return zahlLesen(spaltenText(q, art, false)); }
+
+    // Millimetres.
+    std::optional<double> laenge(const TZeilenQuelle& q, int art) const
+    {
+        const TEintrag* e = m_def.eintrag(art);
+        if (!e)
+            return 0.0;
+        const std::optional<double> x = zahl(q, art);
+        if (!x)
+            return std::nullopt;
+        return *x * m_def.faktor(*e);
+    }
+
+    const TDefinition& definition() const { return m_def; }
+
+private:
+    // A sheet cell joined into the material: digits and commas are a
+    // dimension appended in centimetres.
+    QString materialTeil(const QString& zelle) const
+    {
+        if (!zelle.isEmpty() && AllDigitsOr(zelle, QStringLiteral(","))) {
+            const double mm = StrToFloatTolerant(zelle) / 10 * m_def.standardFaktor();
+            return zweiStellen(RoundInt64(mm));
+        }
+        return zuordnen(zelle);
+    }
+
+    const TDefinition& m_def;
+    const TImportUmgebung& m_umgebung;
+};
+
+// Reads the rows of one sheet or CSV file into the result.
+class TZeilenImport {
+public:
+    TZeilenImport(const QString& datei, const TImportUmgebung& u, TImportErgebnis& e)
+        : m_datei(datei), m_umgebung(u), m_ergebnis(e) {}
+
+    // False on an error (in the result).
+    bool zeile(const TZeilenLeser& leser, const TZeilenQuelle& q, int anzahl, const QString& ort,
+               const std::function<QString(int art)>& zellOrt)
+    {
+        const std::optional<double> menge = leser.zahl(q, artMenge);
+        // A row without a readable quantity is no order row (headings, sums).
+        if (!menge || *menge == 0)
+            return true;
+        std::optional<double> laenge = leser.laenge(q, artLaenge);
+        if (!laenge)
+            return fehler(zellOrt(artLaenge), keineZahl(QStringLiteral("Länge"), leser.spaltenText(q, artLaenge, false)));
+        if (*laenge <= 0 && leser.definition().OhneLaengeUeberspringen)
+            return true;
+        const std::optional<double> breite = leser.laenge(q, artBreite);
+        if (!breite)
+            return fehler(zellOrt(artBreite), keineZahl(QStringLiteral("Breite"), leser.spaltenText(q, artBreite, false)));
+        const std::optional<double> hoehe = leser.laenge(q, artHoehe);
+        if (!hoehe)
+            return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("Höhe"), leser.spaltenText(q, artHoehe, false)));
+
+        TAuftragZellen z;
+        z[0] = QString::number(mengeGanz(*menge, m_datei, ort, m_ergebnis.Meldungen) * anzahl);
+        z[1] = laengeText(*laenge / 1000);
+        QString material = leser.spaltenText(q, artMaterial, true);
+        for (int art : {artBemerkung, artKennung, artSchnitt, artFestpreis})
+            z[size_t(art - 1)] = bereinigt(leser.spaltenText(q, art, false));
+        if (q.istTabelle()) {
+            if (material.isEmpty())
+                material = m_letztesMaterial;
+            else
+                m_letztesMaterial = material;
+        }
+        material = leser.zuordnen(material);
+        for (double seite : {*breite, *hoehe}) {
+            const qint64 cm = RoundInt64(seite / 10);
+            if (cm >= 1)
+                material += zweiStellen(cm);
+        }
+        z[2] = bereinigt(material);
+        m_ergebnis.Zeilen.push_back(z);
+        m_pruefen.push_back(!q.istTabelle() || !m_umgebung.Stapelbetrieb);
+        return true;
+    }
+
+    bool fehler(const QString& ort, const QString& grund)
+    {
+        m_ergebnis.Fehler = fehlerText(m_datei, ort, grund);
+        return false;
+    }
+
+    // After the whole file: rows with a material that the master data
+    // lacks get the configured price. Nothing is created before the file
+    // was read to its end.
+    void unbekannteMaterialien()
+    {
+        QHash<QString, bool> bekannt;
+        for (size_t i = 0; i < m_ergebnis.Zeilen.size(); ++i) {
+            TAuftragZellen& z = m_ergebnis.Zeilen[i];
+            const QString& material = z[2];
+            if (!m_pruefen[i] || material.isEmpty())
+                continue;
+            auto it = bekannt.constFind(material);
+            if (it == bekannt.cend()) {
+                const bool angelegt = m_umgebung.MaterialAnlegen && m_umgebung.MaterialAnlegen(material);
+                const bool vorhanden =
+                    angelegt || !m_umgebung.MaterialVorhanden || m_umgebung.MaterialVorhanden(material);
+                it = bekannt.insert(material, vorhanden);
+            }
+            if (*it)
+                continue;
+            if (StrToFloatTolerant(z[6]) == 0)
+                z[6] = m_umgebung.Festpreis > 0 ? FormatMoney(m_umgebung.Festpreis) : QString();
+        }
+    }
+
+private:
+    const QString& m_datei;
+    const TImportUmgebung& m_umgebung;
+    TImportErgebnis& m_ergebnis;
+    QString m_letztesMaterial;
+    std::vector<bool> m_pruefen;
+};
+
+// --- Header detection ---------------------------------------------------------
+
+bool kopfzeileErkennen(const TExcel& excel, TDefinition& d)
+{
+    static const QString namen[] = {QStringLiteral("MATERIAL"), QStringLiteral("BREITE"), QStringLiteral("HÖHE"),
+                                    QStringLiteral("ANZAHL"),   QStringLiteral("LÄNGE"), QStringLiteral("BEMERKUNG"),
+                                    QStringLiteral("KENNUNG")};
+    int spalte[7] = {0, 0, 0, 0, 0, 0, 0};
+    for (int c = 1; c <= KopfzeileSpalten; ++c) {
+        const QString zelle = UpCaseText(excel.CellText(c).trimmed());
+        for (int i = 0; i < 7; ++i)
+            if (zelle == namen[i])
+                spalte[i] = c;
+    }
+    for (int i = 0; i < 5; ++i)
+        if (spalte[i] == 0)
+            return false;
+    const auto buchstabe = [](int c) { return QString(QChar(u'@' + c)); };
+    TDefinition neu;
+    neu.OhneLaengeUeberspringen = d.OhneLaengeUeberspringen;
+    neu.Eintraege.resize(std::size(ArtenInGridFolge));
+    neu.setzen(artMenge, buchstabe(spalte[3]), QStringLiteral("m"));
+    neu.setzen(artLaenge, buchstabe(spalte[4]), QStringLiteral("m"));
+    neu.setzen(artBreite, buchstabe(spalte[1]), QStringLiteral("cm"));
+    neu.setzen(artHoehe, buchstabe(spalte[2]), QStringLiteral("cm"));
+    neu.setzen(artMaterial, buchstabe(spalte[0]), QString());
+    if (spalte[5])
+        neu.setzen(artBemerkung, buchstabe(spalte[5]), QString());
+    if (spalte[6])
+        neu.setzen(artKennung, buchstabe(spalte[6]), QString());
+    d = std::move(neu);
+    return true;
+}
+
+QString definitionWaehlen(const QString& definition, const TImportUmgebung& u)
+{
+    if (!definition.isEmpty())
+        return definition;
+    if (!u.KundenDefinition.isEmpty())
+        return u.KundenDefinition;
+    return u.Definition;
+}
+
+bool csvDatei(const QString& datei)
+{
+    return QFileInfo(datei).suffix().toUpper() == QLatin1String("CSV");
+}
+
+TImportErgebnis csvImportieren(const QString& datei, const TDefinition& d, const TImportUmgebung& u)
+{
+    TImportErgebnis e;
+    QStringList zeilen;
+    if (!textDateiLesen(datei, zeilen, e.Fehler))
+        return e;
+    const TBereich b = bereichLesen(d);
+    TZeilenLeser leser(d, u);
+    TZeilenImport import(datei, u, e);
+    int benoetigt = 0;
+    for (int art : {artMenge, artLaenge, artBreite, artHoehe})
+        if (const TEintrag* eintrag = d.eintrag(art))
+            benoetigt = std::max(benoetigt, eintrag->hoechsteSpalte());
+    TCsvZeile q;
+    e.Zeilen.reserve(size_t(zeilen.size()));
+    for (int nr = b.Erste; nr <= zeilen.size() && b.enthaelt(nr); ++nr) {
+        const QString& zeile = zeilen[nr - 1];
+        if (zeile.isEmpty())
+            continue;
+        q.felder = zeile.split(QLatin1Char(';'));
+        const QString ort = zeileOrt(nr);
+        const auto zellOrt = [&](int) { return ort; };
+        if (q.felder.size() < benoetigt) {
+            const std::optional<double> menge = leser.zahl(q, artMenge);
+            if (menge && *menge != 0) {
+                import.fehler(ort, QStringLiteral("Die Zeile hat %1 Spalten, erwartet werden mindestens %2.")
+                                       .arg(q.felder.size())
+                                       .arg(benoetigt));
+                return e;
+            }
+        }
+        if (!import.zeile(leser, q, u.DialogAnzahl, ort, zellOrt))
+            return e;
+    }
+    import.unbekannteMaterialien();
+    return e;
+}
+
+} // namespace
+
+// --- Public helpers -------------------------------------------------------------
+
+QString ImportFilter()
+{
+    return QStringLiteral("Excel-Dateien|*.XLS;*.XLSX;*.CSV|BVN 3|*.BVN|BVN 3+|*.BVN|SEMA|*.XLS;*.XLSX|Sonstige|*.IMP|"
+                          "WEB-Datei|*.WEB|Alle Dateien|*.*");
+}
+
+int SpaltenNummer(const QString& S)
+{
+    if (S.isEmpty())
+        return -1;
+    if (S.size() == 1)
+        return S[0].unicode() - 64;
+    return 26 * (S[0].unicode() - 64) + (S[1].unicode() - 64);
+}
+
+QString BlattwahlAbschneiden(const QString& Datei, std::vector<int>* Blaetter)
+{
+    if (Blaetter)
+        Blaetter->clear();
+    const QString name = ExtractFileName(Datei);
+    const qsizetype punkt = name.lastIndexOf(QLatin1Char('.'));
+    if (punkt < 0)
+        return Datei;
+    const QString endung = name.mid(punkt).toUpper();
+    qsizetype raute = -1;
+    if (endung.startsWith(QLatin1String(".XLS#")))
+        raute = punkt + 4;
+    else if (endung.startsWith(QLatin1String(".XLSX#")))
+        raute = punkt + 5;
+    else
+        return Datei;
+    raute += Datei.size() - name.size();
+    if (Blaetter) {
+        const QStringList nummern = Datei.mid(raute + 1).split(QLatin1Char('#'), Qt::SkipEmptyParts);
+        for (const QString& n : nummern)
+            Blaetter->push_back(StrToIntTolerant(n, -1));
+    }
+    return Datei.left(raute);
+}
+
+TImportUmgebung ImportUmgebungAusEinstellungen(const QString& kunde)
+{
+    const TEinstellungen& s = Einstellungen();
+    TImportUmgebung u;
+    u.Definition = s.ExcelImportEinstellungen();
+    u.KundenDefinition = KundenImportDefinition(kunde);
+    u.ImportOrdner = PfadAufloesen(s.ImportPfad());
+    u.KeineArtikelImportieren = s.KeineArtikelImportieren();
+    u.Festpreis = s.Festpreis();
+    u.Stapelbetrieb = Globals().Stapelbetrieb;
+    u.MaterialZuordnen = [](QString& m) { MaterialZuordnen(m); };
+    u.MaterialVorhanden = [](const QString& m) {
+        // Without the master data every material counts as known, as when typing.
+        return !DataModule1().Material.Active() || MaterialVorhanden(m);
+    };
+    u.MaterialAnlegen = [](const QString& m) { return MaterialAnlegen(m); };
+    u.MaterialPreis = [](const QString& m) {
+        double preis = 0;
+        MaterialPreis(m + QLatin1Char(':'), preis);
+        return preis;
+    };
+    u.DateiWaehlen = [](QString& datei) {
+        platform::DialogRequest r;
+        r.kind = platform::DialogKind::OpenFile;
+        r.caption = QStringLiteral("Datei importieren");
+        r.value = datei;
+        r.folder = QFileInfo(datei).path();
+        const platform::DialogResult antwort = platform::interaction().ask(r);
+        if (antwort.button != platform::mrOk || antwort.value.isEmpty())
+            return false;
+        datei = antwort.value;
+        return true;
+    };
+    return u;
+}
+
+// --- Spreadsheets and CSV ---------------------------------------------------------
+
+TImportErgebnis ExcelImportieren(const QString& Datei, const QString& Definition, int Anzahl, bool Kopfzeile,
+                                 const TImportUmgebung& umgebung)
+{
+    std::vector<int> wahl;
+    const QString datei = BlattwahlAbschneiden(Datei, &wahl);
+    const TDefinition basis = definitionLesen(definitionWaehlen(Definition, umgebung));
+    if (csvDatei(datei))
+        return csvImportieren(datei, basis, umgebung);
+
+    TImportErgebnis e;
+    TExcel excel;
+    StringArray namen;
+    if (!mappeOeffnen(excel, datei, wahl, namen, e.Fehler))
+        return e;
+
+    // Every chosen sheet with the definition it is read with and the row
+    // its data start at (0: by the definition's range).
+    struct TBlatt {
+        int Nummer;
+        TDefinition Def;
+        int Start = 0;
+    };
+    std::vector<TBlatt> blaetter;
+    for (int n : wahl) {
+        if (n < 0 || n >= namen.size() || !excel.SelectSheet(namen[n]))
+            continue;
+        TBlatt b{n, basis};
+        if (Kopfzeile) {
+            for (int versuch = 0; versuch < KopfzeileVersuche; ++versuch) {
+                if (kopfzeileErkennen(excel, b.Def)) {
+                    b.Start = excel.CurrentRow() + 1;
+                    break;
+                }
+                if (!excel.Next())
+                    break;
+            }
+        }
+        excel.CloseSheet();
+        blaetter.push_back(std::move(b));
+    }
+    if (Kopfzeile) {
+        // Only the sheets with a heading hold the order; without any the
+        // general mapping reads every sheet.
+        const bool gefunden = std::any_of(blaetter.begin(), blaetter.end(), [](const TBlatt& b) { return b.Start > 0; });
+        if (gefunden)
+            std::erase_if(blaetter, [](const TBlatt& b) { return b.Start == 0; });
+        else
+            e.Meldungen << QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!");
+    }
+
+    TZeilenImport import(datei, umgebung, e);
+    for (const TBlatt& b : blaetter) {
+        const QString& name = namen[b.Nummer];
+        if (!excel.SelectSheet(name))
+            continue;
+        const TBereich bereich = b.Start > 0 ? TBereich{b.Start, -1} : bereichLesen(b.Def);
+        TZeilenLeser leser(b.Def, umgebung);
+        TBlattZeile q(excel);
+        bool weiter = true;
+        for (int i = 1; i < bereich.Erste && weiter; ++i)
+            weiter = excel.Next();
+        while (weiter && bereich.enthaelt(excel.CurrentRow())) {
+            if (!excel.RowEmpty()) {
+                const int row = excel.CurrentRow();
+                const QString ort = QStringLiteral("Blatt ") + inAnfuehrung(name) + QStringLiteral(", ") + zeileOrt(row);
+                const auto zellOrt = [&](int art) {
+                    const TEintrag* eintrag = b.Def.eintrag(art);
+                    const int spalte = eintrag ? eintrag->ersteSpalte() : -1;
+                    if (spalte < 1)
+                        return ort;
+                    return QStringLiteral("Blatt ") + inAnfuehrung(name) + QStringLiteral(", Zelle ")
+                        + spaltenBuchstabe(spalte) + QString::number(row);
+                };
+                if (!import.zeile(leser, q, Anzahl, ort, zellOrt)) {
+                    excel.Close();
+                    return e;
+                }
+            }
+            weiter = excel.Next();
+        }
+        excel.CloseSheet();
+    }
+    excel.Close();
+    import.unbekannteMaterialien();
+    return e;
+}
+
+// --- BVN 3 and BVN 3+ ---------------------------------------------------------------
+
+namespace {
+
+QString feld(const QString& zeile, int von, int bis)
+{
+    return zeile.mid(von - 1, bis - von + 1).trimmed();
+}
+
+// The letters of a BVN 3+ suffix.
+QString suffixBuchstaben(const QString& s)
+{
+    static const QString umlaute = QStringLiteral("ÄÖÜßäöü");
+    QString r;
+    for (QChar c : s)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || umlaute.contains(c))
+            r += c;
+    return r;
+}
+
+constexpr int BvnKopfMindestens = 52;   // the material field begins
+constexpr int BvnMassMindestens = 48;   // the length field begins
+
+} // namespace
+
+TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImportUmgebung& umgebung)
+{
+    TImportErgebnis e;
+    QStringList zeilen;
+    if (!textDateiLesen(Datei, zeilen, e.Fehler))
+        return e;
+    const auto fehler = [&](int nr, const QString& grund) {
+        e.Fehler = fehlerText(Datei, zeileOrt(nr), grund);
+        e.Zeilen.clear();
+        return e;
+    };
+    const auto zuKurz = [&](int nr, const QString& zeile, int mindestens) {
+        return fehler(nr, QStringLiteral("Die Zeile ist zu kurz (%1 Zeichen, erwartet werden mindestens %2).")
+                              .arg(zeile.size())
+                              .arg(mindestens));
+    };
+    e.Hinweis = bereinigt(feld(zeilen.first(), 5, 24));
+    e.HinweisGesetzt = true;
+    QString letzterSchluessel;
+    bool erster = true;
+    for (int i = 1; i < zeilen.size(); ++i) {
+        const QString& kopf = zeilen[i];
+        if (kopf.trimmed().isEmpty())
+            continue;
+        const QString schluessel = kopf.left(6);
+        if (!erster && schluessel == letzterSchluessel)
+            continue;
+        erster = false;
+        letzterSchluessel = schluessel;
+        const int nr = i + 1;
+        if (i + 1 >= zeilen.size())
+            return fehler(nr, QStringLiteral("Dem Datensatz fehlt seine zweite Zeile."));
+        if (kopf.size() < BvnKopfMindestens)
+            return zuKurz(nr, kopf, BvnKopfMindestens);
+        const QString& mass = zeilen[i + 1];
+        if (mass.size() < BvnMassMindestens)
+            return zuKurz(nr + 1, mass, BvnMassMindestens);
+
+        QString material = feld(kopf, 52, 54);
+        if (Variante == u'+') {
+            const QString buchstaben = suffixBuchstaben(kopf.mid(62, 4));
+            if (!buchstaben.isEmpty())
+                material += QLatin1Char('-') + buchstaben;
+        }
+        if (umgebung.MaterialZuordnen)
+            umgebung.MaterialZuordnen(material);
+        const QString mengeText = feld(mass, 18, 23);
+        const std::optional<double> menge = zahlLesen(mengeText);
+        if (!menge || mengeText.isEmpty())
+            return fehler(nr + 1, keineZahl(QStringLiteral("Menge"), mengeText));
+        for (const auto& [von, bis, name] : {std::tuple{34, 39, QStringLiteral("Breite")},
+                                             std::tuple{42, 47, QStringLiteral("Höhe")}}) {
+            const QString t = feld(mass, von, bis);
+            int zehntel = 0;
+            if (!t.isEmpty() && !TryStrToInt(t, zehntel))
+                return fehler(nr + 1, keineZahl(name, t));
+            // tenths of a millimetre to whole centimetres
+            const int cm = zehntel / 100;
+            if (cm > 0)
+                material += zweiStellen(cm);
+        }
+        const QString laengeFeld = feld(mass, 48, 55);
+        double zehntel = 0;
+        if (laengeFeld.isEmpty() || !TryStrToFloat(laengeFeld, zehntel))
+            return fehler(nr + 1, keineZahl(QStringLiteral("Länge"), laengeFeld));
+
+        TAuftragZellen z;
+        z[0] = QString::number(mengeGanz(*menge, Datei, zeileOrt(nr + 1), e.Meldungen));
+        z[1] = laengeText(zehntel / 10000);
+        z[2] = bereinigt(material);
+        z[3] = bereinigt(feld(kopf, 8, 27));
+        z[4] = bereinigt(schluessel.trimmed());
+        e.Zeilen.push_back(z);
+    }
+    return e;
+}
+
+// --- SEMA ---------------------------------------------------------------------------
+
+TImportErgebnis SEMAImportieren(const QString& Datei, const TImportUmgebung& umgebung)
+{
+    TImportErgebnis e;
+    std::vector<int> wahl;
+    const QString datei = BlattwahlAbschneiden(Datei, &wahl);
+    TExcel excel;
+    StringArray namen;
+    if (!mappeOeffnen(excel, datei, wahl, namen, e.Fehler))
+        return e;
+    const auto bekannt = [&](const QString& m) { return !umgebung.MaterialVorhanden || umgebung.MaterialVorhanden(m); };
+    const int anzahl = std::max(umgebung.DialogAnzahl, 1);
+    for (int n : wahl) {
+        if (n < 0 || n >= namen.size() || !excel.SelectSheet(namen[n]))
+            continue;
+        const QString& name = namen[n];
+        while (excel.Next()) {
+            if (excel.RowEmpty())
+                continue;
+            const int row = excel.CurrentRow();
+            const auto zelle = [&](int spalte) {
+                return QStringLiteral("Blatt ") + inAnfuehrung(name) + QStringLiteral(", Zelle ")
+                    + spaltenBuchstabe(spalte) + QString::number(row);
+            };
+            std::optional<double> werte[7];
+            for (int spalte : {1, 4, 5, 6}) {
+                werte[spalte] = zahlLesen(excel.CellText(spalte));
+                if (!werte[spalte]) {
+                    static const QString namenDerSpalten[7] = {{}, QStringLiteral("Menge"), {}, {},
+                                                               QStringLiteral("Breite"), QStringLiteral("Höhe"),
+                                                               QStringLiteral("Länge")};
+                    e.Fehler = fehlerText(datei, zelle(spalte), keineZahl(namenDerSpalten[spalte], excel.CellText(spalte)));
+                    e.Zeilen.clear();
+                    return e;
+                }
+            }
+            if (*werte[1] == 0)
+                continue;
+            double a = *werte[4] * 100;
+            double b = *werte[5] * 100;
+            TAuftragZellen z;
+            z[0] = QString::number(mengeGanz(*werte[1], datei, zelle(1), e.Meldungen) * anzahl);
+            z[1] = laengeText(*werte[6]);
+            z[3] = bereinigt(excel.CellText(2));
+            QString basisName = excel.CellText(3);
+            if (umgebung.MaterialZuordnen)
+                umgebung.MaterialZuordnen(basisName);
+            const auto mm = [](double cm) { return QString::number(RoundInt64(cm * 10)); };
+            QString material;
+            if (bekannt(basisName)) {
+                material = basisName + QLatin1Char(':') + mm(b) + QLatin1Char('*') + mm(a);
+                const double preis = umgebung.MaterialPreis ? umgebung.MaterialPreis(basisName) : 0;
+                z[6] = preis != 0 ? FormatMoney(preis) : QString();
+            } else {
+                if (a < b)
+                    std::swap(a, b);
+                const auto name2 = [&](double x, double y) {
+                    QString m = basisName;
+                    if (x > 0)
+                        m += zweiStellen(RoundInt64(x));
+                    if (y > 0)
+                        m += zweiStellen(RoundInt64(y));
+                    return m;
+                };
+                material = name2(a, b);
+                if (!bekannt(material)) {
+                    material = name2(b, a);
+                    if (!bekannt(material))
+                        material = basisName + QLatin1Char(':') + mm(b) + QLatin1Char('*') + mm(a);
+                }
+            }
+            z[2] = bereinigt(material);
+            e.Zeilen.push_back(z);
+        }
+        excel.CloseSheet();
+    }
+    excel.Close();
+    return e;
+}
+
+// --- WEB ------------------------------------------------------------------------------
+
+TImportErgebnis WEBImportieren(const QString& Datei, const TImportUmgebung& umgebung)
+{
+    TImportErgebnis e;
+    QStringList zeilen;
+    if (!textDateiLesen(Datei, zeilen, e.Fehler))
+        return e;
+    const int anzahl = std::max(umgebung.DialogAnzahl, 1);
+    for (int i = 0; i < zeilen.size(); ++i) {
+        const QString& zeile = zeilen[i];
+        const qsizetype gleich = zeile.indexOf(QLatin1Char('='));
+        const QString key = gleich < 0 ? zeile : zeile.left(gleich);
+        const QString wert = gleich < 0 ? QString() : zeile.mid(gleich + 1);
+        const qsizetype strich = key.indexOf(QLatin1Char('_'));
+        const QString name = strich < 0 ? key : key.left(strich);
+        const QString nummer = strich < 0 ? QString() : key.mid(strich + 1);
+        const int row = !nummer.isEmpty() && nummer.size() <= 4 ? StrToIntTolerant(nummer, -1) : -1;
+        if (row <= 0 || row > MaxWebZeile) {
+            if (name == QLatin1String("Hinweis")) {
+                e.Hinweis = bereinigt(wert);
+                e.HinweisGesetzt = true;
+            }
+            continue;
+        }
+        static const QString felder[] = {QStringLiteral("Anzahl"),    QStringLiteral("Laenge"),
+                                         QStringLiteral("Material"),  QStringLiteral("Bemerkung"),
+                                         QStringLiteral("Kennung"),   QStringLiteral("Schnitte")};
+        const int spalte = int(std::find(std::begin(felder), std::end(felder), name) - std::begin(felder));
+        if (spalte >= int(std::size(felder)))
+            continue;
+        const QString ort = zeileOrt(i + 1);
+        QString inhalt = wert;
+        if (spalte == 0) {
+            const std::optional<double> menge = zahlLesen(wert);
+            if (!menge) {
+                e.Fehler = fehlerText(Datei, ort, keineZahl(QStringLiteral("Anzahl"), wert));
+                e.Zeilen.clear();
+                return e;
+            }
+            inhalt = QString::number(mengeGanz(*menge, Datei, ort, e.Meldungen) * anzahl);
+        } else if (spalte == 1) {
+            inhalt.replace(QLatin1Char('.'), QLatin1Char(','));
+            double x = 0;
+            if (!inhalt.trimmed().isEmpty() && !TryStrToFloat(inhalt.trimmed(), x)) {
+                e.Fehler = fehlerText(Datei, ort, keineZahl(QStringLiteral("Laenge"), wert));
+                e.Zeilen.clear();
+                return e;
+            }
+        }
+        if (e.Zeilen.size() < size_t(row))
+            e.Zeilen.resize(size_t(row));
+        e.Zeilen[size_t(row - 1)][size_t(spalte)] = bereinigt(inhalt);
+    }
+    return e;
+}
+
+// --- Import definitions -----------------------------------------------------------------
+
+TImportErgebnis IMPImportieren(const QString& Definitionsdatei, const TImportUmgebung& umgebung)
+{
+    TImportErgebnis e;
+    const QString system = QStringLiteral("System");
+    const platform::IniFile ini(Definitionsdatei);
+    QString datei = ini.readString(system, QStringLiteral("Datei")).trimmed();
+    if (datei.isEmpty()) {
+        e.Fehler = QFileInfo(Definitionsdatei).isFile()
+            ? QStringLiteral("Import-Definition ") + Definitionsdatei + QStringLiteral(" ist nicht in Ordnung")
+            : QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + Definitionsdatei;
+        return e;
+    }
+    if (IsRelativePath(datei) && !umgebung.ImportOrdner.isEmpty())
+        datei = JoinPath(umgebung.ImportOrdner, datei);
+    if (datei.contains(QLatin1Char('*'))) {
+        if (!umgebung.DateiWaehlen || !umgebung.DateiWaehlen(datei)) {
+            e.Abgebrochen = true;
+            return e;
+        }
+    }
+
+    static const QString felder[] = {QStringLiteral("Menge"),    QStringLiteral("Länge"), QStringLiteral("Breite"),
+                                     QStringLiteral("Höhe"), QStringLiteral("Material"),  QStringLiteral("Bemerkung"),
+                                     QStringLiteral("Kennung"),  QStringLiteral("Schnitt"),   QStringLiteral("Festpreis")};
+    QString spalte[std::size(felder)];
+    for (int n = 20; n >= 1; --n) {
+        const QString name = ini.readString(QStringLiteral("Felder"), QStringLiteral("Feld") + QString::number(n)).trimmed();
+        for (size_t f = 0; f < std::size(felder); ++f)
+            if (TextEquals(name, felder[f]))
+                spalte[f] = QString(QChar(u'@' + n));
+    }
+    QString def = QLatin1Char('|') + QString(BoolToJN(umgebung.KeineArtikelImportieren)) + QLatin1Char('|') + kCrLf;
+    def += QString::number(ini.readInteger(system, QStringLiteral("Startzeile"), 2)) + QStringLiteral("||");
+    for (size_t f = 0; f < std::size(felder); ++f)
+        def += kCrLf + spalte[f] + QLatin1Char('|') + ini.readString(system, felder[f]).trimmed() + QLatin1Char('|');
+    def += kCrLf + QStringLiteral("||");
+
+    e = ExcelImportieren(datei, def, 1, false, umgebung);
+    if (e.Fehler.isEmpty())
+        e.AuftragsName = ExtractFileNameNoExt(datei) + QStringLiteral(".KVH");
+    return e;
+}
+
+TImportErgebnis Importieren(const TImportData& data, const TImportUmgebung& umgebung)
+{
+    TImportUmgebung u = umgebung;
+    u.DialogAnzahl = std::clamp(data.Anzahl, 1, 999);
+    switch (data.Typ) {
+    case itBVN3:
+        return BVNImportieren(data.Datei, QLatin1Char(' '), u);
+    case itBVN3Plus:
+        return BVNImportieren(data.Datei, QLatin1Char('+'), u);
+    case itSEMA:
+        return SEMAImportieren(data.Datei, u);
+    case itIMP:
+        return IMPImportieren(data.Datei, u);
+    case itWEB:
+        return WEBImportieren(data.Datei, u);
+    default:
+        return ExcelImportieren(data.Datei, QString(), u.DialogAnzahl, false, u);
+    }
+}
+
+// --- Applying ------------------------------------------------------------------------------
+
+bool ImportPruefen(const QString& Datei, const TImportErgebnis& ergebnis)
+{
+    if (ergebnis.Abgebrochen)
+        return false;
+    if (!ergebnis.Fehler.isEmpty()) {
+        FehlerMelden(ergebnis.Fehler);
+        return false;
+    }
+    if (ergebnis.Zeilen.empty() && !ergebnis.HinweisGesetzt) {
+        QStringList m = ergebnis.Meldungen;
+        m << QStringLiteral("In der Datei ") + BlattwahlAbschneiden(Datei)
+                + QStringLiteral(" wurden keine Auftragszeilen gefunden.");
+        FehlerMelden(m.join(kCrLf));
+        return false;
+    }
+    return true;
+}
+
+bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImportErgebnis& ergebnis)
+{
+    if (!ImportPruefen(Datei, ergebnis))
+        return false;
+    TMyGridModel& grid = auftrag.Grid();
+    // The empty row the window offers for typing stays below the new rows.
+    while (grid.Rows() > 0 && ZeileLeer(grid, grid.Rows()))
+        grid.SetRows(grid.Rows() - 1);
+    const int erste = grid.Rows() + 1;
+    grid.SetRows(grid.Rows() + int(ergebnis.Zeilen.size()));
+    int row = erste;
+    for (const TAuftragZellen& z : ergebnis.Zeilen) {
+        if (!z[0].isEmpty())
+            grid.SetCellValue(spMenge, row, z[0].toLongLong());
+        for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
+            if (!z[size_t(c - 1)].isEmpty())
+                grid.SetCellValue(c, row, z[size_t(c - 1)]);
+        ++row;
+    }
+    if (ergebnis.HinweisGesetzt)
+        auftrag.Hinweis = ergebnis.Hinweis;
+    if (!ergebnis.AuftragsName.isEmpty()) {
+        Globals().AuftragsDatei = ergebnis.AuftragsName;
+        auftrag.TitelSetzen(ergebnis.AuftragsName);
+    }
+    auftrag.ErgebnisLoeschen();
+    if (auftrag.OnZeileBerechnen)
+        for (int r = erste; r < row; ++r)
+            auftrag.OnZeileBerechnen(r);
+    if (auftrag.OnGesamtBerechnen)
+        auftrag.OnGesamtBerechnen();
+    if (!ergebnis.Meldungen.isEmpty()) {
+        constexpr int MaxMeldungen = 20;
+        QStringList m = ergebnis.Meldungen.mid(0, MaxMeldungen);
+        if (ergebnis.Meldungen.size() > MaxMeldungen)
+            m << QStringLiteral("... und %1 weitere.").arg(ergebnis.Meldungen.size() - MaxMeldungen);
+        if (Globals().Stapelbetrieb)
+            for (const QString& zeile : std::as_const(m))
+                StammdatenEinstellungen().BatchLog(zeile);
+        else
+            platform::MessageDlg(m.join(kCrLf), platform::MsgType::Information, {platform::mrOk});
+    }
+    if (auftrag.OnAnzeigen)
+        auftrag.OnAnzeigen();
+    return true;
+}
+
+QString ExcelBlaetterWaehlen(const QString& Datei, const QString& Filter)
+{
+    const QString endung = QFileInfo(Datei).suffix().toUpper();
+    if (endung != QLatin1String("XLS") && endung != QLatin1String("XLSX"))
+        return Datei;
+    StringArray namen;
+    {
+        TExcel excel;
+        if (!excel.Open(Datei))
+            return Datei;
+        excel.GetSheetNames(namen);
+    }
+    if (namen.size() <= 1)
+        return Datei;
+    if (Filter.startsWith(QLatin1Char('#')))
+        return Datei + Filter;
+    QStringList eintraege;
+    std::vector<int> nummern;
+    for (int n = 0; n < namen.size(); ++n)
+        if (Filter.isEmpty() || StartsText(Filter, namen[n])) {
+            eintraege << QLatin1Char('#') + QString::number(n) + QLatin1Char('.') + namen[n];
+            nummern.push_back(n);
+        }
+    TIndexSet gewaehlt;
+    if (eintraege.isEmpty() || !CheckListDialog(gewaehlt, eintraege, QStringLiteral("Zeichenblatt auswählen")))
+        return Datei;
+    QString ergebnis = Datei;
+    for (size_t i = 0; i < nummern.size() && i < gewaehlt.size(); ++i)
+        if (gewaehlt[i])
+            ergebnis += QLatin1Char('#') + QString::number(nummern[i]);
+    return ergebnis;
+}
+
+bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
+                        const std::function<void()>& geaendert)
+{
+    if (auftrag.OnSteuerelementeLesen)
+        auftrag.OnSteuerelementeLesen();
+    if (!data.Datei.contains(QLatin1Char('/')) && !data.Datei.contains(QLatin1Char('\\')))
+        data.Datei = ImportDateiPfad(umgebung.ImportOrdner, data.Datei);
+    const TImportErgebnis e = Importieren(data, umgebung);
+    if (!ImportPruefen(data.Datei, e))
+        return false;
+    if (!data.Hinzufuegen) {
+        const QString kunde = auftrag.Kunde;
+        auftrag.AuftragNeu();
+        auftrag.Kunde = kunde;
+    }
+    const QString name = ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH");
+    Globals().AuftragsDatei = name;
+    auftrag.TitelSetzen(name);
+    ImportAnwenden(auftrag, data.Datei, e);
+    Globals().ImportDatei = data.Datei;
+    if (geaendert) {
+        geaendert();
+    } else {
+        Globals().Geaendert = true;
+        auftrag.Undo().Snapshot();
+    }
+    return true;
+}

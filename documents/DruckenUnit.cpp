@@ -1,0 +1,236 @@
+#include "documents/DruckenUnit.h"
+
+#include "Allgemeines/Lib.h"
+#include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
+#include "app/Globals.h"
+#include "app/VerarbeitungBuchung.h"
+#include "app/VerarbeitungStammdaten.h"
+#include "documents/ExportUnit.h"
+#include "platform/Interaction.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/SaveFile.h"
+#include "report/RpReport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+// qpdf without its old smart pointer.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString wert(const QString& key, const QString& name)
+{
+    return ReadRegistryString(HKEY_CURRENT_USER, key, name);
+}
+
+QString jn(bool b)
+{
+    return b ? QStringLiteral("J") : QStringLiteral("N");
+}
+
+// The PDF folder: home, or the setting PDFPfad when that folder exists.
+QString pdfOrdner()
+{
+    const QString home = Globals().HomeVerzeichnis;
+    const QString pfad = Einstellungen().PDFPfad();
+    if (pfad.isEmpty())
+        return home;
+    const QString ordner = platform::resolvePath(home, PfadAufloesen(pfad));
+    if (QFileInfo(ordner).isDir())
+        return ordner;
+    platform::ShowMessage(QStringLiteral("PDF-Pfad nicht gefunden:") + CrLf + pfad);
+    return home;
+}
+
+// Opens a produced file with the reader of the output settings, else as
+// the desktop (or the configured viewer) does.
+bool ausgabeOeffnen(const QString& datei)
+{
+    const TAusgabeEinstellungen& e = PDFAusgabe().AusgabeEinstellungen;
+    const QString programm = e.AusgabeID == 0 ? e.PfadAdobe : e.AusgabeID == 1 ? e.PfadFoxit : QString();
+    return PDFDateiAnzeigen(datei, programm);
+}
+
+QByteArray zusammenfuegen(const QStringList& dateien)
+{
+    QPDF ziel;
+    ziel.emptyPDF();
+    QPDFPageDocumentHelper seiten(ziel);
+    // The inputs must live until the target is written.
+    std::vector<std::unique_ptr<QPDF>> quellen;
+    for (const QString& datei : dateien) {
+        auto quelle = std::make_unique<QPDF>();
+        quelle->setSuppressWarnings(true);
+        quelle->processFile(QFile::encodeName(datei).constData());
+        for (QPDFPageObjectHelper& seite : QPDFPageDocumentHelper(*quelle).getAllPages())
+            seiten.addPage(seite, false);
+        quellen.push_back(std::move(quelle));
+    }
+    QPDFWriter writer(ziel);
+    writer.setOutputMemory();
+    writer.write();
+    const std::shared_ptr<Buffer> puffer = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(puffer->getBuffer()), qsizetype(puffer->getSize()));
+}
+
+} // namespace
+
+TDruckAuswahl AusgabeEinstellungenLaden(const QString& Key)
+{
+    TDruckAuswahl a;
+    TAusgabeEinstellungen& e = a.Einstellungen;
+    e.Ausgabe = wert(Key, QStringLiteral("Ausgabe"));
+    e.AusgabeID = StrToIntTolerant(wert(Key, QStringLiteral("AusgabeID")), 0);
+    e.Ausrichtung = wert(Key, QStringLiteral("Ausrichtung")) == QLatin1String("Q") ? QLatin1Char('Q') : QLatin1Char('H');
+    e.PfadAdobe = wert(Key, QStringLiteral("PfadAdobe"));
+    e.PfadFoxit = wert(Key, QStringLiteral("PfadFoxit"));
+    a.Zusammenfassen = JNToBool(wert(Key, QStringLiteral("Zusammenfassen")), false);
+    const QString formulare = wert(Key, QStringLiteral("Formulare"));
+    for (int i = 0; i < DokumentAnzahl; ++i)
+        a.Dokumente[size_t(i)] = JNToBool(formulare.mid(i, 1), false);
+    a.SchwarzWeiss = JNToBool(formulare.mid(DokumentAnzahl, 1), false);
+    return a;
+}
+
+bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Auswahl)
+{
+    const TAusgabeEinstellungen& e = Auswahl.Einstellungen;
+    QString formulare;
+    for (const bool d : Auswahl.Dokumente)
+        formulare += jn(d);
+    formulare += jn(Auswahl.SchwarzWeiss);
+    const std::pair<const char*, QString> werte[] = {
+        {"Ausgabe", e.Ausgabe},
+        {"AusgabeID", QString::number(e.AusgabeID)},
+        {"Ausrichtung", e.Ausrichtung == QLatin1Char('Q') ? QStringLiteral("Q") : QStringLiteral("H")},
+        {"PfadAdobe", e.PfadAdobe},
+        {"PfadFoxit", e.PfadFoxit},
+        {"Zusammenfassen", jn(Auswahl.Zusammenfassen)},
+        {"Formulare", formulare},
+    };
+    for (const auto& [name, text] : werte)
+        if (!WriteRegistry(HKEY_CURRENT_USER, Key, QString::fromLatin1(name), text))
+            return false;
+    return true;
+}
+
+QString ZusammenfassungsName(const QString& AuftragsDatei, const std::array<bool, DokumentAnzahl>& Dokumente)
+{
+    QString name = ExtractFileNameNoExt(AuftragsDatei) + u'_';
+    for (const bool d : Dokumente)
+        name += d ? u'1' : u'0';
+    name += QStringLiteral(".PDF");
+    static const std::pair<char16_t, const char16_t*> faltung[] = {
+        {u'Ä', u"A"}, {u'Ö', u"O"}, {u'Ü', u"U"}, {u'ä', u"a"}, {u'ö', u"o"}, {u'ü', u"u"}, {u'ß', u"ss"},
+    };
+    for (const auto& [von, nach] : faltung)
+        name.replace(QChar(von), QString::fromUtf16(nach));
+    return name;
+}
+
+bool PDFZusammenfassen(const QString& Liste, int Anzahl, const QString& Ziel)
+{
+    const QString ordner = PDFAusgabe().PDFOrdner.isEmpty() ? Globals().HomeVerzeichnis : PDFAusgabe().PDFOrdner;
+    QStringList dateien;
+    // Names are trimmed: a trailing blank names no file here.
+    for (const QString& name : platform::splitArguments(Liste))
+        if (!name.trimmed().isEmpty())
+            dateien << platform::resolvePath(ordner, name.trimmed());
+    const QString nichtErzeugt = QStringLiteral("PDF-Datei konnte nicht erzeugt werden.") + CrLf + Ziel;
+    if (dateien.isEmpty())
+        return false;
+    // Success is judged by the file being there: an old one must go first.
+    if (QFileInfo::exists(Ziel) && !QFile::remove(Ziel)) {
+        platform::ShowMessage(nichtErzeugt);
+        return false;
+    }
+    QString fehler;
+    if (Anzahl == 1 || dateien.size() == 1) {
+        QFile quelle(dateien.front());
+        QByteArray bytes;
+        if (quelle.open(QIODevice::ReadOnly))
+            bytes = quelle.readAll();
+        if (quelle.error() != QFileDevice::NoError)
+            fehler = quelle.errorString();
+        else
+            platform::saveFileAtomically(Ziel, bytes, &fehler);
+        if (!fehler.isEmpty())
+            platform::ShowMessage(QStringLiteral("COPY ") + dateien.front() + QStringLiteral(" TO ") + Ziel + CrLf
+                                  + fehler);
+    } else {
+        try {
+            platform::saveFileAtomically(Ziel, zusammenfuegen(dateien), &fehler);
+        } catch (const std::exception& e) {
+            fehler = QString::fromLocal8Bit(e.what());
+        }
+        if (!fehler.isEmpty())
+            QFile::remove(Ziel);
+    }
+    if (!QFileInfo::exists(Ziel)) {
+        platform::ShowMessage(fehler.isEmpty() || Anzahl == 1 ? nichtErzeugt : nichtErzeugt + CrLf + fehler);
+        return false;
+    }
+    return ausgabeOeffnen(Ziel);
+}
+
+void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgabeHooks& Hooks)
+{
+    TPDFAusgabe& ausgabe = PDFAusgabe();
+    ausgabe.AusgabeEinstellungen = Auswahl.Einstellungen;
+    ausgabe.Zuruecksetzen(Auswahl.Zusammenfassen);
+    const auto& auftrag = Globals().Auftrag;
+    if ((Ergebnis == mrAnzeigenBuchen || Einstellungen().BestandAutomatisch()) && auftrag && !auftrag->BestandGebucht)
+        Hooks.Buchen ? Hooks.Buchen() : BestandVerbuchen();
+    for (int i = 0; i < DokumentAnzahl; ++i)
+        if (Auswahl.Dokumente[size_t(i)])
+            DokumentDrucken(i, 0, QStringLiteral("$"), Auswahl.SchwarzWeiss);
+    if (Auswahl.Zusammenfassen && ausgabe.PDFDateiAnzahl > 0)
+        PDFZusammenfassen(ausgabe.PDFDateiListe, ausgabe.PDFDateiAnzahl,
+                          platform::resolvePath(ausgabe.PDFOrdner,
+                                                ZusammenfassungsName(Globals().AuftragsDatei, Auswahl.Dokumente)));
+    if (Einstellungen().SonstigesText(QStringLiteral("AutomatischerREFAExport")) == QLatin1String("J"))
+        Hooks.AutomatischExportieren ? Hooks.AutomatischExportieren() : AuftragExportieren(true);
+}
+
+bool StammdatenDrucken()
+{
+    const QString ordner = pdfOrdner();
+    const QString befehl = ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("Software\\Mirova"),
+                                              QStringLiteral("Materialliste"));
+    if (befehl.trimmed().isEmpty()) {
+        platform::ShowMessage(QStringLiteral("Für die Materialliste ist kein Programm eingestellt "
+                                             "(Registry: Software\\Mirova, Wert \"Materialliste\")."));
+        return false;
+    }
+    const QString pdf = platform::resolvePath(ordner, QStringLiteral("Mervolan.PDF"));
+    QFile::remove(pdf);
+    // The database file of the connection string; an absolute one stays as it is.
+    QString datenbank;
+    const QString verbindung = Globals().Datenbank;
+    const QString quelle = QStringLiteral("Data Source=");
+    const qsizetype anfang = verbindung.indexOf(quelle, 0, Qt::CaseInsensitive);
+    if (anfang >= 0) {
+        const QString teil = verbindung.mid(anfang + quelle.size()).section(u';', 0, 0).trimmed();
+        if (!teil.isEmpty())
+            datenbank = platform::resolvePath(Globals().HomeVerzeichnis, teil);
+    }
+    const platform::ProcessCommand cmd = platform::commandFromTemplate(befehl, {pdf, datenbank});
+    const platform::ProcessResult r = platform::runAndWait(cmd, ordner);
+    if (!r.started) {
+        platform::ShowMessage(QStringLiteral("Error bei ExecuteFile") + CrLf + cmd.program + CrLf + r.error);
+        return false;
+    }
+    return QFileInfo::exists(pdf) && ausgabeOeffnen(pdf);
+}

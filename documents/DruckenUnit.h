@@ -1,0 +1,61 @@
+#pragma once
+
+#include "documents/Dokumente.h"
+#include "documents/PDF_Formulare.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// The output run behind the main window's "Drucken": the choices of the
+// output dialog kept per user in the registry store, posting, the checked
+// documents, merging them into one file and opening it. Runs without a
+// window; the dialog itself is in documents/ui.
+
+// Modal result of "Anzeigen + Buchen".
+inline constexpr int mrAnzeigenBuchen = 8;
+
+// The choices of the output dialog.
+struct TDruckAuswahl {
+    TAusgabeEinstellungen Einstellungen;    // AusgabeID, Ausgabe, Ausrichtung, reader paths
+    bool Zusammenfassen = false;
+    std::array<bool, DokumentAnzahl> Dokumente{};
+    bool SchwarzWeiss = false;
+
+    bool operator==(const TDruckAuswahl&) const = default;
+};
+
+// The values "Ausgabe", "AusgabeID", "Ausrichtung", "PfadAdobe",
+// "PfadFoxit", "Zusammenfassen" and "Formulare" of the registry key.
+TDruckAuswahl AusgabeEinstellungenLaden(const QString& Key);
+// False when the store refused a value (the message was shown).
+bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Auswahl);
+
+// Merge target: the order file's name, "_", one "1"/"0" per document and
+// ".PDF", umlauts folded to their base letters and "ß" to "ss".
+QString ZusammenfassungsName(const QString& AuftragsDatei, const std::array<bool, DokumentAnzahl>& Dokumente);
+
+// Merges the files of the list ("name" entries relative to the PDF folder
+// of the last document run) into Ziel, or copies a single one, and opens
+// the result with the reader of the output settings. An old Ziel is
+// removed first, so a failed merge never opens it. True when opened.
+bool PDFZusammenfassen(const QString& Liste, int Anzahl, const QString& Ziel);
+
+struct TAusgabeHooks {
+    // The export without a dialog ("AutomatischerREFAExport");
+    // AuftragExportieren(true) by default.
+    std::function<void()> AutomatischExportieren;
+    // Posting; BestandVerbuchen by default.
+    std::function<bool()> Buchen;
+};
+
+// Steps after the dialog was left with Ergebnis (mrOk or mrAnzeigenBuchen):
+// posting, the checked documents in list order, the merge and the
+// automatic export.
+void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgabeHooks& Hooks);
+
+// The material list of the master data: the command stored as
+// "Materialliste" under "Software\Mirova" in the registry store, with %1
+// the PDF file and %2 the database file; a clear message when none is set.
+bool StammdatenDrucken();

@@ -1,0 +1,758 @@
+#include "documents/Etiketten.h"
+
+#include "Allgemeines/DebugLog.h"
+#include "Allgemeines/LaufzeitDialoge.h"
+#include "Allgemeines/Lib.h"
+#include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
+#include "app/Globals.h"
+#include "documents/Dokumente.h"
+#include "documents/EtikettFormat.h"
+#include "documents/PDF_Formulare.h"
+#include "platform/GlobalState.h"
+#include "platform/Interaction.h"
+#include "platform/Paths.h"
+#include "platform/Win1252.h"
+#include "report/RpItems.h"
+#include "report/RpPage.h"
+#include "report/RpReport.h"
+#include "report/rtf/Rtf.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kKeineDaten = QStringLiteral("keine Etikettendaten vorhanden.\r\nBitte neu optimieren");
+
+QStringList spaltenNamen()
+{
+    QStringList namen;
+    for (int n = 1; n <= 8; ++n)
+        namen << QStringLiteral("Etikett") + QString::number(n);
+    return namen;
+}
+
+const TOptimierungsErgebnis& plan(int index)
+{
+    const TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
+    if (index < 0 || index >= int(plaene.size()))
+        throw std::out_of_range("Schnittplan");
+    return plaene[size_t(index)];
+}
+
+const TMyGridModel* grid()
+{
+    return auftragzeilen::Grid();
+}
+
+TAuftragZeile zeile(int datenZeile)
+{
+    const TMyGridModel* g = grid();
+    return g ? AuftragZeileLesen(*g, datenZeile) : TAuftragZeile{};
+}
+
+std::vector<TAuftragZeile> zeilen()
+{
+    const TMyGridModel* g = grid();
+    return g ? AuftragZeilenLesen(*g) : std::vector<TAuftragZeile>{};
+}
+
+bool materialGewaehlt(const QString& material)
+{
+    const StringArray& auswahl = MaterialAuswahlListe();
+    if (auswahl.isEmpty())
+        return true;
+    for (const QString& m : auswahl)
+        if (!m.isEmpty() && TextEquals(m, material))
+            return true;
+    return false;
+}
+
+QString anzeigename(const QString& material)
+{
+    QString name = material;
+    PDF_Form().MaterialAnzeigeName(name);
+    return name;
+}
+
+int einheiten(double mm)
+{
+    return int(RoundInt64(mm * EtikettEinheitenProMm));
+}
+
+QString zahl(double x, int stellen)
+{
+    return FormatNumber(x, stellen, true);
+}
+
+// Plain text of an RTF label text, paragraphs joined by CR.
+QString rtfKlartext(const QByteArray& rtf)
+{
+    return RtfLesen(rtf).Dokument.Text();
+}
+
+TRpImage* bild(const QString& name)
+{
+    TRpPage* seite = Etikettenbogen().Seite;
+    return seite ? dynamic_cast<TRpImage*>(seite->FindControl(name)) : nullptr;
+}
+
+TRpControl* zelle(int n)
+{
+    TRpPage* seite = Etikettenbogen().Seite;
+    return seite ? seite->FindControl(QStringLiteral("ET_Etikett") + QString::number(n)) : nullptr;
+}
+
+// "C" x "/" y "/" file: a picture in image n of the cell.
+void etikettBild(const QString& name, int n)
+{
+    TRpImage* image = bild(QStringLiteral("Image") + QString::number(n));
+    TRpControl* z = zelle(n);
+    if (!image || !z)
+        return;
+    QString rest = name.mid(1);
+    const int x = StrToIntTolerant(NextToken(rest, u'/'));
+    const int y = StrToIntTolerant(NextToken(rest, u'/'));
+    QString datei = rest.trimmed();
+    if (!datei.contains(u'\\') && !datei.contains(u'/'))
+        datei = JoinPath(Globals().HomeVerzeichnis, datei);
+    image->SetLeft(z->Left() + x);
+    image->SetTop(z->Top() + y);
+    try {
+        image->SetPicture(TRpPicture::LoadFromFile(platform::existingOrSame(datei), false));
+    } catch (const std::exception&) {
+        DokumentMeldung(QStringLiteral("Datei nicht gefunden:") + datei);
+        return;
+    }
+    image->SetWidth(image->Picture().Width() + 4);
+    image->SetHeight(image->Picture().Height() + 4);
+    image->Printable = true;
+}
+
+QStringList schnittlistenZeilen(const TEtikett& e)
+{
+    QStringList zeilenText;
+    if (e.Art == u'A') {
+        const TAuftragZeile z = zeile(e.Index);
+        zeilenText << QStringLiteral("1x ") + FormatNumber(z.Laenge, 2) + QStringLiteral(" [")
+                + QString::number(e.Index) + u']';
+        return zeilenText;
+    }
+    const TOptimierungsErgebnis& p = plan(e.Index);
+    size_t i = 0;
+    while (i < p.Teile.size()) {
+        const TOptimiertesTeil& t = p.Teile[i];
+        if (t.Zeile == 0) {
+            zeilenText << FormatNumber(t.Laenge / 1000, 2) + QStringLiteral(" [R") + QString::number(t.RestID)
+                    + u']';
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j + 1 < p.Teile.size() && p.Teile[j + 1].Zeile == t.Zeile)
+            ++j;
+        zeilenText << QString::number(j - i + 1) + QStringLiteral("x ") + FormatNumber(p.Teile[j].Laenge / 1000, 2)
+                + QStringLiteral(" [") + QString::number(t.Zeile) + u']';
+        i = j + 1;
+    }
+    return zeilenText;
+}
+
+// "L" x "/" y "/" width "/" height "/" font size: the cut list of the label
+// in image nA of the cell.
+void etikettSchnittliste(const QString& name, const TEtikett& e, int n)
+{
+    QString rest = name.mid(1);
+    const int x = StrToIntTolerant(NextToken(rest, u'/'), 0);
+    const int y = StrToIntTolerant(NextToken(rest, u'/'), 0);
+    const QString b = NextToken(rest, u'/');
+    const QString h = NextToken(rest, u'/');
+    const QString g = NextToken(rest, u'/');
+    const int breite = b.trimmed().isEmpty() ? 200 : StrToIntTolerant(b);
+    const int hoehe = h.trimmed().isEmpty() ? 400 : StrToIntTolerant(h);
+    const int groesse = g.trimmed().isEmpty() ? 12 : StrToIntTolerant(g);
+    const QStringList text = schnittlistenZeilen(e);
+    TRpImage* image = bild(QStringLiteral("Image") + QString::number(n) + u'A');
+    TRpControl* z = zelle(n);
+    if (!image || !z || breite <= 0 || hoehe <= 0 || breite > 10000 || hoehe > 10000)
+        return;
+    image->SetBounds(z->Left() + x, z->Top() + y, breite, hoehe);
+    QImage bildDaten(breite, hoehe, QImage::Format_RGB32);
+    bildDaten.setDotsPerMeterX(3780);
+    bildDaten.setDotsPerMeterY(3780);
+    bildDaten.fill(Qt::white);
+    {
+        QPainter painter(&bildDaten);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(std::max(1, groesse));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QFontMetrics metrics(font, &bildDaten);
+        const int zeilenHoehe = metrics.boundingRect(QStringLiteral("Wg")).height();
+        int oben = 0;
+        for (const QString& t : text) {
+            painter.drawText(0, oben + metrics.ascent(), t);
+            oben += zeilenHoehe;
+        }
+    }
+    image->SetPicture(TRpPicture::FromImage(bildDaten.convertToFormat(QImage::Format_Indexed8)));
+    image->Printable = true;
+}
+
+QString ordnerloserAuftrag()
+{
+    return ExtractFileNameNoExt(Globals().AuftragsDatei);
+}
+
+QString nummernWert(const QString& name, const TEtikett& e)
+{
+    const int nr = StrToIntTolerant(name);
+    if (nr < 0 || nr > 127)
+        return QStringLiteral("FEHLER : \"") + name + u'"';
+    if (e.Art == u'M') {
+        const TOptimierungsErgebnis& p = plan(e.Index);
+        switch (nr) {
+        case 1: return zahl(p.Anzahl, 0);
+        case 2: return zahl(p.Daten.Stangenlaenge / 1000, 3);
+        case 3: return anzeigename(p.Daten.Material);
+        default: return u'(' + name + u')';
+        }
+    }
+    if (e.Art == u'R') {
+        switch (nr) {
+        case 1: return zahl(e.Anzahl, 0);
+        case 2: return zahl(e.Rest.Laenge / 1000, 3);
+        case 3: return anzeigename(e.Rest.Material);
+        case 4: return QStringLiteral("Restplatte");
+        case 5: return QStringLiteral("R ") + e.Rest.RestID;
+        default: return QString();
+        }
+    }
+    if (e.Art == u'A') {
+        if (nr == 0)
+            return zahl(e.Index, 0);
+        if (nr == 2)
+            return zahl(zeile(e.Index).Laenge, 3);
+        if (nr == 3)
+            return anzeigename(auftragzeilen::Text(spMaterial, e.Index));
+        return auftragzeilen::Text(nr, e.Index);
+    }
+    return QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QString EtikettZuText(const TEtikett& e)
+{
+    QString text = QString(e.Art) + u'|' + QString::number(e.Index) + u'|' + QString::number(e.Anzahl) + u'|';
+    if (e.Art == u'R')
+        text += e.Rest.Material + u'|' + e.Rest.RestID + u'|' + FloatToStrGeneral(e.Rest.Laenge) + u'|';
+    return text + QString::number(e.LfdNr);
+}
+
+bool EtikettAusText(const QString& Text, TEtikett& e)
+{
+    e = TEtikett{};
+    if (Text.isEmpty())
+        return false;
+    QString s = Text;
+    const QString art = NextToken(s, u'|');
+    e.Art = art.isEmpty() ? QLatin1Char(' ') : art.at(0);
+    e.Index = StrToIntTolerant(NextToken(s, u'|'));
+    e.Anzahl = StrToIntTolerant(NextToken(s, u'|'));
+    if (e.Art == u'R') {
+        e.Rest.Material = NextToken(s, u'|');
+        e.Rest.RestID = NextToken(s, u'|');
+        e.Rest.Laenge = StrToFloatTolerant(NextToken(s, u'|'));
+    }
+    e.LfdNr = StrToIntTolerant(NextToken(s, u'|'));
+    return e.Art != u' ';
+}
+
+TEtikettenBogen::TEtikettenBogen()
+    : EtikettenTabelle(spaltenNamen())
+{
+}
+
+bool TEtikettenBogen::Etikett(int Zeile, int n, TEtikett& e) const
+{
+    if (Zeile < 1 || Zeile > EtikettenTabelle.Rows() || n < 1 || n > 8) {
+        e = TEtikett{};
+        return false;
+    }
+    return EtikettAusText(EtikettenTabelle.AsString(n, Zeile), e);
+}
+
+QString TEtikettenBogen::Text() const
+{
+    QStringList zeilenText;
+    for (int r = 1; r <= EtikettenTabelle.Rows(); ++r) {
+        QStringList zellen;
+        for (int n = 1; n <= Horizontal; ++n)
+            zellen << EtikettenTabelle.AsString(n, r);
+        zeilenText << zellen.join(QStringLiteral(" ; "));
+    }
+    return zeilenText.join(u'\n');
+}
+
+TEtikettenBogen& Etikettenbogen()
+{
+    static std::unique_ptr<TEtikettenBogen> bogen;
+    static const bool registered =
+        platform::registerGlobalState(QStringLiteral("Etikettenbogen"), [] { bogen.reset(); });
+    Q_UNUSED(registered);
+    if (!bogen)
+        bogen = std::make_unique<TEtikettenBogen>();
+    return *bogen;
+}
+
+TEtikettenHooks& EtikettenHooks()
+{
+    static TEtikettenHooks hooks;
+    static const bool registered =
+        platform::registerGlobalState(QStringLiteral("EtikettenHooks"), [] { hooks = TEtikettenHooks{}; });
+    Q_UNUSED(registered);
+    return hooks;
+}
+
+// ---------------------------------------------------------------------------
+
+QStringList AuftragsMaterialien()
+{
+    QStringList namen;
+    QStringList gross;
+    for (const TAuftragZeile& z : zeilen()) {
+        if (z.Material.isEmpty())
+            continue;
+        const QString schluessel = UpCaseText(z.Material);
+        if (gross.contains(schluessel))
+            continue;
+        gross << schluessel;
+        namen << z.Material;
+    }
+    return namen;
+}
+
+void MaterialAuswahl()
+{
+    StringArray& auswahl = MaterialAuswahlListe();
+    auswahl = AuftragsMaterialien();
+    TIndexSet gewaehlt;
+    gewaehlt.set();
+    if (!CheckListDialog(gewaehlt, auswahl, QStringLiteral("Material-Auswahl")))
+        return;
+    for (qsizetype i = 0; i < auswahl.size(); ++i)
+        if (i >= qsizetype(gewaehlt.size()) || !gewaehlt.test(size_t(i)))
+            auswahl[i].clear();
+}
+
+void MaterialAuswahlLeeren()
+{
+    MaterialAuswahlListe().clear();
+}
+
+// ---------------------------------------------------------------------------
+
+int EtikettLfdNr(const TEtikett& Etikett)
+{
+    if (Etikett.Art != u'A' && Etikett.Art != u'M')
+        return 1;
+    const TEtikettenBogen& bogen = Etikettenbogen();
+    int nr = 1;
+    TEtikett e;
+    for (int r = 1; r <= bogen.EtikettenTabelle.Rows(); ++r)
+        for (int n = 1; n <= 8; ++n)
+            if (bogen.Etikett(r, n, e) && (e.Art == u'A' || e.Art == u'M') && e.Index == Etikett.Index)
+                ++nr;
+    return nr;
+}
+
+void EtikettHinzufuegen(TEtikett Etikett)
+{
+    TEtikettenBogen& bogen = Etikettenbogen();
+    const int anzahl = bogen.ProAuftragszeile ? 1 : Etikett.Anzahl;
+    for (int i = 0; i < anzahl; ++i) {
+        Etikett.LfdNr = EtikettLfdNr(Etikett);
+        Log(QStringLiteral("ETIKETT"), QString(Etikett.Art), Etikett.LfdNr);
+        TMemGrid& tabelle = bogen.EtikettenTabelle;
+        if (bogen.EtikettSpalte <= 8) {
+            if (tabelle.Rows() < bogen.EtikettZeile)
+                tabelle.SetRows(bogen.EtikettZeile);
+            tabelle.SetString(bogen.EtikettSpalte, bogen.EtikettZeile, EtikettZuText(Etikett));
+        }
+        if (bogen.Spaltenweise) {
+            if (++bogen.EtikettZeile > bogen.Vertikal) {
+                ++bogen.EtikettSpalte;
+                bogen.EtikettZeile = 1;
+            }
+        } else if (++bogen.EtikettSpalte > bogen.Horizontal) {
+            ++bogen.EtikettZeile;
+            bogen.EtikettSpalte = 1;
+        }
+    }
+}
+
+void EtikettenAusAuftrag()
+{
+    for (const TAuftragZeile& z : zeilen()) {
+        if (!materialGewaehlt(z.Material) || z.Laenge == 0)
+            continue;
+        TEtikett e;
+        e.Art = QLatin1Char('A');
+        e.Index = z.Zeile;
+        e.Anzahl = z.Menge;
+        EtikettHinzufuegen(e);
+    }
+}
+
+void EtikettenAusSchnittplan(const QString& Kinds)
+{
+    const TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
+    if (Etikettenbogen().Stangenetiketten) {
+        LagerCacheAufbauen();
+        for (size_t i = 0; i < plaene.size(); ++i) {
+            if (!materialGewaehlt(plaene[i].Daten.Material))
+                continue;
+            TEtikett e;
+            e.Art = QLatin1Char('M');
+            e.Index = int(i);
+            e.Anzahl = plaene[i].Anzahl;
+            EtikettHinzufuegen(e);
+        }
+    } else {
+        for (const TOptimierungsErgebnis& p : plaene) {
+            const bool gewaehlt = materialGewaehlt(p.Daten.Material);
+            for (int stange = 0; stange < p.Anzahl; ++stange) {
+                for (const TOptimiertesTeil& t : p.Teile) {
+                    TEtikett e;
+                    e.Anzahl = 1;
+                    if (t.Zeile != 0) {
+                        e.Art = QLatin1Char('A');
+                        e.Index = t.Zeile;
+                    } else {
+                        e.Art = QLatin1Char('R');
+                        e.Rest.Material = p.Daten.Material;
+                        e.Rest.Laenge = t.Laenge;
+                        e.Rest.RestID = t.RestID != 0 ? QString::number(t.RestID) : QString();
+                    }
+                    if (Kinds.contains(e.Art) && gewaehlt)
+                        EtikettHinzufuegen(e);
+                }
+            }
+        }
+    }
+    if (Etikettenformat().MitFestpreisTeilen) {
+        for (const TAuftragZeile& z : zeilen()) {
+            if (!z.HatFestpreis || !materialGewaehlt(z.Material))
+                continue;
+            TEtikett e;
+            e.Art = QLatin1Char('A');
+            e.Index = z.Zeile;
+            e.Anzahl = z.Menge;
+            EtikettHinzufuegen(e);
+        }
+    }
+}
+
+void EtikettenErzeugen(int Verbraucht)
+{
+    const TEtikettFormat& f = Etikettenformat();
+    TEtikettenBogen& bogen = Etikettenbogen();
+    bogen.EtikettenTabelle.Clear();
+    bogen.EtikettSpalte = 1;
+    bogen.EtikettZeile = 1;
+
+    // Labels beyond 8 across were never printed and 0 across or down
+    // printed none: clamped, and the user is told.
+    const int horizontal = StrToIntTolerant(f.ET_horizontal);
+    const int vertikal = StrToIntTolerant(f.ET_vertikal);
+    bogen.Horizontal = std::clamp(horizontal, 1, 8);
+    bogen.Vertikal = std::max(vertikal, 1);
+    if (bogen.Horizontal != horizontal || bogen.Vertikal != vertikal)
+        platform::MessageDlg(QStringLiteral("Das Etikettenformat hat %1 Etiketten nebeneinander und %2 untereinander; "
+                                            "gedruckt werden %3 nebeneinander und %4 untereinander.")
+                                 .arg(horizontal)
+                                 .arg(vertikal)
+                                 .arg(bogen.Horizontal)
+                                 .arg(bogen.Vertikal),
+                             platform::MsgType::Warning, {platform::mrOk});
+    bogen.Spaltenweise = f.EtikettenDruckrichtung == 1;
+    bogen.ProAuftragszeile = f.ET_anzahl == 1;
+
+    const QString klartext = rtfKlartext(f.Etiketten_text).toUpper();
+    bogen.Stangenetiketten = klartext.contains(QLatin1String("<L>")) || klartext.contains(QLatin1String("<ML>"));
+
+    for (int i = 0; i < Verbraucht; ++i) {
+        TEtikett leer;
+        leer.Anzahl = 1;
+        EtikettHinzufuegen(leer);
+    }
+    const QString A = QStringLiteral("A");
+    const QString R = QStringLiteral("R");
+    if (f.NurRestetiketten) {
+        EtikettenAusSchnittplan(R);
+    } else if (f.Etiketten_sortierung == 0) {
+        EtikettenAusAuftrag();
+        if (f.Restetiketten)
+            EtikettenAusSchnittplan(R);
+    } else if (f.Restetiketten && f.Sortierung_Schnittplan()) {
+        EtikettenAusSchnittplan(A + R);
+    } else {
+        EtikettenAusSchnittplan(A);
+        if (f.Restetiketten)
+            EtikettenAusSchnittplan(R);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+QString PlatzhalterWert(const QString& Name, const TEtikett& e, int Zelle)
+{
+    if (Name.isEmpty())
+        return QString();
+    QString name = Name;
+    name.replace(u'_', u' ');
+    name = name.trimmed();
+    if (name.isEmpty())
+        return nummernWert(name, e);
+    const auto& auftrag = Globals().Auftrag;
+    switch (name.at(0).unicode()) {
+    case u'A':
+        return e.Art == u'R' ? QStringLiteral("R ") + e.Rest.RestID : ordnerloserAuftrag();
+    case u'B':
+    case u'R':
+    case u'b':
+    case u'r':
+        return name;
+    case u'C':
+        etikettBild(name, Zelle);
+        return QString();
+    case u'D': {
+        TRpPage* seite = Etikettenbogen().Seite;
+        return (seite ? seite->Now() : QDateTime::currentDateTime()).date().toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    case u'E':
+        return zahl(e.LfdNr, 0);
+    case u'G':
+        return QString();
+    case u'K':
+        if (name == QLatin1String("K"))
+            return auftrag ? auftrag->Kunde : QString();
+        if (name == QLatin1String("KH"))
+            return auftrag ? auftrag->Hinweis : QString();
+        return QString();
+    case u'L':
+        etikettSchnittliste(name, e, Zelle);
+        return QString();
+    case u'M':
+        if (name == QLatin1String("M")) {
+            if (e.Art == u'M')
+                return plan(e.Index).Daten.Material;
+            return e.Index == 0 ? QString() : auftragzeilen::Text(spMaterial, e.Index);
+        }
+        if (name == QLatin1String("ML")) {
+            if (e.Art == u'M')
+                return zahl(plan(e.Index).Daten.Stangenlaenge / 1000, 1);
+            return zahl(zeile(e.Index).Laenge, 1);
+        }
+        return QString();
+    case u'P': {
+        if (e.Art != u'M')
+            return QString();
+        const TOptimierungsErgebnis& p = plan(e.Index);
+        if (p.Daten.RestID > 0)
+            return QStringLiteral("R");
+        int bestand = 0;
+        LagerCacheSuchen(p.Daten.Material, p.Daten.Stangenlaenge, bestand);
+        return bestand < e.LfdNr ? QStringLiteral("P") : QStringLiteral("L");
+    }
+    case u'S': {
+        TRpPage* seite = Etikettenbogen().Seite;
+        return QString::number(seite && seite->Report() ? seite->Report()->PageNumber() : 1);
+    }
+    default:
+        return nummernWert(name, e);
+    }
+}
+
+QByteArray PlatzhalterErsetzen(const TEtikett& Etikett, const QByteArray& Rtf, int Zelle)
+{
+    QByteArray out;
+    out.reserve(Rtf.size() + 64);
+    const qsizetype n = Rtf.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = Rtf[i];
+        if (c != '<') {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n - 1 && Rtf[j] != ' ' && Rtf[j] != '>')
+            ++j;
+        const QByteArray rohName = Rtf.mid(i + 1, j - i - 1);
+        if (j < n && Rtf[j] == '>')
+            ++j;
+        const qsizetype geschrieben = j - i;
+        QString wert;
+        try {
+            wert = PlatzhalterWert(platform::fromWin1252(rohName), Etikett, Zelle);
+        } catch (const std::exception&) {
+            wert = QStringLiteral("???");
+        }
+        if (wert.size() < geschrieben)
+            wert += QString(geschrieben - wert.size(), u' ');
+        out += RtfMaskieren(wert);
+        i = j;
+    }
+    return out;
+}
+
+QByteArray PlatzhalterErsetzen(int Zelle, const QByteArray& Rtf)
+{
+    const TEtikettenBogen& bogen = Etikettenbogen();
+    TEtikett e;
+    if (!bogen.Etikett(bogen.EtikettDatensatz, Zelle, e))
+        return QByteArray();
+    return PlatzhalterErsetzen(e, Rtf, Zelle);
+}
+
+bool PapiergroesseSetzen(const QString& Text, TRpPage* Page)
+{
+    QString s = Text.toUpper();
+    const qsizetype x = s.indexOf(u'X');
+    if (x < 0)
+        return false;
+    const double l = StrToFloatTolerant(s.left(x).trimmed());
+    const double b = StrToFloatTolerant(s.mid(x + 1).trimmed());
+    if (!(l > 0 && b > 0) || l > 10000 || b > 10000)
+        return false;
+    Page->SetBounds(Page->Left(), Page->Top(), int(RoundInt64(b * 6)), int(RoundInt64(l * 6)));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void etikettenNeedData(TRpPage*, bool& MoreData, int)
+{
+    TEtikettenBogen& bogen = Etikettenbogen();
+    for (const QString& endung : {QString(), QStringLiteral("A")}) {
+        for (int n = 1; n <= 8; ++n) {
+            if (TRpImage* image = bild(QStringLiteral("Image") + QString::number(n) + endung)) {
+                image->ClearPicture();
+                image->SetHeight(0);
+            }
+        }
+    }
+    ++bogen.EtikettDatensatz;
+    MoreData = bogen.EtikettDatensatz <= bogen.EtikettenTabelle.Rows();
+}
+
+// Geometry of the sheet from the label format, in layout units.
+void geometrieSetzen(TRpPage* page, const TEtikettFormat& f, const TEtikettenBogen& bogen)
+{
+    const int links = einheiten(StrToFloatTolerant(f.ET_linkerRand));
+    const int oben = einheiten(StrToFloatTolerant(f.ET_obererRand));
+    const int breite = einheiten(StrToFloatTolerant(f.ET_Breite));
+    const int hoehe = einheiten(StrToFloatTolerant(f.ET_Hoehe));
+    page->FindControl(QStringLiteral("ET_ObererRand"))->SetHeight(oben);
+    TRpControl* band = page->FindControl(QStringLiteral("ET_Etikett"));
+    band->SetHeight(hoehe);
+    TRpControl* linkerRand = page->FindControl(QStringLiteral("ET_LinkerRand"));
+    linkerRand->SetBounds(0, 0, links, hoehe);
+    int x = links;
+    for (int n = 1; n <= 8; ++n) {
+        auto* zelle = static_cast<TRpText*>(page->FindControl(QStringLiteral("ET_Etikett") + QString::number(n)));
+        if (n > bogen.Horizontal) {
+            zelle->Printable = false;
+            continue;
+        }
+        zelle->Printable = true;
+        zelle->SetBounds(x, 0, breite, hoehe);
+        x += breite;
+        zelle->SetText(QStringLiteral("COL") + QString::number(n));
+        zelle->Frame.DrawTop = bogen.MitRahmen;
+        zelle->Frame.DrawLeft = bogen.MitRahmen;
+        zelle->Frame.Width = bogen.MitRahmen ? 2 : 0;
+    }
+}
+
+} // namespace
+
+TRpText* EtikettZelleBauen(TRpControl* Band)
+{
+    auto* zelle = NewControl<TRpText>(Band);
+    zelle->FontName = fnFixedWidth;
+    return zelle;
+}
+
+bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
+{
+    int verbraucht = 0;
+    if (Art == QLatin1String("D")) {
+        QString anzahl = QStringLiteral("0");
+        const TEtikettenHooks& hooks = EtikettenHooks();
+        if (hooks.EtikettenEingabe && !hooks.EtikettenEingabe(anzahl))
+            return false;
+        verbraucht = std::max(0, StrToIntTolerant(anzahl));
+    }
+    TPDF_Form& form = PDF_Form();
+    TRpPage* page = nullptr;
+    if (!form.SeiteVorbereiten(Modus, Art, QStringLiteral("Etiketten"), QString(), page))
+        return false;
+    const TEtikettFormat& f = Etikettenformat();
+    TEtikettenBogen& bogen = Etikettenbogen();
+    bogen.EtikettenTabelle.Clear();
+    bogen.EtikettSpalte = 1;
+    bogen.EtikettZeile = 1;
+    bogen.MitRahmen = MitRahmen;
+    bogen.EtikettDatensatz = 0;
+    bogen.Seite = page;
+    EtikettenErzeugen(verbraucht);
+    geometrieSetzen(page, f, bogen);
+    PapiergroesseSetzen(f.Papiergroesse, page);
+    page->OnNeedData = etikettenNeedData;
+    auto* band = static_cast<TRpLayoutPanel*>(page->FindControl(QStringLiteral("ET_Etikett")));
+    band->BeforePrint = [](TRpControl* sender, TRpCanvas*, const TRect&) {
+        for (int n = 1; n <= 8; ++n) {
+            auto* zelle = static_cast<TRpText*>(sender->FindControl(QStringLiteral("ET_Etikett") + QString::number(n)));
+            zelle->SetText(rtfKlartext(PlatzhalterErsetzen(n, Etikettenformat().Etiketten_text)));
+        }
+    };
+
+    const bool geschrieben = form.SeiteDrucken(page, false);
+    bogen.Seite = nullptr;
+    if (!geschrieben)
+        return false;
+    if (bogen.EtikettenTabelle.Rows() == 0) {
+        DokumentMeldung(kKeineDaten);
+        return false;
+    }
+    TRpReport& report = form.PDFReport();
+    if (Art == QLatin1String("A")) {
+        TPDFAusgabe& ausgabe = PDFAusgabe();
+        ausgabe.PDFSammeln = false;
+        // A preview always shows the sheet, also when the output settings
+        // name no reader (preview or PDF file only).
+        const int id = ausgabe.AusgabeEinstellungen.AusgabeID;
+        if (id == 0 || id == 1)
+            form.PDFAnzeigen();
+        else
+            report.ShowReport();
+        return true;
+    }
+    report.PrintReport(f.Etikettendrucker);
+    return true;
+}

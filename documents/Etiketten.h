@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Allgemeines/MemGridUnit.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class TRpControl;
+class TRpPage;
+class TRpText;
+
+// Label sheets: labels for the pieces, bars or usable remnants of the order,
+// up to 8 across, each the label text of the live label format with its
+// placeholders replaced. Written as a PDF on page "Etiketten" and shown or
+// sent to the label printer. Runs without a window.
+
+struct TEtikettRest {
+    QString Material;
+    double Laenge = 0;      // mm
+    QString RestID;         // decimal, empty for 0
+
+    bool operator==(const TEtikettRest&) const = default;
+};
+
+// One label record.
+struct TEtikett {
+    QChar Art = QLatin1Char(' ');   // 'A' order row, 'M' bar, 'R' remnant, ' ' used place
+    int32_t Index = 0;              // 'A': data row of the order; 'M': plan index
+    int32_t Anzahl = 0;             // labels the record yields
+    int32_t LfdNr = 0;              // running number, set when placed
+    TEtikettRest Rest;              // 'R' only
+
+    bool operator==(const TEtikett&) const = default;
+};
+
+// A label as its sheet cell holds it: "A|3|1|2" or "R|0|1|KVH|12|850|1".
+QString EtikettZuText(const TEtikett& Etikett);
+// False for an empty cell.
+bool EtikettAusText(const QString& Text, TEtikett& Etikett);
+
+// The sheet of the last run: one table row per printed row of labels,
+// columns "Etikett1" to "Etikett8", an empty cell for an empty place.
+struct TEtikettenBogen {
+    TEtikettenBogen();
+
+    TMemGrid EtikettenTabelle;
+    int EtikettSpalte = 1;
+    int EtikettZeile = 1;
+    bool MitRahmen = false;
+    int EtikettDatensatz = 0;
+    // Layout of the run, from the label format (clamped).
+    int Horizontal = 1;
+    int Vertikal = 1;
+    bool Spaltenweise = false;
+    bool ProAuftragszeile = false;
+    // One label per bar: the label text holds "<L>" or "<ML>".
+    bool Stangenetiketten = false;
+    // The page being printed (null outside a run).
+    TRpPage* Seite = nullptr;
+
+    // The label of cell n (1..8) of table row Zeile; false for an empty place.
+    bool Etikett(int Zeile, int n, TEtikett& Etikett) const;
+    // The labels of the sheet as cell texts, row by row ("" for empty places),
+    // for tests and traces.
+    QString Text() const;
+};
+TEtikettenBogen& Etikettenbogen();
+
+// Seams of the label printing that lie outside the engine.
+struct TEtikettenHooks {
+    // "Etikettendruck": the number of used labels of the first sheet;
+    // false cancels the print. Unset: no used labels.
+    std::function<bool(QString& Anzahl)> EtikettenEingabe;
+};
+TEtikettenHooks& EtikettenHooks();
+
+// The materials of the order (column 3) in row order, once per name
+// ignoring case; the first row's writing stays.
+QStringList AuftragsMaterialien();
+// "Material-Auswahl": the order's materials as a check list, all checked;
+// on OK the unchecked ones (and those past the 256th) become empty
+// entries of MaterialAuswahlListe, on cancel all stay chosen.
+void MaterialAuswahl();
+void MaterialAuswahlLeeren();
+
+// Empties the sheet and fills it from the live label format, the material
+// selection, the order and its plans; Verbraucht empty places first.
+// Warns (and clamps) when the format has labels across outside 1..8 or
+// down below 1.
+void EtikettenErzeugen(int Verbraucht);
+void EtikettenAusAuftrag();
+// Kinds holds 'A' and/or 'R'.
+void EtikettenAusSchnittplan(const QString& Kinds);
+void EtikettHinzufuegen(TEtikett Etikett);
+int EtikettLfdNr(const TEtikett& Etikett);
+
+// The value of a placeholder name (as written between the brackets) on a
+// label of cell n; raises std::exception when it cannot be computed.
+// Pictures ("C...", "L...") go into the images of cell n of the page.
+QString PlatzhalterWert(const QString& Name, const TEtikett& Etikett, int Zelle = 0);
+// The RTF of a label with every "<NAME>" replaced by its (escaped, padded)
+// value, "???" when a value fails.
+QByteArray PlatzhalterErsetzen(const TEtikett& Etikett, const QByteArray& Rtf, int Zelle = 0);
+// The RTF of cell n of the current data record; empty for an empty place.
+QByteArray PlatzhalterErsetzen(int Zelle, const QByteArray& Rtf);
+
+// "L x B" in mm: page width B x 6, height L x 6; false (page unchanged)
+// unless both are positive.
+bool PapiergroesseSetzen(const QString& Text, TRpPage* Page);
+
+// The label run. Art "D" asks for the used labels and prints to the label
+// printer of the format, "A" shows a preview. True when a sheet was written
+// and handed on.
+bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen);
+
+// A label cell of the page design, on the band.
+TRpText* EtikettZelleBauen(TRpControl* Band);
+
+// Layout units per mm of the label geometry.
+inline constexpr double EtikettEinheitenProMm = 5.55;

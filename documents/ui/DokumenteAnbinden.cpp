@@ -1,0 +1,35 @@
+#include "documents/ui/DokumenteAnbinden.h"
+
+#include "app/ui/MainUnit.h"
+#include "documents/ExportUnit.h"
+#include "documents/ui/DokumentAnsicht.h"
+#include "documents/ui/DruckForm.h"
+#include "documents/ui/ExportForm.h"
+#include "report/RpReport.h"
+
+#include <QPrinterInfo>
+#include <QVBoxLayout>
+
+void DokumenteAnbinden(TMainForm& Form)
+{
+    QWidget* seite = Form.DokumenteSeite();
+    auto* spalte = new QVBoxLayout(seite);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    auto* ansicht = new TDokumentAnsicht(seite);
+    spalte->addWidget(ansicht);
+    QObject::connect(ansicht->DocumentControl(), &QTabBar::currentChanged, ansicht,
+                     [&Form, ansicht](int) { Form.Befehl([ansicht] { ansicht->DokumentAnzeigen(); }); });
+
+    TDokumentHooks& hooks = Form.DokumentHooks;
+    hooks.DokumenteZeigen = [ansicht] { ansicht->DokumentAnzeigen(); };
+    hooks.Drucken = [&Form] { DokumenteAusgeben(&Form); };
+    hooks.Exportieren = [] { AuftragExportieren(false); };
+    hooks.ExportEinstellungen = [&Form] { ExportEinstellungenZeigen(&Form); };
+
+    SetDruckerQuelle([] {
+        std::vector<TRpDrucker> liste;
+        for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
+            liste.push_back({p.printerName(), p.makeAndModel(), QString()});
+        return liste;
+    });
+}

@@ -1,0 +1,578 @@
+#include "app/AuftragImport.h"
+
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+#include "app/Globals.h"
+#include "platform/Interaction.h"
+#include "platform/Win1252.h"
+
+#include "support/BiffSchreiber.h"
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <variant>
+#include <vector>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// "Menge|Länge|Material|Bemerkung|Kennung|Schnitt|Festpreis" of each row.
+QStringList zeilen(const TImportErgebnis& e)
+{
+    QStringList z;
+    for (const TAuftragZellen& zellen : e.Zeilen)
+        z << QStringList(zellen.begin(), zellen.end()).join(QLatin1Char('|'));
+    return z;
+}
+
+QStringList gridZeilen(const TMyGridModel& grid)
+{
+    QStringList z;
+    for (int row = 1; row <= grid.Rows(); ++row) {
+        QStringList zellen;
+        for (int c = 1; c <= AuftragGespeicherteSpalten; ++c)
+            zellen << grid.GetCellText(c, row);
+        z << zellen.join(QLatin1Char('|'));
+    }
+    return z;
+}
+
+// A mapping text: the first line, then one "Spalte|Einheit" per mapping row
+// (start row, Menge, Länge, Breite, Höhe, Material, Bemerkung, Kennung,
+// Schnitt, Festpreis, m³).
+QString mapping(const QStringList& eintraege, const QString& kopf = QStringLiteral("|N|"))
+{
+    QString t = kopf;
+    for (const QString& e : eintraege)
+        t += QStringLiteral("\r\n") + e + QLatin1Char('|');
+    return t;
+}
+
+// A cell of a test workbook: a text or a number.
+using Zelle = std::variant<QString, double>;
+using Blatt = std::pair<QString, std::vector<std::vector<Zelle>>>;
+
+bool mappeSchreiben(const QString& pfad, const std::vector<Blatt>& blaetter)
+{
+    lxw_workbook* wb = workbook_new(QFile::encodeName(pfad).constData());
+    if (!wb)
+        return false;
+    for (const auto& [name, zeilen] : blaetter) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, name.toUtf8().constData());
+        for (size_t r = 0; r < zeilen.size(); ++r)
+            for (size_t c = 0; c < zeilen[r].size(); ++c) {
+                const Zelle& z = zeilen[r][c];
+                if (const QString* s = std::get_if<QString>(&z)) {
+                    if (!s->isEmpty())
+                        worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), s->toUtf8().constData(), nullptr);
+                } else {
+                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), std::get<double>(z), nullptr);
+                }
+            }
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// A line of a fixed-position file: each text placed at its 1-based position.
+QString feste(std::initializer_list<std::pair<int, QString>> felder)
+{
+    QString z;
+    for (const auto& [pos, text] : felder) {
+        if (z.size() < pos - 1)
+            z = z.leftJustified(pos - 1, QLatin1Char(' '));
+        z = z.left(pos - 1) + text + z.mid(pos - 1 + text.size());
+    }
+    return z;
+}
+
+class AuftragImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ResetGlobals();
+        Globals().HomeVerzeichnis = m_dir.path() + QLatin1Char('/');
+        auto scripted = std::make_unique<platform::ScriptedInteraction>();
+        ui = scripted.get();
+        m_previous = platform::setInteraction(std::move(scripted));
+        umgebung.Definition = mapping({"1|", "A|", "B|m", "|", "|", "C|", "D|", "E|", "|", "|", "|"});
+        umgebung.Festpreis = 112.22;
+        umgebung.MaterialZuordnen = [this](QString& m) {
+            const auto it = zuordnung.find(m);
+            if (it != zuordnung.end())
+                m = it->second;
+        };
+        umgebung.MaterialVorhanden = [this](const QString& m) { return bekannt.count(m) > 0; };
+        umgebung.MaterialAnlegen = [](const QString&) { return false; };
+        umgebung.MaterialPreis = [this](const QString& m) {
+            const auto it = preise.find(m);
+            return it == preise.end() ? 0.0 : it->second;
+        };
+    }
+    void TearDown() override
+    {
+        platform::setInteraction(std::move(m_previous));
+        ResetGlobals();
+    }
+
+    QString pfad(const QString& name) const { return m_dir.filePath(name); }
+    QString textDatei(const QString& name, const QString& inhalt)
+    {
+        const QString p = pfad(name);
+        EXPECT_TRUE(testutil::writeBytes(p, platform::toWin1252(inhalt)));
+        return p;
+    }
+    QStringList meldungen() const
+    {
+        QStringList m;
+        for (const platform::DialogRequest& r : ui->requests())
+            if (r.kind == platform::DialogKind::Message)
+                m << r.text;
+        return m;
+    }
+
+    QTemporaryDir m_dir;
+    platform::ScriptedInteraction* ui = nullptr;
+    std::unique_ptr<platform::Interaction> m_previous;
+    TImportUmgebung umgebung;
+    std::map<QString, QString> zuordnung{{QStringLiteral("Fichte"), QStringLiteral("KVH")}};
+    std::set<QString> bekannt{QStringLiteral("KVH"), QStringLiteral("KVH1224"), QStringLiteral("BSH1020")};
+    std::map<QString, double> preise{{QStringLiteral("KVH"), 450.5}};
+};
+
+TEST(AuftragImportSpalten, LettersNameColumns)
+{
+    const std::pair<const char*, int> faelle[] = {
+        {"", -1}, {"A", 1}, {"Z", 26}, {"AA", 27}, {"AZ", 52}, {"BA", 53}, {"a", 33}, {"ABC", 28}};
+    for (const auto& [text, nummer] : faelle)
+        EXPECT_EQ(SpaltenNummer(QString::fromLatin1(text)), nummer) << text;
+}
+
+TEST(AuftragImportSpalten, SheetChoiceIsCutOffWorkbookNames)
+{
+    struct Fall {
+        const char* datei;
+        const char* name;
+        std::vector<int> blaetter;
+    };
+    const Fall faelle[] = {
+        {"/a/Liste.xls#0#2", "/a/Liste.xls", {0, 2}},
+        {"/a/Liste.XLSX#1", "/a/Liste.XLSX", {1}},
+        {"/a/Liste.xls", "/a/Liste.xls", {}},
+        {"/a/Liste.csv#1", "/a/Liste.csv#1", {}},
+        {"/a.b/Liste", "/a.b/Liste", {}},
+    };
+    for (const Fall& f : faelle) {
+        std::vector<int> blaetter;
+        EXPECT_EQ(BlattwahlAbschneiden(QString::fromLatin1(f.datei), &blaetter), QString::fromLatin1(f.name)) << f.datei;
+        EXPECT_EQ(blaetter, f.blaetter) << f.datei;
+    }
+}
+
+TEST_F(AuftragImport, CsvRowsWithMultiplierRangeAndMaterialRules)
+{
+    const QString csv = textDatei(QStringLiteral("liste.CSV"),
+                                  QStringLiteral("Menge;Länge;Material;Bemerkung;Kennung\r\n"
+                                                 "2;2,5;Fichte;Pfette|oben¶;1.2A\r\n"
+                                                 "\r\n"
+                                                 "1;3;;ohne Material;\r\n"
+                                                 "0;4;KVH;Menge 0;\r\n"
+                                                 "3;1.2;Eiche;;\r\n"
+                                                 "2,5;1;KVH1224;halb;\n"
+                                                 "4;;KVH;ohne Länge\r\n"));
+    umgebung.DialogAnzahl = 2;
+    TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    // Heading and the row with quantity 0 are no rows; separators of the
+    // order file are gone from the texts; an unknown material gets the price.
+    EXPECT_EQ(zeilen(e), (QStringList{
+                             QStringLiteral("4|2,500|KVH|Pfetteoben|1.2A||"),
+                             QStringLiteral("2|3,000||ohne Material|||"),
+                             QStringLiteral("6|1,200|Eiche||||112,22 €"),
+                             QStringLiteral("6|1,000|KVH1224|halb|||"),
+                             QStringLiteral("8||KVH|ohne Länge|||"),
+                         }));
+    EXPECT_EQ(e.Meldungen, QStringList{QStringLiteral("Datei ") + csv + QStringLiteral(", Zeile 7: Menge 2,5 auf 3 gerundet.")});
+
+    // "Ignoriere Zeilen ohne Länge" and the range 3-5: lines 3 to 5 exactly.
+    umgebung.Definition = mapping({"1|", "A|", "B|m", "|", "|", "C|", "D|", "E|", "|", "|", "|"}, QStringLiteral("|J|3-5"));
+    umgebung.DialogAnzahl = 1;
+    e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+    EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("1|3,000||ohne Material|||")});
+    umgebung.Definition = mapping({"1|", "A|", "B|m", "|", "|", "C|", "D|", "E|", "|", "|", "|"}, QStringLiteral("|J|"));
+    e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+    EXPECT_EQ(e.Zeilen.size(), 4u);
+}
+
+TEST_F(AuftragImport, ColumnExpressionsAndUnits)
+{
+    const QString csv = textDatei(QStringLiteral("ausdruck.csv"), QStringLiteral("2;3;12;Fichte;80;120;x;0\r\n"));
+    struct Fall {
+        const char* name;
+        QStringList eintraege;
+        const char* zeile;
+    };
+    const Fall faelle[] = {
+        {"A+B adds", {"1|", "A+B|", "C|cm", "|", "|", "D|", "|", "|", "|", "|", "|"}, "5|0,120|KVH||||"},
+        {"& joins a literal", {"1|", "A|", "C|mm", "|", "|", "D|", "C&\"x\"|", "|", "|", "|", "|"}, "2|0,012|KVH|12x|||"},
+        {"blank: the last part counts", {"1|", "A B|", "C|", "|", "|", "D|", "|", "|", "|", "|", "|"}, "3|12,000|KVH||||"},
+        {"Breite and Höhe append centimetres", {"1|", "A|", "C|", "E|mm", "F|mm", "D|", "|", "|", "|", "|", "|"}, "2|12,000|KVH0812||||112,22 €"},
+        {"width 0 appends nothing", {"1|", "A|", "C|", "H|cm", "|", "D|", "|", "|", "|", "|", "|"}, "2|12,000|KVH||||"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        umgebung.Definition = mapping(f.eintraege);
+        const TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+        ASSERT_EQ(e.Fehler, QString());
+        EXPECT_EQ(zeilen(e), QStringList{QString::fromUtf8(f.zeile)});
+    }
+}
+
+TEST_F(AuftragImport, CustomerMappingComesBeforeTheGeneralOne)
+{
+    const QString csv = textDatei(QStringLiteral("kunde.csv"), QStringLiteral("KVH;7;2\r\n"));
+    umgebung.Definition = mapping({"1|", "C|", "B|", "|", "|", "A|", "|", "|", "|", "|", "|"});
+    umgebung.KundenDefinition = mapping({"1|", "B|", "C|", "|", "|", "A|", "|", "|", "|", "|", "|"});
+    EXPECT_EQ(zeilen(ExcelImportieren(csv, QString(), 1, false, umgebung)), QStringList{QStringLiteral("7|2,000|KVH||||")});
+    umgebung.KundenDefinition.clear();
+    EXPECT_EQ(zeilen(ExcelImportieren(csv, QString(), 1, false, umgebung)), QStringList{QStringLiteral("2|7,000|KVH||||")});
+}
+
+TEST_F(AuftragImport, WorkbookSheetsRowsAndDimensions)
+{
+    const QString xlsx = pfad(QStringLiteral("mappe.xlsx"));
+    ASSERT_TRUE(mappeSchreiben(xlsx, {
+        {QStringLiteral("Eins"), {{QStringLiteral("Anzahl"), QStringLiteral("Länge")},
+                                  {2.0, 2.5, QStringLiteral("Fichte"), QStringLiteral("0,12"), QStringLiteral("0,24"), QStringLiteral("a")},
+                                  {1.0, 3.0, QString(), QString(), QString(), QStringLiteral("b")}}},
+        {QStringLiteral("Zwei"), {{QStringLiteral("x")}, {4.0, 1.0, QStringLiteral("BSH"), QStringLiteral("0,1"), QStringLiteral("0,2"), QStringLiteral("c")}}},
+        {QStringLiteral("Drei"), {{QStringLiteral("x")}, {5.0, 6.0, QStringLiteral("KVH"), QString(), QString(), QStringLiteral("d")}}},
+    }));
+    // Material A&B&C: the name through the mapping, then the two cells as dimensions.
+    umgebung.Definition = mapping({"2|", "A|", "B|m", "|", "|", "C&D&E|", "F|", "|", "|", "|", "|"});
+    TImportErgebnis e = ExcelImportieren(xlsx, QString(), 3, false, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    EXPECT_EQ(zeilen(e), (QStringList{
+                             QStringLiteral("6|2,500|KVH1224|a|||"),
+                             QStringLiteral("3|3,000|KVH1224|b|||"),
+                             QStringLiteral("12|1,000|BSH1020|c|||"),
+                             QStringLiteral("15|6,000|KVH|d|||"),
+                         }));
+    e = ExcelImportieren(xlsx + QStringLiteral("#2"), QString(), 1, false, umgebung);
+    EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("5|6,000|KVH|d|||")});
+    e = ExcelImportieren(xlsx + QStringLiteral("#7#0"), QString(), 1, false, umgebung);
+    EXPECT_EQ(e.Zeilen.size(), 2u);
+}
+
+TEST_F(AuftragImport, HeaderRowFoundOnAnySheet)
+{
+    const QString xlsx = pfad(QStringLiteral("kopf.xlsx"));
+    ASSERT_TRUE(mappeSchreiben(xlsx, {
+        {QStringLiteral("Deckblatt"), {{QStringLiteral("Angebot 17")}, {3.0, 4.0}}},
+        {QStringLiteral("Liste"), {{QStringLiteral("Auftrag")},
+                                   {},
+                                   {QStringLiteral("Bemerkung"), QStringLiteral("material"), QStringLiteral("Breite"),
+                                    QStringLiteral("Höhe"), QStringLiteral("Anzahl"), QStringLiteral("Länge")},
+                                   {QStringLiteral("Pfette"), QStringLiteral("KVH"), 10.0, 20.0, 2.0, 4.5},
+                                   {QString(), QStringLiteral("BSH"), 10.0, 20.0, 1.0, 3.0}}},
+    }));
+    TImportErgebnis e = ExcelImportieren(xlsx, QString(), 1, true, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    EXPECT_EQ(zeilen(e), (QStringList{QStringLiteral("2|4,500|KVH1020|Pfette|||112,22 €"),
+                                      QStringLiteral("1|3,000|BSH1020||||")}));
+    EXPECT_EQ(e.Meldungen, QStringList());
+
+    // Without a heading anywhere the user hears so and the general mapping reads.
+    const QString ohne = pfad(QStringLiteral("ohne.xlsx"));
+    ASSERT_TRUE(mappeSchreiben(ohne, {{QStringLiteral("T"), {{QStringLiteral("Menge")}, {2.0, 1.5, QStringLiteral("KVH")}}}}));
+    e = ExcelImportieren(ohne, QString(), 1, true, umgebung);
+    EXPECT_EQ(e.Meldungen, QStringList{QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!")});
+    EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("2|1,500|KVH||||")});
+}
+
+TEST_F(AuftragImport, BvnFixedPositions)
+{
+    const QString kopf = feste({{1, QStringLiteral("BVN3")}, {5, QStringLiteral("Halle Nord")}});
+    const auto paar = [](const char* key, const char* bem, const char* mat, const char* suffix, const char* menge,
+                         const char* breite, const char* hoehe, const char* laenge) {
+        return feste({{1, QString::fromUtf8(key)}, {8, QString::fromUtf8(bem)}, {52, QString::fromUtf8(mat)},
+                      {63, QString::fromUtf8(suffix)}})
+            + QStringLiteral("\r\n")
+            + feste({{1, QString::fromUtf8(key)}, {18, QString::fromUtf8(menge)}, {34, QString::fromUtf8(breite)},
+                     {42, QString::fromUtf8(hoehe)}, {48, QString::fromUtf8(laenge)}});
+    };
+    const QString inhalt = kopf + QStringLiteral("\r\n") + paar("P1", "Sparren", "KVH", "12AB", "     4", "  1250", "  2400", "   45000")
+        + QStringLiteral("\r\n") + paar("P2", "Latte", "Fic", "ä-x", "2", "80", "400", "12500") + QStringLiteral("\n")
+        + paar("P3", "Rest|Stück", "KVH", "    ", "1", "", "", "10000") + QStringLiteral("\r\n");
+    const QString bvn = textDatei(QStringLiteral("auftrag.BVN"), inhalt);
+    struct Fall {
+        QChar variante;
+        QStringList zeilen;
+    };
+    const Fall faelle[] = {
+        {QLatin1Char(' '), {QStringLiteral("4|4,500|KVH1224|Sparren|P1||"), QStringLiteral("2|1,250|Fic04|Latte|P2||"),
+                            QStringLiteral("1|1,000|KVH|RestStück|P3||")}},
+        {QLatin1Char('+'), {QStringLiteral("4|4,500|KVH-AB1224|Sparren|P1||"), QStringLiteral("2|1,250|Fic-äx04|Latte|P2||"),
+                            QStringLiteral("1|1,000|KVH|RestStück|P3||")}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.variante.toLatin1());
+        const TImportErgebnis e = BVNImportieren(bvn, f.variante, umgebung);
+        ASSERT_EQ(e.Fehler, QString());
+        EXPECT_EQ(zeilen(e), f.zeilen);
+        EXPECT_TRUE(e.HinweisGesetzt);
+        EXPECT_EQ(e.Hinweis, QStringLiteral("Halle Nord"));
+    }
+}
+
+TEST_F(AuftragImport, SemaSidesAndKnownMaterials)
+{
+    const QString xlsx = pfad(QStringLiteral("sema.xlsx"));
+    ASSERT_TRUE(mappeSchreiben(xlsx, {{QStringLiteral("S"), {
+        {QStringLiteral("Stück"), QStringLiteral("Text"), QStringLiteral("Mat"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("L")},
+        {2.0, QStringLiteral("bekannt"), QStringLiteral("KVH"), 0.12, 0.24, 3.5},
+        {1.0, QStringLiteral("erst groß"), QStringLiteral("BSH"), 0.10, 0.20, 2.0},
+        {1.0, QStringLiteral("dann klein"), QStringLiteral("LAT"), 0.12, 0.24, 1.0},
+        {0.0, QStringLiteral("Menge 0"), QStringLiteral("KVH"), 0.1, 0.1, 1.0},
+    }}}));
+    bekannt = {QStringLiteral("KVH"), QStringLiteral("BSH2010"), QStringLiteral("LAT1224")};
+    umgebung.DialogAnzahl = 2;
+    const TImportErgebnis e = SEMAImportieren(xlsx, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    EXPECT_EQ(zeilen(e), (QStringList{
+                             QStringLiteral("4|3,500|KVH:240*120|bekannt|||450,50 €"),
+                             QStringLiteral("2|2,000|BSH2010|erst groß|||"),
+                             QStringLiteral("2|1,000|LAT1224|dann klein|||"),
+                         }));
+    bekannt.clear();
+    const TImportErgebnis f = SEMAImportieren(xlsx + QStringLiteral("#0"), umgebung);
+    EXPECT_EQ(zeilen(f)[2], QStringLiteral("2|1,000|LAT:120*240|dann klein|||"));
+}
+
+TEST_F(AuftragImport, WebKeysFillNumberedRows)
+{
+    const QString web = textDatei(QStringLiteral("bestellung.WEB"),
+                                  QStringLiteral("Material_2=X\r\nAnzahl_2=3\r\nLaenge_1=2.5\r\nMaterial_1=KVH1224\r\n"
+                                                 "Hinweis=Lieferung Montag\r\nMaterial_12345=Y\r\nmaterial_3=klein\r\n"
+                                                 "Schnitte_2=30°\r\nohne Gleich\r\nBemerkung_1=a|b\r\n"));
+    umgebung.DialogAnzahl = 2;
+    const TImportErgebnis e = WEBImportieren(web, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    EXPECT_EQ(zeilen(e), (QStringList{QStringLiteral("|2,5|KVH1224|ab|||"), QStringLiteral("6||X|||30°|")}));
+    EXPECT_TRUE(e.HinweisGesetzt);
+    EXPECT_EQ(e.Hinweis, QStringLiteral("Lieferung Montag"));
+
+    // Rows land after the rows the order has.
+    TAuftragDokument auftrag;
+    auftrag.Grid().SetRows(1);
+    auftrag.Grid().SetCellText(spMaterial, 1, QStringLiteral("alt"));
+    ASSERT_TRUE(ImportAnwenden(auftrag, web, e));
+    EXPECT_EQ(gridZeilen(auftrag.Grid()), (QStringList{QStringLiteral("||alt||||"), QStringLiteral("|2,5|KVH1224|ab|||"),
+                                                       QStringLiteral("6||X|||30°|")}));
+    EXPECT_EQ(auftrag.Hinweis, QStringLiteral("Lieferung Montag"));
+}
+
+TEST_F(AuftragImport, ImportDefinitionDescribesAnotherFile)
+{
+    ASSERT_TRUE(QDir().mkpath(pfad(QStringLiteral("import"))));
+    textDatei(QStringLiteral("import/daten.csv"), QStringLiteral("Kopf\r\nKVH;1250;3;Pfette\r\n"));
+    const QString imp = textDatei(QStringLiteral("def.IMP"),
+                                  QStringLiteral("[System]\r\nDatei=daten.csv\r\nLänge=mm\r\n"
+                                                 "[Felder]\r\nFeld1=Material\r\nFeld2=länge\r\nFeld3=Menge\r\nFeld4=Bemerkung\r\n"
+                                                 "Feld5=Menge\r\n"));
+    umgebung.ImportOrdner = pfad(QStringLiteral("import"));
+    umgebung.DialogAnzahl = 2;
+    TImportErgebnis e = IMPImportieren(imp, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("6|1,250|KVH|Pfette|||")});
+    EXPECT_EQ(e.AuftragsName, QStringLiteral("daten.KVH"));
+
+    // A pattern asks for the file; Cancel imports nothing and says nothing.
+    const QString stern = textDatei(QStringLiteral("stern.IMP"), QStringLiteral("[System]\r\nDatei=*.csv\r\n"));
+    int gefragt = 0;
+    umgebung.DateiWaehlen = [&](QString& datei) {
+        ++gefragt;
+        EXPECT_EQ(datei, pfad(QStringLiteral("import")) + QStringLiteral("/*.csv"));
+        return false;
+    };
+    e = IMPImportieren(stern, umgebung);
+    EXPECT_EQ(gefragt, 1);
+    EXPECT_TRUE(e.Abgebrochen);
+    EXPECT_FALSE(ImportPruefen(stern, e));
+    EXPECT_EQ(meldungen(), QStringList());
+
+    const QString leer = textDatei(QStringLiteral("leer.IMP"), QStringLiteral("[System]\r\nStartzeile=3\r\n"));
+    EXPECT_EQ(IMPImportieren(leer, umgebung).Fehler, QStringLiteral("Import-Definition ") + leer + QStringLiteral(" ist nicht in Ordnung"));
+    const QString fehlt = pfad(QStringLiteral("fehlt.IMP"));
+    EXPECT_EQ(IMPImportieren(fehlt, umgebung).Fehler, QStringLiteral("Import-Datei nicht gefunden:\r\n") + fehlt);
+}
+
+// Bad input: each file gives its German message, naming file, place and
+// reason, and the order stays exactly as it was.
+TEST_F(AuftragImport, BadInputLeavesTheOrderUntouched)
+{
+    const QString ok = feste({{1, QStringLiteral("P1")}, {52, QStringLiteral("KVH")}}) + QStringLiteral("\r\n")
+        + feste({{1, QStringLiteral("P1")}, {18, QStringLiteral("1")}, {48, QStringLiteral("10000")}});
+    const QString xlsx = pfad(QStringLiteral("zahl.xlsx"));
+    ASSERT_TRUE(mappeSchreiben(xlsx, {{QStringLiteral("Daten"), {{1.0, 2.0, QStringLiteral("KVH")},
+                                                                  {2.0, QStringLiteral("zwei"), QStringLiteral("KVH")}}}}));
+    struct Fall {
+        const char* name;
+        QString datei;
+        QByteArray inhalt;   // written when datei is not the workbook
+        int typ;
+        QString meldung;     // after "Fehler beim Einlesen der Datei <datei>"
+    };
+    const auto w = [](const QString& s) { return platform::toWin1252(s); };
+    const Fall faelle[] = {
+        {"empty CSV", pfad(QStringLiteral("leer.csv")), QByteArray(), itExcel, QStringLiteral(": Die Datei ist leer.")},
+        {"empty BVN", pfad(QStringLiteral("leer.bvn")), QByteArray("\r\n\r\n"), itBVN3, QStringLiteral(": Die Datei ist leer.")},
+        {"binary CSV", pfad(QStringLiteral("bin.csv")), QByteArray("1;2\0\x01\x02", 6), itExcel,
+         QStringLiteral(": Die Datei ist keine Textdatei.")},
+        {"binary WEB", pfad(QStringLiteral("bin.web")), QByteArray("\x7F" "ELF\0\0", 6), itWEB,
+         QStringLiteral(": Die Datei ist keine Textdatei.")},
+        {"binary workbook", pfad(QStringLiteral("bin.xlsx")), QByteArray("PK\x03\x04kaputt"), itExcel,
+         QStringLiteral(": Die Datei ist keine lesbare Excel-Tabelle.")},
+        {"wrong column count", pfad(QStringLiteral("spalten.csv")), w(QStringLiteral("2;1;KVH\r\n3\r\n")), itExcel,
+         QStringLiteral(", Zeile 2: Die Zeile hat 1 Spalten, erwartet werden mindestens 2.")},
+        {"CSV length no number", pfad(QStringLiteral("laenge.csv")), w(QStringLiteral("2;1;KVH\r\n3;abc;KVH\r\n")), itExcel,
+         QStringLiteral(", Zeile 2: Länge „abc“ ist keine Zahl.")},
+        {"workbook length no number", xlsx, QByteArray(), itExcel,
+         QStringLiteral(", Blatt „Daten“, Zelle B2: Länge „zwei“ ist keine Zahl.")},
+        {"WEB quantity no number", pfad(QStringLiteral("menge.web")), w(QStringLiteral("Anzahl_1=2\r\nAnzahl_2=viele\r\n")), itWEB,
+         QStringLiteral(", Zeile 2: Anzahl „viele“ ist keine Zahl.")},
+        {"WEB length no number", pfad(QStringLiteral("laenge.web")), w(QStringLiteral("Laenge_1=2.5m\r\n")), itWEB,
+         QStringLiteral(", Zeile 1: Laenge „2.5m“ ist keine Zahl.")},
+        {"BVN line too short", pfad(QStringLiteral("kurz.bvn")), w(QStringLiteral("KOPF\r\n") + ok + QStringLiteral("\r\nP2 kurz\r\nP2\r\n")),
+         itBVN3, QStringLiteral(", Zeile 4: Die Zeile ist zu kurz (7 Zeichen, erwartet werden mindestens 52).")},
+        {"BVN length no number", pfad(QStringLiteral("zahl.bvn")),
+         w(QStringLiteral("KOPF\r\n") + feste({{1, QStringLiteral("P1")}, {52, QStringLiteral("KVH")}}) + QStringLiteral("\r\n")
+           + feste({{1, QStringLiteral("P1")}, {18, QStringLiteral("1")}, {48, QStringLiteral("1O000")}})),
+         itBVN3Plus, QStringLiteral(", Zeile 3: Länge „1O000“ ist keine Zahl.")},
+        {"BVN record cut off", pfad(QStringLiteral("ende.bvn")), w(QStringLiteral("KOPF\r\n") + ok + QStringLiteral("\r\nP2\r\n")),
+         itBVN3, QStringLiteral(", Zeile 4: Dem Datensatz fehlt seine zweite Zeile.")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (f.datei != xlsx) {
+            ASSERT_TRUE(testutil::writeBytes(f.datei, f.inhalt));
+        }
+        TAuftragDokument auftrag;
+        auftrag.Grid().SetRows(1);
+        auftrag.Grid().SetCellText(spMenge, 1, QStringLiteral("5"));
+        auftrag.Hinweis = QStringLiteral("vorher");
+        const QStringList vorher = gridZeilen(auftrag.Grid());
+        ui->clear();
+        TImportData data;
+        data.Datei = f.datei;
+        data.Typ = f.typ;
+        const TImportErgebnis e = Importieren(data, umgebung);
+        EXPECT_EQ(e.Fehler, QStringLiteral("Fehler beim Einlesen der Datei ") + f.datei + f.meldung);
+        EXPECT_FALSE(ImportAnwenden(auftrag, f.datei, e));
+        EXPECT_EQ(meldungen(), QStringList{e.Fehler});
+        EXPECT_EQ(gridZeilen(auftrag.Grid()), vorher);
+        EXPECT_EQ(auftrag.Hinweis, QStringLiteral("vorher"));
+    }
+    EXPECT_EQ(Importieren(TImportData{pfad(QStringLiteral("nicht.da")), itExcel, 1, false}, umgebung).Fehler,
+              QStringLiteral("Import-Datei nicht gefunden:\r\n") + pfad(QStringLiteral("nicht.da")));
+}
+
+TEST_F(AuftragImport, FileWithoutRowsSaysSo)
+{
+    const QString csv = textDatei(QStringLiteral("kopf.csv"), QStringLiteral("Menge;Länge\r\n"));
+    TAuftragDokument auftrag;
+    const TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+    EXPECT_FALSE(ImportAnwenden(auftrag, csv, e));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("In der Datei ") + csv + QStringLiteral(" wurden keine Auftragszeilen gefunden.")});
+    EXPECT_EQ(auftrag.Grid().Rows(), 0);
+}
+
+TEST_F(AuftragImport, LargeCsvImportsWhole)
+{
+    constexpr int n = 200000;
+    QByteArray inhalt;
+    inhalt.reserve(n * 24);
+    for (int i = 1; i <= n; ++i)
+        inhalt += QByteArray::number(i % 7 + 1) + ";2,5;KVH1224;Pos " + QByteArray::number(i) + "\r\n";
+    const QString csv = pfad(QStringLiteral("gross.csv"));
+    ASSERT_TRUE(testutil::writeBytes(csv, inhalt));
+    const TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    ASSERT_EQ(e.Zeilen.size(), size_t(n));
+    EXPECT_EQ(zeilen(e).last(), QStringLiteral("4|2,500|KVH1224|Pos 200000|||"));
+    TAuftragDokument auftrag;
+    ASSERT_TRUE(ImportAnwenden(auftrag, csv, e));
+    EXPECT_EQ(auftrag.Grid().Rows(), n);
+}
+
+// An ".XLS" file opened as an order: every sheet is searched for the
+// heading, only the rows below it become order rows, and a file without any
+// heading says so and leaves the order as it was.
+TEST_F(AuftragImport, XlsOpenedAsAnOrderFindsItsHeading)
+{
+    const auto kopf = [](int row) {
+        std::vector<BiffZelle> z;
+        int c = 0;
+        for (const char* name : {"Anzahl", "Länge", "Material", "Breite", "Höhe", "Bemerkung"})
+            z.push_back({row, c++, QString::fromUtf8(name)});
+        return z;
+    };
+    const auto daten = [](std::vector<BiffZelle> z, int row, double menge, double laenge, const char* material) {
+        z.push_back({row, 0, menge});
+        z.push_back({row, 1, laenge});
+        z.push_back({row, 2, QString::fromUtf8(material)});
+        z.push_back({row, 3, 10.0});
+        z.push_back({row, 4, 20.0});
+        z.push_back({row, 5, QStringLiteral("Pos|%1").arg(row)});
+        return z;
+    };
+    const BiffBlatt liste{QStringLiteral("Liste"), daten(daten(kopf(2), 3, 2, 4.5, "KVH"), 4, 1, 3, "BSH")};
+    const BiffBlatt deckblatt{QStringLiteral("Deckblatt"), {{0, 0, QStringLiteral("Angebot")}, {1, 0, 7.0}}};
+    struct Fall {
+        const char* name;
+        std::vector<BiffBlatt> blaetter;
+    };
+    const Fall faelle[] = {
+        {"the only sheet holds the data", {liste}},
+        {"a sheet after a cover sheet", {deckblatt, liste}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QString xls = pfad(QStringLiteral("Bestellung.XLS"));
+        ASSERT_TRUE(testutil::writeBytes(xls, BiffSchreiber::mappe(f.blaetter)));
+        TAuftragDokument auftrag;
+        ui->clear();
+        auftrag.AuftragOeffnen(xls);
+        EXPECT_EQ(meldungen(), QStringList());
+        EXPECT_EQ(gridZeilen(auftrag.Grid()), (QStringList{QStringLiteral("2|4,500|KVH1020|Pos3|||"),
+                                                           QStringLiteral("1|3,000|BSH1020|Pos4|||")}));
+        EXPECT_EQ(Globals().AuftragsDatei, xls);
+    }
+
+    const QString ohne = pfad(QStringLiteral("ohne.xls"));
+    ASSERT_TRUE(testutil::writeBytes(ohne, BiffSchreiber::mappe({{QStringLiteral("Text"), {{0, 0, QStringLiteral("Angebot")}}}})));
+    TAuftragDokument auftrag;
+    auftrag.Grid().SetRows(1);
+    auftrag.Grid().SetCellText(spMaterial, 1, QStringLiteral("vorher"));
+    ui->clear();
+    auftrag.AuftragOeffnen(ohne);
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!\r\nIn der Datei ")
+                                       + ohne + QStringLiteral(" wurden keine Auftragszeilen gefunden.")});
+    EXPECT_EQ(gridZeilen(auftrag.Grid()), QStringList{QStringLiteral("||vorher||||")});
+}
+
+} // namespace

@@ -1,0 +1,420 @@
+#include "documents/Etiketten.h"
+
+#include "DokumentFixture.h"
+
+#include "app/AuftragDokument.h"
+#include "app/Globals.h"
+#include "documents/EtikettFormat.h"
+#include "documents/PDF_Formulare.h"
+#include "platform/Registry.h"
+#include "report/RpPage.h"
+#include "report/RpReport.h"
+#include "platform/Win1252.h"
+#include "support/TestUtil.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
+
+namespace {
+
+// Order rows "Menge|Länge|Material|Bemerkung|Kennung|Schnitt|Festpreis|".
+void auftrag(const QStringList& zeilen)
+{
+    QString text = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=KREUZER\r\nHinweis=Dach\r\nVerbucht=N\r\nImport=\r\n"
+                                  "Daten:\r\n");
+    for (const QString& z : zeilen)
+        text += z + QStringLiteral("\r\n");
+    text += QStringLiteral("Optimierung:\r\nEinstellungen:\r\n");
+    Globals().Auftrag = std::make_shared<TAuftragDokument>();
+    Globals().Auftrag->TextZuAuftrag(text);
+    Globals().OptimierungsErgebnisse.clear();
+}
+
+TOptimierungsErgebnis plan(const QString& material, int anzahl, double laenge, const TOptimierteTeile& teile,
+                           int restId = 0)
+{
+    TOptimierungsErgebnis p;
+    p.Anzahl = anzahl;
+    p.Daten.Material = material;
+    p.Daten.Stangenlaenge = laenge;
+    p.Daten.RestID = restId;
+    p.Teile = teile;
+    return p;
+}
+
+TEtikettFormat format(const QString& horizontal, int anzahl, int sortierung, const QByteArray& text = "<E>")
+{
+    TEtikettFormat f;
+    f.ET_horizontal = horizontal;
+    f.ET_vertikal = QStringLiteral("8");
+    f.ET_Breite = QStringLiteral("70");
+    f.ET_Hoehe = QStringLiteral("36");
+    f.ET_linkerRand = QStringLiteral("0");
+    f.ET_obererRand = QStringLiteral("5");
+    f.ET_anzahl = anzahl;
+    f.Etiketten_sortierung = sortierung;
+    f.Etiketten_text = "{\\rtf1\\ansi " + text + "\\par}";
+    return f;
+}
+
+QString wert(const QString& name, const TEtikett& e)
+{
+    return PlatzhalterWert(name, e);
+}
+
+TEtikett etikett(QChar art, int index, int lfdNr = 1)
+{
+    TEtikett e;
+    e.Art = art;
+    e.Index = index;
+    e.Anzahl = 1;
+    e.LfdNr = lfdNr;
+    return e;
+}
+
+class Etiketten : public DokumentFixture {
+protected:
+    void TearDown() override
+    {
+        MaterialAuswahlListe().clear();
+        Etikettenformat() = TEtikettFormat{};
+        DokumentFixture::TearDown();
+    }
+    QString bogen() const { return Etikettenbogen().Text(); }
+};
+
+} // namespace
+
+TEST_F(Etiketten, CellTextRoundTrips)
+{
+    TEtikett r;
+    r.Art = QLatin1Char('R');
+    r.Anzahl = 1;
+    r.LfdNr = 1;
+    r.Rest = {QStringLiteral("KVH 60x120"), 850.5, QStringLiteral("12")};
+    EXPECT_EQ(EtikettZuText(r), QStringLiteral("R|0|1|KVH 60x120|12|850,5|1"));
+    TEtikett gelesen;
+    ASSERT_TRUE(EtikettAusText(EtikettZuText(r), gelesen));
+    EXPECT_EQ(gelesen, r);
+    EXPECT_EQ(EtikettZuText(etikett(u'A', 3, 2)), QStringLiteral("A|3|1|2"));
+    EXPECT_FALSE(EtikettAusText(QString(), gelesen));
+    EXPECT_FALSE(EtikettAusText(QStringLiteral(" |0|1|1"), gelesen));
+}
+
+// The sheets of the edge cases: which label lands in which place.
+TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
+{
+    const TOptimierteTeile zweiStuecke = {{1, 0, 2000}, {1, 0, 2000}, {0, 0, 1900}};
+    struct Fall {
+        const char* name;
+        QStringList zeilen;
+        TOptimierungsErgebnisse plaene;
+        TEtikettFormat format;
+        int verbraucht;
+        QString erwartet;
+    } faelle[] = {
+        {"3 across, 2 used, 4 pieces", {"4|2,000|KVH0612|||||"}, {}, format("3", 0, 0), 2,
+         " |0|1|1 ;  |0|1|1 ; A|1|4|1\nA|1|4|2 ; A|1|4|3 ; A|1|4|4"},
+        {"one label per order row", {"5|2,000|KVH0612|||||"}, {}, format("3", 1, 0), 0, "A|1|5|1 ;  ; "},
+        {"one label per piece", {"5|2,000|KVH0612|||||"}, {}, format("5", 0, 0), 0,
+         "A|1|5|1 ; A|1|5|2 ; A|1|5|3 ; A|1|5|4 ; A|1|5|5"},
+        {"pieces in plan order with remnants", {"2|2,000|KVH0612|||||"},
+         {plan("KVH0612", 1, 6000, zweiStuecke)}, [] {
+             TEtikettFormat f = format("3", 0, 1);
+             f.Restetiketten = true;
+             return f;
+         }(), 0, "A|1|1|1 ; A|1|1|2 ; R|0|1|KVH0612||1900|1"},
+        {"bar labels for <ML>, also with remnant labels only", {"2|2,000|KVH0612|||||"},
+         {plan("KVH0612", 3, 6000, zweiStuecke)}, [] {
+             TEtikettFormat f = format("4", 0, 1, "<ML> <P>");
+             f.NurRestetiketten = true;
+             return f;
+         }(), 2, " |0|1|1 ;  |0|1|1 ; M|0|3|1 ; M|0|3|2\nM|0|3|3 ;  ;  ; "},
+        {"column by column fills one sheet", {"5|2,000|KVH0612|||||"}, {}, [] {
+             TEtikettFormat f = format("2", 0, 0);
+             f.ET_vertikal = QStringLiteral("2");
+             f.EtikettenDruckrichtung = 1;
+             return f;
+         }(), 0, "A|1|5|1 ; A|1|5|3\nA|1|5|2 ; A|1|5|4"},
+        {"fixed-price rows with the plan's pieces", {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
+         {plan("KVH0612", 1, 6000, {{1, 0, 2000}})}, [] {
+             TEtikettFormat f = format("3", 0, 1);
+             f.MitFestpreisTeilen = true;
+             return f;
+         }(), 0, "A|1|1|1 ; A|2|2|1 ; A|2|2|2"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        auftrag(fall.zeilen);
+        Globals().OptimierungsErgebnisse = fall.plaene;
+        Etikettenformat() = fall.format;
+        EtikettenErzeugen(fall.verbraucht);
+        EXPECT_EQ(bogen(), fall.erwartet);
+    }
+}
+
+TEST_F(Etiketten, MaterialSelectionLimitsTheLabels)
+{
+    Etikettenformat() = format("8", 1, 0);
+    MaterialAuswahlListe() = {QStringLiteral("bsh1020")};
+    EtikettenErzeugen(0);
+    EXPECT_EQ(bogen(), QStringLiteral("A|4|1|1 ; A|6|2|1 ;  ;  ;  ;  ;  ; "));
+    // Everything unchecked: nothing at all.
+    MaterialAuswahlListe() = {QString(), QString()};
+    EtikettenErzeugen(0);
+    EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 0);
+}
+
+TEST_F(Etiketten, LayoutOutsideTheSheetIsClampedWithAWarning)
+{
+    struct Fall {
+        const char* horizontal;
+        const char* vertikal;
+        int erwartetH;
+        int erwartetV;
+        bool warnung;
+    } faelle[] = {{"12", "8", 8, 8, true}, {"0", "0", 1, 1, true}, {"", "3", 1, 3, true}, {"8", "1", 8, 1, false}};
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.horizontal);
+        TEtikettFormat f = format(QString::fromLatin1(fall.horizontal), 0, 0);
+        f.ET_vertikal = QString::fromLatin1(fall.vertikal);
+        Etikettenformat() = f;
+        const qsizetype vorher = meldungen().size();
+        EtikettenErzeugen(0);
+        EXPECT_EQ(Etikettenbogen().Horizontal, fall.erwartetH);
+        EXPECT_EQ(Etikettenbogen().Vertikal, fall.erwartetV);
+        EXPECT_EQ(meldungen().size() - vorher, fall.warnung ? 1 : 0);
+    }
+    // 12 across: every label of a row of 8 is on the sheet.
+    TEtikettFormat f = format("12", 0, 0);
+    Etikettenformat() = f;
+    auftrag({"9|2,000|KVH0612|||||"});
+    EtikettenErzeugen(0);
+    EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 2);
+}
+
+TEST_F(Etiketten, PlaceholderValues)
+{
+    // Order rows of Auftrag7: row 1 2 x 5,000 KVH0612 "Sparren", row 3 4 x 2,500 KVH 60x120.
+    TEtikett r;
+    r.Art = QLatin1Char('R');
+    r.Anzahl = 1;
+    r.Rest = {QStringLiteral("KVH 60x120"), 850, QStringLiteral("12")};
+    const TEtikett a = etikett(u'A', 1, 2);
+    const TEtikett m = etikett(u'M', 1, 1);
+    struct Fall {
+        const char* name;
+        TEtikett e;
+        QString erwartet;
+    } faelle[] = {
+        {"1", a, "2"},
+        {"2", a, "5,000"},
+        {"3", a, "KVH Fichte NSi 6/12 cm"},
+        {"5", a, "A1"},
+        {"4", a, "Sparren"},
+        {"X", a, "1"},
+        {"0", a, "1"},
+        {"E", a, "2"},
+        {"A", a, "Auftrag7"},
+        {"M", a, "KVH0612"},
+        {"ML", a, "5,0"},
+        {"K", a, "KREUZER"},
+        {"KH", a, QStringLiteral("Dachstuhl Süd")},
+        {"Kx", a, ""},
+        {"G", a, ""},
+        {"Barcode_1", a, "Barcode 1"},
+        {"P", a, ""},
+        {"200", a, "FEHLER : \"200\""},
+        {"-1", a, "FEHLER : \"-1\""},
+        {"1", m, "2"},
+        {"2", m, "7,100"},
+        {"3", m, "KVH 60x120"},
+        {"X", m, "(X)"},
+        {"M", m, "KVH 60x120"},
+        {"ML", m, "7,1"},
+        {"P", m, "R"},
+        {"1", r, "1"},
+        {"2", r, "0,850"},
+        {"4", r, "Restplatte"},
+        {"5", r, "R 12"},
+        {"X", r, ""},
+        {"A", r, "R 12"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.name) + " on " + QString(fall.e.Art).toStdString());
+        EXPECT_EQ(wert(QString::fromUtf8(fall.name), fall.e), fall.erwartet);
+    }
+}
+
+TEST_F(Etiketten, StockPlaceholderTurnsToPurchaseBeyondTheStock)
+{
+    // KVH0612 of 6 m: 2 bars in stock.
+    auftrag({"3|2,000|KVH0612|||||"});
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 3, 6000, {{1, 0, 2000}})};
+    Etikettenformat() = format("3", 0, 1, "<ML> <P>");
+    EtikettenErzeugen(0);
+    QStringList werte;
+    TEtikett e;
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(Etikettenbogen().Etikett(1, n, e));
+        werte << wert(QStringLiteral("P"), e);
+    }
+    EXPECT_EQ(werte, QStringList({"L", "L", "P"}));
+}
+
+TEST_F(Etiketten, PlaceholdersAreReplacedPaddedAndEscaped)
+{
+    auftrag({"5|2,000|KVH0612|a{b}\\c ü €|||||"});
+    const TEtikett a = etikett(u'A', 1);
+    struct Fall {
+        QByteArray rtf;
+        QByteArray erwartet;
+    } faelle[] = {
+        {"<1>_x_<2>", "5  _x_2,000"},
+        {"<E>", "1  "},
+        {"<4>", "a\\{b\\}\\\\c \\'fc \\'80"},
+        {"<M L>", "KVH0612 L>"},
+        {"<>", "  "},
+        {"{\\b <3>}\\par", "{\\b KVH Fichte NSi 6/12 cm}\\par"},
+        {"<9999>", "FEHLER : \"9999\""},
+        {"text <", "text  "},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.rtf.toStdString());
+        EXPECT_EQ(PlatzhalterErsetzen(a, fall.rtf), fall.erwartet);
+    }
+    // A value that cannot be computed: a bar label of a plan that is not there.
+    EXPECT_EQ(PlatzhalterErsetzen(etikett(u'M', 99), "<1>|"), QByteArray("???|"));
+}
+
+TEST_F(Etiketten, PaperSize)
+{
+    TRpPage page;
+    page.SetBounds(0, 0, 1467, 2072);
+    EXPECT_TRUE(PapiergroesseSetzen(QStringLiteral("297 x 210"), &page));
+    EXPECT_EQ(page.Width(), 1260);
+    EXPECT_EQ(page.Height(), 1782);
+    for (const char* text : {"", "297", "0 x 210", "x 210", "-5 X 10"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(PapiergroesseSetzen(QString::fromLatin1(text), &page));
+        EXPECT_EQ(page.Width(), 1260);
+    }
+    EXPECT_TRUE(PapiergroesseSetzen(QStringLiteral("100X50,5"), &page));
+    EXPECT_EQ(page.Width(), 303);
+    EXPECT_EQ(page.Height(), 600);
+}
+
+TEST_F(Etiketten, OrderMaterialsOnceIgnoringCase)
+{
+    auftrag({"1|2,000|kvh 6x12|||||", "1|3,000|KVH 6x12|||||", "1|3,000||||||", "1|1,000|BSH1020|||||"});
+    EXPECT_EQ(AuftragsMaterialien(), QStringList({"kvh 6x12", "BSH1020"}));
+}
+
+TEST_F(Etiketten, PreviewSheetAsPdf)
+{
+    TEtikettFormat f = format("3", 1, 0, "<1>|<E>|<200>|<3>");
+    f.ET_linkerRand = QStringLiteral("4");
+    f.Papiergroesse = QStringLiteral("297 x 210");
+    Etikettenformat() = f;
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    ASSERT_TRUE(QFileInfo::exists(datei));
+    EXPECT_EQ(seitenGroesse(datei), QStringLiteral("630 x 891"));
+    const QString text = layoutText(datei);
+    // Values padded to the width of their placeholder: blanks before each "|".
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("2 {2,}\\|1 {2,}\\|FEHLER : \"200\"\\|KVH Fichte NSi 6/12 cm"))))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("1 {2,}\\|1 {2,}\\|FEHLER : \"200\"\\|BSH Fichte GL24h 10/20 cm"))))
+        << text.toStdString();
+    ASSERT_EQ(m_aufrufe->size(), 1u);
+    EXPECT_EQ(m_aufrufe->front().argumente, QStringList({datei}));
+}
+
+TEST_F(Etiketten, NoLabelsSaysSo)
+{
+    Etikettenformat() = format("3", 1, 0);
+    MaterialAuswahlListe() = {QString()};
+    EXPECT_FALSE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    EXPECT_EQ(meldungen(), QStringList({"keine Etikettendaten vorhanden.\r\nBitte neu optimieren"}));
+    EXPECT_TRUE(m_aufrufe->empty());
+}
+
+// "D" prints through the print command stored for ".pdf"; the printer
+// "Monitor" shows the sheet instead.
+TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
+{
+    const QString skript = home() + QStringLiteral("/drucken.sh");
+    const QString protokoll = home() + QStringLiteral("/aufruf.txt");
+    ASSERT_TRUE(testutil::writeBytes(skript, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + protokoll + "\"\n").toUtf8()));
+    QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::RegistryValue wert;
+    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\"");
+    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
+                                             QStringLiteral(".pdf.printto"), wert));
+    PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    // The label printer is one of the system's printers.
+    SetDruckerQuelle([] { return std::vector<TRpDrucker>{{QStringLiteral("Etiketten rechts"), {}, {}}}; });
+    const auto druckerZurueck = qScopeGuard([] { SetDruckerQuelle({}); });
+
+    TEtikettFormat f = format("3", 1, 0);
+    f.Etikettendrucker = QStringLiteral("Etiketten rechts");
+    Etikettenformat() = f;
+    QString gefragt;
+    EtikettenHooks().EtikettenEingabe = [&](QString& anzahl) {
+        gefragt = anzahl;
+        anzahl = QStringLiteral("1");
+        return true;
+    };
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("D"), false));
+    EXPECT_EQ(gefragt, QStringLiteral("0"));
+    const QDeadlineTimer frist(20000);
+    while (!QFileInfo::exists(protokoll) && !frist.hasExpired())
+        QThread::msleep(20);
+    QThread::msleep(50);
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    EXPECT_EQ(QString::fromUtf8(testutil::readBytes(protokoll)),
+              QStringLiteral("-P\nEtiketten rechts\n") + datei + QLatin1Char('\n'));
+    EXPECT_EQ(Etikettenbogen().EtikettenTabelle.AsString(1, 1), QStringLiteral(" |0|1|1"));
+
+    // Cancelled: nothing is written or printed.
+    QFile::remove(protokoll);
+    QFile::remove(datei);
+    EtikettenHooks().EtikettenEingabe = [](QString&) { return false; };
+    EXPECT_FALSE(EtikettenDrucken(0, QStringLiteral("D"), false));
+    EXPECT_FALSE(QFileInfo::exists(datei));
+
+    const auto aufrufe = m_aufrufe;
+    PDF_Form().SetShellFabrik([aufrufe] {
+        struct Monitor : TRpShell {
+            std::shared_ptr<std::vector<DokumentFixture::Aufruf>> a;
+            bool OpenDocument(const QString& fileName) override
+            {
+                a->push_back({QStringLiteral("open"), {fileName}});
+                return true;
+            }
+            bool StartProgram(const QString&, const QStringList&) override { return true; }
+            bool PrintDocument(const QString& fileName, const QString&) override
+            {
+                a->push_back({QStringLiteral("print"), {fileName}});
+                return true;
+            }
+            bool ClosePdfReader(const QString&) override { return false; }
+        };
+        auto shell = std::make_unique<Monitor>();
+        shell->a = aufrufe;
+        return shell;
+    });
+    f.Etikettendrucker = QStringLiteral("Monitor");
+    Etikettenformat() = f;
+    EtikettenHooks().EtikettenEingabe = {};
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("D"), false));
+    ASSERT_EQ(m_aufrufe->size(), 1u);
+    EXPECT_EQ(m_aufrufe->front().programm, QStringLiteral("open"));
+    EXPECT_FALSE(QFileInfo::exists(protokoll));
+}

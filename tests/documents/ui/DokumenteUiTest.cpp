@@ -1,0 +1,241 @@
+#include "documents/ui/DokumentAnsicht.h"
+#include "documents/ui/DokumenteAnbinden.h"
+#include "documents/ui/DruckForm.h"
+#include "documents/ui/ExportForm.h"
+
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/MyGridModel.h"
+#include "Allgemeines/ui/MyGrid.h"
+#include "Allgemeines/ui/MyPageControl.h"
+#include "app/Globals.h"
+#include "app/ui/MainUnit.h"
+#include "documents/PDF_Formulare.h"
+#include "platform/Interaction.h"
+#include "support/TestUtil.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DokumenteUi : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ResetGlobals();
+        PDFAusgabe() = TPDFAusgabe();
+        auto scripted = std::make_unique<platform::ScriptedInteraction>();
+        m_ui = scripted.get();
+        m_alt = platform::setInteraction(std::move(scripted));
+        Globals().HomeVerzeichnis = m_dir.path() + u'/';
+    }
+    void TearDown() override
+    {
+        PDF_FormFreigeben();
+        PDFAusgabe() = TPDFAusgabe();
+        platform::setInteraction(std::move(m_alt));
+        ResetGlobals();
+    }
+    QStringList meldungen() const
+    {
+        QStringList texte;
+        for (const platform::DialogRequest& r : m_ui->requests())
+            if (r.kind == platform::DialogKind::Message)
+                texte << r.text;
+        return texte;
+    }
+
+    QTemporaryDir m_dir;
+    platform::ScriptedInteraction* m_ui = nullptr;
+    std::unique_ptr<platform::Interaction> m_alt;
+};
+
+template <class T>
+T* kind(QObject* eltern, const char* name)
+{
+    T* w = eltern->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+TEST_F(DokumenteUi, PageDokumenteShowsTheWrittenPdf)
+{
+    TMainForm form;
+    DokumenteAnbinden(form);
+    Globals().AuftragsDatei = m_dir.filePath(QStringLiteral("Auftrag \"Nord\".KVH"));
+    TMyGridModel& grid = form.QuorvaGrid()->Model();
+    grid.SetRows(60);
+    for (int r = 1; r <= 60; ++r) {
+        grid.SetCellText(1, r, QString::number(r));
+        grid.SetCellText(2, r, QStringLiteral("4,5"));
+        grid.SetCellText(3, r, QStringLiteral("KVH 60x120"));
+    }
+    auto* ansicht = form.DokumenteSeite()->findChild<TDokumentAnsicht*>();
+    ASSERT_NE(ansicht, nullptr);
+    form.PageControl()->setCurrentWidget(form.DokumenteSeite());
+    const QString datei = PDF_Form().Dateiname();
+    EXPECT_EQ(datei, m_dir.filePath(QStringLiteral("Auftrag \"Nord\"_Auftragsliste.PDF")));
+    EXPECT_EQ(ansicht->Dokument()->status(), QPdfDocument::Status::Ready);
+    const int seiten = testutil::pdfPageCount(datei);
+    EXPECT_GE(seiten, 1);
+    EXPECT_EQ(ansicht->Dokument()->pageCount(), seiten);
+    EXPECT_EQ(meldungen(), QStringList());
+
+    // A document that needs plans says so; the view stays empty.
+    ansicht->DocumentControl()->setCurrentIndex(1);
+    EXPECT_EQ(ansicht->Dokument()->pageCount(), 0);
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Der Auftrag wurde noch nicht optimiert!")});
+
+    // Back to the order list: shown again; the cut list needs no plans either.
+    ansicht->DocumentControl()->setCurrentIndex(3);
+    EXPECT_EQ(ansicht->Dokument()->status(), QPdfDocument::Status::Ready);
+    EXPECT_TRUE(PDF_Form().Dateiname().endsWith(QStringLiteral("_Schnittliste.PDF")));
+}
+
+TEST_F(DokumenteUi, OutputDialogKeepsItsChoices)
+{
+    TDruckForm dialog;
+    TDruckAuswahl a;
+    a.Einstellungen.AusgabeID = 1;
+    a.Einstellungen.PfadFoxit = QStringLiteral("/opt/leser");
+    a.Einstellungen.Ausrichtung = QLatin1Char('Q');
+    a.Zusammenfassen = true;
+    a.Dokumente = {true, false, true};
+    a.SchwarzWeiss = true;
+    dialog.Setzen(a);
+    EXPECT_EQ(dialog.Auswahl(), a);
+    auto* schwarzWeiss = kind<QCheckBox>(&dialog, "SchwarzWeissDrucken");
+    auto* liste = kind<QListWidget>(&dialog, "Documents");
+    EXPECT_TRUE(schwarzWeiss->isEnabled());
+    EXPECT_FALSE(kind<QToolButton>(&dialog, "AusgabeAdobe")->isVisibleTo(&dialog));
+    EXPECT_TRUE(kind<QToolButton>(&dialog, "AusgabeFoxit")->isVisibleTo(&dialog));
+    EXPECT_EQ(kind<QToolButton>(&dialog, "AusgabeFoxit")->toolTip(), QStringLiteral("/opt/leser"));
+
+    // Unchecking the cutting plans takes black and white away.
+    dialog.DocumentsClick(liste->item(2));
+    EXPECT_FALSE(schwarzWeiss->isEnabled());
+    dialog.DocumentsClick(liste->item(4));
+
+    // A double click produces only that document, as "Anzeigen" would.
+    dialog.DocumentsDblClick(liste->item(4));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Auswahl().Dokumente, (std::array<bool, DokumentAnzahl>{false, false, false, false, true}));
+
+    // "Anzeigen + Buchen" ends with 8.
+    QTimer::singleShot(0, &dialog, [&] { kind<QPushButton>(&dialog, "AnzeigenBuchen")->click(); });
+    EXPECT_EQ(dialog.exec(), mrAnzeigenBuchen);
+}
+
+TEST_F(DokumenteUi, PdfFileWithoutNameAsksForOne)
+{
+    TDruckForm dialog;
+    TDruckAuswahl a;
+    a.Einstellungen.AusgabeID = 2;
+    m_ui->pushValue(m_dir.filePath(QStringLiteral("Ziel.PDF")));
+    dialog.Setzen(a);
+    ASSERT_EQ(m_ui->requests().size(), 1);
+    EXPECT_EQ(m_ui->requests()[0].caption, QStringLiteral("PDF-Dokument speichern unter"));
+    EXPECT_EQ(m_ui->requests()[0].filter, QStringLiteral("PDF-Dokument|*.PDF|Alle Dateien|*.*"));
+    EXPECT_EQ(dialog.Auswahl().Einstellungen.Ausgabe, m_dir.filePath(QStringLiteral("Ziel.PDF")));
+    EXPECT_EQ(kind<QToolButton>(&dialog, "AusgabePDFDatei")->toolTip(), m_dir.filePath(QStringLiteral("Ziel.PDF")));
+}
+
+// "Drucken" in the window: cancelled, nothing is written or stored.
+TEST_F(DokumenteUi, PrintCommandOpensTheOutputDialog)
+{
+    TMainForm form;
+    DokumenteAnbinden(form);
+    QTimer::singleShot(0, &form, [] {
+        ASSERT_NE(DruckFormInstanz(), nullptr);
+        EXPECT_TRUE(DruckFormInstanz()->isVisible());
+        kind<QPushButton>(DruckFormInstanz(), "Abbrechen")->click();
+    });
+    form.DateiDruckenExecute();
+    EXPECT_EQ(PDFAusgabe().PDFDateiAnzahl, 0);
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Formulare")),
+              QString());
+    EXPECT_EQ(meldungen(), QStringList());
+}
+
+// "Anzeigen" writes the checked document and keeps the choices.
+TEST_F(DokumenteUi, PrintCommandWritesTheCheckedDocuments)
+{
+    TMainForm form;
+    DokumenteAnbinden(form);
+    Globals().AuftragsDatei = m_dir.filePath(QStringLiteral("Auftrag.KVH"));
+    form.QuorvaGrid()->Model().SetCellText(1, 1, QStringLiteral("2"));
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Formulare"),
+                              QStringLiteral("JNNNNNNNN")));
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("AusgabeID"),
+                              QStringLiteral("2")));
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Ausgabe"),
+                              m_dir.filePath(QStringLiteral("Einzeln.PDF"))));
+    QTimer::singleShot(0, &form, [] { kind<QPushButton>(DruckFormInstanz(), "Anzeigen")->click(); });
+    form.DateiDruckenExecute();
+    EXPECT_EQ(testutil::pdfPageCount(m_dir.filePath(QStringLiteral("Einzeln.PDF"))), 1);
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Zusammenfassen")),
+              QStringLiteral("N"));
+    EXPECT_EQ(meldungen(), QStringList());
+}
+
+// The export button's drop-down edits and stores the settings.
+TEST_F(DokumenteUi, ExportDropDownStoresTheSettings)
+{
+    TMainForm form;
+    DokumenteAnbinden(form);
+    Globals().BenutzerIni = m_dir.filePath(QStringLiteral("Benutzer.INI"));
+    QTimer::singleShot(0, &form, [] {
+        auto* dialog = qobject_cast<TExportForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        kind<QListWidget>(dialog, "MatListBox1")->item(1)->setSelected(true);
+        kind<QToolButton>(dialog, "BitBtn16")->click();
+        kind<QPushButton>(dialog, "dxButton3")->click();
+    });
+    form.ExportPopupPopup();
+    EXPECT_EQ(ExportEinstellungenLaden().Material.Felder, QStringList{QStringLiteral("Material")});
+}
+
+TEST_F(DokumenteUi, ExportDialogMovesFields)
+{
+    TExportForm dialog;
+    TExportEinstellungen e;
+    e.Material = {2, false, {QStringLiteral("Disposition"), QStringLiteral("Lieferant")}};
+    e.Teile = {0, true, {}};
+    e.ProTeilEineZeile = false;
+    dialog.Setzen(e);
+    EXPECT_EQ(dialog.Einstellungen(), e);
+    auto* links = kind<QListWidget>(&dialog, "MatListBox1");
+    auto* rechts = kind<QListWidget>(&dialog, "MatListBox2");
+    ASSERT_EQ(links->count(), 5);
+    links->item(0)->setSelected(true);
+    links->item(3)->setSelected(true);
+    kind<QToolButton>(&dialog, "BitBtn16")->click();
+    EXPECT_EQ(dialog.Einstellungen().Material.Felder,
+              (QStringList{QStringLiteral("Disposition"), QStringLiteral("Lieferant"), QStringLiteral("Länge"),
+                           QStringLiteral("Auftragsmenge")}));
+    rechts->item(1)->setSelected(true);
+    kind<QToolButton>(&dialog, "BitBtn17")->click();
+    EXPECT_EQ(links->item(links->count() - 1)->text(), QStringLiteral("Lieferant"));
+    kind<QPushButton>(&dialog, "BitBtn18T")->click();
+    EXPECT_EQ(kind<QListWidget>(&dialog, "MatListBox1T")->count(), 8);
+    kind<QPushButton>(&dialog, "BitBtn18")->click();
+    EXPECT_EQ(dialog.Einstellungen().Material.Felder, QStringList());
+    EXPECT_EQ(links->count(), 6);
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+#include "support/QtPrinters.h"
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
