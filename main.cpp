@@ -11,6 +11,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/OptimierungsEinstellungen.h"
 #include "app/ui/StammdatenForm.h"
+#include "documents/DruckenUnit.h"
 #include "documents/StapelDokumente.h"
 #include "documents/ui/DokumenteAnbinden.h"
 #include "documents/ui/EtikettenForm.h"
@@ -66,6 +67,7 @@ int run(QApplication& app)
     EinstellungenFuerStammdatenAnmelden();
     AuswahlFormErzeugen(&mainForm);
     OptForm().OnStammdatenEditor = [](TDataSource& quelle) { StammdatenBearbeiten(quelle); };
+    StammdatenForm().StammdatenDrucken = [] { StammdatenDrucken(); };
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);

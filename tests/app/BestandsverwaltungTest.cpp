@@ -3,7 +3,7 @@
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/MyGridModel.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "app/ResteImport.h"

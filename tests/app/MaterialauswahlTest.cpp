@@ -2,7 +2,7 @@
 
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/MyGridModel.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/AuftragZeile.h"
 #include "app/MaterialTauschen.h"
 #include "platform/Interaction.h"

@@ -4,7 +4,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ui/MyGrid.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/AuftragDokument.h"
 #include "app/AuftragZeile.h"
 #include "app/Einstellungen.h"

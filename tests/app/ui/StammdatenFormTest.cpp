@@ -2,7 +2,7 @@
 
 #include "Allgemeines/ZTableModel.h"
 #include "Allgemeines/ui/MyGrid.h"
-#include "DbTestServer.h"
+#include "support/DbTestServer.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
