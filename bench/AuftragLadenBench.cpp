@@ -7,6 +7,8 @@
 #include "app/Globals.h"
 #include "platform/Win1252.h"
 
+#include "BenchMain.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -89,11 +91,5 @@ BENCHMARK(BM_ZeilenweiseFuellen)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarksAusfuehren(argc, argv, true);
 }

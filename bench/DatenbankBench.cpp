@@ -9,6 +9,8 @@
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
 
+#include "BenchMain.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -100,12 +102,10 @@ BENCHMARK(BM_MaterialLookup)->Arg(int(dbtest::Backend::SQLite))->Arg(int(dbtest:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    DataModule1Freigeben();
-    datenbanken.clear();
-    benchmark::Shutdown();
+    const int status = BenchmarksAusfuehren(argc, argv, false, [] {
+        DataModule1Freigeben();
+        datenbanken.clear();
+    });
     dbtest::serverStoppen();
-    return 0;
+    return status;
 }

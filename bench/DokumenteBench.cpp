@@ -13,6 +13,8 @@
 #include "documents/PDF_Formulare.h"
 #include "platform/Interaction.h"
 
+#include "BenchMain.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -116,13 +118,8 @@ BENCHMARK(BM_AlleDokumente)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     platform::setInteraction(std::make_unique<platform::BatchInteraction>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchmarksAusfuehren(argc, argv, true);
     dbtest::serverStoppen();
-    return 0;
+    return status;
 }

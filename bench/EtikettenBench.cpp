@@ -11,6 +11,8 @@
 #include "platform/Interaction.h"
 #include "report/RpReport.h"
 
+#include "BenchMain.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -101,12 +103,6 @@ BENCHMARK(BM_Etikettenbogen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRe
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     platform::setInteraction(std::make_unique<platform::BatchInteraction>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarksAusfuehren(argc, argv, true);
 }

@@ -8,6 +8,8 @@
 #include "app/Globals.h"
 #include "platform/Win1252.h"
 
+#include "BenchMain.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QSet>
@@ -114,11 +116,5 @@ BENCHMARK(BM_ImportXLSX)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarksAusfuehren(argc, argv, true);
 }

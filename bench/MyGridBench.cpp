@@ -2,6 +2,8 @@
 // linear: the time per row at 10,000 rows within 1.5 times that at 1,000.
 #include "Allgemeines/MyGridModel.h"
 
+#include "BenchMain.h"
+
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -81,11 +83,5 @@ BENCHMARK(BM_PerRowRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarksAusfuehren(argc, argv, true);
 }

@@ -12,6 +12,8 @@
 #include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungStammdaten.h"
 
+#include "BenchMain.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -120,13 +122,11 @@ BENCHMARK(BM_Optimieren300Zeilen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    Globals().Auftrag.reset();
-    DataModule1Freigeben();
-    db.reset();
-    benchmark::Shutdown();
+    const int status = BenchmarksAusfuehren(argc, argv, false, [] {
+        Globals().Auftrag.reset();
+        DataModule1Freigeben();
+        db.reset();
+    });
     dbtest::serverStoppen();
-    return 0;
+    return status;
 }

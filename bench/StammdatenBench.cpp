@@ -7,6 +7,8 @@
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/ZTableModel.h"
 
+#include "BenchMain.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -117,11 +119,9 @@ BENCHMARK(BM_Suchen)->Arg(int(dbtest::Backend::SQLite))->Arg(int(dbtest::Backend
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    datenbanken.clear();
-    benchmark::Shutdown();
+    const int status = BenchmarksAusfuehren(argc, argv, false, [] {
+        datenbanken.clear();
+    });
     dbtest::serverStoppen();
-    return 0;
+    return status;
 }

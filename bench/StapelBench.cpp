@@ -2,6 +2,8 @@
 // program to its exit: open the demo order, optimize it with the demo
 // supplier file, write the four PDF documents, post, save. SQLite demo
 // master data. Goal: under 1.5 s including start-up.
+#include "BenchMain.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -74,9 +76,5 @@ BENCHMARK(BM_StapelDemo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarksAusfuehren(argc, argv, false);
 }
