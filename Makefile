@@ -6,6 +6,12 @@ ifeq ($(SANITIZE),1)
 BUILD   := build-sanitize
 CMAKE_EXTRA := -DQUORVA_SANITIZE=ON
 endif
+# make test CXX=clang++: the whole suite built with clang in build-clang.
+ifneq ($(findstring clang,$(CXX)),)
+BUILD   := build-clang
+CMAKE_EXTRA += -DCMAKE_C_COMPILER=$(subst clang++,clang,$(CXX)) -DCMAKE_CXX_COMPILER=$(CXX)
+DEPS_EXTRA := clang
+endif
 # make fuzz FUZZ_SECONDS=n: every fuzz target for n seconds.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -17,7 +23,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 all: build
 
 deps:
-	@bash scripts/install-deps
+	@bash scripts/install-deps $(DEPS_EXTRA)
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_EXTRA)
@@ -27,8 +33,10 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	bash scripts/run-tests $(BUILD) $(JOBS)
+# Ends with a timing line: build and test seconds, the slowest entries.
+test: configure
+	@start=$$(date +%s); cmake --build $(BUILD) -j $(JOBS) || exit 1; \
+	bash scripts/run-tests $(BUILD) $(JOBS) $$(( $$(date +%s) - start ))
 
 # Only the program is built for a run. Without a screen (no DISPLAY or
 # WAYLAND_DISPLAY) it runs the batch demo instead of the window.
@@ -46,8 +54,9 @@ run:
 bench: build
 	bash scripts/run-benchmarks $(BUILD)
 
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps clang
 	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-sanitize build-clang $(FUZZ_BUILD)

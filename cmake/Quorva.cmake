@@ -59,13 +59,28 @@ function(quorva_tests folder lib mainlib)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
     target_compile_definitions(${exe} PRIVATE
       QUORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUORVA_TEST_DATA="${dir}/data")
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300 LABELS ${tag})
+    # The PostgreSQL cases (named .../PostgreSQL) use the run's one server:
+    # they require its fixture and find it through the environment.
+    file(READ ${t} text)
+    if(text MATCHES "Backend::PostgreSQL")
+      set(pg_env ENVIRONMENT QUORVA_PG_TESTSERVER=${QUORVA_PG_FOLDER})
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*/PostgreSQL"
+                           PROPERTIES TIMEOUT 300 LABELS ${tag})
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*/PostgreSQL"
+                           PROPERTIES TIMEOUT 300 LABELS ${tag} FIXTURES_REQUIRED PgServer ${pg_env})
+    else()
+      set(pg_env)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                           PROPERTIES TIMEOUT 300 LABELS ${tag})
+    endif()
     # The app programs also run whole, in one process and shuffled: a case
     # must not depend on what another case left behind.
     if(folder MATCHES "^app")
       add_test(NAME ${exe}.Ganz COMMAND ${exe} --gtest_shuffle)
       set_tests_properties(${exe}.Ganz PROPERTIES TIMEOUT 600 LABELS ${tag})
+      if(pg_env)
+        set_tests_properties(${exe}.Ganz PROPERTIES FIXTURES_REQUIRED PgServer ${pg_env})
+      endif()
     endif()
   endforeach()
   if(EXISTS ${dir}/tests.cmake)

@@ -449,8 +449,10 @@ void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
     std::string_view data = m_stream.Data();
     if (flate && m_hasPrepared)
         data = m_prepared;
-    else if (flate)
-        data = std::string_view(compressed.data(), deflateBytes(m_stream.Data(), compressed));
+    else if (flate) {
+        const std::size_t size = deflateBytes(m_stream.Data(), compressed);
+        data = std::string_view(compressed.data(), size);
+    }
     TPdfNumber* length = m_attributes->PdfNumberByName("Length");
     if (!length)
         length = m_attributes->AddItem("Length", std::make_unique<TPdfNumber>(0));

@@ -3,16 +3,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #ifndef QUORVA_DB_OHNE_GTEST
 #include <gtest/gtest.h>
 #endif
 
 #include <atomic>
+#include <csignal>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -21,6 +24,15 @@ namespace {
 
 const QString PgBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
 constexpr int PgPort = 55432;
+const QString AdminName = QStringLiteral("quorva_pg_admin");
+const QString RecordName = QStringLiteral("server.txt");
+// A Unix socket path has at most 107 bytes; the server's own name takes 16.
+constexpr int MaxSocketDir = 90;
+
+[[noreturn]] void fehlschlag(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
 
 bool ausfuehren(const QStringList& args, QString* fehler)
 {
@@ -59,7 +71,100 @@ bool fuerAlleErreichbar(const QString& path)
     return true;
 }
 
-// One server per test program, started on first use.
+// A folder for a server's files: the server runs as postgres when we are
+// root, so the folder must be reachable by it, and the socket path short.
+QString serverOrdnerAnlegen(const QString& wunsch)
+{
+    QString base = wunsch;
+    const bool passt = (geteuid() != 0 || fuerAlleErreichbar(QFileInfo(wunsch).absolutePath()))
+                       && wunsch.size() + 5 <= MaxSocketDir;
+    if (!passt || base.isEmpty()) {
+        QString temp = QDir::tempPath();
+        if ((geteuid() == 0 && !fuerAlleErreichbar(temp)) || temp.size() > 40)
+            temp = QStringLiteral("/tmp");
+        QTemporaryDir dir(temp + QStringLiteral("/quorva-pg-XXXXXX"));
+        if (!dir.isValid())
+            fehlschlag(QStringLiteral("no temporary folder for the PostgreSQL server"));
+        dir.setAutoRemove(false);
+        base = dir.path();
+    }
+    QDir().mkpath(base + QStringLiteral("/sock"));
+    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    if (geteuid() == 0
+        && QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("postgres:"), base}) != 0)
+        fehlschlag(QStringLiteral("chown of the PostgreSQL folder failed"));
+    return base;
+}
+
+// Makes a cluster in base and starts it; returns the server's pid.
+qint64 serverStarten(const QString& base)
+{
+    QString fehler;
+    const QString data = base + QStringLiteral("/data");
+    if (!ausfuehren({PgBin + QStringLiteral("initdb"), QStringLiteral("-D"), data, QStringLiteral("-U"),
+                     QStringLiteral("postgres"), QStringLiteral("--auth=trust"), QStringLiteral("-E"),
+                     QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
+                    &fehler))
+        fehlschlag(fehler);
+    // Written as the server's user: the cluster belongs to it.
+    const QString conf = QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1/sock'\nport = %2\n"
+                                        "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
+                                        "max_connections = 200\n")
+                             .arg(base)
+                             .arg(PgPort);
+    if (!ausfuehren({QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("printf \"%1\" >> '%2/postgresql.conf'").arg(conf, data)},
+                    &fehler))
+        fehlschlag(fehler);
+    if (!ausfuehren({PgBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data, QStringLiteral("-l"),
+                     base + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("-t"),
+                     QStringLiteral("60"), QStringLiteral("start")},
+                    &fehler))
+        fehlschlag(fehler);
+    QFile pidDatei(data + QStringLiteral("/postmaster.pid"));
+    if (!pidDatei.open(QIODevice::ReadOnly))
+        fehlschlag(QStringLiteral("the PostgreSQL server wrote no pid file"));
+    return pidDatei.readLine().trimmed().toLongLong();
+}
+
+// True while pid is a PostgreSQL server of the cluster in base (a pid
+// may have been reused since it was recorded).
+bool istServer(qint64 pid, const QString& base)
+{
+    if (pid <= 0)
+        return false;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = cmdline.readAll();
+    return text.contains("postgres") && text.contains(QFile::encodeName(base + QStringLiteral("/data")));
+}
+
+// Stops the server of base: as PostgreSQL does it, then by its pid when
+// it is still there (its cluster may be gone with a crashed run's folder).
+void serverBeenden(const QString& base, qint64 pid)
+{
+    if (QFileInfo::exists(base + QStringLiteral("/data/postmaster.pid")))
+        ausfuehren({PgBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), base + QStringLiteral("/data"),
+                    QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
+                   nullptr);
+    for (int versuch = 0; versuch < 100 && istServer(pid, base); ++versuch) {
+        // SIGQUIT is the server's immediate shutdown; the last resort is SIGKILL.
+        ::kill(pid_t(pid), versuch < 50 ? SIGQUIT : SIGKILL);
+        QThread::msleep(100);
+    }
+    if (istServer(pid, base))
+        fehlschlag(QStringLiteral("the PostgreSQL server %1 does not stop").arg(pid));
+}
+
+QString vorlageName(bool demoDaten)
+{
+    return demoDaten ? QStringLiteral("quorva_vorlage_demo") : QStringLiteral("quorva_vorlage");
+}
+
+// One server: the shared one of the test run, or one of this program,
+// started on first use.
 class PgServer {
 public:
     static PgServer& instance()
@@ -75,84 +180,124 @@ public:
     {
         if (m_running)
             return;
-        // The server runs as postgres: its folder must be reachable by it.
-        QString temp = QDir::tempPath();
-        if (geteuid() == 0 && !fuerAlleErreichbar(temp))
-            temp = QStringLiteral("/tmp");
-        m_dir = std::make_unique<QTemporaryDir>(temp + QStringLiteral("/quorva-pg-XXXXXX"));
-        if (!m_dir->isValid())
-            throw std::runtime_error("no temporary folder for the PostgreSQL server");
-        m_base = m_dir->path();
-        QDir().mkpath(socketDir());
-        QFile::setPermissions(m_base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        QString fehler;
-        if (geteuid() == 0 && QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"),
-                                                QStringLiteral("postgres:"), m_base}) != 0)
-            throw std::runtime_error("chown of the PostgreSQL folder failed");
-        if (!ausfuehren({PgBin + QStringLiteral("initdb"), QStringLiteral("-D"), m_base + QStringLiteral("/data"),
-                         QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("--auth=trust"),
-                         QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")},
-                        &fehler))
-            throw std::runtime_error(fehler.toStdString());
-        const QString conf = QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nport = %2\n"
-                                            "fsync = off\n")
-                                 .arg(socketDir())
-                                 .arg(PgPort);
-        if (!ausfuehren({QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("printf \"%1\" >> '%2/data/postgresql.conf'").arg(conf, m_base)},
-                        &fehler))
-            throw std::runtime_error(fehler.toStdString());
-        if (!ausfuehren({PgBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), m_base + QStringLiteral("/data"),
-                         QStringLiteral("-l"), m_base + QStringLiteral("/server.log"), QStringLiteral("-w"),
-                         QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
-                        &fehler))
-            throw std::runtime_error(fehler.toStdString());
+        const QString gemeinsam = qEnvironmentVariable(ServerVariable);
+        if (!gemeinsam.isEmpty()) {
+            QFile record(gemeinsam + QLatin1Char('/') + RecordName);
+            if (!record.open(QIODevice::ReadOnly))
+                fehlschlag(QStringLiteral("%1 names %2, but no PostgreSQL server is recorded there")
+                               .arg(QLatin1String(ServerVariable), gemeinsam));
+            record.readLine();
+            m_base = QString::fromUtf8(record.readLine().trimmed());
+            m_gemeinsam = true;
+            m_running = true;
+            return;
+        }
+        m_base = serverOrdnerAnlegen(QString());
+        m_pid = serverStarten(m_base);
         m_running = true;
     }
 
     void stop()
     {
-        if (QCoreApplication::instance() && QSqlDatabase::contains(QStringLiteral("quorva_pg_admin"))) {
-            QSqlDatabase::database(QStringLiteral("quorva_pg_admin")).close();
-            QSqlDatabase::removeDatabase(QStringLiteral("quorva_pg_admin"));
-        }
+        verbindungSchliessen();
         if (!m_running)
             return;
-        ausfuehren({PgBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), m_base + QStringLiteral("/data"),
-                    QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
-                   nullptr);
         m_running = false;
-        m_dir.reset();
+        if (m_gemeinsam)
+            return;
+        try {
+            serverBeenden(m_base, m_pid);
+        } catch (const std::exception&) {
+            // Leaves the folder to the server; nothing else can be done here.
+            return;
+        }
+        QDir(m_base).removeRecursively();
     }
 
     // Runs one statement on the maintenance database.
     void admin(const QString& sql)
     {
         start();
-        const QString name = QStringLiteral("quorva_pg_admin");
-        {
-            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
-                                                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(socketDir());
-            db.setPort(PgPort);
-            db.setDatabaseName(QStringLiteral("postgres"));
-            db.setUserName(QStringLiteral("postgres"));
-            if (!db.isOpen() && !db.open())
-                throw std::runtime_error(db.lastError().text().toStdString());
-            QSqlQuery q(db);
-            if (!q.exec(sql))
-                throw std::runtime_error(q.lastError().text().toStdString());
+        QSqlDatabase db = QSqlDatabase::contains(AdminName)
+                              ? QSqlDatabase::database(AdminName)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), AdminName);
+        db.setHostName(socketDir());
+        db.setPort(PgPort);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(QStringLiteral("postgres"));
+        if (!db.isOpen() && !db.open())
+            fehlschlag(db.lastError().text());
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            fehlschlag(q.lastError().text());
+    }
+
+    // The template database with the schema (and the demo data); made here
+    // for a server of our own, by the set-up for the shared one.
+    QString vorlage(bool demoDaten, const QString& schemaFolder)
+    {
+        start();
+        bool& fertig = demoDaten ? m_demoVorlage : m_vorlage;
+        if (!m_gemeinsam && !fertig) {
+            vorlagenAnlegen(schemaFolder, demoDaten);
+            m_vorlage = true;
+            m_demoVorlage = m_demoVorlage || demoDaten;
         }
+        return vorlageName(demoDaten);
+    }
+
+    // Makes the template without, and when asked with, the demo data.
+    void vorlagenAnlegen(const QString& schemaFolder, bool demoDaten)
+    {
+        if (!m_vorlage)
+            vorlageFuellen(vorlageName(false), QString(), {schemaFolder + QStringLiteral("/schema-postgresql.sql")});
+        if (demoDaten)
+            vorlageFuellen(vorlageName(true), vorlageName(false),
+                           {schemaFolder + QStringLiteral("/demo-daten.sql")});
+    }
+
+    // Adopts a server started by this process as the shared one.
+    void alsGemeinsam(const QString& base)
+    {
+        m_base = base;
+        m_gemeinsam = true;
+        m_running = true;
     }
 
     ~PgServer() { stop(); }
 
 private:
     PgServer() = default;
-    std::unique_ptr<QTemporaryDir> m_dir;
+
+    void verbindungSchliessen()
+    {
+        if (QCoreApplication::instance() && QSqlDatabase::contains(AdminName)) {
+            QSqlDatabase::database(AdminName).close();
+            QSqlDatabase::removeDatabase(AdminName);
+        }
+    }
+
+    void vorlageFuellen(const QString& name, const QString& von, const QStringList& skripte)
+    {
+        admin(QStringLiteral("CREATE DATABASE %1%2").arg(name, von.isEmpty() ? QString() : " TEMPLATE " + von));
+        TZConnection c;
+        c.Database = QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=postgres")
+                         .arg(socketDir())
+                         .arg(PgPort)
+                         .arg(name);
+        c.Connect();
+        for (const QString& skript : skripte)
+            skriptAusfuehren(c, skript);
+        // A template must have no session when it is copied.
+        c.Disconnect();
+    }
+
     QString m_base;
+    qint64 m_pid = 0;
     bool m_running = false;
+    bool m_gemeinsam = false;
+    bool m_vorlage = false;
+    bool m_demoVorlage = false;
 };
 
 std::atomic<int> datenbankZaehler{0};
@@ -172,6 +317,40 @@ void StopEnvironment::TearDown()
 void serverStoppen()
 {
     PgServer::instance().stop();
+}
+
+void gemeinsamenServerStoppen(const QString& folder)
+{
+    QFile record(folder + QLatin1Char('/') + RecordName);
+    if (!record.open(QIODevice::ReadOnly))
+        return;
+    const qint64 pid = record.readLine().trimmed().toLongLong();
+    const QString base = QString::fromUtf8(record.readLine().trimmed());
+    record.close();
+    if (!base.isEmpty())
+        serverBeenden(base, pid);
+    if (!base.isEmpty() && base != folder + QStringLiteral("/server"))
+        QDir(base).removeRecursively();
+    QDir(folder).removeRecursively();
+}
+
+void gemeinsamenServerStarten(const QString& folder, const QString& schemaFolder)
+{
+    gemeinsamenServerStoppen(folder);
+    if (!QDir().mkpath(folder))
+        fehlschlag(QStringLiteral("cannot make %1").arg(folder));
+    const QString base = serverOrdnerAnlegen(folder + QStringLiteral("/server"));
+    const qint64 pid = serverStarten(base);
+    // Recorded at once, so that a failure below still leaves it to the clean-up.
+    QFile record(folder + QLatin1Char('/') + RecordName);
+    if (!record.open(QIODevice::WriteOnly) || record.write(QByteArray::number(pid) + '\n' + base.toUtf8() + '\n') < 0
+        || !record.flush())
+        fehlschlag(QStringLiteral("cannot write %1").arg(record.fileName()));
+    record.close();
+    PgServer& server = PgServer::instance();
+    server.alsGemeinsam(base);
+    server.vorlagenAnlegen(schemaFolder, true);
+    server.stop();
 }
 
 void skriptAusfuehren(TZConnection& connection, const QString& file)
@@ -200,20 +379,20 @@ TestDatenbank::TestDatenbank(Backend backend, const QString& schemaFolder, bool 
         datei.open(QIODevice::WriteOnly);
         datei.close();
         m_verbindung = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
-    } else {
-        PgServer& server = PgServer::instance();
-        m_pgName = QStringLiteral("quorva_%1_%2").arg(getpid()).arg(++datenbankZaehler);
-        server.admin(QStringLiteral("CREATE DATABASE %1").arg(m_pgName));
-        m_verbindung = QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=postgres")
-                           .arg(server.socketDir())
-                           .arg(PgPort)
-                           .arg(m_pgName);
+        auto c = verbinden();
+        skriptAusfuehren(*c, schemaFolder + QStringLiteral("/schema-sqlite.sql"));
+        if (demoDaten)
+            skriptAusfuehren(*c, schemaFolder + QStringLiteral("/demo-daten.sql"));
+        return;
     }
-    auto c = verbinden();
-    skriptAusfuehren(*c, schemaFolder + (backend == Backend::SQLite ? QStringLiteral("/schema-sqlite.sql")
-                                                                    : QStringLiteral("/schema-postgresql.sql")));
-    if (demoDaten)
-        skriptAusfuehren(*c, schemaFolder + QStringLiteral("/demo-daten.sql"));
+    PgServer& server = PgServer::instance();
+    const QString vorlage = server.vorlage(demoDaten, schemaFolder);
+    m_pgName = QStringLiteral("quorva_%1_%2").arg(getpid()).arg(++datenbankZaehler);
+    server.admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgName, vorlage));
+    m_verbindung = QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=postgres")
+                       .arg(server.socketDir())
+                       .arg(PgPort)
+                       .arg(m_pgName);
 }
 
 TestDatenbank::~TestDatenbank()
@@ -222,7 +401,7 @@ TestDatenbank::~TestDatenbank()
         try {
             PgServer::instance().admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
         } catch (const std::exception&) {
-            // The server goes away with the test program anyway.
+            // The server goes away with the test program or the run anyway.
         }
     }
 }

@@ -8,9 +8,15 @@
 #include <memory>
 
 // Databases for tests: a fresh SQLite file, or a fresh database on a
-// throwaway PostgreSQL server that the test program starts on first use
-// (Unix socket in a temporary folder) and stops when it ends.
+// throwaway PostgreSQL server (Unix socket only), copied from a template
+// database that holds the schema. Under ctest the server of the whole run
+// is used (the folder of its record in QUORVA_PG_TESTSERVER, see
+// pg_testserver); without that variable the test program starts its own
+// server on first use and stops it when it ends.
 namespace dbtest {
+
+// The environment variable naming the record folder of a shared server.
+inline constexpr const char* ServerVariable = "QUORVA_PG_TESTSERVER";
 
 enum class Backend { SQLite, PostgreSQL };
 
@@ -21,6 +27,13 @@ inline const char* backendName(Backend b)
 
 // Stops the PostgreSQL server when one runs (programs without gtest).
 void serverStoppen();
+
+// The shared server of a test run, recorded in folder (its pid and place):
+// the start first stops a server left there by a crashed run, then starts a
+// new one and makes the template databases from schemaFolder. Both throw
+// std::runtime_error on failure.
+void gemeinsamenServerStarten(const QString& folder, const QString& schemaFolder);
+void gemeinsamenServerStoppen(const QString& folder);
 
 // Runs a script of statements ended by ";" at the end of a line.
 void skriptAusfuehren(TZConnection& connection, const QString& file);

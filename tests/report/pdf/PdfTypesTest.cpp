@@ -269,6 +269,30 @@ TEST(PdfStream, CompressesWithFlateAndSetsTheCompressedLength)
     EXPECT_EQ(valueBytes(stream), written);
 }
 
+// Each stream larger than any before it makes the compression buffer grow
+// while the stream is written; the written bytes must still be its own.
+TEST(PdfStream, GrowingFlateStreamsInflateToTheirContent)
+{
+    std::string content;
+    for (const std::size_t size : {std::size_t(16), std::size_t(4000), std::size_t(300000), std::size_t(2000000)}) {
+        SCOPED_TRACE(size);
+        // Text that compresses poorly, so that the buffer must grow.
+        std::uint32_t x = static_cast<std::uint32_t>(size);
+        while (content.size() < size) {
+            x = x * 1103515245u + 12345u;
+            content += static_cast<char>('0' + (x >> 24) % 64);
+        }
+        TPdfStream stream;
+        stream.Attributes().PdfArrayByName("Filter")->AddItem(std::make_unique<TPdfName>("FlateDecode"));
+        stream.Stream().Append(content);
+        const std::string written = valueBytes(stream);
+        const std::size_t start = written.find("stream\r\n") + 8;
+        const std::size_t end = written.rfind("\nendstream");
+        ASSERT_LT(start, end);
+        EXPECT_EQ(inflate(written.substr(start, end - start)), content);
+    }
+}
+
 TEST(PdfHelpers, DateRectAndCharCount)
 {
     EXPECT_EQ(PdfDateString(pdftest::fixedTime()), "D:20260305140709");
