@@ -364,6 +364,9 @@ void TZConnection::Connect()
 void TZConnection::Disconnect()
 {
     m_feldCache.clear();
+    if (!m_gescheitert.empty() && m_transaktion)
+        m_db.rollback();
+    m_gescheitert.clear();
     m_transaktion = false;
     if (m_db.isValid()) {
         m_db.close();
@@ -456,8 +459,16 @@ QSqlQuery TZConnection::Ausfuehren(const QString& sql, const QVariantList& werte
             q.addBindValue(v);
         ok = q.exec();
     }
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(q.lastError().text()));
+    if (!ok) {
+        const QString text = q.lastError().text();
+        // PostgreSQL frees a prepared statement with a command of its own,
+        // which an aborted transaction refuses ("Unable to free statement"):
+        // it is kept until a savepoint or the transaction is rolled back.
+        if (!werte.isEmpty() && m_transaktion && m_daten.Dialekt == TDbDialekt::PostgreSQL)
+            m_gescheitert.push_back(std::move(q));
+        throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(text));
+    }
+    m_gescheitert.clear();
     return q;
 }
 
@@ -481,7 +492,9 @@ void TZConnection::StartTransaction()
 
 void TZConnection::Commit()
 {
-    if (!m_db.commit())
+    const bool ok = m_db.commit();
+    m_gescheitert.clear();
+    if (!ok)
         throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht abgeschlossen werden: %1")
                                  .arg(m_db.lastError().text()));
     m_transaktion = false;
@@ -490,7 +503,9 @@ void TZConnection::Commit()
 void TZConnection::Rollback()
 {
     m_transaktion = false;
-    if (!m_db.rollback())
+    const bool ok = m_db.rollback();
+    m_gescheitert.clear();
+    if (!ok)
         throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht zurückgenommen werden: %1")
                                  .arg(m_db.lastError().text()));
 }

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <type_traits>
+#include <vector>
 
 // The connection opened from the ADO-style connection string, conditions
 // built for it, and the transaction guard. Every value in a statement is a
@@ -114,6 +115,9 @@ private:
     QSqlDatabase m_db;
     TVerbindungsDaten m_daten;
     bool m_transaktion = false;
+    // Failed prepared statements of an aborted PostgreSQL transaction: they
+    // are freed once the transaction is usable again (see Ausfuehren).
+    std::vector<QSqlQuery> m_gescheitert;
     const QSqlRecord& Felder(const QString& table) const;
     mutable QHash<QString, QSqlRecord> m_feldCache; // columns per table, read once
 };

@@ -11,11 +11,16 @@ class QSaveFile;
 namespace platform {
 
 // Flushes, checks the error state and commits; on any failure the save is
-// cancelled and false returned with the system's reason in *error. Qt's
+// cancelled and false returned with the system's reason (German) in *error. Qt's
 // commit() alone can succeed although its last buffer flush failed.
 bool commitSaveFile(QSaveFile& file, QString* error = nullptr);
 
-// Replaces fileName by bytes; false with the system's reason in *error.
+// Replaces fileName by bytes; false with the system's reason (German) in *error.
+// Temporaries of earlier saves of the file that were killed midway (not
+// written for ten minutes) are removed first.
 bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
+
+// The reason of a failed file operation in German (errno value).
+QString systemGrund(int errnum);
 
 } // namespace platform

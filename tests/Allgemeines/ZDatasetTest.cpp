@@ -699,6 +699,40 @@ TEST_P(DatenbankTest, TransactionsCommitOrRollBack)
     EXPECT_EQ(wert(select).toInt(), 1);
 }
 
+QStringList& qtMeldungen()
+{
+    static QStringList meldungen;
+    return meldungen;
+}
+
+// A key conflict in a transaction, undone to a savepoint or with the whole
+// transaction: the error counts, nothing is printed (PostgreSQL cannot free
+// a prepared statement while its transaction is aborted).
+TEST_P(DatenbankTest, KeyConflictInATransactionIsUndoneWithoutNoise)
+{
+    material(QStringLiteral("KVH0612"));
+    qtMeldungen().clear();
+    const QtMessageHandler alt = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { qtMeldungen() << text; });
+    m_conn->StartTransaction();
+    sql(QStringLiteral("SAVEPOINT vorher"));
+    EXPECT_THROW(material(QStringLiteral("KVH0612")), EDatabaseError);
+    sql(QStringLiteral("ROLLBACK TO SAVEPOINT vorher"));
+    material(QStringLiteral("KVH0614"));
+    m_conn->Commit();
+    m_conn->StartTransaction();
+    material(QStringLiteral("KVH0616"));
+    EXPECT_THROW(material(QStringLiteral("KVH0612")), EDatabaseError);
+    m_conn->Rollback();
+    m_conn->StartTransaction();
+    EXPECT_THROW(material(QStringLiteral("KVH0612")), EDatabaseError);
+    m_conn->Disconnect();
+    qInstallMessageHandler(alt);
+    EXPECT_EQ(qtMeldungen(), QStringList());
+    m_conn->Connect();
+    EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM \"KVHBSH\"")).toInt(), 2);
+}
+
 // ---------------------------------------------------------------------------
 // Optimistic locking: two connections editing one record.
 

@@ -4,12 +4,12 @@
 #include "platform/Registry.h"
 #include "support/TestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
 using namespace platform;
@@ -64,7 +64,7 @@ TEST(SaveFile, WriteFailureFailsTheSaveAndKeepsTheOldFile)
         }
         EXPECT_FALSE(saved);
         if (w.file.startsWith(u"a/"))
-            EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+            EXPECT_EQ(error, QStringLiteral("Die Datei ist zu groß"));
         else
             EXPECT_TRUE(error.endsWith(QStringLiteral(" kann nicht geschrieben werden"))) << error.toStdString();
         EXPECT_EQ(testutil::readBytes(path), kOld);
@@ -74,4 +74,63 @@ TEST(SaveFile, WriteFailureFailsTheSaveAndKeepsTheOldFile)
         EXPECT_NE(testutil::readBytes(path), kOld);
     }
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// Small saves fail at the last flush, large ones (past Qt's 16 KiB buffer)
+// in the write itself; both give the system's reason in German.
+TEST(SaveFile, FailedSaveGivesTheReasonInGermanForEverySize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("datei.txt"));
+    for (const int size : {300, 16 * 1024 + 1, 1 << 20}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(testutil::writeBytes(path, kOld));
+        QString error;
+        bool saved = true;
+        {
+            testutil::FileSizeLimit limit(64);
+            saved = saveFileAtomically(path, QByteArray(size, 'x'), &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, QStringLiteral("Die Datei ist zu groß"));
+        EXPECT_EQ(testutil::readBytes(path), kOld);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("datei.txt")});
+    }
+}
+
+// A save killed midway leaves "<name>.XXXXXX" behind; the next save of that
+// file removes such leftovers, but no other file and no temporary that a
+// save running elsewhere still writes.
+TEST(SaveFile, SaveRemovesTemporariesThatKilledSavesLeftBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Format.etk"));
+    const QDateTime vorEinerStunde = QDateTime::currentDateTime().addSecs(-3600);
+    const struct {
+        const char* name;
+        bool alt;
+        bool bleibt;
+    } dateien[] = {
+        {"Format.etk.a1B2c3", true, false},   // left by a killed save
+        {"Format.etk.Z9y8X7", false, true},   // a save still running
+        {"Format.etk.a1B2c", true, true},     // other names stay
+        {"Format.etk.a1B2c34", true, true},
+        {"Format.etk.a1-2c3", true, true},
+        {"Andere.etk.a1B2c3", true, true},
+    };
+    for (const auto& d : dateien) {
+        QFile f(dir.filePath(QString::fromLatin1(d.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("halb");
+        if (d.alt) {
+            ASSERT_TRUE(f.setFileTime(vorEinerStunde, QFileDevice::FileModificationTime));
+        }
+    }
+    QString error;
+    ASSERT_TRUE(saveFileAtomically(path, "neu", &error)) << error.toStdString();
+    EXPECT_EQ(testutil::readBytes(path), QByteArray("neu"));
+    for (const auto& d : dateien)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromLatin1(d.name))), d.bleibt) << d.name;
 }
