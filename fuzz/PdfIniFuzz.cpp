@@ -1,9 +1,12 @@
-// The layout file of the documents ("PDF.INI").
+// The layout file of the documents ("PDF.INI"), and the page it lays out
+// written as PDF: every stream of the file must decode.
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
 #include "documents/PDF_Formulare.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PdfPruefen.h"
+#include "report/RpReport.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"
@@ -11,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,6 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         form.FormularAbschnittLesen(QLatin1String(abschnitt), &page);
         form.SpaltenSetzen(grid, &auftrag);
         form.SchriftenSkalieren(panel, true);
+    }
+
+    text->SetText(QStringLiteral("Auftrag \u00c4\u00d6\u00dc 123,45"));
+    TRpReport report;
+    report.CompressionMethod = TPdfCompressionMethod::cmFlateDecode;
+    report.FileName = home.filePath(QStringLiteral("Seite.pdf"));
+    if (report.PrintPages({&page})) {
+        QFile pdf(report.FileName);
+        if (!pdf.open(QIODevice::ReadOnly))
+            std::abort();
+        const std::string fehler = fuzz::pdfFehler(pdf.readAll().toStdString());
+        if (!fehler.empty()) {
+            std::fprintf(stderr, "written PDF does not read back: %s\n", fehler.c_str());
+            std::abort();
+        }
     }
     return 0;
 }
