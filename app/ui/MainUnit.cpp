@@ -518,7 +518,7 @@ void TMainForm::dokumentVerbinden()
     };
     m_grid->OnPopup = [this](TMyGrid*) { Befehl([this] { GridPopup(); }); };
     m_grid->OnRowChanged = [](TMyGrid* grid, int alt, int neu) { ZeilenWechselFarbe(grid->Model(), alt, neu); };
-    m_grid->OnComboDropDown = [this](TMyGrid*, int dataCol, int, QStringList& items) {
+    m_grid->OnComboDropDown = [](TMyGrid*, int dataCol, int, QStringList& items) {
         if (!BefehlAusfuehren(nullptr, [&] { AuswahlListeLaden(items, dataCol); }))
             items.clear();
     };
