@@ -1,7 +1,7 @@
 // Plans name order rows by the number the user sees: in the window, in the
 // cut list, on the labels and in the saved file, whatever edits came before
 // or after the optimization.
-#include "app/ui/MainUnit.h"
+#include "app/ui/DemoFenster.h"
 
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
@@ -9,24 +9,15 @@
 #include "app/AuftragDokument.h"
 #include "app/AuftragZeile.h"
 #include "app/Auftragsgrid.h"
-#include "app/DataModul.h"
-#include "app/Globals.h"
-#include "app/ProgrammStart.h"
-#include "app/VerarbeitungStammdaten.h"
 #include "app/ui/LaengenEingabeForm.h"
 #include "documents/Dokumente.h"
 #include "documents/EtikettFormat.h"
 #include "documents/Etiketten.h"
-#include "platform/Interaction.h"
-#include "support/DbTestServer.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -54,32 +45,13 @@ const Zeile kAuftrag[] = {
     {"1", "1,2", "KVH0612", "Riegel"},
 };
 
-class PlanZeilen : public ::testing::Test {
+class PlanZeilen : public DemoFenster {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
-        oldCwd = QDir::currentPath();
-        ResetGlobals();
-        auto service = std::make_unique<ScriptedInteraction>();
-        ui = service.get();
-        setInteraction(std::move(service));
-        db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner(), true);
-        SetCmdLineParams({"/HOME=" + db->home()});
-
-        form = std::make_unique<TMainForm>();
-        form->FormCreate();
-        form->StartHooksSetzen(hooks);
-        hooks.StammdatenOeffnen = [] { return true; };
-        programm = std::make_unique<TProgramm>(form->Auftrag(), hooks);
-        form->SetProgramm(programm.get());
-        ASSERT_TRUE(programm->ProgrammStart());
-        Globals().Datenbank = db->verbindung();
-        ASSERT_TRUE(StammdatenOeffnen());
-        ui->clear();
-        form->StrgGedrueckt = [] { return false; };
+        DemoFenster::SetUp();
+        if (HasFatalFailure())
+            return;
         form->LaengenEingabeForm()->Zeigen = [](TLaengenEingabeForm&) { return 1; };
         form->OptionenDialog = [](TAuftragDokument& a) {
             a.Opt.MaxMaterialLaenge.clear();
@@ -98,15 +70,7 @@ protected:
     {
         Etikettenformat() = TEtikettFormat{};
         MaterialAuswahlListe().clear();
-        form.reset();
-        programm.reset();
-        DataModule1Freigeben();
-        db.reset();
-        QDir::setCurrent(oldCwd);
-        SetCmdLineParams({});
-        setInteraction(nullptr);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-        ResetGlobals();
+        DemoFenster::TearDown();
     }
 
     TMyGridModel& grid() { return form->QuorvaGrid()->Model(); }
@@ -207,14 +171,6 @@ protected:
                           100);
     }
 
-    QTemporaryDir dir;
-    QByteArray oldConfig;
-    QString oldCwd;
-    ScriptedInteraction* ui = nullptr;
-    TStartHooks hooks;
-    std::unique_ptr<TProgramm> programm;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<dbtest::TestDatenbank> db;
 };
 
 using Schritt = std::function<void(TMainForm&)>;
