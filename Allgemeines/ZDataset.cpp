@@ -675,6 +675,9 @@ void TZAbstractRODataset::Schreiben()
     for (int i = 0; i < m_felder.size(); ++i) {
         if (gleich(row.at(i), m_alt.at(i), m_typen.at(i)) && row.at(i).isNull() == m_alt.at(i).isNull())
             continue;
+        // Dates and other values do not compare reliably in SQL; the check covers them.
+        if (m_typen.at(i) == TFeldTyp::Datum || m_typen.at(i) == TFeldTyp::Sonstiges)
+            continue;
         const QString col = c.QuoteIdent(m_felder.at(i));
         const QVariant& alt = m_alt.at(i);
         if (alt.isNull() || (m_typen.at(i) == TFeldTyp::Text && alt.toString().isEmpty())) {
