@@ -104,8 +104,16 @@ bool CheckRecordUnchanged(TZTable& Table, const QList<int>& KeyFields)
     }
     if (!anders)
         return true;
-    if (MeineAenderungSpeichern())
+    if (MeineAenderungSpeichern()) {
+        // The user's fields are written over what was shown to them; the
+        // write still refuses a change stored after this check.
+        QVector<QVariant> alt(Table.FieldCount());
+        for (int i = 0; i < Table.FieldCount(); ++i)
+            alt[i] = gleicherWert(Table.Value(i), Table.OldValue(i), Table.FieldType(i)) ? Table.OldValue(i)
+                                                                                         : gespeichert[i];
+        Table.SetOldValues(alt);
         return true;
+    }
     Table.Cancel();
     Table.SetCurrentRow(gespeichert);
     return false;

@@ -146,9 +146,13 @@ private:
 };
 
 // Runs the steps as one transaction and hands back what they return.
+// Inside a running transaction the steps join it: its commit or rollback
+// covers them.
 template <typename F>
 auto InTransaktion(TZConnection& connection, F&& schritte)
 {
+    if (connection.InTransaction())
+        return schritte();
     TTransaktion t(connection);
     if constexpr (std::is_void_v<decltype(schritte())>) {
         schritte();

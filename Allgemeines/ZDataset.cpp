@@ -669,13 +669,41 @@ void TZAbstractRODataset::Schreiben()
     }
     if (sets.isEmpty())
         return;
-    const QString where = SchluesselBedingung(m_alt, werte);
+    QString where = SchluesselBedingung(m_alt, werte);
+    // A change stored by another workstation since the check must not be
+    // overwritten: the changed fields must still hold what was read.
+    for (int i = 0; i < m_felder.size(); ++i) {
+        if (gleich(row.at(i), m_alt.at(i), m_typen.at(i)) && row.at(i).isNull() == m_alt.at(i).isNull())
+            continue;
+        // Dates and other values do not compare reliably in SQL; the check covers them.
+        if (m_typen.at(i) == TFeldTyp::Datum || m_typen.at(i) == TFeldTyp::Sonstiges)
+            continue;
+        const QString col = c.QuoteIdent(m_felder.at(i));
+        const QVariant& alt = m_alt.at(i);
+        if (alt.isNull() || (m_typen.at(i) == TFeldTyp::Text && alt.toString().isEmpty())) {
+            // The check takes an empty text for no value.
+            where += QStringLiteral(" AND (%1 IS NULL").arg(col)
+                + (m_typen.at(i) == TFeldTyp::Text ? QStringLiteral(" OR %1 = '')").arg(col) : QStringLiteral(")"));
+        } else if (m_typen.at(i) == TFeldTyp::Float) {
+            where += QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(col);
+            werte << alt.toDouble() - FeldToleranz << alt.toDouble() + FeldToleranz;
+        } else {
+            where += QStringLiteral(" AND %1 = ?").arg(col);
+            werte << alt;
+        }
+    }
     QSqlQuery q = c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                    .arg(table, sets.join(QStringLiteral(", ")), where),
                                werte);
     if (q.numRowsAffected() == 0)
         throw EDatabaseError(QStringLiteral(
             "Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert oder gelöscht."));
+}
+
+void TZAbstractRODataset::SetOldValues(const QVector<QVariant>& values)
+{
+    if (m_state == TDataSetState::dsEdit && values.size() == m_alt.size())
+        m_alt = values;
 }
 
 // The stored record by the key values of a row; appends the values.

@@ -74,6 +74,10 @@ public:
     QVector<QVariant> CurrentRow() const;
     // Puts values into the current record without writing them anywhere.
     void SetCurrentRow(const QVector<QVariant>& values);
+    // In edit mode: the values the edit is taken to start from. The write
+    // stores the fields that differ from them, and finds the record only
+    // while those fields still hold them.
+    void SetOldValues(const QVector<QVariant>& values);
 
     const QString& SortedFields() const { return m_sortedFields; }
     // Fields separated by ";", each may end in " DESC" (or " ASC").

@@ -150,15 +150,22 @@ Qt::ItemFlags TZTableModel::flags(const QModelIndex& index) const
     if (!gueltig(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (!m_table.ReadOnly)
+    if (!m_table.ReadOnly && !NurLesen(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+void TZTableModel::SetNurLesen(int feld, bool nurLesen)
+{
+    m_nurLesen.removeAll(feld);
+    if (nurLesen)
+        m_nurLesen.append(feld);
 }
 
 bool TZTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || m_table.ReadOnly
-        || !gueltig(index))
+        || !gueltig(index) || NurLesen(index.column()))
         return false;
     const int row = index.row();
     const TFeldTyp typ = m_table.FieldType(index.column());

@@ -22,6 +22,11 @@ public:
 
     TZTable& Table() const { return m_table; }
 
+    // A field shown but never edited through the model (a key that other
+    // records name); Anfuegen still sets it.
+    void SetNurLesen(int feld, bool nurLesen = true);
+    bool NurLesen(int feld) const { return m_nurLesen.contains(feld); }
+
     // Opens the table, or reads its rows again when it is open; false
     // (reported) when the database fails.
     bool Aktualisieren();
@@ -45,4 +50,5 @@ private:
 
     TZTable& m_table;
     QList<int> m_schluessel;
+    QList<int> m_nurLesen;
 };

@@ -13,12 +13,16 @@
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "platform/Win1252.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <stdexcept>
 
 namespace {
 
@@ -28,6 +32,38 @@ const QString kFilter = QStringLiteral("KVH Auftrag|*.KVH|Alle Dateien|*.*");
 bool hatOrdner(const QString& fileName)
 {
     return fileName.contains(QLatin1Char('\\')) || fileName.contains(QLatin1Char('/'));
+}
+
+// An order of 200,000 rows with its plans takes about 20 MB.
+constexpr qint64 MaxAuftragsDateiBytes = qint64(64) * 1024 * 1024;
+
+// The order file's text; throws with a German message when it cannot be
+// read or is larger than any order (checked before it is read: a device
+// or pipe is read no further than the bound). Empty when it is missing.
+QString auftragsDateiLesen(const QString& name)
+{
+    QFile file(name);
+    if (!file.exists())
+        return {};
+    const auto zuGross = [&] {
+        return std::runtime_error(QStringLiteral("Die Datei %1 ist zu gro\u00DF f\u00FCr einen Auftrag "
+                                                 "(h\u00F6chstens %2 MB).")
+                                      .arg(name)
+                                      .arg(MaxAuftragsDateiBytes / (1024 * 1024))
+                                      .toStdString());
+    };
+    if (QFileInfo(name).size() > MaxAuftragsDateiBytes)
+        throw zuGross();
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
+    const QByteArray bytes = file.read(MaxAuftragsDateiBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(
+            QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
+    if (bytes.size() > MaxAuftragsDateiBytes)
+        throw zuGross();
+    return platform::fromWin1252(bytes);
 }
 
 } // namespace
@@ -248,6 +284,16 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         if (!ImportPruefen(name, import))
             return;
     }
+    // So is an order file that cannot be read.
+    QString text;
+    if (!tabelle) {
+        try {
+            text = auftragsDateiLesen(name);
+        } catch (const std::exception& e) {
+            platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
+            return;
+        }
+    }
     AuftragNeu();
     if (tabelle) {
         // The window gives a new order an empty row to type into; the
@@ -256,13 +302,6 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         if (OnExcelImport ? !OnExcelImport(name) : !ImportAnwenden(*this, name, import))
             return;
     } else {
-        QString text;
-        try {
-            text = LoadFileToString(name);
-        } catch (const std::exception& e) {
-            platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
-            return;
-        }
         if (text.isEmpty()) {
             platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
                                  {platform::mrOk});
@@ -327,6 +366,29 @@ void TAuftragDokument::UndoStatusSetzen(QStringList& state)
     BestandGebucht = gebucht;
     // The volumes are not part of the stored state.
     figurenBerechnen();
+    anzeigen();
+}
+
+void TAuftragDokument::AenderungZuruecknehmen()
+{
+    QStringList state = m_undo.SavedState().LastState;
+    if (state.isEmpty())
+        return;
+    const TOptimierungsErgebnisse plaene = Globals().OptimierungsErgebnisse;
+    const bool optimiert = StatusOptimiert;
+    const QString kunde = Kunde;
+    const QString hinweis = Hinweis;
+    const TOptEinstellungen opt = Opt;
+    const QString importDatei = Globals().ImportDatei;
+    const bool geaendert = Globals().Geaendert;
+    UndoStatusSetzen(state);
+    Globals().OptimierungsErgebnisse = plaene;
+    StatusOptimiert = optimiert;
+    Kunde = kunde;
+    Hinweis = hinweis;
+    Opt = opt;
+    Globals().ImportDatei = importDatei;
+    Globals().Geaendert = geaendert;
     anzeigen();
 }
 
@@ -396,13 +458,23 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
                                   : datei;
     r.folder = AuftragsOrdner();
     r.filter = kFilter;
+    // The dialog adds the suffix itself, so its overwrite question covers
+    // the name that is written.
+    r.defaultSuffix = QStringLiteral("KVH");
     const platform::DialogResult antwort = platform::interaction().ask(r);
     if (antwort.button != platform::mrOk || antwort.value.isEmpty())
         return false;
     QString name = antwort.value;
-    // default extension of the dialog
-    if (QFileInfo(ExtractFileName(name)).suffix().isEmpty())
+    if (QFileInfo(ExtractFileName(name)).suffix().isEmpty()) {
         name += QStringLiteral(".KVH");
+        // No dialog asked about this name.
+        if (QFileInfo::exists(MitAuftragsOrdner(name))
+            && platform::MessageDlg(QStringLiteral("Die Datei ") + name
+                                        + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"),
+                                    platform::MsgType::Confirmation, {platform::mrYes, platform::mrNo})
+                   != platform::mrYes)
+            return false;
+    }
     Globals().AuftragsDatei = name;
     TitelSetzen(name);
     BestandGebucht = false;

@@ -52,6 +52,9 @@ public:
     // Undo callbacks.
     void UndoStatusHolen(QStringList& state);
     void UndoStatusSetzen(QStringList& state);
+    // Puts the rows of the last undo snapshot back (an edit refused after
+    // it was made); plans, flags, customer, remark and options stay.
+    void AenderungZuruecknehmen();
 
     // File commands of the main window, without the window.
     bool SpeichernAbfragen();

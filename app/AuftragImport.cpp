@@ -762,6 +762,9 @@ bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImpo
     if (!ImportPruefen(data.Datei, e))
         return false;
     if (!data.Hinzufuegen) {
+        // A new order replaces the current one: asked as "Neu" asks.
+        if (!auftrag.SpeichernAbfragen())
+            return false;
         const QString kunde = auftrag.Kunde;
         auftrag.AuftragNeu();
         auftrag.Kunde = kunde;

@@ -88,7 +88,8 @@ bool ImportPruefen(const QString& Datei, const TImportErgebnis& ergebnis);
 QString ExcelBlaetterWaehlen(const QString& Datei, const QString& Filter);
 
 // The import command after the dialog: reads the file whole; then, unless
-// adding, starts a new order that keeps the customer, names the order after
+// adding, asks to save a changed order ("Abbrechen" ends the command with
+// nothing changed) and starts a new order that keeps the customer, names the order after
 // the file, appends the rows and remembers the file. geaendert is the edit
 // notification (one undo snapshot). False when the order did not change.
 bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,

@@ -78,9 +78,10 @@ QString teileZeile(const TOptimierteTeile& teile)
 
 TOptEinstellungen bereinigt(TOptEinstellungen opt)
 {
+    // "¶" ends a row of the oversize line; only there it cannot be kept.
     for (TUebermassZeile& z : opt.UebermassGrid)
         for (QString* zelle : {&z.Material, &z.Uebermass, &z.LG, &z.Rest})
-            *zelle = AuftragTextBereinigt(*zelle);
+            *zelle = AuftragTextBereinigt(*zelle).remove(QChar(u'\u00B6'));
     opt.MaxMaterialLaenge = AuftragTextBereinigt(opt.MaxMaterialLaenge);
     opt.AufschlagPRZ = AuftragTextBereinigt(opt.AufschlagPRZ);
     return opt;
@@ -145,7 +146,6 @@ QString AuftragTextBereinigt(const QString& text)
 {
     QString t = text;
     t.remove(kTrenner);
-    t.remove(QChar(u'\u00B6'));
     t.remove(QLatin1Char('\r'));
     t.remove(QLatin1Char('\n'));
     return t;

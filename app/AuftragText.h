@@ -25,9 +25,10 @@ struct TAuftragInhalt {
     TOptEinstellungen Opt;
 };
 
-// The order text, lines ended by CR LF. Every stored text loses "|", "¶",
-// CR and LF first: the format has no escaping, and such a character would
-// shift cells or start lines of its own on reading.
+// The order text, lines ended by CR LF. Every stored text loses "|", CR and
+// LF first: the format has no escaping, and such a character would shift
+// cells or start lines of its own on reading. "¶" separates the rows of the
+// oversize line and is dropped from its cells only.
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt);
 
 // Reads an order text into inhalt: rows and plans are appended, the other
@@ -37,6 +38,6 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt);
 // langeTeileVorgabe. The reader never fails.
 void AuftragInhaltAusText(const QString& text, TAuftragInhalt& inhalt, bool langeTeileVorgabe);
 
-// A text without the characters an order text cannot hold ("|", "¶", CR,
-// LF); for every place where text enters the order.
+// A text without the characters an order text cannot hold ("|", CR, LF);
+// for every place where text enters the order.
 QString AuftragTextBereinigt(const QString& text);

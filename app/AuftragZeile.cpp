@@ -9,6 +9,7 @@ TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUe
     if (dataRow < 1 || dataRow > grid.Rows() || grid.Cols() < AuftragGespeicherteSpalten)
         return z;
     z.Zeile = dataRow;
+    z.Position = grid.DisplayRowOf(dataRow);
     const QString menge = grid.GetCellText(spMenge, dataRow);
     z.Menge = StrToIntTolerant(menge, 0);
     z.MengeZahl = grid.GetCellFloat(spMenge, dataRow);
@@ -24,6 +25,11 @@ TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUe
     if (uebermass && !z.Material.isEmpty())
         z.Uebermass = uebermass(z.Material);
     return z;
+}
+
+TAuftragZeile AuftragZeileAnPosition(const TMyGridModel& grid, int position)
+{
+    return AuftragZeileLesen(grid, grid.DataRowOf(position));
 }
 
 std::vector<TAuftragZeile> AuftragZeilenLesen(const TMyGridModel& grid, const TUebermassVon& uebermass)

@@ -22,6 +22,7 @@ constexpr int AuftragGespeicherteSpalten = 7;
 // the same way everywhere.
 struct TAuftragZeile {
     int Zeile = 0;           // data row of the order grid
+    int Position = 0;        // display row: the number the user sees, and plans name
     int Menge = 0;           // column 1 as tolerant integer
     double MengeZahl = 0;    // column 1 as number (a typed 2,5 stays 2.5)
     double Laenge = 0;       // column 2, metres (tolerant)
@@ -45,5 +46,7 @@ using TUebermassVon = std::function<double(const QString& material)>;
 
 // The row of a data row; an empty row outside the grid.
 TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUebermassVon& uebermass = {});
+// The row shown at a display position (a plan's row reference).
+TAuftragZeile AuftragZeileAnPosition(const TMyGridModel& grid, int position);
 // All rows in display order.
 std::vector<TAuftragZeile> AuftragZeilenLesen(const TMyGridModel& grid, const TUebermassVon& uebermass = {});

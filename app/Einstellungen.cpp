@@ -18,7 +18,10 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QtNumeric>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -48,12 +51,55 @@ void spalten(TMyGridModel& grid, const QStringList& namen)
     grid.NotifyHeaderChanged();
 }
 
-// Cuts a "|"-terminated list into its pieces.
+// A list of lines is stored as "|"-terminated pieces. A list with a line
+// holding "|" is stored escaped (\\| and \\\\) behind the mark "|:",
+// which no list of the plain form begins with.
+const QString kEscapeMarke = QStringLiteral("|:");
+
+QString linienText(const QStringList& zeilen)
+{
+    QString text;
+    for (const QString& line : zeilen)
+        text += line + u'|';
+    const bool mitTrenner =
+        std::any_of(zeilen.cbegin(), zeilen.cend(), [](const QString& z) { return z.contains(u'|'); });
+    if (!mitTrenner && !text.startsWith(kEscapeMarke))
+        return text;
+    text = kEscapeMarke;
+    for (QString line : zeilen) {
+        line.replace(u'\\', QStringLiteral("\\\\"));
+        line.replace(u'|', QStringLiteral("\\|"));
+        text += line + u'|';
+    }
+    return text;
+}
+
 QStringList stuecke(QString text)
 {
     QStringList out;
-    while (!text.isEmpty())
-        out.append(NextToken(text, u'|'));
+    if (!text.startsWith(kEscapeMarke)) {
+        while (!text.isEmpty())
+            out.append(NextToken(text, u'|'));
+        return out;
+    }
+    QString line;
+    bool offen = false;
+    for (qsizetype i = kEscapeMarke.size(); i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size()) {
+            line += text.at(++i);
+            offen = true;
+        } else if (c == u'|') {
+            out.append(line);
+            line.clear();
+            offen = false;
+        } else {
+            line += c;
+            offen = true;
+        }
+    }
+    if (offen)
+        out.append(line);
     return out;
 }
 
@@ -473,13 +519,20 @@ QString TEinstellungen::SonstigesText(const QString& key) const
 double TEinstellungen::SonstigesZahl(const QString& key, double vorgabe) const
 {
     const QString text = SonstigesText(key);
-    if (text.isEmpty())
+    if (text.trimmed().isEmpty())
         return vorgabe;
-    QString zahl;
-    for (const QChar c : text)
-        if (c.isDigit() || c == u'+' || c == u'-' || c == u',')
-            zahl += c;
-    return StrToFloatTolerant(zahl, 0);
+    const double zahl = StrToFloatTolerant(text, qQNaN());
+    if (std::isfinite(zahl))
+        return zahl;
+    // Said once per key and text: the value is read again on every use.
+    const QString gemeldet = key.toUpper() + u'=' + text;
+    if (!m_falscheZahlenGemeldet.contains(gemeldet)) {
+        m_falscheZahlenGemeldet.insert(gemeldet);
+        platform::MessageDlg(QStringLiteral("Der Wert \"%1\" der Einstellung \"%2\" ist keine Zahl; es gilt %3.")
+                                 .arg(text, key, FloatToStrGeneral(vorgabe)),
+                             platform::MsgType::Warning, {platform::mrOk});
+    }
+    return vorgabe;
 }
 
 QString TEinstellungen::ExcelImportEinstellungen() const
@@ -583,8 +636,7 @@ bool TEinstellungen::SteuerelementeSpeichern(platform::IniFile& ini, const QStri
             wert = QString::number(e->Position);
             break;
         case K::TListBox: case K::TMemo:
-            for (const QString& line : e->Lines)
-                wert += line + u'|';
+            wert = linienText(e->Lines);
             break;
         case K::TMyGrid:
             wert = GridToText(*e->Grid, kZellTrenner, kZeilenTrenner);

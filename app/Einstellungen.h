@@ -3,6 +3,7 @@
 #include "Allgemeines/RealEdit.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -122,6 +123,8 @@ public:
 
     // Free settings.
     QString SonstigesText(const QString& key) const;
+    // The number rule of every input ("2.5" and "2,5" are 2,5); a text that
+    // is no number gives vorgabe and a warning.
     double SonstigesZahl(const QString& key, double vorgabe) const;
 
     // Spreadsheet import mapping.
@@ -163,6 +166,7 @@ private:
     QString m_kostenLabel;
     bool m_stammdatenAusDatei = false;
     QString m_stammdatenPasswort;
+    mutable QSet<QString> m_falscheZahlenGemeldet;
 };
 
 // The settings object of the run: the values of the settings form EinstellForm.

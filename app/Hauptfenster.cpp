@@ -29,17 +29,35 @@ QList<THilfeEintrag> OnlineHilfeEintraege(const QString& text)
     return eintraege;
 }
 
+bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zurueckbuchen)
+{
+    if (!auftrag.BestandGebucht)
+        return true;
+    if (zurueckbuchen)
+        zurueckbuchen();
+    else
+        NochNichtVorhanden(QStringLiteral("Das Zur\u00FCckbuchen des Bestands"));
+    if (!auftrag.BestandGebucht)
+        return true;
+    platform::MessageDlg(QStringLiteral("Der Bestand dieses Auftrags ist gebucht. Der Auftrag bleibt, wie er "
+                                        "war: \u00E4ndern l\u00E4sst er sich erst, wenn der Bestand "
+                                        "zur\u00FCckgebucht ist."),
+                         platform::MsgType::Information, {platform::mrOk});
+    return false;
+}
+
 void AuftragGeaendert(TAuftragDokument& auftrag, const TAenderungsHooks& hooks)
 {
+    if (!BuchungAufheben(auftrag, hooks.BestandZurueckbuchen)) {
+        if (hooks.AenderungZuruecknehmen)
+            hooks.AenderungZuruecknehmen();
+        else
+            auftrag.AenderungZuruecknehmen();
+        return;
+    }
     Globals().Geaendert = true;
     if (hooks.TimerNeustarten)
         hooks.TimerNeustarten();
-    if (auftrag.BestandGebucht) {
-        if (hooks.BestandZurueckbuchen)
-            hooks.BestandZurueckbuchen();
-        else
-            NochNichtVorhanden(QStringLiteral("Das Zur\u00FCckbuchen des Bestands"));
-    }
     auftrag.ErgebnisLoeschen();
     // Taken after the plans are gone: a snapshot with the new rows and the
     // old plans would bring back plans that no longer fit.

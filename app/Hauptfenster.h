@@ -31,12 +31,21 @@ QList<THilfeEintrag> OnlineHilfeEintraege(const QString& text);
 // What the edit notification needs of the window and of later parts.
 struct TAenderungsHooks {
     std::function<void()> TimerNeustarten;       // restart the one-second snapshot timer
-    std::function<void()> BestandZurueckbuchen;  // reverse a stock posting (asks first)
+    std::function<bool()> BestandZurueckbuchen;  // reverse a stock posting (asks first); true when reversed
+    // Takes the edit back once it is complete (the window does it after
+    // the running grid command); without it the document does it at once.
+    std::function<void()> AenderungZuruecknehmen;
 };
+
+// A posted order changes only after its posting is reversed: offers the
+// reversal; false, with a message, while the order stays posted.
+bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zurueckbuchen);
 
 // The edit notification of the order grid: marks the order modified,
 // restarts the timer, offers to reverse a stock posting, drops the cutting
-// plans and takes an undo snapshot.
+// plans and takes an undo snapshot. An edit of a posted order whose
+// posting is not reversed is taken back, with a message: the plans stay
+// the ones the stock was posted by.
 void AuftragGeaendert(TAuftragDokument& auftrag, const TAenderungsHooks& hooks);
 
 // Up to 30 customer short names of table "Adressen" that begin with text.

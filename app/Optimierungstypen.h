@@ -30,7 +30,7 @@ struct TMaterialDaten {
 
 // One piece of a bar; Zeile 0 marks the usable remnant left on the bar.
 struct TOptimiertesTeil {
-    int Zeile = 0;              // data row of the order grid
+    int Zeile = 0;              // order row as numbered on screen and in the file (display position)
     int RestID = 0;             // remnant record created for a remnant piece by the stock posting
     double Laenge = 0;
 

@@ -13,7 +13,7 @@
 
 // One order line of the optimizer. Lengths in mm.
 struct TOptimierungsAuftragsRecord {
-    int Zeile = 0;          // data row of the order grid
+    int Zeile = 0;          // order row as numbered on screen (display position)
     int Anzahl = 0;         // pieces ordered
     double Laenge = 0;      // piece length including oversize
     QString Material;       // compared ignoring case

@@ -32,6 +32,22 @@ std::unique_ptr<QStringList>& pruefliste()
     return liste;
 }
 
+// Notes of a posting that runs: shown after its transaction, so that no
+// dialog waits while the stock is locked; present only while it runs.
+std::unique_ptr<QStringList>& hinweise()
+{
+    static std::unique_ptr<QStringList> liste;
+    return liste;
+}
+
+void hinweis(const QString& text)
+{
+    if (hinweise())
+        hinweise()->append(text);
+    else
+        platform::ShowMessage(text);
+}
+
 bool ohneLagerbestand()
 {
     return Einstellungen().Nachbestellen() == 2;
@@ -102,18 +118,35 @@ void plaeneVerbuchen(int Richtung)
     }
 }
 
-// Runs the stock changes; when they went through, sets the posted flag
-// and saves the order. A database error is shown, and the changes made
-// before it stay.
+// Runs the stock changes as one transaction; when it committed, sets the
+// posted flag and saves the order. A database error undoes every change
+// of the stock and of the plans (remnant IDs, article numbers) and is shown.
 bool buchen(TAuftragDokument& auftrag, bool gebucht, const QString& fehler, const std::function<void()>& schritte)
 {
+    const TOptimierungsErgebnisse plaene = Globals().OptimierungsErgebnisse;
+    hinweise() = std::make_unique<QStringList>();
+    const auto hinweiseZeigen = [] {
+        const QStringList texte = hinweise() ? *hinweise() : QStringList();
+        hinweise().reset();
+        for (const QString& text : texte)
+            platform::ShowMessage(text);
+    };
     try {
-        schritte();
+        InTransaktion(verbindung(), schritte);
     } catch (const EDatabaseError& e) {
+        Globals().OptimierungsErgebnisse = plaene;
+        hinweise().reset();
         resteAktualisieren();
-        platform::MessageDlg(fehler + kCrLf + e.Message(), platform::MsgType::Error, {platform::mrOk});
+        platform::MessageDlg(fehler + kCrLf + e.Message() + kCrLf
+                                 + QStringLiteral("Der Lagerbestand wurde nicht ver\u00E4ndert."),
+                             platform::MsgType::Error, {platform::mrOk});
         return false;
+    } catch (...) {
+        Globals().OptimierungsErgebnisse = plaene;
+        hinweise().reset();
+        throw;
     }
+    hinweiseZeigen();
     resteAktualisieren();
     gebuchtSetzen(auftrag, gebucht);
     Globals().Geaendert = true;
@@ -149,7 +182,7 @@ void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge)
     // transaction below could then not wait for another workstation.
     q.finish();
     if (!vorhanden) {
-        platform::ShowMessage(fehler + QStringLiteral("Material nicht gefunden"));
+        hinweis(fehler + QStringLiteral("Material nicht gefunden"));
         return;
     }
 
@@ -162,8 +195,8 @@ void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge)
             break;
         }
     if (!eintrag) {
-        platform::ShowMessage(fehler + QStringLiteral("Länge ") + FloatToStrGeneral(Laenge / 1000)
-                              + QStringLiteral(" nicht gefunden"));
+        hinweis(fehler + QStringLiteral("Länge ") + FloatToStrGeneral(Laenge / 1000)
+                + QStringLiteral(" nicht gefunden"));
         return;
     }
 
@@ -202,10 +235,14 @@ void RestVerbuchen(TMaterialDaten& Daten, int Anzahl)
         return q.numRowsAffected() > 0;
     });
     if (!gefunden) {
-        platform::ShowMessage(QStringLiteral("Fehler beim Verbuchen von Rest ") + RestIDText(Daten.RestID) + kCrLf
-                              + QStringLiteral("Rest nicht gefunden"));
+        hinweis(QStringLiteral("Fehler beim Verbuchen von Rest ") + RestIDText(Daten.RestID) + kCrLf
+                + QStringLiteral("Rest nicht gefunden"));
         return;
     }
+    // A failed statement would end a PostgreSQL transaction: asked only
+    // of a table that has the field.
+    if (!hatFeld(kRest, QStringLiteral("ArtikelNummer")))
+        return;
     try {
         QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3")
                                        .arg(tabelleSql, feld(kRest, QStringLiteral("ArtikelNummer")), b.Text),
@@ -230,6 +267,8 @@ int NeueRestID()
 QString RestArtikelNummer(const QString& Material, double Stangenlaenge)
 {
     TZConnection& c = verbindung();
+    if (!hatFeld(kLaengen, QStringLiteral("ArtikelNummer")))
+        return QString();
     try {
         const TSqlBedingung b = laengenBedingung(Material, Stangenlaenge);
         QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3")
@@ -243,8 +282,10 @@ QString RestArtikelNummer(const QString& Material, double Stangenlaenge)
     return QString();
 }
 
-int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNummer, double Stangenlaenge,
-                double Laenge, const QString& Ursprungsdatei)
+namespace {
+
+// The storage place of a new remnant when the settings ask for it.
+QString lagerortAbfragen(int Anzahl, const QString& Material, double Laenge)
 {
     QString lagerort;
     if (Einstellungen().LagerortAbfragen()) {
@@ -254,7 +295,12 @@ int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNumme
         if (platform::InputQuery(QStringLiteral("Lagerort eingeben"), prompt, eingabe))
             lagerort = eingabe;
     }
+    return lagerort;
+}
 
+int restMitLagerortAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNummer, double Stangenlaenge,
+                           double Laenge, const QString& Ursprungsdatei, const QString& lagerort)
+{
     QStringList felder{QStringLiteral("ID"), QStringLiteral("Restmaterial"), QStringLiteral("Laenge"),
                        QStringLiteral("Bestand"), QStringLiteral("Usprung"), QStringLiteral("Lagerort")};
     QVariantList werte{0, Material, Laenge, Anzahl, Ursprungsdatei, lagerort};
@@ -263,6 +309,15 @@ int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNumme
         werte << (ArtikelNummer.isEmpty() ? RestArtikelNummer(Material, Stangenlaenge) : ArtikelNummer);
     }
     return InTransaktion(verbindung(), [&] { return RestMitNeuerIDEinfuegen(felder, werte); });
+}
+
+} // namespace
+
+int RestAnlegen(int Anzahl, const QString& Material, const QString& ArtikelNummer, double Stangenlaenge,
+                double Laenge, const QString& Ursprungsdatei)
+{
+    return restMitLagerortAnlegen(Anzahl, Material, ArtikelNummer, Stangenlaenge, Laenge, Ursprungsdatei,
+                                  lagerortAbfragen(Anzahl, Material, Laenge));
 }
 
 int RestMitNeuerIDEinfuegen(const QStringList& Felder, QVariantList Werte)
@@ -327,14 +382,23 @@ bool BestandVerbuchen()
     if (!bestaetigt(QStringLiteral("Soll der Lagerbestand verbucht werden")))
         return false;
 
+    // Asked before the transaction: no question waits while stock is locked.
+    QStringList lagerorte;
+    for (const TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse)
+        for (const TOptimiertesTeil& teil : plan.Teile)
+            if (teil.Zeile == 0)
+                lagerorte << lagerortAbfragen(plan.Anzahl, plan.Daten.Material, teil.Laenge);
+
     return buchen(auftrag, true, QStringLiteral("Fehler beim Verbuchen:"), [&] {
         plaeneVerbuchen(1);
         const QString ursprung = ExtractFileName(g.AuftragsDatei);
+        qsizetype n = 0;
         for (TOptimierungsErgebnis& plan : g.OptimierungsErgebnisse)
             for (TOptimiertesTeil& teil : plan.Teile)
                 if (teil.Zeile == 0)
-                    teil.RestID = RestAnlegen(plan.Anzahl, plan.Daten.Material, plan.Daten.ArtikelNummer,
-                                              plan.Daten.Stangenlaenge, teil.Laenge, ursprung);
+                    teil.RestID = restMitLagerortAnlegen(plan.Anzahl, plan.Daten.Material, plan.Daten.ArtikelNummer,
+                                                         plan.Daten.Stangenlaenge, teil.Laenge, ursprung,
+                                                         lagerorte.at(n++));
     });
 }
 
@@ -345,8 +409,15 @@ bool BestandZurueckbuchen()
         return false;
     TAuftragDokument& auftrag = *g.Auftrag;
     gebuchtSetzen(auftrag, true);
-    if (ohneLagerbestand() || g.OptimierungsErgebnisse.empty())
+    if (ohneLagerbestand())
         return false;
+    if (g.OptimierungsErgebnisse.empty()) {
+        platform::ShowMessage(QStringLiteral("Der Auftrag ist als gebucht gekennzeichnet, hat aber keine "
+                                             "Schnittpl\u00E4ne: der Bestand kann nicht zur\u00FCckgebucht werden. "
+                                             "Mit \"Speichern unter\" wird er als neuer, nicht gebuchter Auftrag "
+                                             "gespeichert."));
+        return false;
+    }
     if (g.AuftragsDatei.isEmpty()) {
         platform::ShowMessage(QStringLiteral("Vor dem Zurückbuchen muss der Auftrag gespeichert werden."));
         return false;

@@ -10,10 +10,10 @@
 
 // Stock posting of the current order: the plans of
 // Globals().OptimierungsErgebnisse take their bars out of the tables
-// Laengen and Rest, and every usable remnant becomes a Rest record. Each
-// stock change runs in its own transaction and rereads the stored stock
-// under a row lock, so postings of two workstations never overwrite each
-// other.
+// Laengen and Rest, and every usable remnant becomes a Rest record. A
+// posting (and a reversal) of an order is one transaction: all or nothing.
+// Each stock change rereads the stored stock under a row lock, so postings
+// of two workstations never overwrite each other.
 
 // Every change of the order document's posted flag goes to its
 // OnBestandGebucht (the main window's check box "BestandGebucht").

@@ -145,7 +145,9 @@ void AuftragUebergeben(TStangenoptimierung& opt, const QString& Material, double
         if (!z.Optimierbar() || !TextEquals(z.Material, Material))
             continue;
         TOptimierungsAuftragsRecord rec;
-        rec.Zeile = z.Zeile;
+        // Plans name a row by the number the user sees: the order file,
+        // documents and labels all number rows in display order.
+        rec.Zeile = z.Position;
         rec.Anzahl = z.Menge;
         rec.Laenge = z.SchnittLaenge();
         rec.Material = z.Material;

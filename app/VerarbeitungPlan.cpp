@@ -108,12 +108,11 @@ struct Zeichnung {
         if ((Stil == 2 || Stil == 3) && g.Anzahl > 1)
             text = QString::number(g.Anzahl) + QLatin1Char('x') + text;
 
-        const TMyGridModel* grid = auftragsGrid();
         QString name;
         if (g.Zeile < 1)
             name = g.RestID == 0 ? QStringLiteral("Rest") : RestIDText(g.RestID);
         else
-            name = QString::number(grid ? grid->DisplayRowOf(g.Zeile) : g.Zeile);
+            name = QString::number(g.Zeile);
 
         TPlanBeschriftung b{g.L, g.R, g.Anzahl, {}, {}, {}, {}};
         if (Stil == 3) {
@@ -206,7 +205,7 @@ QString ZellText(int Zeile, const QString& Spec)
     const TMyGridModel* grid = auftragsGrid();
     if (!grid || n > grid->Cols() || Zeile < 1 || Zeile > grid->Rows())
         return {};
-    return grid->GetCellText(n, Zeile);
+    return grid->GetCellText(n, grid->DataRowOf(Zeile));
 }
 
 void SchnittplanZeichnen(int Index, QPainter& Canvas, const QRect& Rect, const QColor& Farbe, const QString& Text1,
@@ -382,7 +381,7 @@ double Uebermass(const TOptimierteTeile& Teile)
     const TMyGridModel* grid = auftragsGrid();
     for (const TOptimiertesTeil& teil : Teile) {
         if (teil.Zeile > 0)
-            return teil.Laenge - 1000 * (grid ? AuftragZeileLesen(*grid, teil.Zeile).Laenge : 0.0);
+            return teil.Laenge - 1000 * (grid ? AuftragZeileAnPosition(*grid, teil.Zeile).Laenge : 0.0);
     }
     return 0;
 }

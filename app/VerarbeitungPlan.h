@@ -32,10 +32,10 @@ struct TPlanBeschriftung {
 void SchnittplanZeichnen(int Index, QPainter& Canvas, const QRect& Rect, const QColor& Farbe, const QString& Text1,
                          const QString& Text2, bool SchwarzWeiss,
                          std::vector<TPlanBeschriftung>* Beschriftungen = nullptr);
-// Fill colour of a piece of data row Zeile; silver for a remnant (Zeile < 1).
+// Fill colour of a piece of order row Zeile; silver for a remnant (Zeile < 1).
 QColor TeilFarbe(int Zeile);
-// Text of an order row chosen by the first word of Spec: 0 the data row
-// number, a negative number nothing, n the text of column n.
+// Text of the order row at display position Zeile chosen by the first word
+// of Spec: 0 the row number, a negative number nothing, n the text of column n.
 QString ZellText(int Zeile, const QString& Spec);
 
 // Computes the "m³" cell of data row Zeile from the material's

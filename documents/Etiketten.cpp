@@ -54,10 +54,16 @@ const TMyGridModel* grid()
     return auftragzeilen::Grid();
 }
 
-TAuftragZeile zeile(int datenZeile)
+// An order label names its row as plans do: by the number shown.
+TAuftragZeile zeile(int position)
 {
     const TMyGridModel* g = grid();
-    return g ? AuftragZeileLesen(*g, datenZeile) : TAuftragZeile{};
+    return g ? AuftragZeileAnPosition(*g, position) : TAuftragZeile{};
+}
+
+QString zellText(int spalte, int position)
+{
+    return auftragzeilen::Text(spalte, auftragzeilen::DatenZeile(position));
 }
 
 std::vector<TAuftragZeile> zeilen()
@@ -247,8 +253,8 @@ QString nummernWert(const QString& name, const TEtikett& e)
         if (nr == 2)
             return zahl(zeile(e.Index).Laenge, 3);
         if (nr == 3)
-            return anzeigename(auftragzeilen::Text(spMaterial, e.Index));
-        return auftragzeilen::Text(nr, e.Index);
+            return anzeigename(zellText(spMaterial, e.Index));
+        return zellText(nr, e.Index);
     }
     return QString();
 }
@@ -416,7 +422,7 @@ void EtikettenAusAuftrag()
             continue;
         TEtikett e;
         e.Art = QLatin1Char('A');
-        e.Index = z.Zeile;
+        e.Index = z.Position;
         e.Anzahl = z.Menge;
         EtikettHinzufuegen(e);
     }
@@ -464,7 +470,7 @@ void EtikettenAusSchnittplan(const QString& Kinds)
                 continue;
             TEtikett e;
             e.Art = QLatin1Char('A');
-            e.Index = z.Zeile;
+            e.Index = z.Position;
             e.Anzahl = z.Menge;
             EtikettHinzufuegen(e);
         }
@@ -565,7 +571,7 @@ QString PlatzhalterWert(const QString& Name, const TEtikett& e, int Zelle)
         if (name == QLatin1String("M")) {
             if (e.Art == u'M')
                 return plan(e.Index).Daten.Material;
-            return e.Index == 0 ? QString() : auftragzeilen::Text(spMaterial, e.Index);
+            return e.Index == 0 ? QString() : zellText(spMaterial, e.Index);
         }
         if (name == QLatin1String("ML")) {
             if (e.Art == u'M')

@@ -31,7 +31,7 @@ struct TEtikettRest {
 // One label record.
 struct TEtikett {
     QChar Art = QLatin1Char(' ');   // 'A' order row, 'M' bar, 'R' remnant, ' ' used place
-    int32_t Index = 0;              // 'A': data row of the order; 'M': plan index
+    int32_t Index = 0;              // 'A': order row as numbered on screen; 'M': plan index
     int32_t Anzahl = 0;             // labels the record yields
     int32_t LfdNr = 0;              // running number, set when placed
     TEtikettRest Rest;              // 'R' only

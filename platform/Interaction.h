@@ -53,6 +53,7 @@ struct DialogRequest {
     QString folder;
     QString filter;          // "Text|*.txt|All|*.*" as the system writes it
     int filterIndex = 1;     // 1-based, as the system counts
+    QString defaultSuffix;   // DialogKind::SaveFile: added to a name without one, before the overwrite question
     bool password = false;
     int timeoutMs = 0;
     QString root;            // DialogKind::Folder: the picker stays below it when set

@@ -616,12 +616,23 @@ void TMainForm::titelZeigen(const QString& titel)
 
 void TMainForm::AuftragGeaendert()
 {
+    // One grid command may notify more than once (a deletion before and
+    // after it): the refused edit is asked about once.
+    if (m_zuruecknehmen)
+        return;
     TAenderungsHooks hooks;
     hooks.TimerNeustarten = [this] {
         m_undoSaveTimer->stop();
         m_undoSaveTimer->start();
     };
-    hooks.BestandZurueckbuchen = [] { BestandZurueckbuchen(); };
+    hooks.BestandZurueckbuchen = [] { return BestandZurueckbuchen(); };
+    hooks.AenderungZuruecknehmen = [this] {
+        m_zuruecknehmen = true;
+        QTimer::singleShot(0, this, [this] {
+            m_zuruecknehmen = false;
+            m_auftrag->AenderungZuruecknehmen();
+        });
+    };
     ::AuftragGeaendert(*m_auftrag, hooks);
 }
 
@@ -818,6 +829,8 @@ void TMainForm::DateiSpeichernUnterExecute()
 void TMainForm::UndoExecute()
 {
     TUndo& undo = m_auftrag->Undo();
+    if (undo.canUndo() && !BuchungAufheben(*m_auftrag, [] { return BestandZurueckbuchen(); }))
+        return;
     const int vorher = undo.currentIndex();
     undo.Undo();
     // A restored state is no longer the one on disk.
@@ -828,6 +841,8 @@ void TMainForm::UndoExecute()
 void TMainForm::RedoExecute()
 {
     TUndo& undo = m_auftrag->Undo();
+    if (undo.canRedo() && !BuchungAufheben(*m_auftrag, [] { return BestandZurueckbuchen(); }))
+        return;
     const int vorher = undo.currentIndex();
     undo.Redo();
     if (undo.currentIndex() != vorher)

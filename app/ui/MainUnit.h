@@ -219,6 +219,7 @@ private:
     bool m_laeuft = false;
     // Rows deleted inside one command notify once, at its end.
     bool m_zeilenSammeln = false;
+    bool m_zuruecknehmen = false;   // a refused edit is taken back once its grid command ends
     bool m_schliessenNachLauf = false;
     bool m_geschlossen = false;
     bool m_anzeigen = false;

@@ -83,6 +83,16 @@ QString steuerText(QWidget* w)
     return QString();
 }
 
+void nurLesenSetzen(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setReadOnly(true);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        m->setReadOnly(true);
+    else
+        w->setEnabled(false);
+}
+
 void steuerSetzen(QWidget* w, const QString& text)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -191,6 +201,9 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
         schluessel << 1;
     m_ui->DBGrid->setModel(nullptr);
     m_model = std::make_unique<TZTableModel>(*m_table, schluessel);
+    // Postings and their reversal name a remnant by its ID.
+    if (istTabelle(m_table, "Rest"))
+        m_model->SetNurLesen(0);
     if (!m_model->Aktualisieren())
         return;
     m_ui->DBGrid->setModel(m_model.get());
@@ -212,6 +225,9 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
     findChild<QAction*>(QStringLiteral("Gesperrt"))->setVisible(rest);
     m_ui->PageControl->setCurrentIndex(Datensatzseite ? 1 : 0);
     DatensatzFormularLaden();
+    for (int f = 0; f < m_model->columnCount(); ++f)
+        if (QWidget* w = m_model->NurLesen(f) ? gebunden(f) : nullptr)
+            nurLesenSetzen(w);
     // The cursor stays where the caller put it (the options dialog's material).
     ZeileSetzen(std::max(m_table->RecNo() - 1, 0));
     navigationAktualisieren();
@@ -406,7 +422,7 @@ void TStammdatenForm::DatensatzUebernehmen()
     m_datensatzBusy = true;
     const int zeile = m_zeile;
     for (int f = 0; f < m_model->columnCount(); ++f) {
-        QWidget* w = gebunden(f);
+        QWidget* w = m_model->NurLesen(f) ? nullptr : gebunden(f);
         if (!w)
             continue;
         const QString neu = steuerText(w);

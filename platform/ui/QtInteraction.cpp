@@ -150,6 +150,7 @@ DialogResult fileDialog(const DialogRequest& r)
     case DialogKind::SaveFile:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(r.defaultSuffix);
         break;
     default:
         dialog.setFileMode(QFileDialog::ExistingFile);

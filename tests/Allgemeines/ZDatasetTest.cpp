@@ -860,6 +860,72 @@ TEST_P(OptimistischTest, AFormattingDifferenceIsNoChange)
     EXPECT_EQ(gespeicherterBestand(), 2);
 }
 
+// Another workstation stores its change after the check and before the
+// write: a change of a field this edit changes too is not overwritten, one
+// of another field stays beside this edit.
+TEST_P(OptimistischTest, AChangeBetweenTheCheckAndTheWriteIsNotOverwritten)
+{
+    material(QStringLiteral("KVH0612"));
+    struct Fall {
+        const char* tabelle;
+        const char* feld;      // changed by this edit
+        QVariant meins;
+        const char* anderes;   // changed by the other workstation meanwhile
+        QVariant seins;
+        bool geschrieben;
+    };
+    const Fall faelle[] = {
+        {"Laengen", "Bestand", 3, "Bestand", 1, false},
+        {"Laengen", "Bestand", 3, "Bestand", 4, true},
+        {"Laengen", "Bestand", 3, "Lagerort", QStringLiteral("Halle 2"), true},
+        {"Laengen", "Lagerort", QStringLiteral("Halle 1"), "Lagerort", QStringLiteral("Halle 2"), false},
+        {"Laengen", "Lagerort", QStringLiteral("Halle 1"), "Lagerort", QString(""), true},
+        {"KVHBSH", "Preis", 500.0, "Preis", 451.0, false},
+        {"KVHBSH", "Preis", 500.0, "Preis", 450.500000001, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.feld) + " / " + f.anderes + " = " + f.seins.toString().toStdString());
+        const QString tabelleName = QString::fromLatin1(f.tabelle);
+        const QString feld = QString::fromLatin1(f.feld);
+        const QString anderes = QString::fromLatin1(f.anderes);
+        sql(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = 4, \"Lagerort\" = NULL"));
+        sql(QStringLiteral("UPDATE \"KVHBSH\" SET \"Preis\" = 450.5"));
+        auto t = tabelle(tabelleName);
+        t->BeforePost = [&](TZAbstractRODataset&) {
+            EXPECT_TRUE(CheckRecordUnchanged(*t, tabelleName == QLatin1String("Laengen") ? QList<int>{0, 1}
+                                                                                         : QList<int>{0}));
+            andererBenutzer(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?").arg(tabelleName, anderes), {f.seins});
+        };
+        ASSERT_TRUE(DataSetFirst(*t));
+        if (tabelleName == QLatin1String("Laengen"))
+            ASSERT_TRUE(LocateByValues(*t, {QStringLiteral("KVH0612"), 12.5}));
+        t->Edit();
+        t->SetFieldByName(feld, f.meins);
+        if (f.geschrieben) {
+            EXPECT_NO_THROW(t->Post());
+        } else {
+            try {
+                t->Post();
+                ADD_FAILURE() << "written over the other change";
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Der Datensatz wurde nicht gefunden"))) << e.Message().toStdString();
+            }
+            t->Cancel();
+        }
+        const QString where = tabelleName == QLatin1String("Laengen") ? QStringLiteral(" WHERE \"Laenge\" > 12") : QString();
+        const QVariant gespeichert = wert(QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(feld, tabelleName) + where);
+        const QVariant gespeichertAnderes = wert(QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(anderes, tabelleName) + where);
+        if (f.geschrieben) {
+            EXPECT_EQ(gespeichert.toString(), f.meins.toString());
+            if (anderes != feld)
+                EXPECT_EQ(gespeichertAnderes.toString(), f.seins.toString());
+        } else {
+            EXPECT_EQ(gespeichert.toString(), f.seins.toString());
+        }
+        EXPECT_TRUE(dialoge().requests().isEmpty());
+    }
+}
+
 TEST_P(OptimistischTest, ABusyCheckDoesNothing)
 {
     andererBenutzer(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = ? WHERE \"Laenge\" > 12"), {1});

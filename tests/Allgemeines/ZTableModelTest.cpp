@@ -234,6 +234,26 @@ TEST_P(TableModelTest, AReadOnlyTableIsNotEdited)
     EXPECT_EQ(m_model->rowCount(), 3);
 }
 
+// A key other records name is shown but never edited; appending sets it.
+TEST_P(TableModelTest, AReadOnlyFieldIsShownButNotEdited)
+{
+    m_model->SetNurLesen(Suchbegriff);
+    const QModelIndex i = m_model->index(0, Suchbegriff);
+    const QString vorher = i.data().toString();
+    EXPECT_FALSE(m_model->flags(i) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m_model->flags(i) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(m_model->flags(m_model->index(0, Bestand)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m_model->setData(i, QStringLiteral("ANDERS")));
+    EXPECT_EQ(i.data().toString(), vorher);
+    QSqlQuery q = m_conn->Ausfuehren(QStringLiteral("SELECT COUNT(*) FROM \"Laengen\" WHERE \"KVHSUCHBEGRIFF\" = 'ANDERS'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+    EXPECT_TRUE(m_model->Anfuegen({QStringLiteral("KVH1020"), 4.0, 2}));
+    EXPECT_EQ(anzahl(), 4);
+    m_model->SetNurLesen(Suchbegriff, false);
+    EXPECT_TRUE(m_model->flags(i) & Qt::ItemIsEditable);
+}
+
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 {
     return dbtest::backendName(info.param);

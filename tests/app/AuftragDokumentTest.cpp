@@ -489,6 +489,111 @@ TEST_F(AuftragTest, SaveQuestionOfAnUnnamedOrder)
     EXPECT_TRUE(m_script->requests().isEmpty());
 }
 
+// The suffix used to be added after the dialog closed: "Kunde" silently
+// replaced "Kunde.KVH". The dialog adds it now, so that its own overwrite
+// question covers the real name; a name that still comes without one is
+// asked about before an existing file is replaced.
+TEST_F(AuftragTest, SaveAsNeverReplacesAnExistingOrderUnasked)
+{
+    const QString vorhanden = pfad(QStringLiteral("Kunde.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(vorhanden, "alt"));
+    m_doc->Kunde = QStringLiteral("Neu");
+    struct Fall {
+        int antwort;
+        bool gespeichert;
+    };
+    for (const Fall f : {Fall{mrNo, false}, Fall{mrYes, true}}) {
+        SCOPED_TRACE(f.gespeichert);
+        m_script->clear();
+        m_script->pushValue(pfad(QStringLiteral("Kunde")));
+        m_script->pushButton(f.antwort);
+        EXPECT_EQ(m_doc->DateiSpeichernUnterExecute(), f.gespeichert);
+        ASSERT_EQ(m_script->requests().size(), 2);
+        EXPECT_EQ(m_script->requests()[0].defaultSuffix, QStringLiteral("KVH"));
+        EXPECT_EQ(m_script->requests()[1].text, QStringLiteral("Die Datei ") + vorhanden
+                                                    + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"));
+        EXPECT_EQ(testutil::readBytes(vorhanden).startsWith("KVH-Liste"), f.gespeichert);
+        EXPECT_EQ(Globals().AuftragsDatei, f.gespeichert ? vorhanden : QString());
+    }
+    // A name the dialog completed is not asked about twice.
+    m_script->clear();
+    m_script->pushValue(vorhanden);
+    EXPECT_TRUE(m_doc->DateiSpeichernUnterExecute());
+    EXPECT_EQ(m_script->requests().size(), 1);
+}
+
+// An order file larger than any order is refused before it is read, and the
+// order shown stays; so is a device that never ends.
+TEST_F(AuftragTest, AnOversizedOrderFileIsRefusedBeforeReading)
+{
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH")));
+    const QString vorher = text();
+    const QString riesig = pfad(QStringLiteral("Riesig.KVH"));
+    {
+        QFile f(riesig);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write("KVH-Liste Ver 1.0:\r\nKunde=") > 0);
+        ASSERT_TRUE(f.resize(qint64(100) * 1024 * 1024));
+    }
+    m_script->clear();
+    m_doc->AuftragOeffnen(riesig);
+    ASSERT_EQ(meldungen().size(), 1);
+    EXPECT_EQ(meldungen()[0], QStringLiteral("Die Datei ") + riesig
+                                  + QStringLiteral(" ist zu gro\u00DF f\u00FCr einen Auftrag (h\u00F6chstens 64 MB)."));
+    EXPECT_EQ(m_script->requests()[0].msgType, platform::MsgType::Error);
+    EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("A.KVH")));
+    EXPECT_EQ(text(), vorher);
+}
+
+// "¶" separates rows only in the oversize line; every other text keeps it,
+// and such a file reads and writes back byte for byte, also a second time.
+TEST_F(AuftragTest, PilcrowsInTextsRoundTripByteForByte)
+{
+    const QString p = QStringLiteral("\u00B6");
+    const QString inhalt = QStringLiteral("KVH-Liste Ver 1.0:\r\n"
+                                          "Kunde=M\u00FCller %1 S\u00F6hne\r\n"
+                                          "Hinweis=Fach %1\r\n"
+                                          "Verbucht=N\r\n"
+                                          "Daten:\r\n"
+                                          "2|2,500|KVH%10612|Pfette %1 oben|K%1|S|\r\n"
+                                          "Optimierung:\r\n"
+                                          "1|KVH%10612|0|6000|0|0|4|ART%11|Halle %1\r\n"
+                                          "1:2500|1:2500|0:996|\r\n"
+                                          "Einstellungen:\r\n"
+                                          "KVH0612|1,0 cm|2|J|%1B|||N|%1\r\n"
+                                          "7,50 m\r\n"
+                                          "1JJ\r\n"
+                                          "10,0 %1%\r\n"
+                                          "0\r\n"
+                                          "0\r\n")
+                                .arg(p);
+    const QByteArray original = platform::toWin1252(inhalt);
+    const QString datei = pfad(QStringLiteral("Pilcrow.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(datei, original));
+    m_doc->AuftragOeffnen(datei);
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("M\u00FCller %1 S\u00F6hne").arg(p));
+    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("2|2,500|KVH%10612|Pfette %1 oben|K%1|S|").arg(p));
+    ASSERT_EQ(m_doc->Opt.UebermassGrid.size(), 2u);
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Lagerort, QStringLiteral("Halle %1").arg(p));
+    const QString erste = pfad(QStringLiteral("erste.KVH"));
+    ASSERT_TRUE(m_doc->AuftragSpeichern(erste));
+    EXPECT_EQ(testutil::readBytes(erste), original);
+
+    // A file the writer cannot keep as it is (cells of the oversize line
+    // holding "¶") settles with the first write.
+    QString schief = inhalt;
+    schief.replace(QStringLiteral("KVH0612|1,0 cm"), QStringLiteral("KVH%10612|1,0%1 cm").arg(p));
+    ASSERT_TRUE(testutil::writeBytes(datei, platform::toWin1252(schief)));
+    m_doc->AuftragOeffnen(datei);
+    ASSERT_TRUE(m_doc->AuftragSpeichern(erste));
+    m_doc->AuftragOeffnen(erste);
+    const QString zweite = pfad(QStringLiteral("zweite.KVH"));
+    ASSERT_TRUE(m_doc->AuftragSpeichern(zweite));
+    EXPECT_EQ(testutil::readBytes(zweite), testutil::readBytes(erste));
+    EXPECT_TRUE(m_script->requests().isEmpty());
+}
+
 TEST_F(AuftragTest, SaveAsOfAPostedOrderClearsTheFlag)
 {
     m_doc->AuftragOeffnen(kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH")));

@@ -200,7 +200,7 @@ TEST_F(AuftragImport, CsvRowsWithMultiplierRangeAndMaterialRules)
     // Heading and the row with quantity 0 are no rows; separators of the
     // order file are gone from the texts; an unknown material gets the price.
     EXPECT_EQ(zeilen(e), (QStringList{
-                             QStringLiteral("4|2,500|KVH|Pfetteoben|1.2A||"),
+                             QStringLiteral("4|2,500|KVH|Pfetteoben\u00B6|1.2A||"),
                              QStringLiteral("2|3,000||ohne Material|||"),
                              QStringLiteral("6|1,200|Eiche||||112,22 €"),
                              QStringLiteral("6|1,000|KVH1224|halb|||"),
@@ -573,6 +573,50 @@ TEST_F(AuftragImport, XlsOpenedAsAnOrderFindsItsHeading)
     EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!\r\nIn der Datei ")
                                        + ohne + QStringLiteral(" wurden keine Auftragszeilen gefunden.")});
     EXPECT_EQ(gridZeilen(auftrag.Grid()), QStringList{QStringLiteral("||vorher||||")});
+}
+
+// Importing into a new order used to discard a changed order without a
+// question; "Abbrechen" leaves everything as it was.
+TEST_F(AuftragImport, ImportIntoANewOrderAsksToSaveAChangedOrder)
+{
+    const QString csv = textDatei(QStringLiteral("neu.CSV"), QStringLiteral("Menge;L\u00E4nge;Material\r\n"
+                                                                          "2;2,5;Fichte\r\n"));
+    TAuftragDokument auftrag;
+    auftrag.Grid().SetRows(1);
+    auftrag.Grid().SetCellText(spMaterial, 1, QStringLiteral("vorher"));
+    auftrag.Kunde = QStringLiteral("Meier");
+    Globals().AuftragsDatei = pfad(QStringLiteral("Alt.KVH"));
+    Globals().Geaendert = true;
+    TImportData data;
+    data.Datei = csv;
+    data.Typ = itExcel;
+
+    ui->pushButton(platform::mrCancel);
+    EXPECT_FALSE(AuftragImportieren(auftrag, data, umgebung, nullptr));
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text,
+              QStringLiteral("Soll die Datei ") + pfad(QStringLiteral("Alt.KVH")) + QStringLiteral(" gespeichert werden?"));
+    EXPECT_EQ(gridZeilen(auftrag.Grid()), QStringList{QStringLiteral("||vorher||||")});
+    EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("Alt.KVH")));
+    EXPECT_TRUE(Globals().Geaendert);
+
+    // "Nein": the new order replaces it, with the customer kept.
+    ui->clear();
+    ui->pushButton(platform::mrNo);
+    EXPECT_TRUE(AuftragImportieren(auftrag, data, umgebung, nullptr));
+    EXPECT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(gridZeilen(auftrag.Grid()), QStringList{QStringLiteral("2|2,500|Fichte||||")});
+    EXPECT_EQ(auftrag.Kunde, QStringLiteral("Meier"));
+    EXPECT_EQ(Globals().AuftragsDatei, QStringLiteral("neu.KVH"));
+
+    // Adding to the order, or an unchanged order, asks nothing.
+    ui->clear();
+    data.Hinzufuegen = true;
+    EXPECT_TRUE(AuftragImportieren(auftrag, data, umgebung, nullptr));
+    Globals().Geaendert = false;
+    data.Hinzufuegen = false;
+    EXPECT_TRUE(AuftragImportieren(auftrag, data, umgebung, nullptr));
+    EXPECT_TRUE(ui->requests().isEmpty());
 }
 
 } // namespace

@@ -242,7 +242,8 @@ TEST(AuftragText, ShortSettingsSectionTakesDefaults)
 
 // A separator or line break in a stored text used to shift the row's cells
 // ("Pfette|links" came back as remark "Pfette" and key "links") or inject
-// rows; the writer drops them from every stored text.
+// rows; the writer drops them from every stored text. "¶" stays in every
+// text but the cells of the oversize line, whose rows it separates.
 TEST(AuftragText, SeparatorsAndLineBreaksInTextsAreDroppedOnWriting)
 {
     TAuftragInhalt inhalt;
@@ -264,10 +265,10 @@ TEST(AuftragText, SeparatorsAndLineBreaksInTextsAreDroppedOnWriting)
     const QString text = AuftragInhaltAlsText(inhalt);
     const TAuftragInhalt zurueck = gelesen(text);
     EXPECT_EQ(zurueck.Kunde, QStringLiteral("KundeDaten:999,000X"));
-    EXPECT_EQ(zurueck.Hinweis, QStringLiteral("zweiZeilen"));
+    EXPECT_EQ(zurueck.Hinweis, QStringLiteral("zweiZeilen\u00B6"));
     EXPECT_EQ(zurueck.ImportDatei, QStringLiteral("ab.xls"));
     ASSERT_EQ(zurueck.Zeilen.size(), 1u);
-    EXPECT_EQ(zellen(zurueck.Zeilen[0]), QStringLiteral("2|1,000|A|Pfettelinks|K1|S|"));
+    EXPECT_EQ(zellen(zurueck.Zeilen[0]), QStringLiteral("2|1,000|A|Pfettelinks|K\u00B61|S|"));
     ASSERT_EQ(zurueck.Plaene.size(), 1u);
     EXPECT_EQ(zurueck.Plaene[0].Daten.Material, QStringLiteral("AB"));
     EXPECT_EQ(zurueck.Plaene[0].Daten.Lagerort, QStringLiteral("Halle2"));

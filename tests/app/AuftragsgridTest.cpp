@@ -146,18 +146,18 @@ TEST_F(Auftragsgrid, EditEndeLiestMengeUndPrueftMaterial)
     platform::setInteraction(nullptr);
 }
 
-// Texts of the order file cannot hold "|", "¶", CR or LF: a typed or
-// pasted one is dropped where it enters the grid.
+// Texts of the order file cannot hold "|", CR or LF: a typed or pasted one
+// is dropped where it enters the grid; "¶" is text like any other.
 TEST_F(Auftragsgrid, EditEndeUndEinfuegenEntfernenTrennzeichen)
 {
     zeile({"1", "2", "KVH 6/12", QStringLiteral("Pfette|links\r\n\u00B6")});
     ZellEditEnde(grid, 4, 1, {});
-    EXPECT_EQ(grid.GetCellText(4, 1), QStringLiteral("Pfettelinks"));
+    EXPECT_EQ(grid.GetCellText(4, 1), QStringLiteral("Pfettelinks\u00B6"));
 
     const QString kopie = QStringLiteral("QUORVAGRID\r\n2|Dach\u00B6links|KVH\u00B6 6/12|4,5\r\n");
     EXPECT_EQ(ZeilenEinfuegenText(grid, 1, kopie), 1);
-    EXPECT_EQ(text(4, 1), QStringLiteral("Dachlinks"));
-    EXPECT_EQ(text(3, 1), QStringLiteral("KVH 6/12"));
+    EXPECT_EQ(text(4, 1), QStringLiteral("Dach\u00B6links"));
+    EXPECT_EQ(text(3, 1), QStringLiteral("KVH\u00B6 6/12"));
 }
 
 TEST_F(Auftragsgrid, ErsteGefuellteSpalte)

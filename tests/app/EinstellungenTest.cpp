@@ -275,15 +275,37 @@ TEST_F(EinstellungenTest, StandardgroessenReadsOnlyTheSecondColumn)
               (QStringList{QStringLiteral("9,5 cm"), QStringLiteral("3,0 mm"), QStringLiteral("123,00 \u20AC")}));
 }
 
-TEST_F(EinstellungenTest, ListsComeBackByTheirSeparator)
+// A line holding the list separator used to come back as two lines.
+TEST_F(EinstellungenTest, ListLinesComeBackAsTyped)
 {
+    const QList<QStringList> listen = {
+        {QStringLiteral("a|b"), QStringLiteral("c")},
+        {QStringLiteral("Ablage\\|alt\\"), QStringLiteral("\\\\server\\daten|"), QString()},
+        {QString(), QStringLiteral(":x"), QStringLiteral("y")},
+        {QStringLiteral("C:\\Daten\\Stamm"), QStringLiteral("Gr\u00F6\u00DFen")},
+        {},
+    };
+    for (const QStringList& liste : listen) {
+        SCOPED_TRACE(liste.join(u'/').toStdString());
+        TEinstellungen e;
+        e.SetLines(QStringLiteral("Stammverzeichnisse"), liste);
+        const QString name = datei();
+        ASSERT_TRUE(e.EinstellungenSchreiben(name));
+        TEinstellungen gelesen;
+        gelesen.EinstellungenLesen(name);
+        EXPECT_EQ(gelesen.Stammverzeichnisse(), liste);
+    }
+}
+
+// Files written before keep their meaning: "|" ends a line, "\\" is text.
+TEST_F(EinstellungenTest, ListsOfOlderFilesReadAsBefore)
+{
+    const QString name = schreiben({QStringLiteral("[Einstellungen]"),
+                                    QStringLiteral("Stammverzeichnisse=\\\\server\\a|b\\|c")});
     TEinstellungen e;
-    e.SetLines(QStringLiteral("Stammverzeichnisse"), {QStringLiteral("a|b"), QStringLiteral("c")});
-    const QString name = datei();
-    ASSERT_TRUE(e.EinstellungenSchreiben(name));
-    TEinstellungen gelesen;
-    gelesen.EinstellungenLesen(name);
-    EXPECT_EQ(gelesen.Stammverzeichnisse(), (QStringList{"a", "b", "c"}));
+    e.EinstellungenLesen(name);
+    EXPECT_EQ(e.Stammverzeichnisse(),
+              (QStringList{QStringLiteral("\\\\server\\a"), QStringLiteral("b\\"), QStringLiteral("c")}));
 }
 
 TEST_F(EinstellungenTest, ReadingAgainThrowsEditsAway)
@@ -316,18 +338,29 @@ TEST_F(EinstellungenTest, SonstigesTextFindsTheFirstRowIgnoringCase)
     EXPECT_EQ(e.SonstigesText(QStringLiteral("Fehlt")), QString());
 }
 
-TEST_F(EinstellungenTest, SonstigesZahlKeepsDigitsSignsAndComma)
+// "2.5" used to read as 25 and "zwei" as 0.
+TEST_F(EinstellungenTest, SonstigesZahlReadsNumbersLikeEveryInput)
 {
-    struct Fall { const char* text; double soll; };
-    const Fall faelle[] = {{"2,5", 2.5}, {"2.5", 25}, {"zwei", 0}, {"", 4.0}, {"ca. 3 s", 3},
-                           {"-1,5", -1.5}, {"+7", 7}, {"1.000,5 Sekunden", 1000.5}};
+    struct Fall { const char* text; double soll; bool warnung; };
+    const Fall faelle[] = {{"2,5", 2.5, false}, {"2.5", 2.5, false}, {"zwei", 4.0, true}, {"", 4.0, false},
+                           {"3 s", 3, false}, {"ca. 3 s", 4.0, true}, {"-1,5", -1.5, false}, {"+7", 7, false},
+                           {"1.000,5 Sekunden", 1000.5, false}, {"1.500", 1500, false}};
     TEinstellungen e;
     TMyGridModel& g = e.Grid(QStringLiteral("SonstigesGrid"));
     g.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("Zeitbegrenzung"));
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.text);
+        dialoge().clear();
         g.SetCellText(SonstigesSpalte::Daten, 1, QString::fromUtf8(f.text));
         EXPECT_DOUBLE_EQ(e.SonstigesZahl(QStringLiteral("zeitbegrenzung"), 4.0), f.soll);
+        ASSERT_EQ(dialoge().requests().size(), f.warnung ? 1 : 0);
+        if (f.warnung)
+            EXPECT_EQ(dialoge().requests()[0].text,
+                      QStringLiteral("Der Wert \"") + QString::fromUtf8(f.text)
+                          + QStringLiteral("\" der Einstellung \"zeitbegrenzung\" ist keine Zahl; es gilt 4."));
+        // Said once: the value is read on every use.
+        EXPECT_DOUBLE_EQ(e.SonstigesZahl(QStringLiteral("zeitbegrenzung"), 4.0), f.soll);
+        EXPECT_EQ(dialoge().requests().size(), f.warnung ? 1 : 0);
     }
 }
 

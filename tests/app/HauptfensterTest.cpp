@@ -121,15 +121,82 @@ TEST_F(Hauptfenster, EditOfAPostedOrderOffersTheReversal)
     zeile("1", "BSH 100x200");
     int zurueck = 0;
     TAenderungsHooks hooks;
-    hooks.BestandZurueckbuchen = [&] { ++zurueck; };
+    hooks.BestandZurueckbuchen = [&] {
+        ++zurueck;
+        auftrag.BestandGebucht = false;
+        return true;
+    };
     AuftragGeaendert(auftrag, hooks);
     EXPECT_EQ(zurueck, 1);
+    EXPECT_TRUE(ui->requests().isEmpty());
 
     // Without the posting part the user is told, not left guessing.
+    auftrag.BestandGebucht = true;
     AuftragGeaendert(auftrag, TAenderungsHooks{});
-    ASSERT_EQ(ui->requests().size(), 1);
+    ASSERT_EQ(ui->requests().size(), 2);
     EXPECT_TRUE(ui->requests()[0].text.contains(QStringLiteral("noch nicht vorhanden")));
     EXPECT_TRUE(auftrag.BestandGebucht);
+}
+
+// A declined reversal used to drop the plans of a posted order and leave
+// "Bestand gebucht" set: the posting could no longer be reversed. The edit
+// is taken back instead; rows, plans and flags stay together, also for Undo.
+TEST_F(Hauptfenster, EditOfAPostedOrderIsTakenBackWhenTheReversalIsDeclined)
+{
+    zeile("2", "KVH 60x120");
+    zeile("1", "BSH 100x200");
+    TOptimierungsErgebnis plan;
+    plan.Anzahl = 1;
+    plan.Teile = {{1, 0, 2500}, {2, 0, 1000}};
+    Globals().OptimierungsErgebnisse = {plan};
+    auftrag.StatusOptimiert = true;
+    auftrag.Kunde = QStringLiteral("Meier");
+    auftrag.Undo().Snapshot();
+    auftrag.BestandGebucht = true;
+    Globals().Geaendert = false;
+    int gefragt = 0;
+    TAenderungsHooks hooks;
+    hooks.BestandZurueckbuchen = [&] {
+        ++gefragt;
+        return false;
+    };
+    const int undoVorher = auftrag.Undo().currentIndex();
+
+    const auto geaendert = [&](const std::function<void(TMyGridModel&)>& aenderung) {
+        ui->clear();
+        aenderung(auftrag.Grid());
+        AuftragGeaendert(auftrag, hooks);
+        const TMyGridModel& g = auftrag.Grid();
+        ASSERT_EQ(g.Rows(), 2);
+        EXPECT_EQ(g.GetCellText(spMenge, g.DataRowOf(1)), QStringLiteral("2"));
+        EXPECT_EQ(g.GetCellText(spMaterial, g.DataRowOf(2)), QStringLiteral("BSH 100x200"));
+        EXPECT_EQ(Globals().OptimierungsErgebnisse, TOptimierungsErgebnisse{plan});
+        EXPECT_TRUE(auftrag.StatusOptimiert);
+        EXPECT_TRUE(auftrag.BestandGebucht);
+        EXPECT_FALSE(Globals().Geaendert);
+        EXPECT_EQ(auftrag.Kunde, QStringLiteral("Meier"));
+        EXPECT_EQ(auftrag.Undo().currentIndex(), undoVorher);
+        ASSERT_EQ(ui->requests().size(), 1);
+        EXPECT_TRUE(ui->requests()[0].text.startsWith(QStringLiteral("Der Bestand dieses Auftrags ist gebucht. Der Auftrag bleibt")));
+    };
+    geaendert([](TMyGridModel& g) { g.SetCellText(spMenge, g.DataRowOf(1), QStringLiteral("5")); });
+    geaendert([](TMyGridModel& g) { g.InsertRowAt(1); });
+    geaendert([](TMyGridModel& g) { g.DeleteDisplayRow(2); });
+    geaendert([](TMyGridModel& g) { g.MoveRowToDisplay(g.DataRowOf(2), 1); });
+    EXPECT_EQ(gefragt, 4);
+
+    // Undo and redo are edits too: refused while the order stays posted.
+    ui->clear();
+    EXPECT_FALSE(BuchungAufheben(auftrag, hooks.BestandZurueckbuchen));
+    EXPECT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(gefragt, 5);
+    hooks.BestandZurueckbuchen = [&] {
+        auftrag.BestandGebucht = false;
+        return true;
+    };
+    EXPECT_TRUE(BuchungAufheben(auftrag, hooks.BestandZurueckbuchen));
+    auftrag.BestandGebucht = false;
+    EXPECT_TRUE(BuchungAufheben(auftrag, nullptr));
 }
 
 TEST(KundenListe, WithoutDatabaseIsEmpty)

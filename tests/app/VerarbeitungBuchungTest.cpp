@@ -241,7 +241,10 @@ TEST_P(BuchungTest, NothingIsPostedOrReversedWithoutItsPreconditions)
          "Vor dem Verbuchen muss der Auftrag gespeichert werden."},
         {"abgebrochen", false, 1, true, true, platform::mrCancel, "Soll der Lagerbestand verbucht werden"},
         {"ohne Lagerbestand", true, 2, true, true, platform::mrOk, nullptr},
-        {"nicht optimiert", true, 1, false, true, platform::mrOk, nullptr},
+        // Says why nothing can be reversed and how to get out.
+        {"nicht optimiert", true, 1, false, true, platform::mrOk,
+         "Der Auftrag ist als gebucht gekennzeichnet, hat aber keine Schnittpläne: der Bestand kann nicht "
+         "zurückgebucht werden. Mit \"Speichern unter\" wird er als neuer, nicht gebuchter Auftrag gespeichert."},
         {"nicht gespeichert", true, 1, true, false, platform::mrOk,
          "Vor dem Zurückbuchen muss der Auftrag gespeichert werden."},
         {"abgebrochen", true, 0, true, true, platform::mrCancel, "Soll der Lagerbestand zurückgebucht werden"},
@@ -267,20 +270,56 @@ TEST_P(BuchungTest, NothingIsPostedOrReversedWithoutItsPreconditions)
     }
 }
 
-TEST_P(BuchungTest, ADatabaseErrorIsShownAndTheOrderStaysUnposted)
+// A posting that fails part-way used to leave the bars taken before the
+// error taken, and posting again took them twice.
+TEST_P(BuchungTest, ADatabaseErrorUndoesThePostingWhole)
+{
+    // Remnant 7 and the bars are taken and the first new remnant is stored
+    // before the second new remnant breaks a rule of the table.
+    sql(QStringLiteral("DROP TABLE \"Rest\""));
+    sql(QStringLiteral("CREATE TABLE \"Rest\" (\"ID\" INTEGER NOT NULL PRIMARY KEY, \"Restmaterial\" TEXT, "
+                       "\"Laenge\" DOUBLE PRECISION CHECK (\"Laenge\" < 1000), \"Bestand\" INTEGER DEFAULT 0, "
+                       "\"Gesperrt\" TEXT DEFAULT 'N', \"Lagerort\" TEXT, \"Usprung\" TEXT, "
+                       "\"ArtikelNummer\" TEXT)"));
+    rest(7, QStringLiteral("KVH0612"), 420, 2, QStringLiteral("fremd.KVH"), QStringLiteral("R-ART"));
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 420, 1, 7), plan("KVH0612", 6000, 1, 0, 500),
+                                        plan("KVH0612", 6000, 1, 0, 1500)};
+    const TOptimierungsErgebnisse vorher = Globals().OptimierungsErgebnisse;
+    for (int versuch = 1; versuch <= 2; ++versuch) {
+        SCOPED_TRACE(versuch);
+        m_dialoge->clear();
+        m_dialoge->pushButton(platform::mrOk);
+        EXPECT_FALSE(BestandVerbuchen());
+        ASSERT_EQ(m_dialoge->requests().size(), 2);
+        const platform::DialogRequest& r = m_dialoge->requests().at(1);
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("Fehler beim Verbuchen:\r\n"))) << r.text.toStdString();
+        EXPECT_TRUE(r.text.endsWith(QStringLiteral("Der Lagerbestand wurde nicht ver\u00E4ndert.")));
+        EXPECT_EQ(r.msgType, platform::MsgType::Error);
+        // Nothing was taken, and the plans name no remnant of the failed run.
+        EXPECT_EQ(bestand(6.0), 3);
+        EXPECT_EQ(restBestand(7), 2);
+        EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM \"Rest\"")).toInt(), 1);
+        EXPECT_EQ(Globals().OptimierungsErgebnisse, vorher);
+        EXPECT_FALSE(auftrag().BestandGebucht);
+        EXPECT_FALSE(QFile::exists(Globals().AuftragsDatei));
+    }
+}
+
+TEST_P(BuchungTest, AFailedReversalLeavesTheStockAndTheFlagAsPosted)
 {
     Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 2, 0, 500)};
-    sql(QStringLiteral("DROP TABLE \"Rest\""));
     m_dialoge->pushButton(platform::mrOk);
-    EXPECT_FALSE(BestandVerbuchen());
+    ASSERT_TRUE(BestandVerbuchen());
+    ASSERT_EQ(bestand(6.0), 1);
+    // Deleting the order's remnants fails after the bars were put back.
+    sql(QStringLiteral("ALTER TABLE \"Rest\" RENAME TO \"RestWeg\""));
+    m_dialoge->clear();
+    m_dialoge->pushButton(platform::mrOk);
+    EXPECT_FALSE(BestandZurueckbuchen());
     ASSERT_EQ(m_dialoge->requests().size(), 2);
-    const platform::DialogRequest& r = m_dialoge->requests().at(1);
-    EXPECT_TRUE(r.text.startsWith(QStringLiteral("Fehler beim Verbuchen:\r\n"))) << r.text.toStdString();
-    EXPECT_EQ(r.msgType, platform::MsgType::Error);
-    // The bars taken before the error stay taken.
+    EXPECT_TRUE(m_dialoge->requests().at(1).text.startsWith(QStringLiteral("Fehler beim Zur\u00FCckbuchen:\r\n")));
     EXPECT_EQ(bestand(6.0), 1);
-    EXPECT_FALSE(auftrag().BestandGebucht);
-    EXPECT_FALSE(QFile::exists(Globals().AuftragsDatei));
+    EXPECT_TRUE(auftrag().BestandGebucht);
 }
 
 TEST_P(BuchungTest, AFailedLookupIsReportedAndTheOtherPlansArePosted)
@@ -440,11 +479,13 @@ TEST_P(BuchungTest, TwoWorkstationsPostingAtOnceLoseNoUpdate)
     ASSERT_TRUE(BestandVerbuchen());
     EXPECT_EQ(runde, 2);
     EXPECT_EQ(bestand(6.0), 10 - 2 - 1 - 3 - 3);
+    // The storage places are asked before the posting's transaction: the
+    // other workstation's remnants come first.
     EXPECT_EQ(reste(), (QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART", "8/KVH0612/100/1/B.KVH//",
-                                    "9/KVH0612/250/2/Auftrag 17.KVH//A6", "10/KVH0612/100/1/B.KVH//",
+                                    "9/KVH0612/100/1/B.KVH//", "10/KVH0612/250/2/Auftrag 17.KVH//A6",
                                     "11/KVH0612/350/1/Auftrag 17.KVH//A6"}));
     const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;
-    EXPECT_EQ(p.at(0).Teile.back().RestID, 9);
+    EXPECT_EQ(p.at(0).Teile.back().RestID, 10);
     EXPECT_EQ(p.at(1).Teile.back().RestID, 11);
 
     // A posting of the other workstation between two of this one's counts.

@@ -1,4 +1,4 @@
-#include "app/ui/MainUnit.h"
+#include "app/ui/DemoFenster.h"
 
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
@@ -35,34 +35,13 @@ namespace {
 
 // The main window on the demo database: an order typed into the grid and
 // "Optimieren" pressed with scripted answers.
-class Optimieren : public ::testing::Test {
+class Optimieren : public DemoFenster {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
-        oldCwd = QDir::currentPath();
-        ResetGlobals();
-        auto service = std::make_unique<ScriptedInteraction>();
-        ui = service.get();
-        setInteraction(std::move(service));
-        // The demo database lies in the program's home folder.
-        db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner(), true);
-        SetCmdLineParams({"/HOME=" + db->home()});
-
-        form = std::make_unique<TMainForm>();
-        form->FormCreate();
-        form->StartHooksSetzen(hooks);
-        hooks.StammdatenOeffnen = [] { return true; };
-        programm = std::make_unique<TProgramm>(form->Auftrag(), hooks);
-        form->SetProgramm(programm.get());
-        ASSERT_TRUE(programm->ProgrammStart());
-        Globals().Datenbank = db->verbindung();
-        ASSERT_TRUE(StammdatenOeffnen());
-        ui->clear();
-
-        form->StrgGedrueckt = [] { return false; };
+        DemoFenster::SetUp();
+        if (HasFatalFailure())
+            return;
         form->LaengenEingabeForm()->Zeigen = [this](TLaengenEingabeForm& f) {
             laengenCaption = f.windowTitle();
             return 1;
@@ -74,18 +53,6 @@ protected:
             a.Opt.ResteVerwenden = true;
             return true;
         };
-    }
-    void TearDown() override
-    {
-        form.reset();
-        programm.reset();
-        DataModule1Freigeben();
-        db.reset();
-        QDir::setCurrent(oldCwd);
-        SetCmdLineParams({});
-        setInteraction(nullptr);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-        ResetGlobals();
     }
     void tippen(int dataCol, int displayRow, const QString& text)
     {
@@ -103,14 +70,6 @@ protected:
     QAction* aktion(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
     QString planText(int row) const { return form->Schnittplaene()->GetCellText(1, row); }
 
-    QTemporaryDir dir;
-    QByteArray oldConfig;
-    QString oldCwd;
-    ScriptedInteraction* ui = nullptr;
-    TStartHooks hooks;
-    std::unique_ptr<TProgramm> programm;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<dbtest::TestDatenbank> db;
     int optionen = 0;
     QString laengenCaption;
 };

@@ -444,6 +444,48 @@ TEST_F(MainUnit, OpenShowsTheOrderInTheControls)
     EXPECT_TRUE(form->UndoSaveTimer()->isActive());
 }
 
+// An edit of a posted order whose reversal does not happen is taken back
+// once the grid command ends; plans and flags stay, and so does Undo.
+TEST_F(MainUnit, AnEditOfAPostedOrderIsTakenBackWhenNotReversed)
+{
+    const QString datei = dir.filePath("Gebucht.KVH");
+    ASSERT_TRUE(testutil::writeBytes(
+        datei, toWin1252(QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=K\r\nHinweis=\r\nVerbucht=J\r\n"
+                                        "Daten:\r\n2|3,500|KVH 60x120|Sparren||||\r\n"
+                                        "Optimierung:\r\n1|KVH 60x120|0|13000|10|10|4||\r\n1:3500|1:3500|\r\n"
+                                        "Einstellungen:\r\n"))));
+    auto form = gestartet();
+    form->Auftrag().AuftragOeffnen(datei);
+    ASSERT_TRUE(form->Auftrag().BestandGebucht);
+    const TOptimierungsErgebnisse plaene = Globals().OptimierungsErgebnisse;
+    ASSERT_EQ(plaene.size(), 1u);
+    // An older state to undo to.
+    form->Hinweis()->setText(QStringLiteral("vorher"));
+    form->Auftrag().Undo().Snapshot();
+    form->Hinweis()->setText(QString());
+    form->Auftrag().Undo().Snapshot();
+    Globals().Geaendert = false;
+    ui->clear();
+    // No stock is kept in these settings: nothing can be reversed.
+    Einstellungen().SetState(QStringLiteral("Nachbestellen"), 2);
+    tippen(*form, spMenge, 1, "5");
+    form->QuorvaGrid()->Model().DeleteDisplayRow(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->QuorvaGrid()->Model().GetCellText(spMenge, form->QuorvaGrid()->Model().DataRowOf(1)), "2");
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, plaene);
+    EXPECT_TRUE(form->StatusOptimiert()->Checked());
+    EXPECT_TRUE(form->BestandGebucht()->Checked());
+    EXPECT_FALSE(Globals().Geaendert);
+    EXPECT_EQ(ui->requests().size(), 1);
+
+    ui->clear();
+    ASSERT_TRUE(form->Auftrag().Undo().canUndo());
+    form->UndoExecute();
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, plaene);
+    EXPECT_EQ(form->Auftrag().Hinweis, QString());
+    EXPECT_EQ(ui->requests().size(), 1);
+}
+
 TEST_F(MainUnit, RecentFilesKeepTheSixNewestInBothMenus)
 {
     auto form = gestartet();

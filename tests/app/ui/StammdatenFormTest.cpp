@@ -218,6 +218,33 @@ TEST_F(Stammdaten, RemnantCommandsWriteTheirOwnFields)
     EXPECT_EQ(ui->requests().size(), 4);
 }
 
+// Postings and their reversal name a remnant by its ID: it could be
+// edited in the table and on the record page.
+TEST_F(Stammdaten, ARemnantsIDIsReadOnly)
+{
+    form->Zeigen = [&](TStammdatenForm& f) {
+        TZTableModel* m = f.Modell();
+        EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+        auto* id = steuer<QLineEdit>("Edit1");
+        EXPECT_TRUE(id && id->isReadOnly());
+        if (id)
+            id->setText(QStringLiteral("99"));
+        f.ZeileSetzen(0);   // writes the record page back
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSReste, true);
+    EXPECT_EQ(wert("SELECT COUNT(*) FROM \"Rest\" WHERE \"ID\" = 99").toInt(), 0);
+    EXPECT_EQ(wert("SELECT COUNT(*) FROM \"Rest\" WHERE \"ID\" = 4").toInt(), 1);
+
+    // Other tables keep their first field editable.
+    form->Zeigen = [&](TStammdatenForm& f) {
+        EXPECT_TRUE(f.Modell()->flags(f.Modell()->index(0, 0)) & Qt::ItemIsEditable);
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, false);
+}
+
 TEST_F(Stammdaten, InsertingARemnantTakesTheNextID)
 {
     form->Zeigen = [&](TStammdatenForm& f) {
