@@ -89,7 +89,6 @@ void zeileAnwenden(TMyGridModel& g, const QString& zeile, std::vector<bool>& ges
     int leer = 0;
     int genau = 0;
     int nahe = 0;
-    int naheAnzahl = 0;
     for (int row = 1; row <= g.Rows(); ++row) {
         if (g.GetCellText(laengenspalte::Material, row) != material)
             continue;
@@ -106,14 +105,12 @@ void zeileAnwenden(TMyGridModel& g, const QString& zeile, std::vector<bool>& ges
             genau = row;
             break;
         }
-        if (LaengenGleich(wert, laenge)) {
+        if (!nahe && LaengenGleich(wert, laenge))
             nahe = row;
-            ++naheAnzahl;
-        }
     }
-    // By value; a line with fewer decimals than its length finds it when
-    // it is the only one that prints alike.
-    int row = genau ? genau : naheAnzahl == 1 ? nahe : leer;
+    // By value; a line written with two decimals only takes the first
+    // unset row that prints alike.
+    int row = genau ? genau : nahe ? nahe : leer;
     if (row == leer && row) {
         laengeSetzen(g, row, laenge);
     } else if (!row) {

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -325,9 +327,13 @@ TEST_F(Optimieren, MaterialStammdatenOfTheRunsOptionsDialogOpensTheEditor)
         return 0;
     };
     bool gezeigt = false;
-    QTimer::singleShot(0, form.get(), [&] {
+    // Waits for the dialog the run shows, works its popup and closes it.
+    std::function<void()> bedienen = [&] {
         auto* dialog = qobject_cast<TOptForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog) {
+            QTimer::singleShot(10, form.get(), bedienen);
+            return;
+        }
         gezeigt = true;
         const TMyGridModel& m = dialog->UebermassGrid->Model();
         dialog->UebermassGrid->setCurrentIndex(m.index(0, m.DisplayColOf(ueMaterial) - 1));
@@ -343,7 +349,8 @@ TEST_F(Optimieren, MaterialStammdatenOfTheRunsOptionsDialogOpensTheEditor)
         EXPECT_TRUE(dialog->MaterialNeuItem->isVisible());
         dialog->MaterialNeuItem->trigger();
         dialog->OKButton->click();
-    });
+    };
+    QTimer::singleShot(0, form.get(), bedienen);
     aktion("Optimieren")->trigger();
     StammdatenForm().Zeigen = nullptr;
     EXPECT_TRUE(gezeigt);
