@@ -451,8 +451,11 @@ bool Optimieren(const TOptimierenHooks& hooks)
             LaengenauswahlAnwenden(lieferant ? gl.GewaehlterLieferant : QString(), daten, materialien);
             break;
         }
-        const int antwort = hooks.Laengenauswahl ? hooks.Laengenauswahl(gl.GewaehlterLieferant, daten, materialien)
-                                                 : 1;
+        int antwort = 1;
+        if (hooks.Laengenauswahl)
+            antwort = hooks.Laengenauswahl(gl.GewaehlterLieferant, daten, materialien);
+        else
+            LaengenauswahlAnwenden(gl.GewaehlterLieferant, daten, materialien);
         if (antwort == 4)
             continue;
         if (antwort != 1)

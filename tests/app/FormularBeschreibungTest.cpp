@@ -141,7 +141,7 @@ TEST(FormularBeschreibung, LongStringsContinuedByPlusAreRead)
         EXPECT_EQ(e.Formular.Kinder[0].Rahmen.left(), 4);
     }
     // A "+" with nothing after it is still an open string.
-    EXPECT_EQ(FormularLesen("object F: TForm\n  Caption = 'a' +\n").Fehler,
+    EXPECT_EQ(FormularLesen("object F: TForm\n  Caption = 'a' +").Fehler,
               QStringLiteral("Zeile 2: Zeichenkette ohne Ende."));
 }
 

@@ -571,11 +571,14 @@ TEST_P(Optimierung, DialogStepsCanStopTheRun)
         EXPECT_EQ(m, QStringList{QStringLiteral("KVH0612")});
         // The own lengths of the material, read again for every round.
         EXPECT_EQ(d.size(), 1u);
+        const bool nochmal = ++runden < 3;
         if (!d.empty()) {
             EXPECT_EQ(d[0].Laengen.size(), 2u);
-            d[0].Laengen.clear();
+            // The last round keeps them: only offered lengths are cut.
+            if (nochmal)
+                d[0].Laengen.clear();
         }
-        return ++runden < 3 ? 4 : 1;
+        return nochmal ? 4 : 1;
     };
     m_dialoge->push(eigene);
     EXPECT_TRUE(Optimieren(m_hooks));
