@@ -66,7 +66,6 @@ int run(QApplication& app)
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
     AuswahlFormErzeugen(&mainForm);
-    OptForm().OnStammdatenEditor = [](TDataSource& quelle) { StammdatenBearbeiten(quelle); };
     StammdatenForm().StammdatenDrucken = [] { StammdatenDrucken(); };
 
     TStartHooks hooks;

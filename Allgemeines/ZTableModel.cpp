@@ -50,6 +50,10 @@ bool TZTableModel::gueltig(const QModelIndex& index) const
 
 void TZTableModel::melden(const EDatabaseError& e) const
 {
+    if (Fehlersammlung) {
+        *Fehlersammlung << e.Message();
+        return;
+    }
     platform::MessageDlg(e.Message(), platform::MsgType::Error, {platform::mrOk});
 }
 
@@ -173,8 +177,11 @@ bool TZTableModel::setData(const QModelIndex& index, const QVariant& value, int 
     if ((typ == TFeldTyp::Float || typ == TFeldTyp::Integer) && value.typeId() == QMetaType::QString) {
         wert = zahlAusText(value.toString(), typ);
         if (!wert.isValid()) {
-            platform::MessageDlg(QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(value.toString()),
-                                 platform::MsgType::Error, {platform::mrOk});
+            const QString text = QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(value.toString());
+            if (Fehlersammlung)
+                *Fehlersammlung << text;
+            else
+                platform::MessageDlg(text, platform::MsgType::Error, {platform::mrOk});
             return false;
         }
     }
@@ -226,8 +233,9 @@ void TZTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount())
         return;
-    const QString feld = m_table.FieldName(column)
-        + (order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+    QString feld = m_table.FieldName(column) + (order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+    if (!Nachsortierung.isEmpty())
+        feld += QLatin1Char(';') + Nachsortierung;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList alt = persistentIndexList();
     QList<int> reihenfolge;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QStringList>
 #include <QVector>
 
 class EDatabaseError;
@@ -42,6 +43,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Fields sorted after the chosen column (";" separated).
+    QString Nachsortierung;
+    // When set, database errors are added here instead of being shown.
+    QStringList* Fehlersammlung = nullptr;
 
 private:
     bool gueltig(const QModelIndex& index) const;

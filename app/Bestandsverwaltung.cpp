@@ -9,6 +9,9 @@
 #include "platform/Interaction.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
 
 using namespace bestandspalte;
 
@@ -46,7 +49,181 @@ bool gespeichert(TZConnection& c, const QString& material, double laenge, QVaria
     return true;
 }
 
+void fehlt(const QString& material, double laenge)
+{
+    platform::MessageDlg(QStringLiteral("Die L\u00E4nge ") + FormatNumber(laenge, 3) + QStringLiteral(" m des Materials ")
+                             + material + QStringLiteral(" ist nicht vorhanden; der Bestand wurde nicht gebucht."),
+                         platform::MsgType::Error, {platform::mrOk});
+}
+
+bool istLfd(const QString& name)
+{
+    return name.compare(QLatin1String("Lfd"), Qt::CaseInsensitive) == 0;
+}
+
+QString zellText(const QVariant& v, TFeldTyp typ)
+{
+    if (v.isNull())
+        return QString();
+    if (typ == TFeldTyp::Float)
+        return FloatToStrGeneral(v.toDouble());
+    return v.toString();
+}
+
+// The stored lengths of the material in the grid's columns (Lfd left out).
+TLaengenStand gespeicherteLaengen(TZConnection& c, const TMyGridModel& g, const QString& material)
+{
+    const TSqlBedingung b = BedingungGleich(c, kLaengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {material});
+    QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
+                                   .arg(c.QuoteIdent(kLaengen), b.Text, spalte(c, "Laenge")),
+                               b.Werte);
+    const QSqlRecord rec = q.record();
+    TLaengenStand stand;
+    while (q.next()) {
+        QStringList zeile;
+        for (int i = 1; i <= g.Cols(); ++i) {
+            const QString name = g.Col(i).FieldName;
+            if (istLfd(name))
+                continue;
+            const int j = rec.indexOf(name);
+            zeile << (j < 0 ? QString() : zellText(q.value(j), c.FeldTyp(kLaengen, name)));
+        }
+        stand << zeile;
+    }
+    return stand;
+}
+
+// The grid's rows with a non-empty cell, in the same shape.
+TLaengenStand gridLaengen(const TMyGridModel& g)
+{
+    TLaengenStand stand;
+    for (int d = 1; d <= g.Rows(); ++d) {
+        const int r = g.DataRowOf(d);
+        QStringList zeile;
+        bool leer = true;
+        for (int i = 1; i <= g.Cols(); ++i) {
+            if (istLfd(g.Col(i).FieldName))
+                continue;
+            zeile << g.GetCellText(i, r).trimmed();
+            leer = leer && zeile.back().isEmpty();
+        }
+        if (!leer)
+            stand << zeile;
+    }
+    return stand;
+}
+
 } // namespace
+
+TLaengenStand LaengenGridFuellen(TMyGridModel& Grid, const QString& Material)
+{
+    TZConnection& c = DataModule1().Connection;
+    if (Grid.Cols() == 0) {
+        const QStringList felder = QStringList{QStringLiteral("Lfd")} + c.FeldNamen(kLaengen).mid(1);
+        Grid.SetCols(int(felder.size()));
+        for (int i = 0; i < felder.size(); ++i) {
+            Grid.Col(i + 1).FieldName = felder.at(i);
+            Grid.Col(i + 1).Heading = felder.at(i);
+            Grid.Col(i + 1).ReadOnly = istLfd(felder.at(i));
+        }
+        Grid.NotifyHeaderChanged();
+    }
+    Grid.SetRows(0);
+    const TLaengenStand stand = gespeicherteLaengen(c, Grid, Material);
+    for (const QStringList& zeile : stand) {
+        const int r = Grid.Rows() + 1;
+        Grid.SetRows(r);
+        int k = 0;
+        for (int i = 1; i <= Grid.Cols(); ++i) {
+            if (istLfd(Grid.Col(i).FieldName)) {
+                Grid.SetCellInt(i, r, r);
+                continue;
+            }
+            const QString text = zeile.at(k++);
+            double x = 0;
+            if (Grid.Col(i).MaskName.contains(u'%') && TryStrToFloat(text, x))
+                Grid.SetCellFloat(i, r, x);
+            else
+                Grid.SetCellText(i, r, text);
+        }
+    }
+    return gridLaengen(Grid);
+}
+
+QStringList LaengenGridSchreiben(const TMyGridModel& Grid, const QString& Material, TLaengenStand& Gezeigt)
+{
+    const TLaengenStand neu = gridLaengen(Grid);
+    if (neu == Gezeigt || Material.isEmpty())
+        return {};
+    TZConnection& c = DataModule1().Connection;
+    // Field names and values of every row; a bad cell stops the write.
+    QStringList felder{c.FeldName(kLaengen, QStringLiteral("KVHSUCHBEGRIFF"))};
+    QList<TFeldTyp> typen;
+    for (int i = 1; i <= Grid.Cols(); ++i) {
+        if (istLfd(Grid.Col(i).FieldName))
+            continue;
+        felder << c.FeldName(kLaengen, Grid.Col(i).FieldName);
+        typen << c.FeldTyp(kLaengen, Grid.Col(i).FieldName);
+    }
+    const int laengeFeld = int(felder.indexOf(c.FeldName(kLaengen, QStringLiteral("Laenge")))) - 1;
+    QStringList fehler;
+    QList<QVariantList> zeilen;
+    QList<double> laengen;
+    for (qsizetype z = 0; z < neu.size(); ++z) {
+        const QString zeile = QStringLiteral("L\u00E4nge Zeile %1: ").arg(z + 1);
+        QVariantList werte{Material};
+        for (qsizetype k = 0; k < neu[z].size(); ++k) {
+            const QString& text = neu[z][k];
+            double x = 0;
+            if (text.isEmpty()) {
+                werte << QVariant();
+            } else if (typen[k] == TFeldTyp::Float || typen[k] == TFeldTyp::Integer) {
+                if (!TryStrToFloat(text, x) || (typen[k] == TFeldTyp::Integer && x != std::floor(x))
+                    || std::fabs(x) > 2e9) {
+                    fehler << zeile + QStringLiteral("\u201E") + text + QStringLiteral("\u201C ist keine g\u00FCltige Zahl (")
+                                  + felder[k + 1] + QStringLiteral(").");
+                    continue;
+                }
+                werte << (typen[k] == TFeldTyp::Integer ? QVariant(qlonglong(x)) : QVariant(x));
+            } else {
+                werte << text;
+            }
+        }
+        if (werte.size() != felder.size())
+            continue;
+        const double laenge = laengeFeld >= 0 ? werte[laengeFeld + 1].toDouble() : 0;
+        if (laengeFeld >= 0 && !(laenge > 0))
+            fehler << zeile + QStringLiteral("Die L\u00E4nge muss gr\u00F6\u00DFer als 0 sein.");
+        else if (laengen.contains(laenge))
+            fehler << zeile + QStringLiteral("Die L\u00E4nge ") + FormatNumber(laenge, 3)
+                          + QStringLiteral(" m ist doppelt.");
+        laengen << laenge;
+        zeilen << werte;
+    }
+    if (!fehler.isEmpty())
+        return fehler;
+
+    const TLaengenStand gespeichert = gespeicherteLaengen(c, Grid, Material);
+    if (gespeichert != Gezeigt && !MeineAenderungSpeichern()) {
+        Gezeigt = gespeichert;
+        return {};
+    }
+    QStringList spalten, marken;
+    for (const QString& f : felder) {
+        spalten << c.QuoteIdent(f);
+        marken << QStringLiteral("?");
+    }
+    const TSqlBedingung b = BedingungGleich(c, kLaengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {Material});
+    InTransaktion(c, [&] {
+        c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(kLaengen), b.Text), b.Werte);
+        for (const QVariantList& werte : zeilen)
+            c.Ausfuehren(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(c.QuoteIdent(kLaengen), spalten.join(u','), marken.join(u',')),
+                         werte);
+    });
+    Gezeigt = gespeicherteLaengen(c, Grid, Material);
+    return {};
+}
 
 void BestandGridEinrichten(TMyGridModel& Grid)
 {
@@ -129,8 +306,10 @@ TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material
     });
     if (geschrieben <= 0) {
         QVariant stand;
-        if (!gespeichert(c, Material, laenge, stand))
+        if (!gespeichert(c, Material, laenge, stand)) {
+            fehlt(Material, laenge);
             return TBestandGeschrieben::Fehlt;
+        }
         // A stock the row does not show: the user decides. (An empty
         // stored stock reads as 0 and counts as unchanged.)
         if (!stand.isNull() && stand.toInt() != alt && !MeineAenderungSpeichern()) {
@@ -146,7 +325,10 @@ TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material
         });
     }
     QVariant stand;
-    gespeichert(c, Material, laenge, stand);
+    if (!gespeichert(c, Material, laenge, stand)) {
+        fehlt(Material, laenge);
+        return TBestandGeschrieben::Fehlt;
+    }
     platform::ShowMessage(QString::number(neu) + QStringLiteral("\r\n") + stand.toString());
     Grid.SetCellInt(AlterBestand, Zeile, stand.toLongLong());
     Grid.SetCellText(Zugang, Zeile, QString());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class TMyGridModel;
 
@@ -29,6 +31,21 @@ enum class TBestandGeschrieben { Geschrieben, Verworfen, Fehlt };
 // Writes the row's new stock to its Laengen record in one transaction,
 // only when the stored stock is still the row's old stock; otherwise the
 // user is asked (as by the optimistic check), and a dropped change shows
-// the stored stock in the row. A row without a record changes nothing.
-// Database errors are thrown.
+// the stored stock in the row. A row without a record changes nothing and
+// says so. Database errors are thrown.
 TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material, int Zeile);
+
+// The stock lengths of a material on the record page ("LaengenGrid"): a
+// column "Lfd" (row number) and one column per field of Laengen after the
+// material. The cell texts as read are the state the user edits.
+using TLaengenStand = QList<QStringList>;
+// Columns when the grid has none, then one row per record by length.
+// Database errors are thrown.
+TLaengenStand LaengenGridFuellen(TMyGridModel& Grid, const QString& Material);
+// Writes the grid's rows (those with a non-empty cell) as the material's
+// stock lengths in one transaction, only when the grid differs from
+// Gezeigt. When the stored lengths are no longer Gezeigt the user is
+// asked (as by the optimistic check); a dropped change writes nothing.
+// Bad cells write nothing. Returns the messages (German, one per fault);
+// Gezeigt becomes the stored state.
+QStringList LaengenGridSchreiben(const TMyGridModel& Grid, const QString& Material, TLaengenStand& Gezeigt);

@@ -7,7 +7,7 @@
 
 // The record forms of the master-data editor: "Form_<table>.DDF" files in
 // the text form format ("object Name: TClass", "Property = value" lines,
-// "end"). Only the control kinds and properties the editor shows are
+// "end") or the binary form format ("TPF0"). Only the control kinds and properties the editor shows are
 // kept; anything else is skipped with a trace line.
 
 struct TFormularElement {
@@ -32,9 +32,9 @@ struct TFormularErgebnis {
 // Largest form file that is read.
 inline constexpr qint64 FormularMaxGroesse = 512 * 1024;
 
-// Reads the form description from its text.
+// Reads the form description from its text or binary form.
 TFormularErgebnis FormularLesen(const QByteArray& text);
-// Reads a form file; a missing, binary or oversized file is an error.
+// Reads a form file; a missing, oversized or broken file is an error.
 TFormularErgebnis FormularDateiLesen(const QString& datei);
 
 // The name a field binds to besides "Edit" + position: its display name

@@ -22,14 +22,26 @@ bool enthaelt(const QStringList& liste, const QString& text)
     return std::any_of(liste.cbegin(), liste.cend(), [&](const QString& s) { return TextEquals(s, text); });
 }
 
-double zeilenLaenge(const TMyGridModel& g, int row)
+// A length as the ".LEN" file holds it: two decimals, more where the value
+// needs them, so two lengths that print alike stay apart.
+QString laengenText(double m)
 {
-    return StrToFloatTolerant(g.GetCellText(laengenspalte::Laenge, row), 0);
+    for (int d = 2;; ++d) {
+        const QString t = QString::number(m, 'f', d);
+        if (d >= 6 || std::fabs(t.toDouble() - m) < 1e-9)
+            return QString(t).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" m");
+    }
 }
 
 void editierbarMachen(TMyGridModel& g, int row)
 {
     g.SetCellReadOnly(laengenspalte::Laenge, row, TReadOnlySetting::roOff);
+}
+
+void laengeSetzen(TMyGridModel& g, int row, double laenge)
+{
+    g.SetCellFloat(laengenspalte::Laenge, row, laenge);
+    g.SetCellValue(laengenspalte::Wert, row, laenge);
 }
 
 int zeileAnhaengen(TMyGridModel& g, const QString& material, double laenge, bool verwenden, bool editierbar)
@@ -38,39 +50,77 @@ int zeileAnhaengen(TMyGridModel& g, const QString& material, double laenge, bool
     g.SetRows(row);
     g.SetCellText(laengenspalte::Material, row, material);
     if (laenge > 0)
-        g.SetCellFloat(laengenspalte::Laenge, row, laenge);
+        laengeSetzen(g, row, laenge);
     g.SetCellChecked(laengenspalte::Verwenden, row, verwenden);
     if (editierbar)
         editierbarMachen(g, row);
     return row;
 }
 
-void zeileAnwenden(TMyGridModel& g, const QString& zeile)
+// A line "material¦length¦flag¦"; the material may hold the separator
+// itself, so the fields are taken from the end.
+bool zeileZerlegen(QString zeile, QString& material, double& laenge, bool& an)
 {
-    const QStringList teile = zeile.split(kTrenner);
-    if (teile.size() < 3)
+    if (zeile.endsWith(kTrenner))
+        zeile.chop(1);
+    const qsizetype f = zeile.lastIndexOf(kTrenner);
+    if (f <= 0)
+        return false;
+    const qsizetype l = zeile.lastIndexOf(kTrenner, f - 1);
+    if (l < 0)
+        return false;
+    material = zeile.left(l);
+    laenge = StrToFloatTolerant(zeile.mid(l + 1, f - l - 1), 0);
+    an = zeile.mid(f + 1) == QStringLiteral("1");
+    return true;
+}
+
+// Rows already set by an earlier line of the file are not matched again.
+void zeileAnwenden(TMyGridModel& g, const QString& zeile, std::vector<bool>& gesetzt)
+{
+    QString material;
+    double laenge = 0;
+    bool an = false;
+    // A length of 0 is never offered.
+    if (!zeileZerlegen(zeile, material, laenge, an) || !(laenge > 0))
         return;
-    const QString& material = teile[0];
-    const double laenge = StrToFloatTolerant(teile[1], 0);
-    const bool an = teile[2] == QStringLiteral("1");
+    gesetzt.resize(size_t(g.Rows()) + 1, false);
     int letzte = 0;
+    int leer = 0;
+    int genau = 0;
+    int nahe = 0;
     for (int row = 1; row <= g.Rows(); ++row) {
         if (g.GetCellText(laengenspalte::Material, row) != material)
             continue;
         letzte = std::max(letzte, g.DisplayRowOf(row));
         if (g.GetCellText(laengenspalte::Laenge, row).isEmpty()) {
-            g.SetCellFloat(laengenspalte::Laenge, row, laenge);
-            g.SetCellChecked(laengenspalte::Verwenden, row, an);
-            return;
+            if (!leer)
+                leer = row;
+            continue;
         }
-        if (LaengenGleich(zeilenLaenge(g, row), laenge)) {
-            g.SetCellChecked(laengenspalte::Verwenden, row, an);
-            return;
+        if (gesetzt[size_t(row)])
+            continue;
+        const double wert = LaengenZeileWert(g, row);
+        if (std::fabs(wert - laenge) < 1e-9) {
+            genau = row;
+            break;
         }
+        if (!nahe && LaengenGleich(wert, laenge))
+            nahe = row;
     }
-    const int row = zeileAnhaengen(g, material, laenge, an, true);
-    if (letzte > 0)
-        g.MoveRowToDisplay(row, letzte + 1);
+    // By value; a line written with two decimals only takes the first
+    // unset row that prints alike.
+    int row = genau ? genau : nahe ? nahe : leer;
+    if (row == leer && row) {
+        laengeSetzen(g, row, laenge);
+    } else if (!row) {
+        row = zeileAnhaengen(g, material, laenge, an, true);
+        if (letzte > 0)
+            g.MoveRowToDisplay(row, letzte + 1);
+    }
+    g.SetCellChecked(laengenspalte::Verwenden, row, an);
+    gesetzt.resize(size_t(g.Rows()) + 1, false);
+    gesetzt[size_t(row)] = true;
 }
 
 } // namespace
@@ -78,6 +128,19 @@ void zeileAnwenden(TMyGridModel& g, const QString& zeile)
 bool LaengenGleich(double a, double b)
 {
     return std::fabs(a - b) < StangenlaengenToleranz + 1e-9;
+}
+
+double LaengenZeileWert(const TMyGridModel& Grid, int DataRow)
+{
+    const QVariant wert = Grid.CellValue(laengenspalte::Wert, DataRow);
+    const QString text = Grid.GetCellText(laengenspalte::Laenge, DataRow);
+    if (wert.typeId() != QMetaType::Double)
+        return StrToFloatTolerant(text, 0);
+    // An editable row keeps its value only while its text is the one set.
+    if (LaengeEditierbar(Grid, DataRow)
+        && text != QString::number(wert.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" m"))
+        return StrToFloatTolerant(text, 0);
+    return wert.toDouble();
 }
 
 QString LaengenDateiName()
@@ -114,7 +177,7 @@ QString LaengenDateiLieferant(bool& vorhanden)
 void LaengenGridEinrichten(TMyGridModel& Grid)
 {
     Grid.SetRows(0);
-    Grid.SetCols(3);
+    Grid.SetCols(4);
     Grid.Col(laengenspalte::Material).Heading = QStringLiteral("Material");
     Grid.Col(laengenspalte::Material).ReadOnly = true;
     Grid.Col(laengenspalte::Material).Width = 160;
@@ -125,6 +188,8 @@ void LaengenGridEinrichten(TMyGridModel& Grid)
     Grid.Col(laengenspalte::Verwenden).Heading = QStringLiteral("Verwenden");
     Grid.Col(laengenspalte::Verwenden).ControlType = TControlType::ctCheck;
     Grid.Col(laengenspalte::Verwenden).Width = 80;
+    Grid.Col(laengenspalte::Wert).Visible = false;
+    Grid.Col(laengenspalte::Wert).ReadOnly = true;
 }
 
 void LaengenGridFuellen(TMyGridModel& Grid, const TLieferantenStammdaten& Daten, const QStringList& Materialien)
@@ -134,7 +199,8 @@ void LaengenGridFuellen(TMyGridModel& Grid, const TLieferantenStammdaten& Daten,
         if (!enthaelt(Materialien, m.Material))
             continue;
         for (const TLieferantenLaenge& l : m.Laengen)
-            zeileAnhaengen(Grid, m.Material, l.Laenge, true, false);
+            if (l.Laenge > 0)
+                zeileAnhaengen(Grid, m.Material, l.Laenge, true, false);
         zeileAnhaengen(Grid, m.Material, 0, true, true);
     }
 }
@@ -152,9 +218,10 @@ void LaengenDateiAnwenden(TMyGridModel& Grid, const QString& Text, const QString
             z.chop(1);
     if (zeilen.isEmpty() || zeilen.first() != Lieferant)
         return;
+    std::vector<bool> gesetzt;
     for (qsizetype i = 1; i < zeilen.size(); ++i)
         if (!zeilen[i].isEmpty())
-            zeileAnwenden(Grid, zeilen[i]);
+            zeileAnwenden(Grid, zeilen[i], gesetzt);
 }
 
 QString LaengenDateiText(const TMyGridModel& Grid, const QString& Lieferant)
@@ -162,8 +229,9 @@ QString LaengenDateiText(const TMyGridModel& Grid, const QString& Lieferant)
     QString text = Lieferant + QStringLiteral("\r\n");
     for (int d = 1; d <= Grid.Rows(); ++d) {
         const int row = Grid.DataRowOf(d);
+        const double laenge = LaengenZeileWert(Grid, row);
         text += Grid.GetCellText(laengenspalte::Material, row) + kTrenner
-                + Grid.GetCellText(laengenspalte::Laenge, row) + kTrenner
+                + (laenge > 0 ? laengenText(laenge) : QString()) + kTrenner
                 + (Grid.GetCellChecked(laengenspalte::Verwenden, row) ? QStringLiteral("1") : QStringLiteral("0"))
                 + kTrenner + QStringLiteral("\r\n");
     }
@@ -184,8 +252,8 @@ void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten)
         const QString m = Grid.GetCellText(laengenspalte::Material, row);
         if (!m.isEmpty())
             material = m;
-        const double laenge = zeilenLaenge(Grid, row);
-        if (laenge == 0 || material.isEmpty())
+        const double laenge = LaengenZeileWert(Grid, row);
+        if (!(laenge > 0) || material.isEmpty())
             continue;
         const int i = LieferantenMaterialSuchen(material, std::as_const(Daten));
         if (i < 0)
@@ -193,7 +261,7 @@ void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten)
         const bool an = Grid.GetCellChecked(laengenspalte::Verwenden, row);
         std::vector<TLieferantenLaenge>& laengen = Daten[size_t(i)].Laengen;
         const auto l = std::find_if(laengen.begin(), laengen.end(),
-                                    [&](const TLieferantenLaenge& x) { return LaengenGleich(x.Laenge, laenge); });
+                                    [&](const TLieferantenLaenge& x) { return std::fabs(x.Laenge - laenge) < 1e-9; });
         if (l != laengen.end())
             l->Verwenden = an;
         else if (an)
@@ -201,21 +269,40 @@ void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten)
     }
 }
 
-int Laengenauswahl(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien,
-                   TMyGridModel& grid, const TLaengenDialog& Dialog)
+namespace {
+
+// The grid of the choice with the ".LEN" file applied; the file's name.
+QString gridVorbereiten(const QString& Lieferant, const TLieferantenStammdaten& Daten, const QStringList& Materialien,
+                        TMyGridModel& grid)
 {
     LaengenGridEinrichten(grid);
     LaengenGridFuellen(grid, Daten, Materialien);
-    if (grid.Rows() == 0)
-        return 1;
     const QString datei = LaengenDateiName();
-    if (!datei.isEmpty() && QFile::exists(datei)) {
+    if (grid.Rows() > 0 && !datei.isEmpty() && QFile::exists(datei)) {
         try {
             LaengenDateiAnwenden(grid, LoadFileToString(datei), Lieferant);
         } catch (const std::exception&) {
             // An unreadable file is as none.
         }
     }
+    return datei;
+}
+
+} // namespace
+
+void LaengenauswahlAnwenden(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien)
+{
+    TMyGridModel grid;
+    gridVorbereiten(Lieferant, Daten, Materialien, grid);
+    LaengenUebernehmen(grid, Daten);
+}
+
+int Laengenauswahl(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien,
+                   TMyGridModel& grid, const TLaengenDialog& Dialog)
+{
+    const QString datei = gridVorbereiten(Lieferant, Daten, Materialien, grid);
+    if (grid.Rows() == 0)
+        return 1;
     const QString caption = QStringLiteral("L\u00E4ngenauswahl ")
                             + (Lieferant.isEmpty() ? QStringLiteral("Eigene Stammdaten") : Lieferant);
     const int ergebnis = Dialog ? Dialog(caption) : 1;

@@ -16,12 +16,17 @@ namespace laengenspalte {
 inline constexpr int Material = 1;
 inline constexpr int Laenge = 2;
 inline constexpr int Verwenden = 3;
+// Hidden: the exact length (metres) of an offered row; the shown text has
+// two decimals only.
+inline constexpr int Wert = 4;
 }
 
-// Lengths closer than this (metres) are the same length: the grid shows
-// two decimals of lengths that may have three.
+// Lengths closer than this (metres) print alike in the grid; a ".LEN" line
+// written with two decimals only still finds its one offered length.
 inline constexpr double StangenlaengenToleranz = 0.005;
 bool LaengenGleich(double a, double b);
+// The length (metres) of a grid row: the exact offered value, or the typed text.
+double LaengenZeileWert(const TMyGridModel& Grid, int DataRow);
 
 // The ".LEN" file of the current order: its name with that extension, in
 // the order folder of the settings when the name has no folder.
@@ -45,6 +50,10 @@ void LaengenZeileVorbereiten(TMyGridModel& Grid, int DataRow);
 // The check boxes into Daten; checked lengths that are not offered become
 // special sizes.
 void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten);
+
+// The choice of the ".LEN" file without a dialog (batch run): lengths the
+// file leaves unchecked are not used, its special lengths are added.
+void LaengenauswahlAnwenden(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien);
 
 // The dialog: shows the filled grid with its caption, returns 1 (OK),
 // 3 (cancel) or 4 (reset).

@@ -355,8 +355,9 @@ bool EigeneLaengenUebernehmen(const QString& Material, TLieferantenStammdaten& D
         return false;
     TLieferantenMaterial& m = Daten[size_t(LieferantenMaterialSuchen(Material, true, Daten))];
     for (const TGroessentabellenEintrag& e : tabelle)
-        m.Laengen.push_back(TLieferantenLaenge{e.Laenge / 1000, e.Bestand, e.ArtikelNummer,
-                                               e.Optimieren && e.Bestand >= 1});
+        if (e.Laenge > 0)
+            m.Laengen.push_back(TLieferantenLaenge{e.Laenge / 1000, e.Bestand, e.ArtikelNummer,
+                                                   e.Optimieren && e.Bestand >= 1});
     return true;
 }
 
@@ -366,21 +367,36 @@ void LieferantenLaengenEinmischen(const QString& Material, TGroessentabelle& Tab
     const int i = LieferantenMaterialSuchen(Material, Daten);
     if (i < 0)
         return;
+    // Own lengths keep their stock, article and place, and are used only
+    // when checked; a supplier's lengths replace the table's.
+    const bool eigene = Lieferant.isEmpty();
+    std::vector<bool> gewaehlt(Tabelle.size(), !eigene);
     for (TGroessentabellenEintrag& e : Tabelle)
-        e.Optimieren = false;
+        e.Optimieren = e.Optimieren && eigene;
     for (const TLieferantenLaenge& l : Daten[size_t(i)].Laengen) {
         if (!(l.Laenge > 0))
             continue;
         auto e = std::find_if(Tabelle.begin(), Tabelle.end(), [&](const TGroessentabellenEintrag& g) {
             return std::fabs(g.Laenge - l.Laenge * 1000) <= 0.00001;
         });
+        if (e != Tabelle.end() && eigene) {
+            if (l.Verwenden)
+                gewaehlt[size_t(e - Tabelle.begin())] = true;
+            continue;
+        }
         if (e == Tabelle.end()) {
+            if (eigene && !l.Verwenden)
+                continue;
             Tabelle.push_back(TGroessentabellenEintrag{l.Laenge * 1000, 0, false, QString(), QString()});
+            gewaehlt.push_back(true);
             e = Tabelle.end() - 1;
         }
         e->ArtikelNummer = l.ArtikelNummer;
         e->Lagerort = Lieferant;
-        e->Bestand = l.Anzahl;
+        // A length without a count is offered without limit.
+        e->Bestand = l.Anzahl > 0 ? l.Anzahl : SonderAnzahl;
         e->Optimieren = l.Verwenden;
     }
+    for (std::size_t n = 0; n < Tabelle.size(); ++n)
+        Tabelle[n].Optimieren = Tabelle[n].Optimieren && gewaehlt[n];
 }

@@ -57,8 +57,12 @@ int LieferantenMaterialSuchen(const QString& Material, const TLieferantenStammda
 // The own stock lengths of a material; false when it is not in the master
 // data or has no size.
 bool EigeneLaengenUebernehmen(const QString& Material, TLieferantenStammdaten& Daten);
-// The supplier's lengths of the material replace the use flags of the
-// table; lengths the table lacks are appended. Storage place: Lieferant.
+// The chosen lengths of the material into its size table. A supplier's
+// (Lieferant not empty) replace the use flags, stock and article of the
+// table, a length without count being unlimited; lengths the table lacks
+// are appended, storage place Lieferant. Own lengths (Lieferant empty)
+// keep the table's data and are used only when checked; checked special
+// lengths are appended without limit.
 void LieferantenLaengenEinmischen(const QString& Material, TGroessentabelle& Tabelle,
                                   const TLieferantenStammdaten& Daten, const QString& Lieferant);
 // "count x length" or "length" of a cell ("*" for "x"); false when empty.

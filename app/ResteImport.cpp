@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const QString kRest = QStringLiteral("Rest");
@@ -140,6 +143,14 @@ TResteImportErgebnis ResteEinlesen(const QString& Datei, bool AlleLoeschen)
                         ok = false;
                         break;
                     }
+                }
+                // An ID or count an integer cannot hold is no value of the row.
+                for (int i = 0; ok && i < 2; ++i) {
+                    if (std::fabs(*ziele[i]) <= double(std::numeric_limits<int>::max()))
+                        continue;
+                    ergebnis.Protokoll << zeile + QStringLiteral("Zahl zu groß in Spalte ")
+                            + QString::number(spalten[i]) + QStringLiteral(": ") + excel.CellText(spalten[i]);
+                    ok = false;
                 }
                 if (!ok)
                     continue;

@@ -9,6 +9,7 @@
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/Laengenauswahl.h"
 #include "app/OptimierungsEinstellungen.h"
 #include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungPlan.h"
@@ -54,7 +55,8 @@ bool mitLieferant()
     return !l.isEmpty() && l != QStringLiteral("-");
 }
 
-bool materialLaden(const QString& Material, const TLieferantenStammdaten& daten, TStangenoptimierung& opt,
+// eigene: the run's lengths of the material are its own stock lengths.
+bool materialLaden(const QString& Material, const TLieferantenStammdaten& daten, bool eigene, TStangenoptimierung& opt,
                    TGroessenliste& liste, TMaterialStand& stand)
 {
     stand.Festpreis = 0;
@@ -78,8 +80,8 @@ bool materialLaden(const QString& Material, const TLieferantenStammdaten& daten,
 
     TGroessentabelle tabelle;
     GroessentabelleLesen(Material, tabelle);
-    if (mitLieferant())
-        LieferantenLaengenEinmischen(Material, tabelle, daten, Globals().GewaehlterLieferant);
+    // The choice of the length dialog holds for own lengths too.
+    LieferantenLaengenEinmischen(Material, tabelle, daten, eigene ? QString() : Globals().GewaehlterLieferant);
     const int nachbestellen = Globals().Auftrag->Opt.Nachbestellen;
     for (const TGroessentabellenEintrag& e : tabelle) {
         if (!e.Optimieren)
@@ -112,9 +114,11 @@ bool materialLadenStapel(const QString& Material, const TLieferantenStammdaten& 
     stand.Festpreis = 0;
     stand.Uebermass = l.Uebermass;
     for (const TLieferantenLaenge& laenge : l.Laengen) {
+        if (!laenge.Verwenden)
+            continue;
         // A counted length is tried first and cut without trims like a
         // remnant, but it is no record of table Rest: no remnant ID.
-        if (laenge.Anzahl > 0)
+        if (laenge.Anzahl > 0 && laenge.Anzahl < SonderAnzahl)
             liste.push_back(TGroessenlistenEintrag{laenge.Laenge * 1000, laenge.Anzahl, 0, true, 0, QString(), QString()});
         else
             StangeHinzufuegen(liste, SonderAnzahl, 0, laenge.Laenge * 1000, 0, QString(), QString());
@@ -427,8 +431,11 @@ bool Optimieren(const TOptimierenHooks& hooks)
     const QStringList materialien = MaterialienSammeln();
 
     TLieferantenStammdaten daten;
+    // Materials whose lengths are their own stock lengths.
+    QStringList eigene;
     for (;;) {
         daten.clear();
+        eigene.clear();
         const bool lieferant = mitLieferant();
         if (lieferant)
             LieferantenStammdatenLesen(gl.GewaehlterLieferant, daten, dateien);
@@ -439,11 +446,18 @@ bool Optimieren(const TOptimierenHooks& hooks)
                 FehlerMelden(nichtInStammdaten(m));
                 return false;
             }
+            eigene << m;
         }
-        if (stapel)
+        if (stapel) {
+            // No dialog: the order's ".LEN" choice as it was saved.
+            LaengenauswahlAnwenden(lieferant ? gl.GewaehlterLieferant : QString(), daten, materialien);
             break;
-        const int antwort = hooks.Laengenauswahl ? hooks.Laengenauswahl(gl.GewaehlterLieferant, daten, materialien)
-                                                 : 1;
+        }
+        int antwort = 1;
+        if (hooks.Laengenauswahl)
+            antwort = hooks.Laengenauswahl(gl.GewaehlterLieferant, daten, materialien);
+        else
+            LaengenauswahlAnwenden(gl.GewaehlterLieferant, daten, materialien);
         if (antwort == 4)
             continue;
         if (antwort != 1)
@@ -488,7 +502,7 @@ bool Optimieren(const TOptimierenHooks& hooks)
         TGroessenliste liste;
         TMaterialStand stand;
         const bool geladen = stapel ? materialLadenStapel(m, daten, opt, liste, stand)
-                                    : materialLaden(m, daten, opt, liste, stand);
+                                    : materialLaden(m, daten, eigene.contains(m), opt, liste, stand);
         if (!geladen) {
             FehlerMelden(QStringLiteral("Material \"") + m + QStringLiteral("\" nicht in den Stammdaten vorhanden!"));
             return abbrechen();

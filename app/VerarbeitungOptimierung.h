@@ -18,7 +18,7 @@ struct TOptimierenHooks {
     // "Speichern unter..." of an order without file name; unset: stop.
     std::function<bool()> SpeichernUnter;
     // Bar-length dialog on the run's lengths: 1 go on, 4 again, else
-    // stop; unset: 1. Never called in a batch run.
+    // stop; unset: the ".LEN" choice as saved, 1. Never called in a batch run.
     std::function<int(const QString& lieferant, TLieferantenStammdaten& daten, const QStringList& materialien)>
         Laengenauswahl;
     // Optimization-settings dialog; false for Cancel; unset: true.

@@ -1,4 +1,5 @@
 #include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/StammdatenForm.h"
 #include "ui_OptimierungsEinstellungen.h"
 
 #include "Allgemeines/ZDataset.h"
@@ -102,6 +103,8 @@ TOptForm::TOptForm(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::OptForm>())
 {
     ui->setupUi(this);
+    // Every instance opens the editor, not only the program's global one.
+    OnStammdatenEditor = [](TDataSource& quelle) { StammdatenBearbeiten(quelle); };
     UebermassGrid = ui->UebermassGrid;
     MaxMaterialLaenge = ui->MaxMaterialLaenge;
     LaengstesTeil = ui->LaengstesTeil;

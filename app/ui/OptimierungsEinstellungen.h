@@ -47,7 +47,8 @@ public:
 
     // Material data; the master database by default.
     TOptMaterialLesen MaterialLesen = OptMaterialAusStammdaten;
-    // Opens the master-data editor on a table (positioned on the material).
+    // Opens the master-data editor on a table (positioned on the material);
+    // the program's editor unless replaced.
     std::function<void(TDataSource& quelle)> OnStammdatenEditor;
 
     TMyGrid* UebermassGrid = nullptr;

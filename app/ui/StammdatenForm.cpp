@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +36,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+
+#include <functional>
 
 namespace {
 
@@ -92,6 +96,24 @@ void nurLesenSetzen(QWidget* w)
     else
         w->setEnabled(false);
 }
+
+// A combo box whose list is read when it drops down.
+class TAuswahlCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<QStringList()> Fuellen;
+
+    void showPopup() override
+    {
+        if (Fuellen) {
+            const QString text = currentText();
+            clear();
+            addItems(Fuellen());
+            setCurrentText(text);
+        }
+        QComboBox::showPopup();
+    }
+};
 
 void steuerSetzen(QWidget* w, const QString& text)
 {
@@ -202,8 +224,10 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
     m_ui->DBGrid->setModel(nullptr);
     m_model = std::make_unique<TZTableModel>(*m_table, schluessel);
     // Postings and their reversal name a remnant by its ID.
-    if (istTabelle(m_table, "Rest"))
+    if (istTabelle(m_table, "Rest")) {
         m_model->SetNurLesen(0);
+        m_model->Nachsortierung = QStringLiteral("Restmaterial;Laenge");
+    }
     if (!m_model->Aktualisieren())
         return;
     m_ui->DBGrid->setModel(m_model.get());
@@ -253,29 +277,31 @@ void TStammdatenForm::datensatzErzeugen(const TFormularElement& el, QWidget* elt
         auto* e = new QLineEdit(el.Text, eltern);
         w = e;
     } else if (k == QLatin1String("tcombobox")) {
-        auto* c = new QComboBox(eltern);
+        auto* c = new TAuswahlCombo(eltern);
         c->setEditable(true);
         const QString erster = el.Items.isEmpty() ? QString() : el.Items.front().toUpper();
         const QString tabelle = m_table->TableName();
-        QStringList liste = el.Items;
-        const auto feldListe = [&](const char* feld, bool alle) {
-            QStringList werte;
-            try {
-                DBSelectValues(tabelle, QString::fromLatin1(feld), QString(), &werte, alle ? -1 : -1, 0);
-            } catch (const EDatabaseError&) {
-            }
-            werte.removeDuplicates();
-            return werte;
+        const auto feldListe = [tabelle](const QString& feld, bool alle) {
+            return [tabelle, feld, alle] {
+                QStringList werte;
+                try {
+                    DBSelectValues(tabelle, feld, QString(), &werte, -1, 0);
+                } catch (const EDatabaseError&) {
+                }
+                if (!alle)
+                    werte.removeDuplicates();
+                return werte;
+            };
         };
         if (eltern == m_ui->Datensatz) {
             if (erster == QLatin1String("MATERIALAUSWAHL"))
-                liste = feldListe("KVHSUCHBEGRIFF", true);
+                c->Fuellen = feldListe(QStringLiteral("KVHSUCHBEGRIFF"), true);
             else if (erster == QLatin1String("GRUPPENAUSWAHL"))
-                liste = feldListe("Gruppe", false);
+                c->Fuellen = feldListe(QStringLiteral("Gruppe"), false);
             else if (erster == QLatin1String("LIEFERANTENAUSWAHL"))
-                liste = feldListe("Lieferant", false);
+                c->Fuellen = feldListe(QStringLiteral("Lieferant"), false);
         }
-        c->addItems(liste);
+        c->addItems(el.Items);
         c->setCurrentText(el.Text);
         w = c;
     } else if (k == QLatin1String("tcheckbox")) {
@@ -363,53 +389,21 @@ void TStammdatenForm::DatensatzAnzeigen()
         laengenZeigen(grid->Model());
 }
 
+QString TStammdatenForm::aktuellesMaterial() const
+{
+    const int feld = m_table ? m_table->FindField(QStringLiteral("KVHSUCHBEGRIFF")) : -1;
+    return AktuelleZeile() >= 0 && feld >= 0 ? m_table->RowValue(m_zeile, feld).toString() : QString();
+}
+
 void TStammdatenForm::laengenZeigen(TMyGridModel& g)
 {
-    TZConnection& c = *m_table->Connection;
-    const QString tabelle = QStringLiteral("Laengen");
-    // Shown only: stock is changed through "Bestand verwalten", which writes
-    // the changed length alone.
-    if (g.Cols() == 0) {
-        const QStringList felder = QStringList{QStringLiteral("Lfd")} + c.FeldNamen(tabelle).mid(1);
-        g.SetCols(int(felder.size()));
-        for (int i = 0; i < felder.size(); ++i) {
-            g.Col(i + 1).FieldName = felder.at(i);
-            g.Col(i + 1).Heading = felder.at(i);
-        }
-        g.NotifyHeaderChanged();
-    }
-    for (int i = 1; i <= g.Cols(); ++i)
-        g.Col(i).ReadOnly = true;
+    m_laengenStand.clear();
     g.SetRows(0);
-    const int feld = m_table->FindField(QStringLiteral("KVHSUCHBEGRIFF"));
-    if (feld < 0)
+    const QString material = aktuellesMaterial();
+    if (material.isEmpty())
         return;
     try {
-        const TSqlBedingung b = BedingungGleich(c, tabelle, {QStringLiteral("KVHSUCHBEGRIFF")},
-                                                {m_table->RowValue(m_zeile, feld)});
-        QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                                       .arg(c.QuoteIdent(tabelle), b.Text,
-                                            c.QuoteIdent(c.FeldName(tabelle, QStringLiteral("Laenge")))),
-                                   b.Werte);
-        const QSqlRecord rec = q.record();
-        while (q.next()) {
-            const int r = g.Rows() + 1;
-            g.SetRows(r);
-            for (int i = 1; i <= g.Cols(); ++i) {
-                const QString name = g.Col(i).FieldName;
-                if (name.compare(QLatin1String("Lfd"), Qt::CaseInsensitive) == 0) {
-                    g.SetCellInt(i, r, r);
-                    continue;
-                }
-                const int j = rec.indexOf(name);
-                if (j < 0)
-                    continue;
-                if (g.Col(i).MaskName.contains(u'%'))
-                    g.SetCellFloat(i, r, q.value(j).toDouble());
-                else
-                    g.SetCellText(i, r, q.value(j).toString());
-            }
-        }
+        m_laengenStand = LaengenGridFuellen(g, material);
     } catch (const EDatabaseError& e) {
         melden(e.Message());
     }
@@ -420,6 +414,9 @@ void TStammdatenForm::DatensatzUebernehmen()
     if (!m_model || m_datensatzBusy || m_ui->PageControl->currentIndex() != 1 || AktuelleZeile() < 0)
         return;
     m_datensatzBusy = true;
+    // Every fault of the write-back goes into one message.
+    QStringList fehler;
+    m_model->Fehlersammlung = &fehler;
     const int zeile = m_zeile;
     for (int f = 0; f < m_model->columnCount(); ++f) {
         QWidget* w = m_model->NurLesen(f) ? nullptr : gebunden(f);
@@ -428,9 +425,32 @@ void TStammdatenForm::DatensatzUebernehmen()
         const QString neu = steuerText(w);
         const QModelIndex i = m_model->index(zeile, f);
         if (neu != m_model->data(i).toString())
-            m_model->setData(i, neu);   // the model reports its own errors
+            m_model->setData(i, neu);
+    }
+    m_model->Fehlersammlung = nullptr;
+    if (auto* grid = m_ui->Datensatz->findChild<TMyGrid*>(QStringLiteral("LaengenGrid"));
+        grid && istTabelle(m_table, "KVHBSH")) {
+        try {
+            fehler << LaengenGridSchreiben(grid->Model(), aktuellesMaterial(), m_laengenStand);
+        } catch (const EDatabaseError& e) {
+            fehler << e.Message();
+        }
     }
     m_datensatzBusy = false;
+    if (!fehler.isEmpty())
+        melden(fehler.join(QStringLiteral("\r\n")));
+}
+
+void TStammdatenForm::keyPressEvent(QKeyEvent* event)
+{
+    QWidget* w = focusWidget();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
+        && !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QPlainTextEdit*>(w)
+        && !qobject_cast<QTextEdit*>(w)) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // Table commands ------------------------------------------------------------
@@ -491,8 +511,14 @@ void TStammdatenForm::DatensatzDuplizieren()
     for (int f = 1; f < werte.size(); ++f)
         if (m_table->FieldType(f) == TFeldTyp::Text && werte.at(f).toString().isEmpty())
             werte[f] = QStringLiteral(" ");
-    if (m_model->Anfuegen(werte))
+    QStringList fehler;
+    m_model->Fehlersammlung = &fehler;
+    const bool ok = m_model->Anfuegen(werte);
+    m_model->Fehlersammlung = nullptr;
+    if (ok)
         ZeileSetzen(m_model->rowCount() - 1);
+    else if (!fehler.isEmpty())
+        melden(QStringLiteral("Fehler: ") + fehler.join(QStringLiteral("\r\n")));
 }
 
 void TStammdatenForm::DatensatzLoeschen(bool fragen)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -58,18 +60,25 @@ public:
     TZTableModel* Modell() const { return m_model.get(); }
     TZTable* Tabelle() const { return m_table; }
 
+protected:
+    // Return moves to the next field (grids and memos keep it).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void datensatzErzeugen(const TFormularElement& el, QWidget* eltern);
     void navigationAktualisieren();
     void popupZeigen(const QPoint& pos);
     QWidget* gebunden(int feld) const;
     void laengenZeigen(TMyGridModel& grid);
+    QString aktuellesMaterial() const;
 
     std::unique_ptr<Ui::StammdatenForm> m_ui;
     std::unique_ptr<TZTableModel> m_model;
     TZTable* m_table = nullptr;
     QMenu* m_popup = nullptr;
     bool m_datensatzBusy = false;
+    // The stock lengths of the record page as they were shown.
+    QList<QStringList> m_laengenStand;
     int m_zeile = -1;
 };
 

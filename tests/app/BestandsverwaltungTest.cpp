@@ -156,10 +156,16 @@ TEST_P(BestandTest, PanelListsTheLengthsAndWritesTheNewStock)
     EXPECT_EQ(dialoge->requests().front().text, QStringLiteral("13\r\n13"));
     EXPECT_EQ(g.GetCellText(AlterBestand, 2), QStringLiteral("13"));
 
-    // A length without its record changes nothing.
+    // A length without its record changes nothing and says so.
     g.SetCellFloat(Laenge, 1, 9.0);
     g.SetCellInt(NeuerBestand, 1, 1);
+    dialoge->clear();
     EXPECT_EQ(BestandSchreiben(g, QStringLiteral("KVH0612"), 1), TBestandGeschrieben::Fehlt);
+    ASSERT_EQ(dialoge->requests().size(), 1);
+    EXPECT_EQ(dialoge->requests().front().text,
+              QStringLiteral("Die L\u00E4nge 9,000 m des Materials KVH0612 ist nicht vorhanden; der Bestand wurde "
+                             "nicht gebucht."));
+    EXPECT_EQ(wert("SELECT COUNT(*) FROM \"Laengen\"").toInt(), 2);
 }
 
 TEST_P(BestandTest, AStockChangedElsewhereIsNotOverwrittenUnasked)
@@ -224,6 +230,17 @@ TEST_P(BestandTest, AFailedImportLeavesTheOldRemnants)
     EXPECT_TRUE(e.Ok);
     EXPECT_EQ(e.Protokoll, (QStringList{"Zeile 2  keine Zahl in Spalte 3: null", "Zeile 3  keine Zahl in Spalte 1: x7"}));
     EXPECT_EQ(reste(), vorher);
+
+    // An ID or count beyond the integer range is an error of its row.
+    const QString gross = mappe(QStringLiteral("gross.xlsx"), {{1e20, "KVH0612", 1, 900}, {7, "KVH0612", -3e10, 900},
+                                                               {0, "KVH0612", 2, 1500}});
+    e = ResteEinlesen(gross, false);
+    EXPECT_TRUE(e.Ok);
+    ASSERT_EQ(e.Protokoll.size(), 2);
+    EXPECT_TRUE(e.Protokoll[0].startsWith(QStringLiteral("Zeile 2  Zahl zu gro\u00DF in Spalte 1: "))) << e.Protokoll[0].toStdString();
+    EXPECT_TRUE(e.Protokoll[1].startsWith(QStringLiteral("Zeile 3  Zahl zu gro\u00DF in Spalte 3: "))) << e.Protokoll[1].toStdString();
+    EXPECT_EQ(reste(), vorher + QStringList{"8|KVH0612|2|1500|"});
+    sql("DELETE FROM \"Rest\" WHERE \"ID\" = 8");
 
     // "Reste Löschen" with a good workbook replaces the remnants.
     const QString neu = mappe(QStringLiteral("neu.xlsx"), {{0, "KVH0612", 4, 2000}});

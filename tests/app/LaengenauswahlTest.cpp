@@ -74,8 +74,9 @@ TEST_F(Laengen, TheGridOffersTheLengthsAndTheFileRoundTripsByteExact)
               }),
               1);
     EXPECT_EQ(letzteCaption, QStringLiteral("L\u00E4ngenauswahl Holz"));
+    // Lengths are written by value: 4,126 m keeps its third decimal.
     const QByteArray erwartet = platform::toWin1252(QStringLiteral(
-        "Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\nKVH0612\u00A64,13 m\u00A61\u00A6\r\nKVH0612\u00A67,25\u00A61\u00A6\r\n"
+        "Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\nKVH0612\u00A64,126 m\u00A61\u00A6\r\nKVH0612\u00A67,25 m\u00A61\u00A6\r\n"
         "L\u00C4RCHE\u00A66,00 m\u00A61\u00A6\r\nL\u00C4RCHE\u00A6\u00A61\u00A6\r\n"));
     EXPECT_EQ(lenBytes(), erwartet);
     // 4,126 m shown as "4,13 m" is the offered length, not a special size.
@@ -92,7 +93,7 @@ TEST_F(Laengen, TheGridOffersTheLengthsAndTheFileRoundTripsByteExact)
                   return 1;
               }),
               1);
-    EXPECT_EQ(platform::fromWin1252(lenBytes()), platform::fromWin1252(erwartet).replace("7,25\u00A6", "7,25 m\u00A6"));
+    EXPECT_EQ(lenBytes(), erwartet);
     EXPECT_EQ(daten[0].Laengen.size(), 3u);
 }
 
@@ -118,6 +119,41 @@ TEST_F(Laengen, FileLinesOfAnotherSupplierAreIgnoredAndSpecialsAppended)
     // An unchecked length that is not offered is dropped.
     ASSERT_EQ(daten[0].Laengen.size(), 4u);
     EXPECT_DOUBLE_EQ(daten[0].Laengen[3].Laenge, 8.0);
+}
+
+TEST_F(Laengen, NamesWithTheSeparatorAndLengthsThatPrintAlikeRoundTrip)
+{
+    const QString name = QStringLiteral("KVH\u00A6S");
+    daten = {{name, 0, 0, 0, {{6.0, 0, {}, false}}},
+             {QStringLiteral("KVH0612"), 0, 0, 0, {{6.001, 0, {}, false}, {0, 3, {}, false}, {6.004, 0, {}, false}}}};
+    const QStringList materialien{name, QStringLiteral("KVH0612")};
+    const QStringList zeilenErwartet{name + "|6,00 m|1", name + "||1", "KVH0612|6,00 m|1", "KVH0612|6,00 m|0",
+                                     "KVH0612||1"};
+    // A length of 0 is not offered; the second 6,00 m is unchecked.
+    ASSERT_EQ(auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
+                  EXPECT_EQ(zeilen(), (QStringList{QStringLiteral("KVH\u00A6S|6,00 m|1"), QStringLiteral("KVH\u00A6S||1"),
+                                                   "KVH0612|6,00 m|1", "KVH0612|6,00 m|1", "KVH0612||1"}));
+                  grid.SetCellChecked(3, 4, false);
+                  return 1;
+              }, materialien),
+              1);
+    EXPECT_TRUE(daten[1].Laengen[0].Verwenden);
+    EXPECT_FALSE(daten[1].Laengen[1].Verwenden);
+    EXPECT_FALSE(daten[1].Laengen[2].Verwenden);
+    EXPECT_EQ(daten[1].Laengen.size(), 3u);
+
+    // Reopened: no bogus row for the name, each mark on its own length; a
+    // line with a length of 0 offers nothing.
+    lenSchreiben(lenBytes() + platform::toWin1252(QStringLiteral("KVH0612\u00A60,00 m\u00A61\u00A6\r\n")));
+    ASSERT_EQ(auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
+                  EXPECT_EQ(zeilen(), zeilenErwartet);
+                  return 1;
+              }, materialien),
+              1);
+    EXPECT_TRUE(daten[1].Laengen[0].Verwenden);
+    EXPECT_FALSE(daten[1].Laengen[2].Verwenden);
+    EXPECT_EQ(daten[0].Laengen.size(), 1u);
+    EXPECT_EQ(daten[1].Laengen.size(), 3u);
 }
 
 TEST_F(Laengen, ResetDeletesTheFileAndNoRowsNeedNoDialog)

@@ -219,8 +219,27 @@ TEST_F(Lieferanten, MergedLengthsReplaceTheUseFlagsOfTheSizes)
     TGroessentabelle andere = tabelle;
     LieferantenLaengenEinmischen(QStringLiteral("BSH1020"), andere, daten, QStringLiteral("Holz"));
     EXPECT_EQ(andere, tabelle);
+    const TGroessentabelle eigene = tabelle;
     LieferantenLaengenEinmischen(QStringLiteral("kvh0612"), tabelle, daten, QStringLiteral("Holz"));
+    // A supplier length without a count is unlimited.
     EXPECT_EQ(tabelle, (TGroessentabelle{{5000, 4, false, QStringLiteral("A5"), QStringLiteral("Halle 1")},
                                          {6000, 3, true, QStringLiteral("L6"), QStringLiteral("Holz")},
-                                         {7500, 0, false, QStringLiteral("L7"), QStringLiteral("Holz")}}));
+                                         {7500, SonderAnzahl, false, QStringLiteral("L7"), QStringLiteral("Holz")}}));
+
+    // Own lengths keep their stock and place: only the checked ones stay in
+    // use, and a checked special length is added without limit.
+    const TLieferantenStammdaten auswahl{
+        {QStringLiteral("KVH0612"), 0, 0, 0,
+         {{5.0, 4, QStringLiteral("A5"), false}, {6.0, 2, QStringLiteral("A6"), true},
+          {7.25, SonderAnzahl, QStringLiteral("Sondergr\u00F6\u00DFe"), true}, {8.0, SonderAnzahl, {}, false}}}};
+    tabelle = eigene;
+    LieferantenLaengenEinmischen(QStringLiteral("KVH0612"), tabelle, auswahl, QString());
+    EXPECT_EQ(tabelle, (TGroessentabelle{{5000, 4, false, QStringLiteral("A5"), QStringLiteral("Halle 1")},
+                                         {6000, 2, true, QStringLiteral("A6"), QStringLiteral("Halle 1")},
+                                         {7250, SonderAnzahl, true, QStringLiteral("Sondergr\u00F6\u00DFe"), QString()}}));
+    // A size the master data keeps from the run stays out even when checked.
+    tabelle = eigene;
+    tabelle[1].Optimieren = false;
+    LieferantenLaengenEinmischen(QStringLiteral("KVH0612"), tabelle, auswahl, QString());
+    EXPECT_FALSE(tabelle[1].Optimieren);
 }

@@ -1,6 +1,7 @@
 #include "app/VerarbeitungOptimierung.h"
 
 #include "Allgemeines/ExcelSpeichern.h"
+#include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "support/DbTestServer.h"
 #include "app/AuftragDokument.h"
@@ -416,14 +417,70 @@ TEST_P(Optimierung, SupplierLengthsAreMergedAndTheTimeLimitRounded)
         EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.ArtikelNummer, QStringLiteral("L-7"));
         EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Lagerort, QStringLiteral("Holz AG"));
     }
-    // Without reordering the merged length has no stock.
+    // Without reordering too: a price-list length without a count is
+    // offered without limit.
     Globals().Auftrag->Opt.Nachbestellen = 0;
     m_dialoge->clear();
     lieferantWaehlen();
-    EXPECT_FALSE(Optimieren(m_hooks));
-    // The own sizes are not offered by the supplier: none is left.
-    EXPECT_EQ(meldungen(), (QStringList{QStringLiteral("Material KVH0612 Kein Bestand vorhanden!"),
-                                        QStringLiteral("Material \"KVH0612\" nicht in den Stammdaten vorhanden!")}));
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_TRUE(meldungen().isEmpty());
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_DOUBLE_EQ(Globals().OptimierungsErgebnisse[0].Daten.Stangenlaenge, 7000);
+}
+
+TEST_P(Optimierung, TheLengthChoiceRestrictsOwnStockInWindowAndBatchRuns)
+{
+    laenge("KVH0612", 7, 4);
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    const auto stangen = [] {
+        QList<double> l;
+        for (const TOptimierungsErgebnis& e : Globals().OptimierungsErgebnisse)
+            l << e.Daten.Stangenlaenge;
+        return l;
+    };
+    // Only 7 m is checked in the saved choice of the order.
+    SaveStringToFile(LaengenDateiName(), QStringLiteral("\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n"
+                                                        "KVH0612\u00A63,00 m\u00A60\u00A6\r\n"
+                                                        "KVH0612\u00A67,00 m\u00A61\u00A6\r\n"));
+    QString sonder;
+    m_hooks.Laengenauswahl = [&](const QString& l, TLieferantenStammdaten& d, const QStringList& m) {
+        TMyGridModel g;
+        return Laengenauswahl(l, d, m, g, [&](const QString&) {
+            for (int r = 1; !sonder.isEmpty() && r <= g.Rows(); ++r) {
+                if (g.GetCellText(laengenspalte::Laenge, r) == QStringLiteral("7,00 m"))
+                    g.SetCellChecked(laengenspalte::Verwenden, r, false);
+                else if (g.GetCellText(laengenspalte::Laenge, r).isEmpty())
+                    g.SetCellText(laengenspalte::Laenge, r, sonder);
+            }
+            return 1;
+        });
+    };
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_EQ(stangen(), QList<double>{7000});
+
+    // A special length typed in the dialog is cut without stock; the
+    // remnants of the material stay usable.
+    sonder = QStringLiteral("4,1");
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_EQ(stangen(), QList<double>{4100});
+    rest(5, "KVH0612", 2100, 2, "N");
+    Globals().Auftrag->Opt.ResteVerwenden = true;
+    ASSERT_TRUE(Optimieren(m_hooks));
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.RestID, 5);
+
+    // The batch run has no dialog but keeps the saved choice of the order.
+    Globals().Auftrag->Opt.ResteVerwenden = false;
+    Globals().Stapelbetrieb = true;
+    Globals().GewaehlterLieferant = QStringLiteral("-");
+    SaveStringToFile(LaengenDateiName(), QStringLiteral("\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n"
+                                                        "KVH0612\u00A67,00 m\u00A61\u00A6\r\n"));
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_EQ(stangen(), QList<double>{7000});
+    // Without a saved choice every length is offered.
+    QFile::remove(LaengenDateiName());
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_EQ(stangen(), QList<double>{5000});
 }
 
 TEST_P(Optimierung, ProtocolIsWrittenAsWindowsTextAndOpened)
@@ -514,11 +571,14 @@ TEST_P(Optimierung, DialogStepsCanStopTheRun)
         EXPECT_EQ(m, QStringList{QStringLiteral("KVH0612")});
         // The own lengths of the material, read again for every round.
         EXPECT_EQ(d.size(), 1u);
+        const bool nochmal = ++runden < 3;
         if (!d.empty()) {
             EXPECT_EQ(d[0].Laengen.size(), 2u);
-            d[0].Laengen.clear();
+            // The last round keeps them: only offered lengths are cut.
+            if (nochmal)
+                d[0].Laengen.clear();
         }
-        return ++runden < 3 ? 4 : 1;
+        return nochmal ? 4 : 1;
     };
     m_dialoge->push(eigene);
     EXPECT_TRUE(Optimieren(m_hooks));

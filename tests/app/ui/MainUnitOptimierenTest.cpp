@@ -12,11 +12,17 @@
 #include "app/ProgrammStart.h"
 #include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "app/Laengenauswahl.h"
 #include "app/ui/LaengenEingabeForm.h"
+#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/StammdatenForm.h"
 #include "app/ui/ProgressForm.h"
 #include "platform/Interaction.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QComboBox>
@@ -28,6 +34,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace platform;
 
@@ -225,4 +233,86 @@ TEST_F(Optimieren, DuplicatedRowsDropThePlans)
         EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty()) << kopie;
     }
     EXPECT_EQ(form->QuorvaGrid()->Rows(), 3);
+}
+
+// With the own master data only the lengths checked in the dialog are cut,
+// and a special length typed there is used.
+TEST_F(Optimieren, OwnMasterDataRunUsesOnlyTheCheckedLengths)
+{
+    zeile(1, "2", "2,0", "KVH0612");
+    Globals().AuftragsDatei = dir.filePath("Auftrag.KVH");
+    form->OptionenDialog = [](TAuftragDokument& a) {
+        a.Opt.MaxMaterialLaenge.clear();
+        a.Opt.Nachbestellen = 0;
+        a.Opt.ResteVerwenden = false;
+        return true;
+    };
+    QString sonder;
+    form->LaengenEingabeForm()->Zeigen = [&](TLaengenEingabeForm& f) {
+        TMyGridModel& g = f.Grid->Model();
+        for (int r = 1; r <= g.Rows(); ++r) {
+            const QString text = g.GetCellText(laengenspalte::Laenge, r);
+            if (text.isEmpty())
+                g.SetCellText(laengenspalte::Laenge, r, sonder);
+            else
+                g.SetCellChecked(laengenspalte::Verwenden, r, sonder.isEmpty() && text == QStringLiteral("7,00 m"));
+        }
+        return 1;
+    };
+    const auto stangen = [] {
+        QList<double> l;
+        for (const TOptimierungsErgebnis& e : Globals().OptimierungsErgebnisse)
+            l << e.Daten.Stangenlaenge;
+        return l;
+    };
+    aktion("Optimieren")->trigger();
+    EXPECT_EQ(stangen(), QList<double>{7000});
+    sonder = QStringLiteral("4,2");
+    aktion("Optimieren")->trigger();
+    EXPECT_EQ(stangen(), QList<double>{4200});
+}
+
+// The options dialog the run shows opens the master-data editor on the
+// row's material.
+TEST_F(Optimieren, MaterialStammdatenOfTheRunsOptionsDialogOpensTheEditor)
+{
+    zeile(1, "2", "2,5", "KVH0612");
+    Globals().AuftragsDatei = dir.filePath("Auftrag.KVH");
+    form->OptionenDialog = nullptr;
+    QStringList geoeffnet;
+    StammdatenForm().Zeigen = [&](TStammdatenForm& f) {
+        geoeffnet << f.Tabelle()->TableName() + QLatin1Char(':')
+                         + f.Tabelle()->FieldByName(QStringLiteral("KVHSUCHBEGRIFF")).toString();
+        return 0;
+    };
+    bool gezeigt = false;
+    // Waits for the dialog the run shows, works its popup and closes it.
+    std::function<void()> bedienen = [&] {
+        auto* dialog = qobject_cast<TOptForm*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, form.get(), bedienen);
+            return;
+        }
+        gezeigt = true;
+        const TMyGridModel& m = dialog->UebermassGrid->Model();
+        dialog->UebermassGrid->setCurrentIndex(m.index(0, m.DisplayColOf(ueMaterial) - 1));
+        dialog->PopupVorbereiten();
+        EXPECT_TRUE(dialog->MaterialStammdatenItem->isVisible());
+        dialog->MaterialStammdatenItem->trigger();
+        // A material typed into a new row is created and opened as well.
+        TMyGridModel& g = dialog->UebermassGrid->Model();
+        g.SetRows(2);
+        g.SetCellText(ueMaterial, 2, QStringLiteral("NEU0816"));
+        dialog->UebermassGrid->setCurrentIndex(g.index(g.DisplayRowOf(2) - 1, g.DisplayColOf(ueMaterial) - 1));
+        dialog->PopupVorbereiten();
+        EXPECT_TRUE(dialog->MaterialNeuItem->isVisible());
+        dialog->MaterialNeuItem->trigger();
+        dialog->OKButton->click();
+    };
+    QTimer::singleShot(0, form.get(), bedienen);
+    aktion("Optimieren")->trigger();
+    StammdatenForm().Zeigen = nullptr;
+    EXPECT_TRUE(gezeigt);
+    EXPECT_EQ(geoeffnet, (QStringList{QStringLiteral("KVHBSH:KVH0612"), QStringLiteral("KVHBSH:NEU0816")}));
+    EXPECT_FALSE(Globals().OptimierungsErgebnisse.empty());
 }

@@ -1,5 +1,6 @@
 #include "app/ui/StammdatenForm.h"
 
+#include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ZTableModel.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "support/DbTestServer.h"
@@ -8,12 +9,15 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QKeyEvent>
+#include <QTableView>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -160,10 +164,19 @@ end
         EXPECT_EQ(breite->text(), QStringLiteral("12"));
         EXPECT_FALSE(box->isChecked());
         EXPECT_EQ(gruppe->currentText(), QStringLiteral("BSH"));
-        QStringList liste;
-        for (int i = 0; i < gruppe->count(); ++i)
-            liste << gruppe->itemText(i);
-        EXPECT_EQ(liste, (QStringList{"BSH", "KVH"}));
+        const auto liste = [gruppe] {
+            QStringList l;
+            for (int i = 0; i < gruppe->count(); ++i)
+                l << gruppe->itemText(i);
+            return l;
+        };
+        // The list is read when it drops down: a group added meanwhile is there.
+        sql("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\", \"Gruppe\") VALUES (?,?)", {"ZZZ", "LAERCHE"});
+        EXPECT_EQ(liste(), QStringList{"GRUPPENAUSWAHL"});
+        gruppe->showPopup();
+        gruppe->hidePopup();
+        EXPECT_EQ(liste(), (QStringList{"BSH", "KVH", "LAERCHE"}));
+        EXPECT_EQ(gruppe->currentText(), QStringLiteral("BSH"));
         auto* laengen = steuer<TMyGrid>("LaengenGrid");
         EXPECT_TRUE(laengen && laengen->Rows() == 1);
         if (laengen && laengen->Rows() == 1) {
@@ -276,6 +289,138 @@ TEST_F(Stammdaten, DuplicatingAMaterialAsksForTheNewSearchTerm)
     EXPECT_EQ(ui->requests().front().value, QStringLiteral("BSH1224"));
     EXPECT_EQ(wert("SELECT \"Gruppe\" FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1428'").toString(),
               QStringLiteral("BSH"));
+}
+
+// The record page's stock lengths are added, changed and removed; bad
+// cells and a change by another user keep the stored lengths.
+TEST_F(Stammdaten, StockLengthsOfTheRecordPageAreAddedAndRemoved)
+{
+    formular(QStringLiteral("Form_KVHBSH.DDF"), "object F: TForm\n  object LaengenGrid: TMyGrid\n    Width = 300\n"
+                                                "    Height = 100\n  end\nend\n");
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 8.0, 2});
+    const auto laengen = [this] {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"Laenge\", \"Bestand\" FROM \"Laengen\" WHERE "
+                                                      "\"KVHSUCHBEGRIFF\" = 'BSH1224' ORDER BY \"Laenge\""));
+        while (q.next())
+            l << q.value(0).toString() + "/" + q.value(1).toString();
+        return l;
+    };
+    const auto spalte = [](const TMyGridModel& g, const char* feld) {
+        for (int i = 1; i <= g.Cols(); ++i)
+            if (g.Col(i).FieldName.compare(QLatin1String(feld), Qt::CaseInsensitive) == 0)
+                return i;
+        return 0;
+    };
+    form->Zeigen = [&](TStammdatenForm& f) {
+        auto* grid = steuer<TMyGrid>("LaengenGrid");
+        EXPECT_NE(grid, nullptr);
+        if (!grid)
+            return 0;
+        TMyGridModel& g = grid->Model();
+        const int laenge = spalte(g, "Laenge");
+        const int bestand = spalte(g, "Bestand");
+        EXPECT_EQ(g.Rows(), 2);
+        EXPECT_TRUE(laenge > 0 && bestand > 0);
+        // 8 m removed, 10,5 m added.
+        g.DeleteDisplayRow(2);
+        g.SetRows(2);
+        g.SetCellText(laenge, 2, QStringLiteral("10,5"));
+        g.SetCellText(bestand, 2, QStringLiteral("3"));
+        f.ZeileSetzen(1);
+        EXPECT_EQ(laengen(), (QStringList{"6/4", "10.5/3"}));
+        EXPECT_TRUE(ui->requests().isEmpty());
+
+        // A bad length and a doubled one: one message, nothing written.
+        f.ZeileSetzen(0);
+        EXPECT_EQ(g.Rows(), 2);
+        g.SetRows(4);
+        g.SetCellText(laenge, 3, QStringLiteral("abc"));
+        g.SetCellText(laenge, 4, QStringLiteral("6"));
+        f.ZeileSetzen(1);
+        EXPECT_EQ(laengen(), (QStringList{"6/4", "10.5/3"}));
+        EXPECT_EQ(ui->requests().size(), 1);
+        if (!ui->requests().isEmpty()) {
+            EXPECT_TRUE(ui->requests().front().text.contains(QStringLiteral("\u201Eabc\u201C"))) << ui->requests().front().text.toStdString();
+            EXPECT_TRUE(ui->requests().front().text.contains(QStringLiteral("ist doppelt")));
+        }
+
+        // Another user books meanwhile: "No" keeps the stored lengths.
+        ui->clear();
+        f.ZeileSetzen(0);
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 9 WHERE \"Laenge\" = 6");
+        g.SetCellText(bestand, 2, QStringLiteral("1"));
+        platform::DialogResult nein;
+        nein.index = 1;
+        nein.button = mrNo;
+        ui->push(nein);
+        f.ZeileSetzen(1);
+        EXPECT_EQ(laengen(), (QStringList{"6/9", "10.5/3"}));
+        EXPECT_EQ(ui->requests().size(), 1);
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+}
+
+// Return moves on instead of closing; remnants sort with their secondary
+// keys; faults of the write-back come in one message; a failed duplicate
+// says "Fehler: ".
+TEST_F(Stammdaten, EditorDetails)
+{
+    form->Zeigen = [&](TStammdatenForm& f) {
+        f.show();
+        auto* erstes = steuer<QLineEdit>("Edit1");
+        EXPECT_NE(erstes, nullptr);
+        if (!erstes)
+            return 0;
+        erstes->setFocus();
+        QKeyEvent taste(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(erstes, &taste);
+        EXPECT_EQ(f.focusWidget(), steuer<QLineEdit>("Edit2"));
+        EXPECT_TRUE(f.isVisible());
+
+        // Two numbers that are none: one message naming both.
+        const int breite = f.Tabelle()->FindField(QStringLiteral("KVHBreite"));
+        const int hoehe = f.Tabelle()->FindField(QStringLiteral("KVHHoehe"));
+        steuer<QLineEdit>(QStringLiteral("Edit%1").arg(breite + 1).toLatin1().constData())->setText("breit");
+        steuer<QLineEdit>(QStringLiteral("Edit%1").arg(hoehe + 1).toLatin1().constData())->setText("hoch");
+        ui->clear();
+        f.ZeileSetzen(1);
+        EXPECT_EQ(ui->requests().size(), 1);
+        if (!ui->requests().isEmpty()) {
+            EXPECT_TRUE(ui->requests().front().text.contains(QStringLiteral("breit")));
+            EXPECT_TRUE(ui->requests().front().text.contains(QStringLiteral("hoch")));
+        }
+
+        // A duplicate under an existing search term fails with "Fehler: ".
+        f.ZeileSetzen(0);
+        ui->clear();
+        ui->pushValue(QStringLiteral("KVH0612"));
+        f.DatensatzDuplizieren();
+        EXPECT_EQ(ui->requests().size(), 2);
+        if (ui->requests().size() == 2) {
+            EXPECT_TRUE(ui->requests()[1].text.startsWith(QStringLiteral("Fehler: "))) << ui->requests()[1].text.toStdString();
+        }
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+
+    sql("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\", \"Gesperrt\") VALUES (?,?,?,?,?)",
+        {6, "KVH0612", 1200.0, 5, "N"});
+    sql("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\", \"Gesperrt\") VALUES (?,?,?,?,?)",
+        {5, "BSH1224", 3000.0, 5, "N"});
+    form->Zeigen = [&](TStammdatenForm& f) {
+        const int bestand = f.Tabelle()->FindField(QStringLiteral("Bestand"));
+        f.Modell()->sort(bestand, Qt::AscendingOrder);
+        QStringList ids;
+        for (int r = 0; r < f.Modell()->rowCount(); ++r)
+            ids << f.Modell()->data(f.Modell()->index(r, 0)).toString();
+        EXPECT_EQ(ids, (QStringList{"5", "6", "4"}));
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSReste, false);
 }
 
 } // namespace
