@@ -24,12 +24,47 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <exception>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Qt warns on standard error when XDG_RUNTIME_DIR is not set (a session
+// without a login manager) and falls back to a folder below /tmp: the
+// program names that folder itself.
+void laufzeitOrdnerSetzen()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray ordner = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(getuid());
+    ::mkdir(ordner.constData(), 0700);
+    struct stat st {};
+    if (::lstat(ordner.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
+        || (st.st_mode & 077) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", ordner);
+}
+
+// Messages of Qt's platform plugins that say nothing to the user of a
+// headless run are dropped; everything else goes on as before.
+QtMessageHandler vorherigeAusgabe = nullptr;
+
+void qtMeldung(QtMsgType typ, const QMessageLogContext& kontext, const QString& text)
+{
+    if (typ == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (vorherigeAusgabe)
+        vorherigeAusgabe(typ, kontext, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(typ, kontext, text)));
+}
 
 int run(QApplication& app)
 {
@@ -124,6 +159,9 @@ int main(int argc, char** argv)
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    laufzeitOrdnerSetzen();
+    platform::deutschesGebietsschema();
+    vorherigeAusgabe = qInstallMessageHandler(qtMeldung);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     platform::qtDeutschLaden(app);

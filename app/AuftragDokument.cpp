@@ -174,7 +174,11 @@ void TAuftragDokument::TextZuAuftrag(QString& text)
     inhalt.Opt = Opt;
     AuftragInhaltAusText(text, inhalt, Einstellungen.OptVorgabe.LangeTeileBevorzugen);
     text.clear();
+    InhaltZuAuftrag(inhalt);
+}
 
+void TAuftragDokument::InhaltZuAuftrag(TAuftragInhalt& inhalt)
+{
     // The grid grows once: a row at a time would cost a rebuild of the
     // row index per row.
     TMyGridModel& grid = *m_grid;
@@ -182,8 +186,10 @@ void TAuftragDokument::TextZuAuftrag(QString& text)
     grid.SetRows(grid.Rows() + int(inhalt.Zeilen.size()));
     int row = erste;
     for (const TAuftragZellen& zellen : inhalt.Zeilen) {
-        grid.SetCellValue(spMenge, row, zellen[0].toInt());
-        for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
+        grid.SetCellValue(spMenge, row, zellen[0].toLongLong());
+        // Lengths show as typed ones do, however the file wrote them.
+        grid.SetCellValue(spLaenge, row, grid.FormatCellText(spLaenge, row, zellen[size_t(spLaenge - 1)]));
+        for (int c = spLaenge + 1; c <= AuftragGespeicherteSpalten; ++c)
             grid.SetCellValue(c, row, zellen[size_t(c - 1)]);
         ++row;
     }
@@ -284,13 +290,31 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         if (!ImportPruefen(name, import))
             return;
     }
-    // So is an order file that cannot be read.
-    QString text;
+    // An order file is read and checked before the order is touched too.
+    TAuftragInhalt inhalt;
     if (!tabelle) {
+        QString text;
         try {
             text = auftragsDateiLesen(name);
         } catch (const std::exception& e) {
             platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
+            return;
+        }
+        if (text.isEmpty()) {
+            AuftragNeu();
+            platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
+                                 {platform::mrOk});
+            return;
+        }
+        // The items the text lacks keep the values of a new order.
+        inhalt.ImportDatei = Globals().ImportDatei;
+        Grundeinstellung(inhalt.Opt, Einstellungen.OptVorgabe);
+        AuftragInhaltAusText(text, inhalt, Einstellungen.OptVorgabe.LangeTeileBevorzugen);
+        text.clear();
+        const QString fehler = AuftragZellenPruefen(inhalt.Zeilen);
+        if (!fehler.isEmpty()) {
+            platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(", ") + fehler,
+                                 platform::MsgType::Error, {platform::mrOk});
             return;
         }
     }
@@ -302,13 +326,8 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         if (OnExcelImport ? !OnExcelImport(name) : !ImportAnwenden(*this, name, import))
             return;
     } else {
-        if (text.isEmpty()) {
-            platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
-                                 {platform::mrOk});
-            return;
-        }
         m_grid->SetRows(0);
-        TextZuAuftrag(text);
+        InhaltZuAuftrag(inhalt);
     }
     figurenBerechnen();
     Globals().AuftragsDatei = name;

@@ -13,6 +13,7 @@
 class QAction;
 class TLastFiles;
 class TMyGridModel;
+struct TAuftragInhalt;
 
 // Settings the order document reads (stand-ins for the settings form).
 struct TAuftragEinstellungen {
@@ -41,6 +42,8 @@ public:
     // does not empty the grid, nor does it call OnAnzeigen; its callers do.
     bool AuftragZuText(QString& text, bool snapshot);
     void TextZuAuftrag(QString& text);
+    // The rows and items of an order text read before; as TextZuAuftrag.
+    void InhaltZuAuftrag(TAuftragInhalt& inhalt);
 
     void AuftragNeu();
     void AuftragOeffnen(const QString& fileName);

@@ -254,8 +254,20 @@ public:
         return ergebnis;
     }
 
+    // The text a number of a kind is read from: a sum's first part that is
+    // no number stands for the whole sum.
+    QString zahlText(const TZeilenQuelle& q, int art) const
+    {
+        const TEintrag* e = m_def.eintrag(art);
+        if (e && e->Verknuepfung == u'+')
+            for (const TTeil& t : e->Teile)
+                if (!t.Literal && t.Spalte > 0 && !zahlLesen(q.zelle(t.Spalte)))
+                    return q.zelle(t.Spalte);
+        return spaltenText(q, art, false);
+    }
+
     // A number of a kind; nullopt when the text is none.
-    std::optional<double> zahl(const TZeilenQuelle& q, int art) const { return zahlLesen(spaltenText(q, art, false)); }
+    std::optional<double> zahl(const TZeilenQuelle& q, int art) const { return zahlLesen(zahlText(q, art)); }
 
     // Millimetres.
     std::optional<double> laenge(const TZeilenQuelle& q, int art) const
@@ -298,23 +310,31 @@ public:
                const std::function<QString(int art)>& zellOrt)
     {
         const std::optional<double> menge = leser.zahl(q, artMenge);
-        // A row without a readable quantity is no order row (headings, sums).
-        if (!menge || *menge == 0)
+        if (!menge)
+            return fehler(zellOrt(artMenge), keineZahl(QStringLiteral("Menge"), leser.zahlText(q, artMenge)));
+        // A row without a quantity is no order row.
+        if (*menge == 0)
             return true;
+        QString grund;
+        const std::optional<qint64> stueck = mengeGanz(*menge, anzahl, m_datei, ort, m_ergebnis.Meldungen, grund);
+        if (!stueck)
+            return fehler(zellOrt(artMenge), grund);
         std::optional<double> laenge = leser.laenge(q, artLaenge);
         if (!laenge)
-            return fehler(zellOrt(artLaenge), keineZahl(QStringLiteral("Länge"), leser.spaltenText(q, artLaenge, false)));
+            return fehler(zellOrt(artLaenge), keineZahl(QStringLiteral("Länge"), leser.zahlText(q, artLaenge)));
+        if (const QString l = LaengeFehler(*laenge / 1000); !l.isEmpty())
+            return fehler(zellOrt(artLaenge), l);
         if (*laenge <= 0 && leser.definition().OhneLaengeUeberspringen)
             return true;
         const std::optional<double> breite = leser.laenge(q, artBreite);
         if (!breite)
-            return fehler(zellOrt(artBreite), keineZahl(QStringLiteral("Breite"), leser.spaltenText(q, artBreite, false)));
+            return fehler(zellOrt(artBreite), keineZahl(QStringLiteral("Breite"), leser.zahlText(q, artBreite)));
         const std::optional<double> hoehe = leser.laenge(q, artHoehe);
         if (!hoehe)
-            return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("Höhe"), leser.spaltenText(q, artHoehe, false)));
+            return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("Höhe"), leser.zahlText(q, artHoehe)));
 
         TAuftragZellen z;
-        z[0] = QString::number(mengeGanz(*menge, m_datei, ort, m_ergebnis.Meldungen) * anzahl);
+        z[0] = QString::number(*stueck);
         z[1] = laengeText(*laenge / 1000);
         QString material = leser.spaltenText(q, artMaterial, true);
         for (int art : {artBemerkung, artKennung, artSchnitt, artFestpreis})
@@ -558,6 +578,7 @@ TImportErgebnis ExcelImportieren(const QString& Datei, const QString& Definition
     StringArray namen;
     if (!mappeOeffnen(excel, datei, wahl, namen, e.Fehler))
         return e;
+    const QString ohneKopfzeile = QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!");
 
     // Every chosen sheet with the definition it is read with and the row
     // its data start at (0: by the definition's range).
@@ -591,7 +612,7 @@ TImportErgebnis ExcelImportieren(const QString& Datei, const QString& Definition
         if (gefunden)
             std::erase_if(blaetter, [](const TBlatt& b) { return b.Start == 0; });
         else
-            e.Meldungen << QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!");
+            e.Meldungen << ohneKopfzeile;
     }
 
     TZeilenImport import(datei, umgebung, e);
@@ -619,6 +640,8 @@ TImportErgebnis ExcelImportieren(const QString& Datei, const QString& Definition
                 };
                 if (!import.zeile(leser, q, Anzahl, ort, zellOrt)) {
                     excel.Close();
+                    if (e.Meldungen.contains(ohneKopfzeile))
+                        e.Fehler = ohneKopfzeile + kCrLf + e.Fehler;
                     return e;
                 }
             }

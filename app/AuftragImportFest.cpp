@@ -111,9 +111,15 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
         double zehntel = 0;
         if (laengeFeld.isEmpty() || !TryStrToFloat(laengeFeld, zehntel))
             return fehler(nr + 1, keineZahl(QStringLiteral("Länge"), laengeFeld));
+        QString grund;
+        const std::optional<qint64> stueck = mengeGanz(*menge, 1, Datei, zeileOrt(nr + 1), e.Meldungen, grund);
+        if (!stueck)
+            return fehler(nr + 1, grund);
+        if (grund = LaengeFehler(zehntel / 10000); !grund.isEmpty())
+            return fehler(nr + 1, grund);
 
         TAuftragZellen z;
-        z[0] = QString::number(mengeGanz(*menge, Datei, zeileOrt(nr + 1), e.Meldungen));
+        z[0] = QString::number(*stueck);
         z[1] = laengeText(zehntel / 10000);
         z[2] = bereinigt(material);
         z[3] = bereinigt(feld(kopf, 8, 27));
@@ -162,10 +168,21 @@ TImportErgebnis SEMAImportieren(const QString& Datei, const TImportUmgebung& umg
             }
             if (*werte[1] == 0)
                 continue;
+            const auto zeileFehler = [&](int spalte, const QString& grund) {
+                e.Fehler = fehlerText(datei, zelle(spalte), grund);
+                e.Zeilen.clear();
+                return e;
+            };
+            QString grund;
+            const std::optional<qint64> stueck = mengeGanz(*werte[1], anzahl, datei, zelle(1), e.Meldungen, grund);
+            if (!stueck)
+                return zeileFehler(1, grund);
+            if (grund = LaengeFehler(*werte[6]); !grund.isEmpty())
+                return zeileFehler(6, grund);
             double a = *werte[4] * 100;
             double b = *werte[5] * 100;
             TAuftragZellen z;
-            z[0] = QString::number(mengeGanz(*werte[1], datei, zelle(1), e.Meldungen) * anzahl);
+            z[0] = QString::number(*stueck);
             z[1] = laengeText(*werte[6]);
             z[3] = bereinigt(excel.CellText(2));
             QString basisName = excel.CellText(3);
@@ -213,6 +230,14 @@ TImportErgebnis WEBImportieren(const QString& Datei, const TImportUmgebung& umge
     if (!textDateiLesen(Datei, zeilen, e.Fehler))
         return e;
     const int anzahl = std::max(umgebung.DialogAnzahl, 1);
+    const auto zeileFehler = [&](int nr, const QString& grund) {
+        e.Fehler = fehlerText(Datei, zeileOrt(nr), grund);
+        e.Zeilen.clear();
+        return e;
+    };
+    // The first line of each row, and whether it has a quantity.
+    std::vector<int> ersteZeile;
+    std::vector<bool> mitAnzahl;
     for (int i = 0; i < zeilen.size(); ++i) {
         const QString& zeile = zeilen[i];
         const qsizetype gleich = zeile.indexOf(QLatin1Char('='));
@@ -239,25 +264,37 @@ TImportErgebnis WEBImportieren(const QString& Datei, const TImportUmgebung& umge
         QString inhalt = wert;
         if (spalte == 0) {
             const std::optional<double> menge = zahlLesen(wert);
-            if (!menge) {
-                e.Fehler = fehlerText(Datei, ort, keineZahl(QStringLiteral("Anzahl"), wert));
-                e.Zeilen.clear();
-                return e;
-            }
-            inhalt = QString::number(mengeGanz(*menge, Datei, ort, e.Meldungen) * anzahl);
+            if (!menge || wert.trimmed().isEmpty())
+                return zeileFehler(i + 1, keineZahl(QStringLiteral("Anzahl"), wert));
+            QString grund;
+            const std::optional<qint64> stueck = mengeGanz(*menge, anzahl, Datei, ort, e.Meldungen, grund);
+            if (!stueck)
+                return zeileFehler(i + 1, grund);
+            inhalt = QString::number(*stueck);
         } else if (spalte == 1) {
             inhalt.replace(QLatin1Char('.'), QLatin1Char(','));
             double x = 0;
-            if (!inhalt.trimmed().isEmpty() && !TryStrToFloat(inhalt.trimmed(), x)) {
-                e.Fehler = fehlerText(Datei, ort, keineZahl(QStringLiteral("Laenge"), wert));
-                e.Zeilen.clear();
-                return e;
-            }
+            if (!inhalt.trimmed().isEmpty() && !TryStrToFloat(inhalt.trimmed(), x))
+                return zeileFehler(i + 1, keineZahl(QStringLiteral("Laenge"), wert));
+            if (const QString grund = LaengeFehler(x); !grund.isEmpty())
+                return zeileFehler(i + 1, grund);
+            inhalt = laengeText(x);
         }
-        if (e.Zeilen.size() < size_t(row))
+        if (e.Zeilen.size() < size_t(row)) {
             e.Zeilen.resize(size_t(row));
+            ersteZeile.resize(size_t(row), 0);
+            mitAnzahl.resize(size_t(row), false);
+        }
+        if (ersteZeile[size_t(row - 1)] == 0)
+            ersteZeile[size_t(row - 1)] = i + 1;
+        if (spalte == 0)
+            mitAnzahl[size_t(row - 1)] = true;
         e.Zeilen[size_t(row - 1)][size_t(spalte)] = bereinigt(inhalt);
     }
+    // A row is ordered by its quantity: one without is incomplete.
+    for (size_t r = 0; r < e.Zeilen.size(); ++r)
+        if (ersteZeile[r] > 0 && !mitAnzahl[r])
+            return zeileFehler(ersteZeile[r], QStringLiteral("Position %1 hat keine Anzahl.").arg(r + 1));
     return e;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace importhilfen {
@@ -66,16 +67,29 @@ QString zweiStellen(qint64 n)
     return Format(u"%2.2d", {n});
 }
 
-// The quantity of a row as an integer. A fractional one is rounded and
-// noted: the order file keeps whole quantities only.
-qint64 mengeGanz(double menge, const QString& datei, const QString& ort, QStringList& meldungen)
+// The quantity of a row times the multiplier. A fractional one is rounded
+// and noted: the order file keeps whole quantities only.
+std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei, const QString& ort,
+                                QStringList& meldungen, QString& grund)
 {
+    grund = MengeFehler(menge);
+    if (!grund.isEmpty())
+        return std::nullopt;
     const qint64 ganz = RoundInt64(menge);
+    const qint64 produkt = ganz * std::max(anzahl, 1);
+    if (produkt > MaxMenge) {
+        grund = QStringLiteral("Menge %1 × %2 = %3 ist zu groß (höchstens %4).")
+                    .arg(ganz)
+                    .arg(anzahl)
+                    .arg(produkt)
+                    .arg(MaxMenge);
+        return std::nullopt;
+    }
     if (double(ganz) != menge)
         meldungen << QStringLiteral("Datei ") + datei + QStringLiteral(", ") + ort + QStringLiteral(": Menge ")
                 + FloatToStrGeneral(menge) + QStringLiteral(" auf ") + QString::number(ganz)
                 + QStringLiteral(" gerundet.");
-    return ganz;
+    return produkt;
 }
 
 QString bereinigt(const QString& s)

@@ -31,9 +31,11 @@ std::optional<double> zahlLesen(const QString& text);
 QString laengeText(double meter);
 // At least two digits.
 QString zweiStellen(qint64 n);
-// The quantity of a row as a whole number; a fractional one is rounded and
-// noted.
-qint64 mengeGanz(double menge, const QString& datei, const QString& ort, QStringList& meldungen);
+// The quantity of a row times the multiplier as a whole number; a
+// fractional one is rounded and noted. nullopt and the reason for a negative
+// quantity or one an order row cannot hold.
+std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei, const QString& ort,
+                                QStringList& meldungen, QString& grund);
 // Without the characters an order file cannot hold.
 QString bereinigt(const QString& s);
 // A whole text file (Windows-1252, CR LF or LF) without trailing empty

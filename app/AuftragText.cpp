@@ -2,6 +2,8 @@
 
 #include "Allgemeines/Lib.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -87,6 +89,22 @@ TOptEinstellungen bereinigt(TOptEinstellungen opt)
     return opt;
 }
 
+// The quantity as a whole number, tolerant as StrToIntTolerant but without
+// its 32-bit limit: a large quantity stays large for the check on opening.
+QString mengeLesen(const QString& feld)
+{
+    QString t = feld.trimmed();
+    t.remove(QLatin1Char('.'));
+    while (!t.isEmpty() && !t.back().isDigit())
+        t.chop(1);
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok)
+        return QString::number(n);
+    static const QRegularExpression ganzeZahl(QStringLiteral("^[+-]?[0-9]+$"));
+    return ganzeZahl.match(t).hasMatch() ? t : QStringLiteral("0");
+}
+
 void zeilenLesen(TZeilen& text, QString& zeile, TAuftragInhalt& inhalt)
 {
     while (!text.isEmpty()) {
@@ -96,7 +114,7 @@ void zeilenLesen(TZeilen& text, QString& zeile, TAuftragInhalt& inhalt)
             return;
         }
         TAuftragZellen zellen;
-        zellen[0] = QString::number(NextInt(z, kTrenner, 0));
+        zellen[0] = mengeLesen(NextToken(z, kTrenner));
         for (size_t c = 1; c < zellen.size(); ++c)
             zellen[c] = NextToken(z, kTrenner);
         inhalt.Zeilen.push_back(std::move(zellen));
@@ -207,4 +225,16 @@ void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool l
         else if (key == QLatin1String("Import"))
             inhalt.ImportDatei = value;
     }
+}
+
+QString AuftragZellenPruefen(const std::vector<TAuftragZellen>& zeilen)
+{
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+        QString grund = MengeFehler(zeilen[i][0].toDouble());
+        if (grund.isEmpty())
+            grund = LaengeFehler(StrToFloatTolerant(zeilen[i][1], 0));
+        if (!grund.isEmpty())
+            return QStringLiteral("Zeile ") + QString::number(i + 1) + QStringLiteral(": ") + grund;
+    }
+    return QString();
 }

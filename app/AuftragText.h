@@ -33,10 +33,15 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt);
 
 // Reads an order text into inhalt: rows and plans are appended, the other
 // items are set only where the text has them. The quantity of a row is
-// read as an integer (tolerant, default 0) and given as its decimal text.
+// read as an integer (tolerant, default 0, not limited to 32 bits) and given
+// as its decimal text.
 // A missing or unknown third letter of the options' line 3 takes
 // langeTeileVorgabe. The reader never fails.
 void AuftragInhaltAusText(const QString& text, TAuftragInhalt& inhalt, bool langeTeileVorgabe);
+
+// "" when every row holds a quantity and a length an order can hold, else
+// "Zeile <n>: <reason>" of the first that does not.
+QString AuftragZellenPruefen(const std::vector<TAuftragZellen>& zeilen);
 
 // A text without the characters an order text cannot hold ("|", CR, LF);
 // for every place where text enters the order.

@@ -45,3 +45,23 @@ bool TAuftragZeile::Optimierbar() const
 {
     return !HatFestpreis && Menge > 0 && Laenge > 0 && !Material.isEmpty();
 }
+
+QString MengeFehler(double menge)
+{
+    if (menge < 0)
+        return QStringLiteral("Menge ") + FloatToStrGeneral(menge) + QStringLiteral(" ist negativ.");
+    if (!(menge <= double(MaxMenge)))
+        return QStringLiteral("Menge ") + FloatToStrGeneral(menge) + QStringLiteral(" ist zu groß (höchstens ")
+            + QString::number(MaxMenge) + QStringLiteral(").");
+    return QString();
+}
+
+QString LaengeFehler(double meter)
+{
+    if (meter < 0)
+        return QStringLiteral("Länge ") + FloatToStrGeneral(meter) + QStringLiteral(" m ist negativ.");
+    if (!(meter <= MaxLaenge))
+        return QStringLiteral("Länge ") + FloatToStrGeneral(meter) + QStringLiteral(" m ist zu groß (höchstens ")
+            + FloatToStrGeneral(MaxLaenge) + QStringLiteral(" m).");
+    return QString();
+}

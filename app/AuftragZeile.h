@@ -16,6 +16,18 @@ constexpr int AuftragSpalten = 8;
 // Columns stored in the order file.
 constexpr int AuftragGespeicherteSpalten = 7;
 
+// What an order row holds: pieces per row and metres per piece. Larger
+// figures are typing or file errors, and keep the products of the row
+// figures far from any overflow.
+constexpr qint64 MaxMenge = 999999;
+constexpr double MaxLaenge = 10000;
+
+// "" for a quantity an order row can hold, else the German reason
+// ("Menge -2 ist negativ.").
+QString MengeFehler(double menge);
+// The same for a length in metres.
+QString LaengeFehler(double meter);
+
 // One data row of the order, read once from the grid. Everything that
 // reads an order row (optimization, plan figures, documents, labels,
 // import, export) reads it through AuftragZeileLesen, so a cell is read

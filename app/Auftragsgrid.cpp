@@ -136,8 +136,19 @@ void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialP
         grid.SetCellText(dataCol, dataRow, sauber);
         text = sauber;
     }
-    if (dataCol == spMenge) {
-        grid.SetCellFloat(spMenge, dataRow, StrToFloatTolerant(text));
+    if (dataCol == spMenge || dataCol == spLaenge) {
+        // A negative or absurd figure is refused; the row keeps no part of it.
+        const QString grund = dataCol == spMenge ? MengeFehler(StrToFloatTolerant(text))
+                                                 : LaengeFehler(grid.GetCellFloat(spLaenge, dataRow));
+        if (!grund.isEmpty()) {
+            grid.SetCellText(dataCol, dataRow, QString());
+            platform::MessageDlg(QStringLiteral("Zeile ") + QString::number(grid.DisplayRowOf(dataRow))
+                                     + QStringLiteral(": ") + grund,
+                                 platform::MsgType::Error, {platform::mrOk});
+            return;
+        }
+        if (dataCol == spMenge)
+            grid.SetCellFloat(spMenge, dataRow, StrToFloatTolerant(text));
     } else if (dataCol == spMaterial) {
         double preis = 0;
         if (pruefung.Preis && pruefung.Preis(text, preis))

@@ -44,8 +44,9 @@ struct TMaterialPruefung {
 // Price and table lookup of the order; a missing database knows every material.
 TMaterialPruefung MaterialPruefungAusDatenbank();
 // The end of a cell edit before the row's volume: row height for columns 3
-// and 4, the quantity read as a number, a material's own price into
-// column 7 or "Material ... nicht gefunden" (the text stays).
+// and 4, the quantity read as a number, a negative or absurd quantity or
+// length refused (the cell emptied, the row named), a material's own price
+// into column 7 or "Material ... nicht gefunden" (the text stays).
 void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialPruefung& pruefung);
 
 // The first data column whose cell in dataRow is not empty, 1 when none.

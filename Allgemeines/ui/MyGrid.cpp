@@ -15,7 +15,10 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
+#include <QStyle>
 #include <QTextEdit>
+
+#include <algorithm>
 
 #include "Allgemeines/GridLib.h"
 #include "Allgemeines/ui/ButtonEdit.h"
@@ -310,6 +313,17 @@ void TMyGrid::contextMenuEvent(QContextMenuEvent* event)
     m_popup->popup(event->globalPos());
 }
 
+// A column is at least as wide as its heading.
+int TMyGrid::kopfBreite(const QString& heading) const
+{
+    int breite = 0;
+    for (const QString& zeile : heading.split(QLatin1Char('\n')))
+        breite = std::max(breite, horizontalHeader()->fontMetrics().horizontalAdvance(zeile));
+    if (breite == 0)
+        return 0;
+    return breite + 2 * horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+}
+
 void TMyGrid::applyLayout()
 {
     m_applyingLayout = true;
@@ -318,7 +332,7 @@ void TMyGrid::applyLayout()
     for (int c = 1; c <= m_model->Cols(); ++c) {
         const int dataCol = m_model->DataColOf(c);
         const TMyGridColumn& col = m_model->Col(dataCol);
-        horizontalHeader()->resizeSection(c - 1, col.Width);
+        horizontalHeader()->resizeSection(c - 1, std::max(col.Width, kopfBreite(col.Heading)));
         setColumnHidden(c - 1, !col.Visible);
     }
     for (int r = 1; r <= m_model->Rows(); ++r) {

@@ -125,6 +125,7 @@ protected:
 private:
     void createPopup();
     void applyLayout();
+    int kopfBreite(const QString& heading) const;
     void selectEditorText();
 
     TMyGridModel* m_model;

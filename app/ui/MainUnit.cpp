@@ -927,16 +927,21 @@ TLaengenEingabeForm* TMainForm::LaengenEingabeForm()
 
 void TMainForm::befehleSperren(bool sperren)
 {
+    // Only what the lock disables is enabled again: a hidden action reads as
+    // disabled, and disabling it explicitly would keep it so when it is
+    // shown later (a recent file added during the run).
     if (sperren) {
         m_gesperrt.clear();
         for (QAction* a : findChildren<QAction*>()) {
-            m_gesperrt.append({QPointer<QAction>(a), a->isEnabled()});
+            if (!a->isEnabled())
+                continue;
+            m_gesperrt.append(QPointer<QAction>(a));
             a->setEnabled(false);
         }
     } else {
-        for (const auto& [a, vorher] : std::as_const(m_gesperrt))
+        for (const QPointer<QAction>& a : std::as_const(m_gesperrt))
             if (a)
-                a->setEnabled(vorher);
+                a->setEnabled(true);
         m_gesperrt.clear();
     }
     menuBar()->setEnabled(!sperren);
@@ -1123,7 +1128,11 @@ void TMainForm::HilfeExecute()
                              platform::MsgType::Information, {platform::mrOk});
         return;
     }
-    ExecuteFile(anleitung);
+    // The manual is a PDF like the documents: it opens in the same viewer.
+    if (DokumentHooks.PdfOeffnen)
+        DokumentHooks.PdfOeffnen(anleitung);
+    else
+        ExecuteFile(anleitung);
 }
 
 void TMainForm::OnlineHilfeClick()

@@ -40,6 +40,7 @@ struct TDokumentHooks {
     std::function<void()> Exportieren;              // the export with its file dialog
     std::function<void()> ExportEinstellungen;      // the export settings dialog
     std::function<void()> DokumenteZeigen;          // the page "Dokumente" was chosen
+    std::function<void(const QString& datei)> PdfOeffnen;  // a PDF in the configured viewer
 };
 
 // The one font of every window and dialog: the main window's Arial of 13
@@ -215,7 +216,7 @@ private:
     TLaengenEingabeForm* m_laengen = nullptr;
     TImportForm* m_import = nullptr;
     TTauschenForm* m_tauschen = nullptr;
-    QList<QPair<QPointer<QAction>, bool>> m_gesperrt;
+    QList<QPointer<QAction>> m_gesperrt;   // the actions the command lock disabled
     bool m_laeuft = false;
     // Rows deleted inside one command notify once, at its end.
     bool m_zeilenSammeln = false;

@@ -37,6 +37,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -342,6 +343,10 @@ void TStammdatenForm::DatensatzFormularLaden()
     const QString name = QStringLiteral("Form_") + m_table->TableName() + QStringLiteral(".DDF");
     const QString datei = dateiImOrdner(FormularOrdner, name);
     if (datei.isEmpty()) {
+        // The labels are as wide as the longest field name.
+        int breite = 100;
+        for (int n = 1; n <= m_table->FieldCount(); ++n)
+            breite = std::max(breite, seite->fontMetrics().horizontalAdvance(m_table->FieldName(n - 1)));
         int oben = 8;
         for (int n = 1; n <= m_table->FieldCount(); ++n) {
             auto* label = new QLabel(m_table->FieldName(n - 1), seite);
@@ -349,8 +354,8 @@ void TStammdatenForm::DatensatzFormularLaden()
             auto* edit = new QLineEdit(seite);
             edit->setObjectName(QStringLiteral("Edit%1").arg(n));
             const int h = edit->sizeHint().height();
-            label->setGeometry(8, oben, 100, h);
-            edit->setGeometry(120, oben, 200, h);
+            label->setGeometry(8, oben, breite, h);
+            edit->setGeometry(8 + breite + 12, oben, 200, h);
             label->show();
             edit->show();
             oben += h + 2;

@@ -25,6 +25,7 @@ void DokumenteAnbinden(TMainForm& Form)
     hooks.Drucken = [&Form] { DokumenteAusgeben(&Form); };
     hooks.Exportieren = [] { AuftragExportieren(false); };
     hooks.ExportEinstellungen = [&Form] { ExportEinstellungenZeigen(&Form); };
+    hooks.PdfOeffnen = [](const QString& datei) { CreateDefaultRpShell()->OpenDocument(datei); };
 
     SetDruckerQuelle([] {
         std::vector<TRpDrucker> liste;

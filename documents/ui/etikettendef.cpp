@@ -269,6 +269,8 @@ Tfo_etikettendef* fo_etikettendef()
 void EtikettBearbeiten(const QString& FileName)
 {
     Tfo_etikettendef* dialog = fo_etikettendef();
-    EtikettLaden(FileName);
+    // Without a definition yet the editor starts from the current format.
+    if (!FileName.isEmpty())
+        EtikettLaden(FileName);
     dialog->exec();
 }

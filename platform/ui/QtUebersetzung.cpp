@@ -4,10 +4,22 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace platform {
+
+void deutschesGebietsschema()
+{
+    // LC_ALL and the categories Qt reads would beat LANG.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LC_MONETARY", "LC_MEASUREMENT"})
+        qunsetenv(name);
+    qputenv("LANG", "de_DE.UTF-8");
+    qputenv("LANGUAGE", "de");
+}
 
 bool qtDeutschLaden(QCoreApplication& app)
 {
+    std::setlocale(LC_NUMERIC, "C");
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;

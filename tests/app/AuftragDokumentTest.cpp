@@ -188,6 +188,44 @@ TEST_F(AuftragTest, ReadingAppendsRowsWithIntegerQuantities)
     EXPECT_FALSE(m_doc->StatusOptimiert);
 }
 
+// Lengths read from a file show as typed ones do.
+TEST_F(AuftragTest, LengthsOfAFileShowAsTypedOnes)
+{
+    const QString datei = pfad(QStringLiteral("Hand.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(datei, "KVH-Liste Ver 1.0:\r\nDaten:\r\n2|4,5|A||||\r\n1|12|B||||\r\n3||C||||\r\n"));
+    m_doc->AuftragOeffnen(datei);
+    EXPECT_EQ(meldungen(), QStringList());
+    ASSERT_EQ(m_doc->Grid().Rows(), 3);
+    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("2|4,500|A||||"));
+    EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("1|12,000|B||||"));
+    EXPECT_EQ(zellen(m_doc->Grid(), 3), QStringLiteral("3||C||||"));
+}
+
+// A quantity or length an order cannot hold is refused when the file is
+// opened, naming file and row; the order on screen stays.
+TEST_F(AuftragTest, OpeningRefusesFiguresAnOrderCannotHold)
+{
+    m_doc->AuftragOeffnen(kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH")));
+    const QString vorher = text();
+    const std::pair<const char*, const char*> faelle[] = {
+        {"1|2,000|A||||\r\n-2|2,000|B||||", "Zeile 2: Menge -2 ist negativ."},
+        {"3000000000|2,000|A||||", "Zeile 1: Menge 3000000000 ist zu groß (höchstens 999999)."},
+        {"1|-4,500|A||||", "Zeile 1: Länge -4,5 m ist negativ."},
+        {"1|12000,000|A||||", "Zeile 1: Länge 12000 m ist zu groß (höchstens 10000 m)."},
+    };
+    for (const auto& [zeilen, grund] : faelle) {
+        SCOPED_TRACE(grund);
+        const QString datei = pfad(QStringLiteral("Falsch.KVH"));
+        ASSERT_TRUE(testutil::writeBytes(datei, QByteArray("KVH-Liste Ver 1.0:\r\nDaten:\r\n") + zeilen + "\r\n"));
+        m_script->clear();
+        m_doc->AuftragOeffnen(datei);
+        EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Fehler beim Einlesen der Datei ") + datei + QStringLiteral(", ")
+                                           + QString::fromUtf8(grund)});
+        EXPECT_EQ(text(), vorher);
+        EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("A.KVH")));
+    }
+}
+
 TEST_F(AuftragTest, RowsAreWrittenInDisplayOrder)
 {
     TMyGridModel& grid = m_doc->Grid();

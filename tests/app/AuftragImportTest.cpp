@@ -195,10 +195,12 @@ TEST_F(AuftragImport, CsvRowsWithMultiplierRangeAndMaterialRules)
                                                  "2,5;1;KVH1224;halb;\n"
                                                  "4;;KVH;ohne Länge\r\n"));
     umgebung.DialogAnzahl = 2;
+    umgebung.Definition = mapping({"2|", "A|", "B|m", "|", "|", "C|", "D|", "E|", "|", "|", "|"});
     TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
     ASSERT_EQ(e.Fehler, QString());
-    // Heading and the row with quantity 0 are no rows; separators of the
-    // order file are gone from the texts; an unknown material gets the price.
+    // The heading lies before the start row and the row with quantity 0 is
+    // no row; separators of the order file are gone from the texts; an
+    // unknown material gets the price.
     EXPECT_EQ(zeilen(e), (QStringList{
                              QStringLiteral("4|2,500|KVH|Pfetteoben\u00B6|1.2A||"),
                              QStringLiteral("2|3,000||ohne Material|||"),
@@ -213,7 +215,7 @@ TEST_F(AuftragImport, CsvRowsWithMultiplierRangeAndMaterialRules)
     umgebung.DialogAnzahl = 1;
     e = ExcelImportieren(csv, QString(), 1, false, umgebung);
     EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("1|3,000||ohne Material|||")});
-    umgebung.Definition = mapping({"1|", "A|", "B|m", "|", "|", "C|", "D|", "E|", "|", "|", "|"}, QStringLiteral("|J|"));
+    umgebung.Definition = mapping({"2|", "A|", "B|m", "|", "|", "C|", "D|", "E|", "|", "|", "|"}, QStringLiteral("|J|"));
     e = ExcelImportieren(csv, QString(), 1, false, umgebung);
     EXPECT_EQ(e.Zeilen.size(), 4u);
 }
@@ -297,11 +299,20 @@ TEST_F(AuftragImport, HeaderRowFoundOnAnySheet)
     EXPECT_EQ(e.Meldungen, QStringList());
 
     // Without a heading anywhere the user hears so and the general mapping reads.
+    umgebung.Definition = mapping({"2|", "A|", "B|m", "|", "|", "C|", "|", "|", "|", "|", "|"});
     const QString ohne = pfad(QStringLiteral("ohne.xlsx"));
     ASSERT_TRUE(mappeSchreiben(ohne, {{QStringLiteral("T"), {{QStringLiteral("Menge")}, {2.0, 1.5, QStringLiteral("KVH")}}}}));
     e = ExcelImportieren(ohne, QString(), 1, true, umgebung);
     EXPECT_EQ(e.Meldungen, QStringList{QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!")});
     EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("2|1,500|KVH||||")});
+
+    // Where the general mapping then meets a text as quantity, the message
+    // says both.
+    umgebung.Definition = mapping({"1|", "A|", "B|m", "|", "|", "C|", "|", "|", "|", "|", "|"});
+    e = ExcelImportieren(ohne, QString(), 1, true, umgebung);
+    EXPECT_EQ(e.Fehler, QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!\r\nFehler beim Einlesen der Datei ")
+                            + ohne + QStringLiteral(", Blatt „T“, Zelle A1: Menge „Menge“ ist keine Zahl."));
+    EXPECT_TRUE(e.Zeilen.empty());
 }
 
 TEST_F(AuftragImport, BvnFixedPositions)
@@ -368,11 +379,11 @@ TEST_F(AuftragImport, WebKeysFillNumberedRows)
     const QString web = textDatei(QStringLiteral("bestellung.WEB"),
                                   QStringLiteral("Material_2=X\r\nAnzahl_2=3\r\nLaenge_1=2.5\r\nMaterial_1=KVH1224\r\n"
                                                  "Hinweis=Lieferung Montag\r\nMaterial_12345=Y\r\nmaterial_3=klein\r\n"
-                                                 "Schnitte_2=30°\r\nohne Gleich\r\nBemerkung_1=a|b\r\n"));
+                                                 "Schnitte_2=30°\r\nohne Gleich\r\nBemerkung_1=a|b\r\nAnzahl_1=1\r\n"));
     umgebung.DialogAnzahl = 2;
     const TImportErgebnis e = WEBImportieren(web, umgebung);
     ASSERT_EQ(e.Fehler, QString());
-    EXPECT_EQ(zeilen(e), (QStringList{QStringLiteral("|2,5|KVH1224|ab|||"), QStringLiteral("6||X|||30°|")}));
+    EXPECT_EQ(zeilen(e), (QStringList{QStringLiteral("2|2,500|KVH1224|ab|||"), QStringLiteral("6||X|||30°|")}));
     EXPECT_TRUE(e.HinweisGesetzt);
     EXPECT_EQ(e.Hinweis, QStringLiteral("Lieferung Montag"));
 
@@ -381,7 +392,7 @@ TEST_F(AuftragImport, WebKeysFillNumberedRows)
     auftrag.Grid().SetRows(1);
     auftrag.Grid().SetCellText(spMaterial, 1, QStringLiteral("alt"));
     ASSERT_TRUE(ImportAnwenden(auftrag, web, e));
-    EXPECT_EQ(gridZeilen(auftrag.Grid()), (QStringList{QStringLiteral("||alt||||"), QStringLiteral("|2,5|KVH1224|ab|||"),
+    EXPECT_EQ(gridZeilen(auftrag.Grid()), (QStringList{QStringLiteral("||alt||||"), QStringLiteral("2|2,500|KVH1224|ab|||"),
                                                        QStringLiteral("6||X|||30°|")}));
     EXPECT_EQ(auftrag.Hinweis, QStringLiteral("Lieferung Montag"));
 }
@@ -489,6 +500,149 @@ TEST_F(AuftragImport, BadInputLeavesTheOrderUntouched)
     }
     EXPECT_EQ(Importieren(TImportData{pfad(QStringLiteral("nicht.da")), itExcel, 1, false}, umgebung).Fehler,
               QStringLiteral("Import-Datei nicht gefunden:\r\n") + pfad(QStringLiteral("nicht.da")));
+}
+
+// Every number field of every format: a text, a negative figure or a
+// quantity an order cannot hold fails the whole import with file, place and
+// reason.
+TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
+{
+    // Menge, Länge [m], Breite [cm], Höhe [cm], Material
+    umgebung.Definition = mapping({"1|", "A|", "B|m", "C|cm", "D|cm", "E|", "|", "|", "|", "|", "|"});
+    const auto w = [](const QString& s) { return platform::toWin1252(s); };
+    const auto bvn = [&](const char* menge, const char* breite, const char* hoehe, const char* laenge) {
+        return w(QStringLiteral("KOPF\r\n") + feste({{1, QStringLiteral("P1")}, {52, QStringLiteral("KVH")}})
+                 + QStringLiteral("\r\n")
+                 + feste({{1, QStringLiteral("P1")}, {18, QString::fromUtf8(menge)}, {34, QString::fromUtf8(breite)},
+                          {42, QString::fromUtf8(hoehe)}, {48, QString::fromUtf8(laenge)}}));
+    };
+    // A workbook: the SEMA heading row first, then one data row.
+    const auto mappe = [&](const char* name, bool sema, std::vector<Zelle> zeile) {
+        const QString p = pfad(QString::fromUtf8(name));
+        std::vector<std::vector<Zelle>> zeilen;
+        if (sema)
+            zeilen.push_back({QStringLiteral("Stück")});
+        zeilen.push_back(std::move(zeile));
+        EXPECT_TRUE(mappeSchreiben(p, {{QStringLiteral("S"), zeilen}}));
+        return p;
+    };
+    const QString kvh = QStringLiteral("KVH");
+    const QString impCsv = textDatei(QStringLiteral("imp.csv"), QStringLiteral("Kopf\r\nKVH;x1\r\n"));
+    struct Fall {
+        const char* name;
+        QString datei;
+        QByteArray inhalt;   // written unless empty
+        int typ;
+        int anzahl;          // the dialog's multiplier
+        QString meldung;     // after "Fehler beim Einlesen der Datei <datei>"
+        QString gemeldet;    // the file named, when not datei
+    };
+    const Fall faelle[] = {
+        {"CSV Menge", pfad(QStringLiteral("m.csv")), w(QStringLiteral("2;1;10;12;KVH\r\nzwei;abc;;;KVH0816\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 2: Menge „zwei“ ist keine Zahl."), {}},
+        {"CSV Länge", pfad(QStringLiteral("l.csv")), w(QStringLiteral("2;abc;10;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Länge „abc“ ist keine Zahl."), {}},
+        {"CSV Breite", pfad(QStringLiteral("b.csv")), w(QStringLiteral("2;1;x;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Breite „x“ ist keine Zahl."), {}},
+        {"CSV Höhe", pfad(QStringLiteral("h.csv")), w(QStringLiteral("2;1;10;y;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Höhe „y“ ist keine Zahl."), {}},
+        {"CSV Menge negativ", pfad(QStringLiteral("mn.csv")), w(QStringLiteral("-2;1;10;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Menge -2 ist negativ."), {}},
+        {"CSV Länge negativ", pfad(QStringLiteral("ln.csv")), w(QStringLiteral("2;-1,5;10;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Länge -1,5 m ist negativ."), {}},
+        {"CSV Länge absurd", pfad(QStringLiteral("lg.csv")), w(QStringLiteral("2;25000;10;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Länge 25000 m ist zu groß (höchstens 10000 m)."), {}},
+        {"CSV Menge zu groß", pfad(QStringLiteral("mg.csv")), w(QStringLiteral("3000000000;1;10;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Menge 3000000000 ist zu groß (höchstens 999999)."), {}},
+        {"CSV Menge mal Anzahl", pfad(QStringLiteral("mm.csv")), w(QStringLiteral("5000;1;10;12;KVH\r\n")), itExcel, 300,
+         QStringLiteral(", Zeile 1: Menge 5000 × 300 = 1500000 ist zu groß (höchstens 999999)."), {}},
+        {"Mappe Menge", mappe("m.xlsx", false, {QStringLiteral("zwei"), 1.0, 10.0, 12.0, kvh}), {}, itExcel, 1,
+         QStringLiteral(", Blatt „S“, Zelle A1: Menge „zwei“ ist keine Zahl."), {}},
+        {"Mappe Breite", mappe("b.xlsx", false, {2.0, 1.0, QStringLiteral("x"), 12.0, kvh}), {}, itExcel, 1,
+         QStringLiteral(", Blatt „S“, Zelle C1: Breite „x“ ist keine Zahl."), {}},
+        {"Mappe Höhe", mappe("h.xlsx", false, {2.0, 1.0, 10.0, QStringLiteral("y"), kvh}), {}, itExcel, 1,
+         QStringLiteral(", Blatt „S“, Zelle D1: Höhe „y“ ist keine Zahl."), {}},
+        {"Mappe Menge negativ", mappe("mn.xlsx", false, {-2.0, 1.0, 10.0, 12.0, kvh}), {}, itExcel, 1,
+         QStringLiteral(", Blatt „S“, Zelle A1: Menge -2 ist negativ."), {}},
+        {"Mappe Länge negativ", mappe("ln.xlsx", false, {2.0, -3.0, 10.0, 12.0, kvh}), {}, itExcel, 1,
+         QStringLiteral(", Blatt „S“, Zelle B1: Länge -3 m ist negativ."), {}},
+        {"Mappe Menge mal Anzahl", mappe("mm.xlsx", false, {5000.0, 1.0, 10.0, 12.0, kvh}), {}, itExcel, 300,
+         QStringLiteral(", Blatt „S“, Zelle A1: Menge 5000 × 300 = 1500000 ist zu groß (höchstens 999999)."), {}},
+        {"BVN Menge", pfad(QStringLiteral("m.bvn")), bvn("zwei", "", "", "10000"), itBVN3, 1,
+         QStringLiteral(", Zeile 3: Menge „zwei“ ist keine Zahl."), {}},
+        {"BVN Breite", pfad(QStringLiteral("b.bvn")), bvn("2", "x", "", "10000"), itBVN3, 1,
+         QStringLiteral(", Zeile 3: Breite „x“ ist keine Zahl."), {}},
+        {"BVN Höhe", pfad(QStringLiteral("h.bvn")), bvn("2", "", "y", "10000"), itBVN3Plus, 1,
+         QStringLiteral(", Zeile 3: Höhe „y“ ist keine Zahl."), {}},
+        {"BVN Menge negativ", pfad(QStringLiteral("mn.bvn")), bvn("-2", "", "", "10000"), itBVN3, 1,
+         QStringLiteral(", Zeile 3: Menge -2 ist negativ."), {}},
+        {"BVN Länge negativ", pfad(QStringLiteral("ln.bvn")), bvn("2", "", "", "-10000"), itBVN3, 1,
+         QStringLiteral(", Zeile 3: Länge -1 m ist negativ."), {}},
+        {"SEMA Menge", mappe("m.sema.xlsx", true, {QStringLiteral("zwei"), kvh, kvh, 0.1, 0.2, 3.0}), {}, itSEMA, 1,
+         QStringLiteral(", Blatt „S“, Zelle A2: Menge „zwei“ ist keine Zahl."), {}},
+        {"SEMA Breite", mappe("b.sema.xlsx", true, {2.0, kvh, kvh, QStringLiteral("x"), 0.2, 3.0}), {}, itSEMA, 1,
+         QStringLiteral(", Blatt „S“, Zelle D2: Breite „x“ ist keine Zahl."), {}},
+        {"SEMA Höhe", mappe("h.sema.xlsx", true, {2.0, kvh, kvh, 0.1, QStringLiteral("y"), 3.0}), {}, itSEMA, 1,
+         QStringLiteral(", Blatt „S“, Zelle E2: Höhe „y“ ist keine Zahl."), {}},
+        {"SEMA Länge", mappe("l.sema.xlsx", true, {2.0, kvh, kvh, 0.1, 0.2, QStringLiteral("lang")}), {}, itSEMA, 1,
+         QStringLiteral(", Blatt „S“, Zelle F2: Länge „lang“ ist keine Zahl."), {}},
+        {"SEMA Menge negativ", mappe("mn.sema.xlsx", true, {-2.0, kvh, kvh, 0.1, 0.2, 3.0}), {}, itSEMA, 1,
+         QStringLiteral(", Blatt „S“, Zelle A2: Menge -2 ist negativ."), {}},
+        {"SEMA Länge negativ", mappe("ln.sema.xlsx", true, {2.0, kvh, kvh, 0.1, 0.2, -3.0}), {}, itSEMA, 1,
+         QStringLiteral(", Blatt „S“, Zelle F2: Länge -3 m ist negativ."), {}},
+        {"SEMA Menge mal Anzahl", mappe("mm.sema.xlsx", true, {5000.0, kvh, kvh, 0.1, 0.2, 3.0}), {}, itSEMA, 300,
+         QStringLiteral(", Blatt „S“, Zelle A2: Menge 5000 × 300 = 1500000 ist zu groß (höchstens 999999)."), {}},
+        {"WEB Anzahl leer", pfad(QStringLiteral("leer.web")), w(QStringLiteral("Material_1=KVH\r\nAnzahl_1=\r\n")), itWEB, 1,
+         QStringLiteral(", Zeile 2: Anzahl „“ ist keine Zahl."), {}},
+        {"WEB ohne Anzahl", pfad(QStringLiteral("ohne.web")),
+         w(QStringLiteral("Anzahl_1=2\r\nHinweis=x\r\nMaterial_2=KVH\r\nLaenge_2=2\r\n")), itWEB, 1,
+         QStringLiteral(", Zeile 3: Position 2 hat keine Anzahl."), {}},
+        {"WEB Anzahl negativ", pfad(QStringLiteral("mn.web")), w(QStringLiteral("Anzahl_1=-2\r\n")), itWEB, 1,
+         QStringLiteral(", Zeile 1: Menge -2 ist negativ."), {}},
+        {"WEB Laenge negativ", pfad(QStringLiteral("ln.web")), w(QStringLiteral("Anzahl_1=2\r\nLaenge_1=-2.5\r\n")), itWEB, 1,
+         QStringLiteral(", Zeile 2: Länge -2,5 m ist negativ."), {}},
+        {"WEB Anzahl zu groß", pfad(QStringLiteral("mg.web")), w(QStringLiteral("Anzahl_1=3000000000\r\n")), itWEB, 1,
+         QStringLiteral(", Zeile 1: Menge 3000000000 ist zu groß (höchstens 999999)."), {}},
+        {"WEB Anzahl mal Anzahl", pfad(QStringLiteral("mm.web")), w(QStringLiteral("Anzahl_1=5000\r\n")), itWEB, 300,
+         QStringLiteral(", Zeile 1: Menge 5000 × 300 = 1500000 ist zu groß (höchstens 999999)."), {}},
+        {"IMP Menge der beschriebenen Datei", pfad(QStringLiteral("def.imp")),
+         w(QStringLiteral("[System]\r\nDatei=") + impCsv + QStringLiteral("\r\n[Felder]\r\nFeld1=Material\r\nFeld2=Menge\r\n")),
+         itIMP, 1, QStringLiteral(", Zeile 2: Menge „x1“ ist keine Zahl."), impCsv},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (!f.inhalt.isEmpty()) {
+            ASSERT_TRUE(testutil::writeBytes(f.datei, f.inhalt));
+        }
+        TAuftragDokument auftrag;
+        auftrag.Grid().SetRows(1);
+        auftrag.Grid().SetCellText(spMenge, 1, QStringLiteral("5"));
+        const QStringList vorher = gridZeilen(auftrag.Grid());
+        ui->clear();
+        const TImportErgebnis e = Importieren(TImportData{f.datei, f.typ, f.anzahl, true}, umgebung);
+        EXPECT_EQ(e.Fehler, QStringLiteral("Fehler beim Einlesen der Datei ") + (f.gemeldet.isEmpty() ? f.datei : f.gemeldet)
+                                + f.meldung);
+        EXPECT_TRUE(e.Zeilen.empty());
+        EXPECT_FALSE(ImportAnwenden(auftrag, f.datei, e));
+        EXPECT_EQ(gridZeilen(auftrag.Grid()), vorher);
+    }
+}
+
+// The largest quantity an order row holds passes, times the multiplier too,
+// and reads back the same after save and reopen.
+TEST_F(AuftragImport, LargestQuantityPassesAndReadsBack)
+{
+    const QString csv = textDatei(QStringLiteral("gross.csv"), QStringLiteral("333333;2;10;12;KVH\r\n"));
+    const TImportErgebnis e = Importieren(TImportData{csv, itExcel, 3, false}, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("999999|2,000|KVH||||")});
+    TAuftragDokument auftrag;
+    ASSERT_TRUE(ImportAnwenden(auftrag, csv, e));
+    const QString datei = pfad(QStringLiteral("gross.KVH"));
+    ASSERT_TRUE(auftrag.AuftragSpeichern(datei));
+    TAuftragDokument wieder;
+    wieder.AuftragOeffnen(datei);
+    EXPECT_EQ(gridZeilen(wieder.Grid()), QStringList{QStringLiteral("999999|2,000|KVH||||")});
 }
 
 TEST_F(AuftragImport, FileWithoutRowsSaysSo)

@@ -1,9 +1,13 @@
 #include "app/Auftragsgrid.h"
 
+#include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+
+#include "support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +150,49 @@ TEST_F(Auftragsgrid, EditEndeLiestMengeUndPrueftMaterial)
     platform::setInteraction(nullptr);
 }
 
+// A typed negative or absurd quantity or length is refused: the message
+// names the row, the cell is emptied, the other cells stay.
+TEST_F(Auftragsgrid, EditEndeVerweigertNegativeUndUnsinnigeZahlen)
+{
+    auto service = std::make_unique<platform::ScriptedInteraction>();
+    platform::ScriptedInteraction* ui = service.get();
+    platform::setInteraction(std::move(service));
+    struct Fall {
+        int spalte;
+        const char* eingabe;
+        const char* meldung;   // "" when accepted
+    };
+    const Fall faelle[] = {
+        {spMenge, "-2", "Zeile 2: Menge -2 ist negativ."},
+        {spMenge, "1000000", "Zeile 2: Menge 1000000 ist zu groß (höchstens 999999)."},
+        {spMenge, "999999", ""},
+        {spLaenge, "-4,5", "Zeile 2: Länge -4,5 m ist negativ."},
+        {spLaenge, "20000", "Zeile 2: Länge 20000 m ist zu groß (höchstens 10000 m)."},
+        {spLaenge, "10000", ""},
+    };
+    zeile({"1", "2", "KVH 6/12"});
+    zeile({"3", "4,5", "KVH 8/8", "Pfette"});
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.eingabe);
+        ui->clear();
+        grid.SetCellText(spMenge, 2, QStringLiteral("3"));
+        grid.SetCellText(spLaenge, 2, QStringLiteral("4,5"));
+        grid.SetCellText(f.spalte, 2, QString::fromUtf8(f.eingabe));
+        ZellEditEnde(grid, f.spalte, 2, {});
+        if (*f.meldung) {
+            ASSERT_EQ(ui->requests().size(), 1);
+            EXPECT_EQ(ui->requests()[0].text, QString::fromUtf8(f.meldung));
+            EXPECT_EQ(grid.GetCellText(f.spalte, 2), QString());
+        } else {
+            EXPECT_TRUE(ui->requests().isEmpty());
+            EXPECT_DOUBLE_EQ(grid.GetCellFloat(f.spalte, 2), StrToFloatTolerant(QString::fromUtf8(f.eingabe)));
+        }
+        EXPECT_EQ(grid.GetCellText(spMenge + spLaenge - f.spalte, 2), f.spalte == spMenge ? QStringLiteral("4,5") : QStringLiteral("3"));
+        EXPECT_EQ(text(4, 2), QStringLiteral("Pfette"));
+    }
+    platform::setInteraction(nullptr);
+}
+
 // Texts of the order file cannot hold "|", CR or LF: a typed or pasted one
 // is dropped where it enters the grid; "¶" is text like any other.
 TEST_F(Auftragsgrid, EditEndeUndEinfuegenEntfernenTrennzeichen)
@@ -211,6 +258,48 @@ TEST_F(Auftragsgrid, MakroErsetztNurExakteAbkuerzungDerSpalte)
     }
     EXPECT_EQ(MakroGrid(6), QStringLiteral("MakroSchnitt"));
     EXPECT_EQ(MakroGrid(7), QString());
+}
+
+// Macros expand at each keystroke: in the demo settings no macro of a
+// column begins another one (it could never be typed), and the README
+// lists them as they are.
+TEST_F(Auftragsgrid, DemoMakrosSindAlleTippbar)
+{
+    const platform::IniFile ini(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/ZORBEL.INI"));
+    QString readme = QString::fromUtf8(testutil::readBytes(QStringLiteral(QUORVA_SOURCE_DIR "/README.md")));
+    readme.replace(QStringLiteral("\n  "), QStringLiteral(" "));
+    const std::pair<const char*, const char*> tabellen[] = {
+        {"MakroMaterial", "material"}, {"MakroBemerkung", "remark"}, {"MakroKennung", "mark"}, {"MakroSchnitt", "cut"}};
+    QStringList liste;
+    for (const auto& [schluessel, name] : tabellen) {
+        SCOPED_TRACE(schluessel);
+        QStringList makros;
+        for (const QString& eintrag : ini.readString(QStringLiteral("Grundwerte"), QString::fromLatin1(schluessel))
+                                          .split(QChar(u'\u00B6'), Qt::SkipEmptyParts)) {
+            const QString makro = eintrag.section(QLatin1Char('|'), 0, 0);
+            if (!makro.isEmpty())
+                makros << makro;
+        }
+        ASSERT_FALSE(makros.isEmpty());
+        QString ersatz;
+        for (const QString& makro : makros) {
+            // every letter before the last expands nothing
+            const auto suche = [&](const QString&, const QString& getippt, QString& text) {
+                if (!makros.contains(getippt))
+                    return false;
+                text = getippt;
+                return true;
+            };
+            for (qsizetype n = 1; n < makro.size(); ++n)
+                EXPECT_FALSE(MakroErsetzung(spMaterial, makro.left(n - 1), makro[n - 1], suche, ersatz)) << makro;
+        }
+        QStringList inBackticks;
+        for (const QString& m : makros)
+            inBackticks << QLatin1Char('`') + m + QLatin1Char('`');
+        liste << QString::fromLatin1(name) + QStringLiteral(": ") + inBackticks.join(QStringLiteral(", "));
+    }
+    EXPECT_TRUE(readme.contains(QStringLiteral("input macros (") + liste.join(QStringLiteral("; ")) + QLatin1Char(')')))
+        << liste.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(Auftragsgrid, ZeichenAktionen)

@@ -6,8 +6,8 @@ SRC=$1
 PROG=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-ohne() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" \
-  XDG_DATA_HOME="$tmp/data" "$@"; }
+ohne() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR HOME="$tmp" \
+  XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" TMPDIR="$tmp" "$@"; }
 fail() { echo "FAILED: $*"; exit 1; }
 
 ohne "$PROG" "/HOME=$tmp" >"$tmp/prog.out" 2>"$tmp/prog.err"
@@ -33,6 +33,8 @@ for run in 1 2; do
   grep -Eq "^  [0-9.]+( [0-9:]+)?  $tmp/home/Stapel/Demo-Auftrag.KVH:   OPTIMIERUNG OK$" "$tmp/make.out" \
     || fail "run $run logged: $(cat "$tmp/make.out")"
   grep -q "Status 0" "$tmp/make.err" || fail "run $run said: $(cat "$tmp/make.err")"
+  # Standard error holds the program's own last line and nothing of Qt.
+  [ "$(grep -vc "Status 0" "$tmp/make.err")" -eq 0 ] || fail "run $run printed: $(cat "$tmp/make.err")"
 done
 grep -q "^Verbucht=J" "$tmp/home/Stapel/Demo-Auftrag.KVH" || fail "the demo order was not saved as posted"
 echo "ok"

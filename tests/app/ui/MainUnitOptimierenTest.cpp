@@ -164,6 +164,24 @@ TEST_F(Optimieren, CommandsAreDisabledWhileTheRunGoesAndACloseWaits)
     EXPECT_TRUE(form->Geschlossen());
 }
 
+// A new order is saved under a name inside the run: its recent-file
+// entries appear during the lock and are usable afterwards.
+TEST_F(Optimieren, RecentFilesAddedDuringTheRunStayUsable)
+{
+    for (const char* name : {"LastFiles1", "DropDownLastfiles1"})
+        ASSERT_FALSE(aktion(name)->isVisible()) << name;
+    zeile(1, "2", "2,5", "KVH0612");
+    ui->pushValue(dir.filePath("Neu.KVH"), mrOk);
+    aktion("Optimieren")->trigger();
+    ASSERT_EQ(Globals().AuftragsDatei, dir.filePath("Neu.KVH"));
+    for (const char* name : {"LastFiles1", "DropDownLastfiles1"}) {
+        EXPECT_TRUE(aktion(name)->isVisible()) << name;
+        EXPECT_TRUE(aktion(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(aktion("LastFiles1")->text().endsWith(QStringLiteral("Neu")));
+    EXPECT_FALSE(aktion("LastFiles2")->isVisible());
+}
+
 TEST_F(Optimieren, CtrlHeldWritesTheProtocol)
 {
     zeile(1, "2", "2,5", "KVH0612");

@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "support/TexteImFenster.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -105,6 +107,19 @@ TEST_F(Stammdaten, GeneratedRecordPageShowsAndSavesEveryField)
     EXPECT_EQ(wert("SELECT \"Gruppe\" FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'").toString(),
               QStringLiteral("Leimholz"));
     EXPECT_TRUE(ui->requests().isEmpty());
+}
+
+// The generated record page gives each field name the room it needs.
+TEST_F(Stammdaten, GeneratedRecordPageShowsWholeFieldNames)
+{
+    QStringList abgeschnitten;
+    form->Zeigen = [&](TStammdatenForm& f) {
+        abgeschnitten = testutil::abgeschnitteneTexte(f);
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+    ASSERT_NE(steuer<QLabel>("Label2"), nullptr);
+    EXPECT_EQ(abgeschnitten, QStringList());
 }
 
 TEST_F(Stammdaten, RecordFormFromTheDdfFile)

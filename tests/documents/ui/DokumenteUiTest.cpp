@@ -11,18 +11,27 @@
 #include "app/ui/MainUnit.h"
 #include "documents/PDF_Formulare.h"
 #include "platform/Interaction.h"
+#include "platform/Registry.h"
+#include "support/PdfTools.h"
 #include "support/TestUtil.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -105,6 +114,59 @@ TEST_F(DokumenteUi, PageDokumenteShowsTheWrittenPdf)
     ansicht->DocumentControl()->setCurrentIndex(3);
     EXPECT_EQ(ansicht->Dokument()->status(), QPdfDocument::Status::Ready);
     EXPECT_TRUE(PDF_Form().Dateiname().endsWith(QStringLiteral("_Schnittliste.PDF")));
+}
+
+// F1 opens the manual like any PDF: in the viewer of the registry store.
+TEST_F(DokumenteUi, ManualOpensInTheConfiguredPdfViewer)
+{
+    const QString alt = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const QString anleitung = m_dir.filePath(QStringLiteral("Anleitung.pdf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/Anleitung.pdf"), anleitung));
+    const QString betrachter = m_dir.filePath(QStringLiteral("betrachter.sh"));
+    const QString merker = m_dir.filePath(QStringLiteral("geoeffnet.txt"));
+    ASSERT_TRUE(testutil::writeBytes(betrachter, "#!/bin/sh\nprintf %s \"$1\" > \"$(dirname \"$0\")/geoeffnet.txt\"\n"));
+    ASSERT_TRUE(QFile::setPermissions(betrachter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    platform::RegistryValue befehl;
+    befehl.text = QLatin1Char('"') + betrachter + QStringLiteral("\" \"%1\"");
+    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
+                                             QStringLiteral(".pdf.open"), befehl));
+    {
+        TMainForm form;
+        DokumenteAnbinden(form);
+        form.HilfeExecute();
+    }
+    for (int i = 0; i < 200 && !QFile::exists(merker); ++i)
+        QTest::qWait(50);
+    QTest::qWait(50);
+    EXPECT_EQ(QString::fromUtf8(testutil::readBytes(merker)), anleitung);
+    EXPECT_EQ(meldungen(), QStringList());
+    befehl.text.clear();
+    platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
+                                 QStringLiteral(".pdf.open"), befehl);
+    QDir::setCurrent(alt);
+}
+
+// The demo manual names menu items as the window has them.
+TEST_F(DokumenteUi, DemoManualNamesMenuItemsThatExist)
+{
+    const QString text = rptest::PdfPageTexts(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/Anleitung.pdf")).join(u'\n');
+    TMainForm form;
+    static const QRegularExpression pfad(QStringLiteral("„([^„“>]+) > ([^„“]+)“"));
+    int gefunden = 0;
+    for (const QRegularExpressionMatch& m : pfad.globalMatch(text)) {
+        ++gefunden;
+        SCOPED_TRACE(m.captured(0).toStdString());
+        QStringList eintraege;
+        for (QAction* menue : form.menuBar()->actions())
+            if (menue->text() == m.captured(1) && menue->menu())
+                for (QAction* a : menue->menu()->actions())
+                    if (a->isVisible())
+                        eintraege << QString(a->text()).remove(QStringLiteral("..."));
+        EXPECT_TRUE(eintraege.contains(m.captured(2))) << eintraege.join(u'|').toStdString();
+    }
+    EXPECT_GE(gefunden, 5);
+    EXPECT_FALSE(text.contains(QStringLiteral("Hilfe > Hilfe")));
 }
 
 TEST_F(DokumenteUi, OutputDialogKeepsItsChoices)

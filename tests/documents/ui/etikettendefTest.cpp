@@ -226,3 +226,24 @@ TEST_F(EtikettDialog, SaveAsShowsTheNewName)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
               (QStringList{QStringLiteral("Muster.etk"), QStringLiteral("Zweit.etk")}));
 }
+
+// The first "Etiketten bearbeiten" of a home folder without a label
+// definition opens the editor without an error about a file.
+TEST_F(EtikettDialog, EditingWithoutADefinitionOpensTheEditor)
+{
+    m_dialog.reset();
+    Etikettenformat() = TEtikettFormat();
+    m_scripted->clear();
+    bool gezeigt = false;
+    QTimer::singleShot(0, [&] {
+        gezeigt = fo_etikettendef()->isVisible();
+        platform::DialogResult antwort;
+        antwort.index = 1; // "Nicht Speichern"
+        m_scripted->push(antwort);
+        fo_etikettendef()->OKButton->click();
+    });
+    EtikettBearbeiten(QString());
+    EXPECT_TRUE(gezeigt);
+    ASSERT_EQ(m_scripted->requests().size(), 1);
+    EXPECT_EQ(m_scripted->requests().first().text, QStringLiteral("Soll das Etikett gespeichert werden?"));
+}

@@ -4,7 +4,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,4 +44,50 @@ TEST(QtUebersetzung, StandardDialogsSpeakGerman)
     const auto* box = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(ohneKuerzel(box->button(QDialogButtonBox::Cancel)->text()), QStringLiteral("Abbrechen"));
+}
+
+// The file dialogs' list in a program started after deutschesGebietsschema:
+// this test program runs itself again for the second test below.
+TEST(QtUebersetzung, FileListShowsGermanDatesAndSizes)
+{
+    const QByteArray vorher = qgetenv("LANG");
+    const QByteArray vorherAlle = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "en_US.UTF-8");
+    platform::deutschesGebietsschema();
+    QProcess kind;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("QUORVA_DATEILISTE_PRUEFEN"), QStringLiteral("1"));
+    kind.setProcessEnvironment(umgebung);
+    kind.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=QtUebersetzung.GermanFileListOfTheChild")});
+    ASSERT_TRUE(kind.waitForFinished(60000));
+    qputenv("LANG", vorher);
+    if (vorherAlle.isEmpty())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", vorherAlle);
+    const QString ausgabe = QString::fromLocal8Bit(kind.readAllStandardOutput());
+    EXPECT_EQ(kind.exitCode(), 0) << ausgabe.toStdString();
+    EXPECT_TRUE(ausgabe.contains(QStringLiteral("[  PASSED  ] 1 test"))) << ausgabe.toStdString();
+}
+
+TEST(QtUebersetzung, GermanFileListOfTheChild)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVA_DATEILISTE_PRUEFEN"))
+        GTEST_SKIP() << "runs in the child of FileListShowsGermanDatesAndSizes";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile datei(dir.filePath(QStringLiteral("x.txt")));
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(QByteArray(2100, 'a'));
+    datei.close();
+    QFileSystemModel modell;
+    QSignalSpy geladen(&modell, &QFileSystemModel::directoryLoaded);
+    const QModelIndex wurzel = modell.setRootPath(dir.path());
+    ASSERT_TRUE(geladen.wait(10000));
+    ASSERT_EQ(modell.rowCount(wurzel), 1);
+    EXPECT_EQ(modell.data(modell.index(0, 1, wurzel)).toString(), QStringLiteral("2,05 KiB"));
+    const QString datum = modell.data(modell.index(0, 3, wurzel)).toString();
+    EXPECT_TRUE(datum.contains(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d$"))))
+        << datum.toStdString();
 }

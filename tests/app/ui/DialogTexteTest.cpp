@@ -1,0 +1,37 @@
+// Every dialog of the order windows at its default size: no label, check
+// box, group title, grid heading or window title is cut off.
+#include "app/Einstellungen.h"
+#include "app/Globals.h"
+#include "app/ui/AuswahlForm.h"
+#include "app/ui/EinstellungenForm.h"
+#include "app/ui/ImportDialogUnit.h"
+#include "app/ui/LaengenEingabeForm.h"
+#include "app/ui/MainUnit.h"
+#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/ProgressForm.h"
+#include "app/ui/StammdatenForm.h"
+#include "app/ui/TauschenForm.h"
+
+#include "support/TexteImFenster.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(DialogTexte, EveryTextFitsAtTheDefaultSize)
+{
+    ResetGlobals();
+    TEinstellungen einstellungen;
+    testutil::fensterPruefen({
+        {"Hauptfenster", [] { return std::make_unique<TMainForm>(); }},
+        {"Materialauswahl", [] { return std::make_unique<TAuswahlForm>(); }},
+        {"Einstellungen", [&] { return std::make_unique<TEinstellForm>(einstellungen); }},
+        {"Import", [] { return std::make_unique<TImportForm>(); }},
+        {"Längenauswahl", [] { return std::make_unique<TLaengenEingabeForm>(); }},
+        {"Optionen", [] { return std::make_unique<TOptForm>(); }},
+        {"Fortschritt", [] { return std::make_unique<TProgressForm>(); }},
+        {"Stammdaten", [] { return std::make_unique<TStammdatenForm>(); }},
+        {"Tauschen", [] { return std::make_unique<TTauschenForm>(); }},
+    });
+    ResetGlobals();
+}
