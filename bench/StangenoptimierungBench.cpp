@@ -1,5 +1,8 @@
 #include "app/Stangenoptimierung.h"
 
+#include "../tests/app/ReferenzOptimierung.h"
+#include "../tests/app/StressAuftraege.h"
+
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -100,6 +103,45 @@ void BM_Auftrag(benchmark::State& state)
 }
 
 BENCHMARK(BM_Auftrag)->DenseRange(1, 30)->Unit(benchmark::kMillisecond);
+
+// The stress orders with the default clock of the search: before the clock
+// the plans are checked once against the plain search of the tests
+// ("Geprueft" 1); a differing plan fails the benchmark.
+void BM_Stress(benchmark::State& state)
+{
+    const stress::Auftrag a = stress::erzeugen(int(state.range(0)));
+    TStangenoptimierung o;
+    TGesamtErgebnis gesamt;
+    const auto laufen = [&](TStangenoptimierung& opt, TGesamtErgebnis& plaene, bool referenz) {
+        stress::einrichten(opt, a);
+        TGroessenliste groessen = a.groessen;
+        plaene.clear();
+        return referenz ? referenz::Optimieren(opt, stress::kMaterial, groessen, plaene)
+                        : opt.Optimieren(stress::kMaterial, groessen, plaene);
+    };
+    {
+        TStangenoptimierung ref;
+        TGesamtErgebnis erwartet;
+        const bool okR = laufen(ref, erwartet, true);
+        const bool okS = laufen(o, gesamt, false);
+        if (okR != okS || !(erwartet == gesamt)) {
+            state.SkipWithError("the plans differ from the plain search");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        laufen(o, gesamt, false);
+        benchmark::DoNotOptimize(gesamt.data());
+    }
+    std::int64_t teile = 0;
+    for (const auto& r : a.teile)
+        teile += r.Anzahl;
+    state.counters["Teile"] = double(teile);
+    state.counters["Plaene"] = double(gesamt.size());
+    state.counters["Geprueft"] = 1;
+}
+
+BENCHMARK(BM_Stress)->DenseRange(1, stress::Anzahl)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
