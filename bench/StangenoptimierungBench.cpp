@@ -1,6 +1,5 @@
 #include "app/Stangenoptimierung.h"
 
-#include "../tests/app/ReferenzOptimierung.h"
 #include "../tests/app/StressAuftraege.h"
 
 #include <benchmark/benchmark.h>
@@ -29,22 +28,7 @@ Bestellung erzeugen(std::mt19937_64& rng, const QString& material, int& zeile)
         const double laenge = zahl(30, 1298) * 10.0;
         b.teile.push_back({++zeile, zahl(1, 40), laenge, material});
     }
-    const int reste = zahl(0, 30);
-    for (int i = 0; i < reste; ++i) {
-        TGroessenlistenEintrag g;
-        g.Laenge = zahl(50, 600) * 10.0;
-        g.Anzahl = zahl(1, 3);
-        g.RestID = i + 1;
-        g.IstRest = true;
-        g.MinAusnutzung = 50;
-        b.groessen.push_back(g);
-    }
-    for (const double m : {5.0, 6.0, 8.0, 10.0, 12.0, 13.0}) {
-        TGroessenlistenEintrag g;
-        g.Laenge = m * 1000;
-        g.Anzahl = 99999;
-        b.groessen.push_back(g);
-    }
+    b.groessen = stress::groessen(rng, zahl(0, 30));
     return b;
 }
 
@@ -104,41 +88,31 @@ void BM_Auftrag(benchmark::State& state)
 
 BENCHMARK(BM_Auftrag)->DenseRange(1, 30)->Unit(benchmark::kMillisecond);
 
-// The stress orders with the default clock of the search: before the clock
-// the plans are checked once against the plain search of the tests
-// ("Geprueft" 1); a differing plan fails the benchmark.
+// The stress orders with the default clock of the search; plans that
+// differ from the recorded ones fail the benchmark.
 void BM_Stress(benchmark::State& state)
 {
     const stress::Auftrag a = stress::erzeugen(int(state.range(0)));
     TStangenoptimierung o;
     TGesamtErgebnis gesamt;
-    const auto laufen = [&](TStangenoptimierung& opt, TGesamtErgebnis& plaene, bool referenz) {
-        stress::einrichten(opt, a);
-        TGroessenliste groessen = a.groessen;
-        plaene.clear();
-        return referenz ? referenz::Optimieren(opt, stress::kMaterial, groessen, plaene)
-                        : opt.Optimieren(stress::kMaterial, groessen, plaene);
-    };
-    {
-        TStangenoptimierung ref;
-        TGesamtErgebnis erwartet;
-        const bool okR = laufen(ref, erwartet, true);
-        const bool okS = laufen(o, gesamt, false);
-        if (okR != okS || !(erwartet == gesamt)) {
-            state.SkipWithError("the plans differ from the plain search");
-            return;
-        }
-    }
+    bool ok = false;
     for (auto _ : state) {
-        laufen(o, gesamt, false);
+        stress::einrichten(o, a);
+        TGroessenliste groessen = a.groessen;
+        gesamt.clear();
+        ok = o.Optimieren(stress::kMaterial, groessen, gesamt);
         benchmark::DoNotOptimize(gesamt.data());
     }
+    const std::uint32_t summe = stress::pruefsumme(ok, gesamt);
+    const std::uint32_t erwartet = stress::Pruefsummen[std::size_t(state.range(0) - 1)];
+    if (summe != erwartet)
+        state.SkipWithError("the plans differ from the recorded ones");
     std::int64_t teile = 0;
     for (const auto& r : a.teile)
         teile += r.Anzahl;
     state.counters["Teile"] = double(teile);
     state.counters["Plaene"] = double(gesamt.size());
-    state.counters["Geprueft"] = 1;
+    state.counters["Pruefsumme"] = double(summe);
 }
 
 BENCHMARK(BM_Stress)->DenseRange(1, stress::Anzahl)->Unit(benchmark::kMillisecond);
