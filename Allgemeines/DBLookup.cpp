@@ -175,8 +175,9 @@ void DBLookupWhere(const QString& Table, const QString& Fields, const TSqlBeding
                       .arg(names.isEmpty() ? QStringLiteral("*") : liste(c, names), c.QuoteIdent(Table));
     QVariantList werte;
     bedingungAnhaengen(sql, werte, Where, {});
+    static const QRegularExpression trenner(QStringLiteral("[;,]"));
     QStringList order;
-    for (const QString& part : OrderBy.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+    for (const QString& part : OrderBy.split(trenner, Qt::SkipEmptyParts)) {
         QString name = part.trimmed();
         QString richtung;
         if (name.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {

@@ -50,8 +50,9 @@ bool gleich(const QVariant& a, const QVariant& b, TFeldTyp typ)
 
 QStringList feldListe(const QString& fields)
 {
+    static const QRegularExpression trenner(QStringLiteral("[;,]"));
     QStringList result;
-    for (QString f : fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+    for (QString f : fields.split(trenner, Qt::SkipEmptyParts)) {
         f = f.trimmed();
         if (!f.isEmpty())
             result << f;

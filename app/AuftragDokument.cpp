@@ -8,6 +8,7 @@
 #include "app/AuftragImport.h"
 #include "app/AuftragText.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/ExceptionText.h"
 #include "platform/GermanFormat.h"
@@ -212,6 +213,7 @@ void TAuftragDokument::anzeigen()
 void TAuftragDokument::figurenBerechnen()
 {
     if (OnZeileBerechnen) {
+        TZeilenRechnung lauf;
         for (int row = 1; row <= m_grid->Rows(); ++row)
             OnZeileBerechnen(row);
     }

@@ -720,9 +720,11 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
         auftrag.TitelSetzen(ergebnis.AuftragsName);
     }
     auftrag.ErgebnisLoeschen();
-    if (auftrag.OnZeileBerechnen)
+    if (auftrag.OnZeileBerechnen) {
+        TZeilenRechnung lauf;
         for (int r = erste; r < row; ++r)
             auftrag.OnZeileBerechnen(r);
+    }
     if (auftrag.OnGesamtBerechnen)
         auftrag.OnGesamtBerechnen();
     if (!ergebnis.Meldungen.isEmpty()) {

@@ -125,6 +125,17 @@ TMaterialPruefung MaterialPruefungAusDatenbank()
     return p;
 }
 
+bool MaterialPruefen(const QString& material, const TMaterialPruefung& pruefung, double& preis)
+{
+    preis = 0;
+    if (pruefung.Preis && pruefung.Preis(material, preis))
+        return true;
+    if (pruefung.Bekannt && !pruefung.Bekannt(material))
+        platform::MessageDlg(QStringLiteral("Material ") + material + QStringLiteral(" nicht gefunden"),
+                             platform::MsgType::Warning, {platform::mrOk});
+    return false;
+}
+
 void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialPruefung& pruefung)
 {
     grid.SetRowHeight(dataRow, CalcRowHeight(grid, dataRow, {spMaterial, spBemerkung}));
@@ -151,11 +162,8 @@ void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialP
             grid.SetCellFloat(spMenge, dataRow, StrToFloatTolerant(text));
     } else if (dataCol == spMaterial) {
         double preis = 0;
-        if (pruefung.Preis && pruefung.Preis(text, preis))
+        if (MaterialPruefen(text, pruefung, preis))
             grid.SetCellCurrency(spFestpreis, dataRow, preis);
-        else if (pruefung.Bekannt && !pruefung.Bekannt(text))
-            platform::MessageDlg(QStringLiteral("Material ") + text + QStringLiteral(" nicht gefunden"),
-                                 platform::MsgType::Warning, {platform::mrOk});
     }
 }
 

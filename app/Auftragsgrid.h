@@ -43,6 +43,10 @@ struct TMaterialPruefung {
 };
 // Price and table lookup of the order; a missing database knows every material.
 TMaterialPruefung MaterialPruefungAusDatenbank();
+// The check of a typed material: true with its own price for a name with
+// ":"; else false, with the warning "Material ... nicht gefunden" when the
+// table lacks it.
+bool MaterialPruefen(const QString& material, const TMaterialPruefung& pruefung, double& preis);
 // The end of a cell edit before the row's volume: row height for columns 3
 // and 4, the quantity read as a number, a negative or absurd quantity or
 // length refused (the cell emptied, the row named), a material's own price

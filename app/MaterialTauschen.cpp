@@ -1,7 +1,16 @@
 #include "app/MaterialTauschen.h"
 
 #include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
 #include "app/AuftragZeile.h"
+#include "app/Auftragsgrid.h"
+#include "app/Globals.h"
+#include "app/VerarbeitungPlan.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
 
 QStringList TauschMaterialien(const TMyGridModel& auftrag)
 {
@@ -13,7 +22,7 @@ QStringList TauschMaterialien(const TMyGridModel& auftrag)
     return materialien;
 }
 
-int MaterialienTauschen(TMyGridModel& auftrag, const QList<QPair<QString, QString>>& paare)
+int MaterialienTauschen(TMyGridModel& auftrag, const QList<QPair<QString, QString>>& paare, QList<int>* zeilen)
 {
     QList<int> geaendert;
     for (const auto& [alt, neu] : paare) {
@@ -27,5 +36,36 @@ int MaterialienTauschen(TMyGridModel& auftrag, const QList<QPair<QString, QStrin
                 geaendert << r;
         }
     }
+    if (zeilen) {
+        *zeilen = geaendert;
+        std::sort(zeilen->begin(), zeilen->end());
+    }
     return int(geaendert.size());
+}
+
+void GetauschteZeilenBerechnen(const QList<int>& zeilen, const TMaterialPruefung& pruefung)
+{
+    const auto& auftrag = Globals().Auftrag;
+    if (!auftrag)
+        return;
+    TMyGridModel& grid = auftrag->Grid();
+    // The own price of each new material, none for a name without ":".
+    QHash<QString, std::optional<double>> preise;
+    for (const int r : zeilen) {
+        const QString material = grid.GetCellText(spMaterial, r);
+        auto it = preise.constFind(material);
+        if (it == preise.cend()) {
+            double preis = 0;
+            const bool eigen = MaterialPruefen(material, pruefung, preis);
+            it = preise.insert(material, eigen ? std::optional<double>(preis) : std::nullopt);
+        }
+        if (*it)
+            grid.SetCellCurrency(spFestpreis, r, **it);
+    }
+    {
+        TZeilenRechnung lauf;
+        for (const int r : zeilen)
+            ZeileBerechnen(r);
+    }
+    GesamtBerechnen();
 }

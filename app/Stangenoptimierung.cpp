@@ -15,8 +15,8 @@ namespace {
 // Margin between the exact score bound and a score computed in doubles.
 constexpr double kWertRand = 1e-9;
 
-// Milliseconds are all the time limits need; the coarse clock is read after
-// every try of the search and costs a fraction of the precise one.
+// Milliseconds are all the time limits need; the coarse clock costs a
+// fraction of the precise one.
 std::int64_t echteUhr()
 {
     timespec t{};
@@ -89,9 +89,15 @@ struct TStangenoptimierung::TSuche {
     std::size_t memoBelegt = 0;
     std::uint32_t generation = 0;
 
+    // The clock is read at the first try of a search and then every
+    // UhrTakt tries, a few microseconds apart: the limits are kept to the
+    // millisecond as before.
+    static constexpr int UhrTakt = 128;
     std::int64_t startzeit = 0;
     std::int64_t zeitgrenze = 0;
     std::int64_t abbruchgrenze = 0;
+    std::int64_t vergangen = 0;     // at the last reading
+    int bisZurUhr = 1;              // tries until the next reading
     bool zeitErreicht = false;
     std::int64_t stopps = 0;
 
@@ -140,6 +146,8 @@ struct TStangenoptimierung::TSuche {
         if (memo.empty())
             memo.resize(1 << 12);
         zeitErreicht = false;
+        vergangen = 0;
+        bisZurUhr = 1;
         stopps = 0;
         meldArt = MeldungsArt::Leer;
     }
@@ -222,7 +230,10 @@ struct TStangenoptimierung::TSuche {
     // True when the level with this best sum and rest has to stop.
     bool uhrStoppt(double besteSumme, double rest)
     {
-        const std::int64_t vergangen = jetzt() - startzeit;
+        if (--bisZurUhr == 0) {
+            bisZurUhr = UhrTakt;
+            vergangen = jetzt() - startzeit;
+        }
         if (vergangen < zeitgrenze)
             return false;
         zeitErreicht = true;

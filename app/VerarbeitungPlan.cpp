@@ -13,8 +13,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -25,6 +29,48 @@ TMyGridModel* auftragsGrid()
     const auto& auftrag = Globals().Auftrag;
     return auftrag ? &auftrag->Grid() : nullptr;
 }
+
+// Width and height in cm of a material in the table, none when it lacks
+// the material. Throws EDatabaseError without the table.
+using TMasse = std::optional<std::pair<double, double>>;
+
+TMasse masseLesen(const QString& material)
+{
+    QVariant werte;
+    DBLookupKey(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), material,
+                QStringLiteral("KVHBREITE;KVHHOEHE"), LookupGleich, {}, werte);
+    if (werte.isNull())
+        return std::nullopt;
+    const QVariantList masse = werte.toList();
+    return std::pair{VarToFloatDefault(masse.value(0)), VarToFloatDefault(masse.value(1))};
+}
+
+} // namespace
+
+struct TZeilenRechnung::TLauf {
+    QHash<QString, TMasse> masse;   // by the material's text
+    bool ohneTabelle = false;
+
+    // Throws EDatabaseError without the table, once for the whole run.
+    TMasse lesen(const QString& material)
+    {
+        if (ohneTabelle)
+            throw EDatabaseError(QString());
+        auto it = masse.constFind(material);
+        if (it != masse.cend())
+            return *it;
+        try {
+            return *masse.insert(material, masseLesen(material));
+        } catch (const EDatabaseError&) {
+            ohneTabelle = true;
+            throw;
+        }
+    }
+};
+
+namespace {
+
+TZeilenRechnung::TLauf* g_lauf = nullptr;
 
 const TOptimierungsErgebnis* plan(int Index)
 {
@@ -270,19 +316,15 @@ void ZeileBerechnen(int Zeile)
     const double menge = zeile.MengeZahl;
     double volumen = 0;
     if (!material.isEmpty() && laenge > 0 && menge > 0) {
-        QVariant werte;
+        TMasse masse;
         try {
-            DBLookupKey(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), material,
-                        QStringLiteral("KVHBREITE;KVHHOEHE"), LookupGleich, {}, werte);
+            masse = g_lauf ? g_lauf->lesen(material) : masseLesen(material);
         } catch (const EDatabaseError&) {
             // Without the material table the shown volume stays as it is.
             return;
         }
-        if (!werte.isNull()) {
-            const QVariantList masse = werte.toList();
-            volumen = VarToFloatDefault(masse.value(0)) / 100 * VarToFloatDefault(masse.value(1)) / 100 * laenge
-                * menge;
-        }
+        if (masse)
+            volumen = masse->first / 100 * masse->second / 100 * laenge * menge;
     }
     // The cell holds the volume as shown, with three decimals.
     if (zeile.Volumen == RoundDecimals(volumen, 3))
@@ -291,7 +333,22 @@ void ZeileBerechnen(int Zeile)
         grid->SetCellText(spVolumen, Zeile, QString());
     else
         grid->SetCellFloat(spVolumen, Zeile, volumen);
-    GesamtBerechnen();
+    if (!g_lauf)
+        GesamtBerechnen();
+}
+
+TZeilenRechnung::TZeilenRechnung()
+{
+    if (!g_lauf) {
+        m_lauf = std::make_unique<TLauf>();
+        g_lauf = m_lauf.get();
+    }
+}
+
+TZeilenRechnung::~TZeilenRechnung()
+{
+    if (m_lauf)
+        g_lauf = nullptr;
 }
 
 QString GesamtBerechnen()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -39,8 +40,25 @@ QColor TeilFarbe(int Zeile);
 QString ZellText(int Zeile, const QString& Spec);
 
 // Computes the "m³" cell of data row Zeile from the material's
-// cross-section in KVHBSH; shows the new total when the cell changed.
+// cross-section in KVHBSH; shows the new total when the cell changed,
+// unless a TZeilenRechnung runs.
 void ZeileBerechnen(int Zeile);
+
+// A run of row calculations (opening, import, undo, swap): while it lives,
+// ZeileBerechnen looks each material up once and leaves the total to the
+// caller, who shows it once after the run. A run inside a run adds nothing.
+class TZeilenRechnung {
+public:
+    TZeilenRechnung();
+    ~TZeilenRechnung();
+    TZeilenRechnung(const TZeilenRechnung&) = delete;
+    TZeilenRechnung& operator=(const TZeilenRechnung&) = delete;
+
+    struct TLauf;
+
+private:
+    std::unique_ptr<TLauf> m_lauf;
+};
 // The total volume of the order as the label shows it ("" for 0); the text
 // also goes to the order document's OnGesamtAnzeigen.
 QString GesamtBerechnen();

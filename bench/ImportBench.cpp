@@ -1,6 +1,13 @@
 // Importing a CSV file and an .XLSX workbook of 10,000 rows into the order
 // model: the file read whole, the rows mapped and appended to the grid in
 // one step. Goals: 50,000 rows/s for CSV, 20,000 rows/s for .XLSX.
+// A CSV file of 1,000,000 rows goes the whole road through the program:
+// read, applied to the order (row volumes from the material table, the
+// total), saved and opened again; each step in wall time, with the peak
+// memory of the process.
+#define QUORVA_DB_OHNE_GTEST
+#include "../tests/support/DbTestServer.cpp"
+
 #include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
@@ -8,7 +15,9 @@
 #include "app/Globals.h"
 #include "platform/Win1252.h"
 
+#include "AuftragUmgebung.h"
 #include "BenchMain.h"
+#include "app/OptimierungsEinstellungen.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -68,23 +78,35 @@ void importieren(benchmark::State& state, const QString& datei, int rows)
     ResetGlobals();
 }
 
+bool csvSchreiben(const QString& datei, int rows)
+{
+    QFile f(datei);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QString text = QStringLiteral("Menge;Länge;Material;Bemerkung;Kennung;Breite;Höhe\r\n");
+    for (int r = 1; r <= rows; ++r) {
+        text += zeile(r) + QStringLiteral("\r\n");
+        if (text.size() > (1 << 20) || r == rows) {
+            if (f.write(platform::toWin1252(text)) < 0)
+                return false;
+            text.clear();
+        }
+    }
+    return true;
+}
+
 void BM_ImportCSV(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     QTemporaryDir dir;
     const QString datei = dir.filePath(QStringLiteral("auftrag.csv"));
-    QString text = QStringLiteral("Menge;Länge;Material;Bemerkung;Kennung;Breite;Höhe\r\n");
-    for (int r = 1; r <= rows; ++r)
-        text += zeile(r) + QStringLiteral("\r\n");
-    QFile f(datei);
-    if (!f.open(QIODevice::WriteOnly) || f.write(platform::toWin1252(text)) < 0) {
+    if (!csvSchreiben(datei, rows)) {
         state.SkipWithError("cannot write the CSV file");
         return;
     }
-    f.close();
     importieren(state, datei, rows);
 }
-BENCHMARK(BM_ImportCSV)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCSV)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportXLSX(benchmark::State& state)
 {
@@ -110,11 +132,74 @@ void BM_ImportXLSX(benchmark::State& state)
     }
     importieren(state, datei, rows);
 }
-BENCHMARK(BM_ImportXLSX)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportXLSX)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole road of a large CSV order; the counters are the wall times of
+// the steps in seconds.
+void BM_ImportCSVGanz(benchmark::State& state)
+{
+    using Uhr = std::chrono::steady_clock;
+    const auto sekunden = [](Uhr::time_point a, Uhr::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    const int rows = int(state.range(0));
+    bench::AuftragUmgebung umgebung({QStringLiteral("KVH")});
+    if (!umgebung.oeffnen()) {
+        state.SkipWithError("master data not opened");
+        return;
+    }
+    const QString datei = umgebung.home() + QStringLiteral("/auftrag.csv");
+    const QString gespeichert = umgebung.home() + QStringLiteral("/auftrag.KVH");
+    if (!csvSchreiben(datei, rows)) {
+        state.SkipWithError("cannot write the CSV file");
+        return;
+    }
+    TImportUmgebung u = ::umgebung();
+    bench::spitzeZuruecksetzen();
+    u.MaterialVorhanden = [](const QString& m) { return !DataModule1().Material.Active() || MaterialVorhanden(m); };
+    double einlesen = 0, anwenden = 0, speichern = 0, oeffnen = 0;
+    for (auto _ : state) {
+        TAuftragDokument& dok = umgebung.neuerAuftrag();
+        const auto t0 = Uhr::now();
+        TImportErgebnis e = ExcelImportieren(datei, QString(), 1, false, u);
+        const auto t1 = Uhr::now();
+        const bool ok = ImportAnwenden(dok, datei, e);
+        e = TImportErgebnis();
+        const auto t2 = Uhr::now();
+        const QString summe = umgebung.gesamt();
+        const bool gesichert = ok && dok.AuftragSpeichern(gespeichert);
+        const auto t3 = Uhr::now();
+        umgebung.auftragFreigeben();
+        TAuftragDokument& wieder = umgebung.neuerAuftrag();
+        const auto t4 = Uhr::now();
+        wieder.AuftragOeffnen(gespeichert);
+        const auto t5 = Uhr::now();
+        einlesen += sekunden(t0, t1);
+        anwenden += sekunden(t1, t2);
+        speichern += sekunden(t2, t3);
+        oeffnen += sekunden(t4, t5);
+        if (!gesichert || summe.isEmpty())
+            state.SkipWithError("import not applied or saved");
+        else if (wieder.Grid().Rows() != rows || umgebung.gesamt() != summe)
+            state.SkipWithError("the reopened order differs");
+        umgebung.auftragFreigeben();
+    }
+    const double n = double(state.iterations());
+    state.counters["Einlesen_s"] = einlesen / n;
+    state.counters["Anwenden_s"] = anwenden / n;
+    state.counters["Speichern_s"] = speichern / n;
+    state.counters["Oeffnen_s"] = oeffnen / n;
+    // The peak of the whole process during the road.
+    state.counters["Spitze_MiB"] = bench::speicherMiB();
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_ImportCSVGanz)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return BenchmarksAusfuehren(argc, argv, true);
+    const int status = BenchmarksAusfuehren(argc, argv, true, [] { DataModule1Freigeben(); });
+    dbtest::serverStoppen();
+    return status;
 }

@@ -57,7 +57,7 @@ void BM_SyntheticReport(benchmark::State& state)
     state.counters["memory_bytes_per_page"] = documentBytes / pages;
 }
 
-BENCHMARK(BM_SyntheticReport)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntheticReport)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

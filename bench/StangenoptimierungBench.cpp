@@ -1,5 +1,7 @@
 #include "app/Stangenoptimierung.h"
 
+#include "../tests/app/StressAuftraege.h"
+
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -26,22 +28,7 @@ Bestellung erzeugen(std::mt19937_64& rng, const QString& material, int& zeile)
         const double laenge = zahl(30, 1298) * 10.0;
         b.teile.push_back({++zeile, zahl(1, 40), laenge, material});
     }
-    const int reste = zahl(0, 30);
-    for (int i = 0; i < reste; ++i) {
-        TGroessenlistenEintrag g;
-        g.Laenge = zahl(50, 600) * 10.0;
-        g.Anzahl = zahl(1, 3);
-        g.RestID = i + 1;
-        g.IstRest = true;
-        g.MinAusnutzung = 50;
-        b.groessen.push_back(g);
-    }
-    for (const double m : {5.0, 6.0, 8.0, 10.0, 12.0, 13.0}) {
-        TGroessenlistenEintrag g;
-        g.Laenge = m * 1000;
-        g.Anzahl = 99999;
-        b.groessen.push_back(g);
-    }
+    b.groessen = stress::groessen(rng, zahl(0, 30));
     return b;
 }
 
@@ -100,6 +87,35 @@ void BM_Auftrag(benchmark::State& state)
 }
 
 BENCHMARK(BM_Auftrag)->DenseRange(1, 30)->Unit(benchmark::kMillisecond);
+
+// The stress orders with the default clock of the search; plans that
+// differ from the recorded ones fail the benchmark.
+void BM_Stress(benchmark::State& state)
+{
+    const stress::Auftrag a = stress::erzeugen(int(state.range(0)));
+    TStangenoptimierung o;
+    TGesamtErgebnis gesamt;
+    bool ok = false;
+    for (auto _ : state) {
+        stress::einrichten(o, a);
+        TGroessenliste groessen = a.groessen;
+        gesamt.clear();
+        ok = o.Optimieren(stress::kMaterial, groessen, gesamt);
+        benchmark::DoNotOptimize(gesamt.data());
+    }
+    const std::uint32_t summe = stress::pruefsumme(ok, gesamt);
+    const std::uint32_t erwartet = stress::Pruefsummen[std::size_t(state.range(0) - 1)];
+    if (summe != erwartet)
+        state.SkipWithError("the plans differ from the recorded ones");
+    std::int64_t teile = 0;
+    for (const auto& r : a.teile)
+        teile += r.Anzahl;
+    state.counters["Teile"] = double(teile);
+    state.counters["Plaene"] = double(gesamt.size());
+    state.counters["Pruefsumme"] = double(summe);
+}
+
+BENCHMARK(BM_Stress)->DenseRange(1, stress::Anzahl)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
+#include "app/MaterialTauschen.h"
 #include "app/ProgrammStart.h"
 #include "app/Schnittplanseite.h"
 #include "app/VerarbeitungBuchung.h"
@@ -1057,8 +1058,11 @@ TTauschenForm* TMainForm::TauschenForm()
 void TMainForm::MaterialTauschenExecute()
 {
     // All swapped rows are one edit: one undo step.
-    if (TauschenForm()->MaterialTauschen(m_grid->Model()) > 0)
+    QList<int> zeilen;
+    if (TauschenForm()->MaterialTauschen(m_grid->Model(), &zeilen) > 0) {
+        GetauschteZeilenBerechnen(zeilen, MaterialPruefungAusDatenbank());
         AuftragGeaendert();
+    }
 }
 
 void TMainForm::ExportierenExecute()

@@ -72,7 +72,7 @@ void TTauschenForm::waehlen(int dataRow)
         m.SetCellText(SpalteNeu, dataRow, text);
 }
 
-int TTauschenForm::MaterialTauschen(TMyGridModel& auftrag)
+int TTauschenForm::MaterialTauschen(TMyGridModel& auftrag, QList<int>* zeilen)
 {
     TMyGridModel& m = m_ui->Grid->Model();
     m.SetRows(0);
@@ -89,7 +89,7 @@ int TTauschenForm::MaterialTauschen(TMyGridModel& auftrag)
     QList<QPair<QString, QString>> paare;
     for (int r = 1; r <= m.Rows(); ++r)
         paare.append({m.GetCellText(SpalteAlt, r), m.GetCellText(SpalteNeu, r).trimmed()});
-    return MaterialienTauschen(auftrag, paare);
+    return MaterialienTauschen(auftrag, paare, zeilen);
 }
 
 bool TTauschenForm::ZeichenGetippt(QChar zeichen)

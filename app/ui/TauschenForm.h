@@ -22,8 +22,9 @@ public:
     ~TTauschenForm() override;
 
     // Fills the grid from the order, shows the dialog and on OK swaps the
-    // materials in the order's rows. Returns the count of changed rows.
-    int MaterialTauschen(TMyGridModel& auftrag);
+    // materials in the order's rows. Returns the count of changed rows;
+    // zeilen, when given, receives their data rows.
+    int MaterialTauschen(TMyGridModel& auftrag, QList<int>* zeilen = nullptr);
 
     // A character typed into column 2: an input macro of "MakroMaterial"
     // for the cell's text followed by it replaces the text. True when the

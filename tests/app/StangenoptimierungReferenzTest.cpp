@@ -1,4 +1,5 @@
 #include "ReferenzOptimierung.h"
+#include "StressAuftraege.h"
 
 #include "app/Stangenoptimierung.h"
 
@@ -231,27 +232,30 @@ TEST(StangenoptimierungReferenz, GrosseAuftraegeWieDieEinfacheSuche)
         const int laengste = kurz ? 400 : 1298;
         for (int i = 0; i < laengen; ++i)
             a.auftrag.push_back({i + 1, zahl(1, kurz ? 3 : 10), zahl(30, laengste) * 10.0, kMaterial});
-        const int reste = zahl(0, 30);
-        for (int i = 0; i < reste; ++i) {
-            TGroessenlistenEintrag g;
-            g.Laenge = zahl(50, 600) * 10.0;
-            g.Anzahl = zahl(1, 3);
-            g.RestID = i + 1;
-            g.IstRest = true;
-            g.MinAusnutzung = 50;
-            a.groessen.push_back(g);
-        }
-        for (const double m : {5.0, 6.0, 8.0, 10.0, 12.0, 13.0}) {
-            TGroessenlistenEintrag g;
-            g.Laenge = m * 1000;
-            g.Anzahl = 99999;
-            a.groessen.push_back(g);
-        }
+        a.groessen = stress::groessen(rng, zahl(0, 30));
         a.daten.Anschnitt1 = 10;
         a.daten.Anschnitt2 = 10;
         a.daten.Schnittstaerke = 4;
         a.langeStangen = seed % 3 == 0;
         a.faktor = 2;
+
+        vergleichen(a);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// The stress orders of the benchmark, made with fewer lengths so that the
+// plain search ends: plans and everything else agree.
+TEST(StangenoptimierungReferenz, KleineStressAuftraegeWieDieEinfacheSuche)
+{
+    for (int nummer = 1; nummer <= stress::Anzahl; ++nummer) {
+        SCOPED_TRACE(testing::Message() << "Auftrag " << nummer);
+        const stress::Auftrag s = stress::erzeugen(nummer, 6);
+        Aufgabe a;
+        a.auftrag = s.teile;
+        a.groessen = s.groessen;
+        a.daten = stress::daten();
 
         vergleichen(a);
         if (testing::Test::HasFatalFailure())

@@ -1,10 +1,12 @@
 #include "ReferenzOptimierung.h"
+#include "StressAuftraege.h"
 
 #include "app/Stangenoptimierung.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace {
@@ -485,6 +487,47 @@ TEST(Stangenoptimierung, TeileDieDieStangeGenauFuellen)
                 EXPECT_EQ(gesamt[0].Plan.Teile.size() + gesamt[1].Plan.Teile.size(), 3u);
             }
         } while (std::next_permutation(reihenfolge.begin(), reihenfolge.end()));
+    }
+}
+
+// The stress orders of the benchmark: every piece is cut, every plan fits
+// its bar, no remnant is used more often than it is there, and the plans
+// are the recorded ones.
+TEST(Stangenoptimierung, StressAuftraegeBehaltenIhrePlaene)
+{
+    for (int nummer = 1; nummer <= stress::Anzahl; ++nummer) {
+        SCOPED_TRACE(testing::Message() << "Auftrag " << nummer);
+        const stress::Auftrag a = stress::erzeugen(nummer);
+        TStangenoptimierung o;
+        stress::einrichten(o, a);
+        TGroessenliste groessen = a.groessen;
+        TGesamtErgebnis gesamt;
+        const bool ok = o.Optimieren(stress::kMaterial, groessen, gesamt);
+        ASSERT_TRUE(ok) << o.Meldung.toStdString();
+
+        std::map<int, int> geschnitten;     // grid row -> pieces
+        std::map<int, int> reste;           // remnant -> bars
+        for (const TGesamtErgebnisEintrag& e : gesamt) {
+            const TMaterialDaten& d = e.Daten;
+            const double kerfs = d.Schnittstaerke * double(e.Plan.Teile.size() - 1);
+            EXPECT_LE(e.Plan.Summe + kerfs, d.Stangenlaenge - d.Anschnitt1 - d.Anschnitt2 + LaengenToleranz);
+            double summe = 0;
+            for (const int t : e.Plan.Teile) {
+                geschnitten[o.Auftrag[size_t(t)].Zeile] += e.Anzahl;
+                summe += o.Auftrag[size_t(t)].Laenge;
+            }
+            EXPECT_NEAR(summe, e.Plan.Summe, 1e-6);
+            if (d.RestID > 0)
+                reste[d.RestID] += e.Anzahl;
+        }
+        for (const TOptimierungsAuftragsRecord& r : a.teile)
+            EXPECT_EQ(geschnitten[r.Zeile], r.Anzahl) << "Zeile " << r.Zeile;
+        for (const TGroessenlistenEintrag& g : a.groessen) {
+            if (g.IstRest) {
+                EXPECT_LE(reste[g.RestID], g.Anzahl) << "Rest " << g.RestID;
+            }
+        }
+        EXPECT_EQ(stress::pruefsumme(ok, gesamt), stress::Pruefsummen[size_t(nummer - 1)]);
     }
 }
 

@@ -7,11 +7,14 @@
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/Auftragsgrid.h"
+#include "app/MaterialTauschen.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -502,6 +505,118 @@ TEST_P(PlanDatenbank, TheTotalFollowsTheRowsAndOnlyChangesShowIt)
     ZeileBerechnen(1);
     ZeileBerechnen(2);
     EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("2.400,000 m\u00B3"), QString()}));
+}
+
+// A run looks each material up once and leaves the total to its end.
+TEST_P(PlanDatenbank, ARunLooksUpEachMaterialOnceAndShowsNoTotal)
+{
+    zeile(1, "3", "2,5", "KVH0612");
+    zeile(2, "1", "2,5", "KVH0612");
+    zeile(3, "1", "2,5", "KVH0612");
+    {
+        TZeilenRechnung lauf;
+        ZeileBerechnen(1);
+        // Gone from the table after the first lookup: the run keeps what
+        // it read, an inner run adds nothing.
+        m_conn->Ausfuehren(QStringLiteral("DELETE FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612'"));
+        TZeilenRechnung innen;
+        ZeileBerechnen(2);
+    }
+    EXPECT_EQ(grid().GetCellText(spVolumen, 1), QStringLiteral("0,054 m\u00B3"));
+    EXPECT_EQ(grid().GetCellText(spVolumen, 2), QStringLiteral("0,018 m\u00B3"));
+    EXPECT_TRUE(m_anzeigen.isEmpty());
+    // After the run a lookup asks the table again.
+    ZeileBerechnen(3);
+    EXPECT_EQ(grid().GetCellText(spVolumen, 3), QString());
+    ZeileBerechnen(2);
+    EXPECT_EQ(grid().GetCellText(spVolumen, 2), QString());
+    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("0,054 m\u00B3")}));
+}
+
+// Opening and undoing compute every row and show the total once at the
+// end, not once per row.
+TEST_P(PlanDatenbank, OpeningAndUndoShowTheTotalOnceForAllRows)
+{
+    TAuftragDokument& dok = *Globals().Auftrag;
+    dok.OnZeileBerechnen = [](int row) { ZeileBerechnen(row); };
+    dok.OnGesamtBerechnen = [] { GesamtBerechnen(); };
+    QString text = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=Muster\r\nHinweis=\r\nVerbucht=N\r\nDaten:\r\n");
+    for (int r = 1; r <= 50; ++r)
+        text += QStringLiteral("%1|2,5|%2||||\r\n").arg(r).arg(r % 2 ? QStringLiteral("KVH0612") : QStringLiteral("FEHLT"));
+    text += QStringLiteral("Einstellungen:\r\n\r\n\r\n1JJ\r\n10,0 %\r\n0\r\n0\r\n");
+    const QString datei = m_db->home() + QStringLiteral("/gross.KVH");
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toLatin1());
+    f.close();
+
+    dok.AuftragOeffnen(datei);
+    ASSERT_EQ(grid().Rows(), 50);
+    EXPECT_EQ(grid().GetCellText(spVolumen, 49), QStringLiteral("0,882 m\u00B3"));
+    EXPECT_EQ(grid().GetCellText(spVolumen, 50), QString());
+    // 0.018 m³ times 1 + 3 + ... + 49
+    const QString summe = QStringLiteral("11,250 m\u00B3");
+    ASSERT_FALSE(m_anzeigen.isEmpty());
+    EXPECT_EQ(m_anzeigen.last(), summe);
+    EXPECT_LE(m_anzeigen.size(), 2) << m_anzeigen.join(QLatin1Char('|')).toStdString();
+
+    grid().SetCellText(spMenge, 1, QStringLiteral("2"));
+    ZeileBerechnen(1);
+    dok.Undo().Snapshot();
+    m_anzeigen.clear();
+    dok.Undo().Undo();
+    EXPECT_EQ(grid().GetCellText(spVolumen, 1), QStringLiteral("0,018 m\u00B3"));
+    ASSERT_FALSE(m_anzeigen.isEmpty());
+    EXPECT_EQ(m_anzeigen.last(), summe);
+    EXPECT_LE(m_anzeigen.size(), 2) << m_anzeigen.join(QLatin1Char('|')).toStdString();
+}
+
+// A swap recomputes the swapped rows and the total as typing the material
+// does, and warns once about each new material the table lacks.
+TEST_P(PlanDatenbank, SwappedRowsGetTheirVolumesPricesAndWarnings)
+{
+    auto* script = new platform::ScriptedInteraction;
+    auto vorher = platform::setInteraction(std::unique_ptr<platform::Interaction>(script));
+    const auto meldungen = [script] {
+        QStringList m;
+        for (const auto& r : script->requests())
+            m.append(r.text);
+        script->clear();
+        return m;
+    };
+    const struct {
+        const char* neu;
+        const char* volumen;        // rows 1 and 3
+        const char* festpreis;      // row 1
+        const char* summe;
+        QStringList warnungen;
+    } faelle[] = {
+        {"KVH0612", "0,054 m\u00B3", "", "0,208 m\u00B3", {}},
+        {"BSH2020", "0,300 m\u00B3", "", "0,700 m\u00B3", {}},
+        {"FEHLT", "", "", "0,100 m\u00B3", {QStringLiteral("Material FEHLT nicht gefunden")}},
+        {"KVH0612:60x120", "", "465,50 \u20AC", "0,100 m\u00B3", {}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.neu);
+        zeile(1, "3", "2,5", "ALT");
+        zeile(2, "5", "0,5", "BSH2020");
+        zeile(3, "3", "2,5", "alt");
+        grid().SetCellText(spFestpreis, 1, QString());
+        for (int r = 1; r <= 3; ++r)
+            ZeileBerechnen(r);
+        m_anzeigen.clear();
+        QList<int> zeilen;
+        ASSERT_EQ(MaterialienTauschen(grid(), {{QStringLiteral("alt"), QString::fromUtf8(f.neu)}}, &zeilen), 2);
+        EXPECT_EQ(zeilen, QList<int>({1, 3}));
+        GetauschteZeilenBerechnen(zeilen, MaterialPruefungAusDatenbank());
+        for (const int r : {1, 3})
+            EXPECT_EQ(grid().GetCellText(spVolumen, r), QString::fromUtf8(f.volumen)) << r;
+        EXPECT_EQ(grid().GetCellText(spFestpreis, 1), QString::fromUtf8(f.festpreis));
+        EXPECT_EQ(grid().GetCellText(spVolumen, 2), QStringLiteral("0,100 m\u00B3"));
+        EXPECT_EQ(m_anzeigen, QStringList({QString::fromUtf8(f.summe)}));
+        EXPECT_EQ(meldungen(), f.warnungen);
+    }
+    platform::setInteraction(std::move(vorher));
 }
 
 TEST_P(PlanDatenbank, QuerschnittPrefersVolmenThenTheSizesThenTheName)
