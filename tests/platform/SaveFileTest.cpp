@@ -123,7 +123,8 @@ TEST(SaveFile, SaveRemovesTemporariesThatKilledSavesLeftBehind)
     for (const auto& d : dateien) {
         QFile f(dir.filePath(QString::fromLatin1(d.name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("halb");
+        ASSERT_EQ(f.write("halb"), 4);
+        ASSERT_TRUE(f.flush());
         if (d.alt) {
             ASSERT_TRUE(f.setFileTime(vorEinerStunde, QFileDevice::FileModificationTime));
         }

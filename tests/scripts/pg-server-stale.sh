@@ -13,7 +13,11 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
-laeuft() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+# A stopped server may linger a moment as a zombie until it is reaped.
+laeuft() {
+  local st
+  [ -n "$1" ] && st=$(ps -o stat= -p "$1") && [ "${st:0:1}" != Z ]
+}
 
 "$SERVER" start "$rec" "$SCHEMA" || fail "first start"
 alt=$(head -n 1 "$rec/server.txt")
