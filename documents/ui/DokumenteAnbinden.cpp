@@ -5,9 +5,7 @@
 #include "documents/ui/DokumentAnsicht.h"
 #include "documents/ui/DruckForm.h"
 #include "documents/ui/ExportForm.h"
-#include "report/RpReport.h"
 
-#include <QPrinterInfo>
 #include <QVBoxLayout>
 
 void DokumenteAnbinden(TMainForm& Form)
@@ -25,11 +23,4 @@ void DokumenteAnbinden(TMainForm& Form)
     hooks.Drucken = [&Form] { DokumenteAusgeben(&Form); };
     hooks.Exportieren = [] { AuftragExportieren(false); };
     hooks.ExportEinstellungen = [&Form] { ExportEinstellungenZeigen(&Form); };
-
-    SetDruckerQuelle([] {
-        std::vector<TRpDrucker> liste;
-        for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
-            liste.push_back({p.printerName(), p.makeAndModel(), QString()});
-        return liste;
-    });
 }
