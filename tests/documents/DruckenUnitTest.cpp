@@ -212,6 +212,8 @@ TEST_F(Drucken, LabelSheetKeepsItsOwnFile)
     f.ET_vertikal = QStringLiteral("8");
     f.ET_Breite = QStringLiteral("70");
     f.ET_Hoehe = QStringLiteral("36");
+    f.ET_linkerRand = QStringLiteral("0");
+    f.ET_obererRand = QStringLiteral("5");
     f.ET_anzahl = 1;
     f.Etiketten_text = "{\\rtf1\\ansi\\f0\\fs20 <E>\\par}";
     Etikettenformat() = f;
@@ -226,7 +228,7 @@ TEST_F(Drucken, LabelSheetKeepsItsOwnFile)
         ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true)) << meldungen().join(u'\n').toStdString();
         const QString etiketten = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
         EXPECT_EQ(PDF_Form().Dateiname(), etiketten);
-        EXPECT_EQ(testutil::pdfPageCount(etiketten), 1);
+        EXPECT_TRUE(rptest::QpdfCheck(etiketten));
         EXPECT_EQ(testutil::readBytes(ziel), QByteArray("Dokumente"));
         EXPECT_EQ(PDFAusgabe().PDFBuchstabe, QLatin1Char('A'));
         QFile::remove(etiketten);

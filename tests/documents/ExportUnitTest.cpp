@@ -96,22 +96,25 @@ TEST_F(Export, MaterialLinesSumBarsAndCompareStock)
 // not a remnant stays a line of its own.
 TEST_F(Export, RemnantBarsAreNeverOrdered)
 {
-    const TOptimierungsErgebnisse plaene = {plan(QStringLiteral("KVH 60x120"), 2, 7100),
-                                            plan(QStringLiteral("KVH 60x120"), 1, 7100, {{4, 0, 3000}}, 12)};
+    sql(QStringLiteral("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\", \"ArtikelNummer\") "
+                       "VALUES (13, 'KVH Resttest', 7100, 1, 'R-13')"));
+    const TOptimierungsErgebnisse plaene = {plan(QStringLiteral("KVH Resttest"), 2, 7100),
+                                            plan(QStringLiteral("KVH Resttest"), 1, 7100, {{4, 0, 3000}}, 13)};
     std::vector<TDatenRec> recs = MaterialDatensaetze(plaene);
     ASSERT_EQ(recs.size(), 2u);
     for (TDatenRec& r : recs)
         DatensatzErgaenzen(r);
-    const QStringList felder = {QStringLiteral("Lieferant"), QStringLiteral("Länge"), QStringLiteral("Auftragsmenge"),
-                                QStringLiteral("Lagerbestand"), QStringLiteral("Disposition")};
-    EXPECT_EQ(zeile(recs[0], false, felder), QStringLiteral(";7,100;2;0;2;"));
-    EXPECT_EQ(zeile(recs[1], false, felder), QStringLiteral("REST;7,100;1;1;0;"));
+    const QStringList felder = {QStringLiteral("Lieferant"), QStringLiteral("Bestellnummer"), QStringLiteral("Länge"),
+                                QStringLiteral("Auftragsmenge"), QStringLiteral("Lagerbestand"),
+                                QStringLiteral("Disposition")};
+    EXPECT_EQ(zeile(recs[0], false, felder), QStringLiteral(";;7,100;2;0;2;"));
+    EXPECT_EQ(zeile(recs[1], false, felder), QStringLiteral("REST;R-13;7,100;1;1;0;"));
 
     // Also when the remnant's stock was used up meanwhile.
-    sql(QStringLiteral("UPDATE \"Rest\" SET \"Bestand\" = 0 WHERE \"ID\" = 12"));
+    sql(QStringLiteral("UPDATE \"Rest\" SET \"Bestand\" = 0 WHERE \"ID\" = 13"));
     TDatenRec rest = MaterialDatensaetze({plaene[1]}).at(0);
     DatensatzErgaenzen(rest);
-    EXPECT_EQ(zeile(rest, false, felder), QStringLiteral("REST;7,100;1;0;0;"));
+    EXPECT_EQ(zeile(rest, false, felder), QStringLiteral("REST;R-13;7,100;1;0;0;"));
 }
 
 TEST_F(Export, MissingLengthHasNoArticleAndNoStock)
