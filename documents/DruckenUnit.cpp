@@ -11,19 +11,44 @@
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Registry.h"
 #include "platform/SaveFile.h"
+#include "platform/Win1252.h"
 #include "report/RpReport.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
+// A value the store's code page cannot hold is kept as its UTF-8 bytes
+// (a binary value), so that no character is lost.
 QString wert(const QString& key, const QString& name)
 {
-    return ReadRegistryString(HKEY_CURRENT_USER, key, name);
+    const std::optional<platform::RegistryValue> v = platform::readRegistryValue(HKEY_CURRENT_USER, key, name);
+    if (v && v->type == platform::RegistryValue::Type::Binary)
+        return QString::fromUtf8(v->binary);
+    return v && v->type == platform::RegistryValue::Type::String ? v->text : QString();
+}
+
+bool wertSchreiben(const QString& key, const QString& name, const QString& text)
+{
+    if (platform::fromWin1252(platform::toWin1252(text)) == text)
+        return WriteRegistry(HKEY_CURRENT_USER, key, name, text);
+    platform::RegistryValue v;
+    v.type = platform::RegistryValue::Type::Binary;
+    v.binary = text.toUtf8();
+    QString fehler;
+    if (platform::writeRegistryValue(HKEY_CURRENT_USER, key, name, v, &fehler))
+        return true;
+    platform::ShowMessage(QStringLiteral("Registry Error: ") + fehler);
+    return false;
 }
 
 QString jn(bool b)
@@ -92,7 +117,7 @@ bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Ausw
         {"Formulare", formulare},
     };
     for (const auto& [name, text] : werte)
-        if (!WriteRegistry(HKEY_CURRENT_USER, Key, QString::fromLatin1(name), text))
+        if (!wertSchreiben(Key, QString::fromLatin1(name), text))
             return false;
     return true;
 }
@@ -111,14 +136,13 @@ QString ZusammenfassungsName(const QString& AuftragsDatei, const std::array<bool
     return name;
 }
 
-bool PDFZusammenfassen(const QString& Liste, int Anzahl, const QString& Ziel)
+bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oeffnen)
 {
     const QString ordner = PDFAusgabe().PDFOrdner.isEmpty() ? Globals().HomeVerzeichnis : PDFAusgabe().PDFOrdner;
     QStringList dateien;
-    // Names are trimmed: a trailing blank names no file here.
-    for (const QString& name : platform::splitArguments(Liste))
-        if (!name.trimmed().isEmpty())
-            dateien << platform::resolvePath(ordner, name.trimmed());
+    for (const QString& name : Dateien)
+        if (!name.isEmpty())
+            dateien << platform::resolvePath(ordner, name);
     const QString nichtErzeugt = QStringLiteral("PDF-Datei konnte nicht erzeugt werden.") + CrLf + Ziel;
     if (dateien.isEmpty())
         return false;
@@ -128,7 +152,7 @@ bool PDFZusammenfassen(const QString& Liste, int Anzahl, const QString& Ziel)
         return false;
     }
     QString fehler;
-    if (Anzahl == 1 || dateien.size() == 1) {
+    if (dateien.size() == 1) {
         QFile quelle(dateien.front());
         QByteArray bytes;
         if (quelle.open(QIODevice::ReadOnly))
@@ -150,17 +174,22 @@ bool PDFZusammenfassen(const QString& Liste, int Anzahl, const QString& Ziel)
             QFile::remove(Ziel);
     }
     if (!QFileInfo::exists(Ziel)) {
-        platform::ShowMessage(fehler.isEmpty() || Anzahl == 1 ? nichtErzeugt : nichtErzeugt + CrLf + fehler);
+        platform::ShowMessage(fehler.isEmpty() || dateien.size() == 1 ? nichtErzeugt : nichtErzeugt + CrLf + fehler);
         return false;
     }
-    return ausgabeOeffnen(Ziel);
+    return !Oeffnen || ausgabeOeffnen(Ziel);
 }
 
 void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgabeHooks& Hooks)
 {
     TPDFAusgabe& ausgabe = PDFAusgabe();
-    ausgabe.AusgabeEinstellungen = Auswahl.Einstellungen;
-    ausgabe.Zuruecksetzen(Auswahl.Zusammenfassen);
+    const TAusgabeEinstellungen& e = Auswahl.Einstellungen;
+    ausgabe.AusgabeEinstellungen = e;
+    // Several documents to one named target file are merged into it;
+    // written one by one, each would replace the one before.
+    const auto anzahl = std::count(Auswahl.Dokumente.begin(), Auswahl.Dokumente.end(), true);
+    const bool inZieldatei = !Auswahl.Zusammenfassen && e.AusgabeID >= 2 && !e.Ausgabe.isEmpty() && anzahl > 1;
+    ausgabe.Zuruecksetzen(Auswahl.Zusammenfassen || inZieldatei);
     const auto& auftrag = Globals().Auftrag;
     if ((Ergebnis == mrAnzeigenBuchen || Einstellungen().BestandAutomatisch()) && auftrag && !auftrag->BestandGebucht)
         Hooks.Buchen ? Hooks.Buchen() : BestandVerbuchen();
@@ -168,9 +197,13 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
         if (Auswahl.Dokumente[size_t(i)])
             DokumentDrucken(i, 0, QStringLiteral("$"), Auswahl.SchwarzWeiss);
     if (Auswahl.Zusammenfassen && ausgabe.PDFDateiAnzahl > 0)
-        PDFZusammenfassen(ausgabe.PDFDateiListe, ausgabe.PDFDateiAnzahl,
+        PDFZusammenfassen(ausgabe.PDFDateiListe,
                           platform::resolvePath(ausgabe.PDFOrdner,
                                                 ZusammenfassungsName(Globals().AuftragsDatei, Auswahl.Dokumente)));
+    else if (inZieldatei && ausgabe.PDFDateiAnzahl > 0)
+        PDFZusammenfassen(ausgabe.PDFDateiListe, platform::resolvePath(ausgabe.PDFOrdner, e.Ausgabe), false);
+    ausgabe.SammlungEntfernen();
+    ausgabe.PDFSammeln = Auswahl.Zusammenfassen;
     if (Einstellungen().SonstigesText(QStringLiteral("AutomatischerREFAExport")) == QLatin1String("J"))
         Hooks.AutomatischExportieren ? Hooks.AutomatischExportieren() : AuftragExportieren(true);
 }

@@ -36,11 +36,12 @@ bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Ausw
 // ".PDF", umlauts folded to their base letters and "ß" to "ss".
 QString ZusammenfassungsName(const QString& AuftragsDatei, const std::array<bool, DokumentAnzahl>& Dokumente);
 
-// Merges the files of the list ("name" entries relative to the PDF folder
-// of the last document run) into Ziel, or copies a single one, and opens
-// the result with the reader of the output settings. An old Ziel is
-// removed first, so a failed merge never opens it. True when opened.
-bool PDFZusammenfassen(const QString& Liste, int Anzahl, const QString& Ziel);
+// Merges the files of the list (relative names lie in the PDF folder of
+// the last document run) into Ziel, or copies a single one, and opens the
+// result with the reader of the output settings when Oeffnen. An old Ziel
+// is removed first, so a failed merge never opens it. True when written
+// (and opened, when asked).
+bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oeffnen = true);
 
 struct TAusgabeHooks {
     // The export without a dialog ("AutomatischerREFAExport");

@@ -85,6 +85,21 @@ QString mitEndung(const QString& datei, const QString& endung)
     return (punkt > trenner ? datei.left(punkt) : datei) + endung;
 }
 
+QString zielFuerFormat(const QString& datei, int format)
+{
+    switch (format) {
+    case 0: return mitEndung(datei, QStringLiteral(".XLS"));
+    case 1: return mitEndung(datei, QStringLiteral(".CSV"));
+    case 2: return mitEndung(datei, QStringLiteral(".TXT"));
+    default: return QString();
+    }
+}
+
+QString restText(int restId)
+{
+    return restId >= 1 ? u'R' + QString::number(restId) : QString();
+}
+
 void unbekannt(const QString& feld)
 {
     platform::ShowMessage(QStringLiteral("Unbekanntes Feld: ") + feld);
@@ -160,13 +175,19 @@ TExportEinstellungen ExportEinstellungenLaden(const QString& IniDatei)
 {
     const platform::IniFile ini(iniDatei(IniDatei));
     TExportEinstellungen e;
+    QStringList vorgabe;
     const auto art = [&](const QString& praefix, TExportArt& a) {
         a.Dateiformat = ini.readInteger(Abschnitt, praefix + QStringLiteral(" Dateiformat"), 1);
         a.Ueberschrift = ini.readInteger(Abschnitt, praefix + QStringLiteral(" Überschrift"), 1) != 0;
         // Raw: a list whose first and last names are quoted keeps its quotes.
-        a.Felder = felderAusText(ini.readRawValue(Abschnitt, praefix + QStringLiteral(" Felder")).value_or(QString()));
+        // Never stored: the offered fields in their default order, so that a
+        // first export writes values; a list emptied by the user stays empty.
+        const std::optional<QString> felder = ini.readRawValue(Abschnitt, praefix + QStringLiteral(" Felder"));
+        a.Felder = felder ? felderAusText(*felder) : vorgabe;
     };
+    vorgabe = MaterialFelder();
     art(QStringLiteral("REFA"), e.Material);
+    vorgabe = TeileFelder();
     art(QStringLiteral("REFA-Teile"), e.Teile);
     e.ProTeilEineZeile = ini.readInteger(Abschnitt, QStringLiteral("REFA-Teile ProTeilEineZeile"), 1) != 0;
     return e;
@@ -201,8 +222,11 @@ std::vector<TDatenRec> MaterialDatensaetze(const TOptimierungsErgebnisse& Plaene
         if (material.isEmpty())
             continue;
         const double laenge = p.Daten.Stangenlaenge / 1000;
+        // A bar cut from a stock remnant is a line of its own, completed
+        // from that remnant, as the quantity list shows it.
+        const QString rest = restText(p.Daten.RestID);
         const auto it = std::find_if(recs.begin(), recs.end(), [&](const TDatenRec& r) {
-            return r.Material.toUpper() == material.toUpper() && r.Laenge == laenge;
+            return r.Material.toUpper() == material.toUpper() && r.Laenge == laenge && r.RestID == rest;
         });
         if (it != recs.end()) {
             it->Auftragsmenge += p.Anzahl;
@@ -211,6 +235,7 @@ std::vector<TDatenRec> MaterialDatensaetze(const TOptimierungsErgebnisse& Plaene
             r.Material = material;
             r.Laenge = laenge;
             r.Auftragsmenge = p.Anzahl;
+            r.RestID = rest;
             recs.push_back(r);
         }
     }
@@ -222,7 +247,7 @@ std::vector<TDatenRec> TeileDatensaetze(const TOptimierungsErgebnisse& Plaene, b
     std::vector<TDatenRec> recs;
     for (const TOptimierungsErgebnis& p : Plaene) {
         const double stange = p.Daten.Stangenlaenge / 1000;
-        const QString rest = p.Daten.RestID >= 1 ? u'R' + QString::number(p.Daten.RestID) : QString();
+        const QString rest = restText(p.Daten.RestID);
         const auto neu = [&] {
             TDatenRec r;
             r.Auftragsmenge = p.Anzahl;
@@ -310,7 +335,8 @@ void DatensatzErgaenzen(TDatenRec& Rec)
             }
         }
     }
-    Rec.Disposition = std::max(0.0, Rec.Auftragsmenge - Rec.Lagerbestand);
+    // A remnant in stock is cut, never ordered.
+    Rec.Disposition = Rec.RestID.isEmpty() ? std::max(0.0, Rec.Auftragsmenge - Rec.Lagerbestand) : 0.0;
 }
 
 QString MaterialFeldText(const TDatenRec& Rec, const QString& Feld)
@@ -388,20 +414,30 @@ bool REFADatenExportieren(const QString& Datei, bool Teile)
     }
     const TExportEinstellungen einstellungen = ExportEinstellungenLaden();
     const TExportArt& art = Teile ? einstellungen.Teile : einstellungen.Material;
+    const QString ziel = zielFuerFormat(Datei, art.Dateiformat);
+    if (ziel.isEmpty())
+        return false;
+    if (art.Felder.isEmpty()) {
+        const QString name = Teile ? QStringLiteral("REFA Teile") : QStringLiteral("REFA Material");
+        platform::ShowMessage(QStringLiteral("Für den Export \"") + name
+                              + QStringLiteral("\" sind keine Felder ausgewählt.\r\n"
+                                               "Bitte in den Exporteinstellungen Felder auswählen."));
+        return false;
+    }
     std::vector<TDatenRec> recs =
         Teile ? TeileDatensaetze(plaene, einstellungen.ProTeilEineZeile) : MaterialDatensaetze(plaene);
     for (TDatenRec& r : recs)
         DatensatzErgaenzen(r);
-    if (art.Dateiformat < 0 || art.Dateiformat > 2)
-        return false;
     std::vector<QStringList> zeilen;
     for (const TDatenRec& r : recs)
         zeilen.push_back(ExportWerte(r, Teile, art.Felder));
-    switch (art.Dateiformat) {
-    case 0: return mappeSchreiben(mitEndung(Datei, QStringLiteral(".XLS")), art, zeilen);
-    case 1: return textSchreiben(mitEndung(Datei, QStringLiteral(".CSV")), art, zeilen);
-    default: return textSchreiben(mitEndung(Datei, QStringLiteral(".TXT")), art, zeilen);
-    }
+    return art.Dateiformat == 0 ? mappeSchreiben(ziel, art, zeilen) : textSchreiben(ziel, art, zeilen);
+}
+
+QString REFAZieldatei(const QString& Datei, bool Teile)
+{
+    const TExportEinstellungen einstellungen = ExportEinstellungenLaden();
+    return zielFuerFormat(Datei, (Teile ? einstellungen.Teile : einstellungen.Material).Dateiformat);
 }
 
 bool REFAExportieren(const QString& Datei, int Art)
@@ -431,7 +467,10 @@ void AuftragExportieren(bool Automatisch)
     const QString name = REFADateiname();
     TEinstellungen& einstellungen = Einstellungen();
     if (Automatisch) {
-        REFAExportieren(name, einstellungen.ExportFilterIndex);
+        // Before the first export by hand no kind is stored: the material demand.
+        const int art = einstellungen.ExportFilterIndex == 2 ? 2 : 1;
+        if (!REFAExportieren(name, art))
+            platform::ShowMessage(QStringLiteral("Der automatische REFA-Export wurde nicht geschrieben:\r\n") + name);
         return;
     }
     platform::DialogRequest r;
@@ -443,6 +482,14 @@ void AuftragExportieren(bool Automatisch)
     r.filterIndex = std::clamp(einstellungen.ExportFilterIndex, 1, 2);
     const platform::DialogResult antwort = platform::interaction().ask(r);
     if (antwort.button != platform::mrOk || antwort.value.isEmpty())
+        return;
+    // The file dialog checked the name without the format's extension.
+    const QString ziel = REFAZieldatei(antwort.value, antwort.filterIndex == 2);
+    if (!ziel.isEmpty() && QFileInfo::exists(ziel)
+        && platform::MessageDlg(QStringLiteral("Die Datei\r\n") + ziel
+                                    + QStringLiteral("\r\nbesteht bereits. Soll sie ersetzt werden?"),
+                                platform::MsgType::Confirmation, {platform::mrYes, platform::mrNo})
+            != platform::mrYes)
         return;
     REFAExportieren(antwort.value, antwort.filterIndex);
     einstellungen.ExportFilterIndex = antwort.filterIndex;

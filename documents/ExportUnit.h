@@ -29,7 +29,7 @@ struct TDatenRec {
     double Auftragsmenge = 0;
     double Lagerbestand = 0;
     double Disposition = 0;
-    QString RestID;         // "R" and the remnant id, parts kind only
+    QString RestID;         // "R" and the remnant id of a bar cut from a remnant
     std::vector<TDatenTeil> Teile;
 };
 
@@ -80,6 +80,9 @@ QStringList ExportWerte(const TDatenRec& Rec, bool Teile, const QStringList& Fel
 // The export of the current order into Datei, whose extension is replaced
 // by the format's. False when nothing was written.
 bool REFADatenExportieren(const QString& Datei, bool Teile);
+// The file an export into Datei writes: its extension replaced by the
+// stored format's; "" for an unknown format.
+QString REFAZieldatei(const QString& Datei, bool Teile);
 // Art 1 material demand, 2 parts; any other value does nothing.
 bool REFAExportieren(const QString& Datei, int Art);
 
@@ -88,5 +91,7 @@ bool REFAExportieren(const QString& Datei, int Art);
 // lies in the home folder.
 QString REFADateiname();
 // The main window's export: with Automatisch at once with the stored
-// filter index, else through the dialog "Auftrag exportieren".
+// filter index (the material demand when none is stored; a failure is
+// reported), else through the dialog "Auftrag exportieren", which asks
+// before an existing export file is replaced.
 void AuftragExportieren(bool Automatisch);

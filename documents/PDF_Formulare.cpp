@@ -90,6 +90,19 @@ void TPDFAusgabe::Zuruecksetzen(bool sammeln)
     PDFDateiAnzahl = 0;
     PDFBuchstabe = QLatin1Char('A');
     PDFSammeln = sammeln;
+    SammlungEntfernen();
+}
+
+QString TPDFAusgabe::Sammelordner()
+{
+    if (!m_sammelordner || !m_sammelordner->isValid() || !QFileInfo(m_sammelordner->path()).isDir())
+        m_sammelordner = std::make_unique<QTemporaryDir>();
+    return m_sammelordner->isValid() ? m_sammelordner->path() : QString();
+}
+
+void TPDFAusgabe::SammlungEntfernen()
+{
+    m_sammelordner.reset();
 }
 
 TPDFAusgabe& PDFAusgabe()
@@ -312,16 +325,20 @@ bool TPDF_Form::SeiteVorbereiten(int Modus, const QString& Marker, const QString
     if (Modus < 0)
         einstellungen.AusgabeID = -1;
 
+    // A label sheet is never collected into a merge and never takes the
+    // documents' target file: it keeps a name of its own.
+    const bool etiketten = Seitenname == QLatin1String("Etiketten");
+    const bool sammeln = ausgabe.PDFSammeln && !etiketten;
     QString datei;
     const QChar buchstabe = ausgabe.PDFBuchstabe;
-    if (ausgabe.PDFSammeln) {
+    if (sammeln) {
         datei = QString(ausgabe.PDFBuchstabe) + QStringLiteral(".PDF");
         ausgabe.PDFBuchstabe = QChar(ausgabe.PDFBuchstabe.unicode() + 1);
     } else {
         datei = ExtractFileNameNoExt(Globals().AuftragsDatei) + QLatin1Char('_')
             + (Name.isEmpty() ? Page->Name : Name) + QStringLiteral(".PDF");
         // The target file names one single document, never the collected ones.
-        if (einstellungen.AusgabeID >= 2 && !einstellungen.Ausgabe.isEmpty())
+        if (!etiketten && einstellungen.AusgabeID >= 2 && !einstellungen.Ausgabe.isEmpty())
             datei = einstellungen.Ausgabe;
     }
 
@@ -342,10 +359,21 @@ bool TPDF_Form::SeiteVorbereiten(int Modus, const QString& Marker, const QString
     }
     ausgabe.PDFOrdner = m_ordner;
 
-    m_listenEintrag = QLatin1Char('"') + datei + QStringLiteral("\" ");
-    ausgabe.PDFDateiListe += m_listenEintrag;
+    // Collected files live only until they are merged: they go into a
+    // private folder, not beside the user's documents.
+    QString zielOrdner = m_ordner;
+    if (sammeln) {
+        zielOrdner = ausgabe.Sammelordner();
+        if (zielOrdner.isEmpty()) {
+            ausgabe.PDFBuchstabe = buchstabe;
+            DokumentMeldung(QStringLiteral("Der temporäre Ordner für die Dokumente kann nicht angelegt werden."));
+            return false;
+        }
+    }
+    m_datei = platform::resolvePath(zielOrdner, datei);
+    m_gesammelt = sammeln;
+    ausgabe.PDFDateiListe.append(m_datei);
     ++ausgabe.PDFDateiAnzahl;
-    m_datei = platform::resolvePath(m_ordner, datei);
 
     if (Marker != QLatin1String("$"))
         einstellungen.Ausrichtung = QLatin1Char('H');
@@ -364,10 +392,10 @@ bool TPDF_Form::SeiteDrucken(TRpPage* Page, bool Anzeigen)
         // The report showed the error (in a batch run: its log). A file
         // that was not written must not reach the viewer or the merge.
         TPDFAusgabe& ausgabe = PDFAusgabe();
-        if (ausgabe.PDFDateiListe.endsWith(m_listenEintrag)) {
-            ausgabe.PDFDateiListe.chop(m_listenEintrag.size());
+        if (!ausgabe.PDFDateiListe.isEmpty() && ausgabe.PDFDateiListe.last() == m_datei) {
+            ausgabe.PDFDateiListe.removeLast();
             --ausgabe.PDFDateiAnzahl;
-            if (ausgabe.PDFSammeln)
+            if (m_gesammelt)
                 ausgabe.PDFBuchstabe = QChar(ausgabe.PDFBuchstabe.unicode() - 1);
         }
         return false;

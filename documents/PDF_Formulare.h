@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <functional>
@@ -38,16 +39,27 @@ struct TAusgabeEinstellungen {
 
 // The files produced since the last reset and how the next one is named.
 struct TPDFAusgabe {
-    QString PDFDateiListe;          // "name" entries, each followed by one blank
+    // The written files with their folders, one entry per file: names
+    // may hold any character, so they are never joined into one text.
+    QStringList PDFDateiListe;
     int PDFDateiAnzahl = 0;
     bool PDFSammeln = false;
     QChar PDFBuchstabe = QLatin1Char('A');
-    // Folder the names of PDFDateiListe are relative to (the last run's).
+    // The PDF folder of the last run (merge targets lie there).
     QString PDFOrdner;
     TAusgabeEinstellungen AusgabeEinstellungen;
 
-    // List empty, count 0, letter 'A', collecting as given.
+    // List empty, count 0, letter 'A', collecting as given; collected
+    // files of an earlier run are removed.
     void Zuruecksetzen(bool sammeln);
+    // Private folder of the collected files (A.PDF, B.PDF, ...), made on
+    // first use; "" when it cannot be made.
+    QString Sammelordner();
+    // Removes the collected files and their folder.
+    void SammlungEntfernen();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_sammelordner;
 };
 TPDFAusgabe& PDFAusgabe();
 
@@ -156,7 +168,7 @@ private:
     std::map<QString, TMaterialSatz> m_materialien;
     QString m_ordner;
     QString m_datei;
-    QString m_listenEintrag;
+    bool m_gesammelt = false;
 };
 
 TPDF_Form& PDF_Form();

@@ -63,8 +63,9 @@ public:
     // program the desktop associates with it; "OPEN ERROR: " on failure.
     virtual bool OpenDocument(const QString& fileName) = 0;
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
-    // "" prints on the default printer, "Monitor" shows the file; a name
-    // missing from the system's printer list gives "Unknown printer:".
+    // "" prints on the default printer, "Monitor" shows the file, "Ausgabe
+    // in Datei" keeps it where it was written and says so; a name
+    // missing from the system's printer list gives "Unbekannter Drucker: ".
     virtual bool PrintDocument(const QString& fileName, const QString& printerName) = 0;
     // True when a reader showing the file was told to close.
     virtual bool ClosePdfReader(const QString& fileName) = 0;
@@ -73,20 +74,27 @@ public:
 // "<extension>.open" under "Software\Mirova" in the registry store, the
 // print command the one stored as "<extension>.printto" (default
 // `lp -d "%2" "%1"`, `lp "%1"` for the default printer); a command is split
-// into arguments first and %1 (file), %2 (printer), %3 (driver) and %4
-// (port) are put into each argument.
+// into arguments first and %1 (file), %2 (printer), %3 (make and model)
+// and %4 (device URI) of the named or default printer are put into each
+// argument.
 std::unique_ptr<TRpShell> CreateDefaultRpShell();
 
 // One entry of the system's printer list.
 struct TRpDrucker {
     QString Name;
-    QString Treiber;
+    QString Treiber;        // make and model
     QString Anschluss;      // the device URI
+    bool Standard = false;  // the system's default printer
 };
-// The system's printer list, by default from CUPS (`lpstat -v`); a ui
-// layer or a test may set another source (an empty one restores it).
+// The system's printer list, by default from CUPS (`lpstat -d -v`, make
+// and model from `lpoptions -p`); a ui layer or a test may set another
+// source (an empty one restores it). Every printer choice and every print
+// check uses this one list.
 void SetDruckerQuelle(std::function<std::vector<TRpDrucker>()> quelle);
 std::vector<TRpDrucker> SystemDrucker();
+// The value of one option in `lpoptions` output ("name=value", values
+// quoted with ' or " or escaped with "\"); "" when missing.
+QString CupsOptionWert(const QString& Optionen, const QString& Name);
 
 // One PDF file shown or printed through the default shell: with a viewer
 // program given that one, else as OpenDocument; printing as PrintDocument.

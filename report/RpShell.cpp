@@ -35,33 +35,52 @@ QString gespeicherterBefehl(const QString& path, const QString& verb)
                                       u'.' + QFileInfo(path).suffix() + u'.' + verb);
 }
 
-// "device for NAME: URI" lines of `lpstat -v`, read in the C locale.
-std::vector<TRpDrucker> lpstatDrucker()
+// Standard output of a CUPS client program run in the C locale; "" when
+// it cannot start or does not end in time.
+QString cupsAusgabe(const QString& programm, const QStringList& argumente)
 {
-    std::vector<TRpDrucker> liste;
-    QProcess lpstat;
+    QProcess prozess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-    lpstat.setProcessEnvironment(env);
-    lpstat.setProcessChannelMode(QProcess::SeparateChannels);
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-v")});
-    if (!lpstat.waitForStarted(LpstatTimeoutMs))
-        return liste;
-    if (!lpstat.waitForFinished(LpstatTimeoutMs)) {
-        lpstat.kill();
-        lpstat.waitForFinished(LpstatTimeoutMs);
-        return liste;
+    prozess.setProcessEnvironment(env);
+    prozess.setProcessChannelMode(QProcess::SeparateChannels);
+    prozess.start(programm, argumente);
+    if (!prozess.waitForStarted(LpstatTimeoutMs))
+        return QString();
+    if (!prozess.waitForFinished(LpstatTimeoutMs)) {
+        prozess.kill();
+        prozess.waitForFinished(LpstatTimeoutMs);
+        return QString();
     }
+    return QString::fromLocal8Bit(prozess.readAllStandardOutput());
+}
+
+// The printers of `lpstat -d -v` ("system default destination: NAME",
+// "device for NAME: URI"), each with its make and model from `lpoptions`.
+std::vector<TRpDrucker> lpstatDrucker()
+{
+    std::vector<TRpDrucker> liste;
+    const QString text = cupsAusgabe(QStringLiteral("lpstat"), {QStringLiteral("-d"), QStringLiteral("-v")});
     const QString prefix = QStringLiteral("device for ");
-    const QString text = QString::fromLocal8Bit(lpstat.readAllStandardOutput());
+    const QString standardPrefix = QStringLiteral("system default destination: ");
+    QString standard;
     for (const QString& zeile : text.split(u'\n')) {
+        if (zeile.startsWith(standardPrefix)) {
+            standard = zeile.mid(standardPrefix.size()).trimmed();
+            continue;
+        }
         if (!zeile.startsWith(prefix))
             continue;
         const qsizetype trenner = zeile.indexOf(QStringLiteral(": "), prefix.size());
         if (trenner < 0)
             continue;
         liste.push_back({zeile.mid(prefix.size(), trenner - prefix.size()), QString(), zeile.mid(trenner + 2).trimmed()});
+    }
+    for (TRpDrucker& d : liste) {
+        d.Standard = d.Name == standard;
+        d.Treiber = CupsOptionWert(cupsAusgabe(QStringLiteral("lpoptions"), {QStringLiteral("-p"), d.Name}),
+                                   QStringLiteral("printer-make-and-model"));
     }
     return liste;
 }
@@ -99,16 +118,18 @@ public:
     }
 
     // The file goes over as one argument, whatever characters its name holds.
+    // A failure is reported as the environment helpers report ExecuteFile.
     bool StartProgram(const QString& program, const QStringList& arguments) override
     {
         QString error;
         if (platform::startProgram({program, arguments}, QString(), &error))
             return true;
+        const int code = QFileInfo::exists(program) ? 5 : 2;
         QStringList quoted;
         for (const QString& argument : arguments)
             quoted.append(u'"' + argument + u'"');
-        platform::ShowMessage(QStringLiteral("Error bei ExecuteFile\r\n") + program + u' ' + quoted.join(u' ')
-                              + QStringLiteral("\r\nDIR=\r\n") + error);
+        platform::ShowMessage(QStringLiteral("Error %1 bei ExecuteFile\r\n").arg(code) + program + u' '
+                              + quoted.join(u' ') + QStringLiteral("\r\nDIR=\r\nError %1 ").arg(code) + error);
         return false;
     }
 
@@ -117,17 +138,22 @@ public:
         const QString path = QFileInfo(fileName).absoluteFilePath();
         if (printerName == QLatin1String("Monitor"))
             return OpenDocument(path);
-        TRpDrucker drucker;
-        if (!printerName.isEmpty()) {
-            const std::vector<TRpDrucker> liste = SystemDrucker();
-            const auto it = std::find_if(liste.begin(), liste.end(),
-                                         [&](const TRpDrucker& d) { return d.Name == printerName; });
-            if (it == liste.end()) {
-                platform::ShowMessage(QStringLiteral("Unknown printer:") + printerName);
-                return false;
-            }
-            drucker = *it;
+        // The printer box's "print to file": the written PDF is the output.
+        if (printerName == QLatin1String("Ausgabe in Datei")) {
+            platform::ShowMessage(QStringLiteral("Ausgabe in Datei:\r\n") + path);
+            return QFileInfo::exists(path);
         }
+        // The named printer, or the default one, with its make and model
+        // and its device URI for the stored command's %3 and %4.
+        const std::vector<TRpDrucker> liste = SystemDrucker();
+        const auto it = std::find_if(liste.begin(), liste.end(), [&](const TRpDrucker& d) {
+            return printerName.isEmpty() ? d.Standard : d.Name == printerName;
+        });
+        if (!printerName.isEmpty() && it == liste.end()) {
+            platform::ShowMessage(QStringLiteral("Unbekannter Drucker: ") + printerName);
+            return false;
+        }
+        const TRpDrucker drucker = it == liste.end() ? TRpDrucker() : *it;
         QString befehl = gespeicherterBefehl(path, QStringLiteral("printto"));
         if (befehl.isEmpty())
             befehl = printerName.isEmpty() ? QStringLiteral("lp \"%1\"") : QStringLiteral("lp -d \"%2\" \"%1\"");
@@ -153,6 +179,36 @@ std::unique_ptr<TRpShell> CreateDefaultRpShell()
 void SetDruckerQuelle(std::function<std::vector<TRpDrucker>()> quelle)
 {
     druckerQuelle() = std::move(quelle);
+}
+
+QString CupsOptionWert(const QString& Optionen, const QString& Name)
+{
+    const QString prefix = Name + u'=';
+    qsizetype i = 0;
+    while (i < Optionen.size()) {
+        while (i < Optionen.size() && Optionen[i].isSpace())
+            ++i;
+        const bool treffer = QStringView(Optionen).mid(i).startsWith(prefix);
+        if (treffer)
+            i += prefix.size();
+        // One option: its value may be quoted and may escape with "\".
+        QString wert;
+        QChar quote;
+        while (i < Optionen.size() && (!quote.isNull() || !Optionen[i].isSpace())) {
+            const QChar c = Optionen[i++];
+            if (c == u'\\' && i < Optionen.size())
+                wert += Optionen[i++];
+            else if (quote.isNull() && (c == u'\'' || c == u'"'))
+                quote = c;
+            else if (c == quote)
+                quote = QChar();
+            else
+                wert += c;
+        }
+        if (treffer)
+            return wert;
+    }
+    return QString();
 }
 
 std::vector<TRpDrucker> SystemDrucker()

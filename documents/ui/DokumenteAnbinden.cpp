@@ -7,7 +7,6 @@
 #include "documents/ui/ExportForm.h"
 #include "report/RpReport.h"
 
-#include <QPrinterInfo>
 #include <QVBoxLayout>
 
 void DokumenteAnbinden(TMainForm& Form)
@@ -26,11 +25,4 @@ void DokumenteAnbinden(TMainForm& Form)
     hooks.Exportieren = [] { AuftragExportieren(false); };
     hooks.ExportEinstellungen = [&Form] { ExportEinstellungenZeigen(&Form); };
     hooks.PdfOeffnen = [](const QString& datei) { CreateDefaultRpShell()->OpenDocument(datei); };
-
-    SetDruckerQuelle([] {
-        std::vector<TRpDrucker> liste;
-        for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
-            liste.push_back({p.printerName(), p.makeAndModel(), QString()});
-        return liste;
-    });
 }

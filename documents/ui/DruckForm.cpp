@@ -5,8 +5,10 @@
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QPointer>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -41,6 +43,8 @@ TDruckForm::TDruckForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     connect(ui->Documents, &QListWidget::itemClicked, this, &TDruckForm::DocumentsClick);
     connect(ui->Documents, &QListWidget::itemDoubleClicked, this, &TDruckForm::DocumentsDblClick);
     connect(ui->AusgabePDFDatei, &QToolButton::clicked, this, &TDruckForm::AusgabePDFDateiClick);
+    // The dialog follows a change of the output kind at once.
+    connect(ui->Ausgabe, &QComboBox::currentIndexChanged, this, &TDruckForm::AusgabeChange);
     connect(ui->Anzeigen, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->AnzeigenBuchen, &QPushButton::clicked, this, [this] { done(mrAnzeigenBuchen); });
     connect(ui->Abbrechen, &QPushButton::clicked, this, &QDialog::reject);
@@ -51,7 +55,10 @@ TDruckForm::~TDruckForm() = default;
 void TDruckForm::Setzen(const TDruckAuswahl& Auswahl)
 {
     m_einstellungen = Auswahl.Einstellungen;
-    ui->Ausgabe->setCurrentIndex(std::clamp(m_einstellungen.AusgabeID, 0, ui->Ausgabe->count() - 1));
+    {
+        const QSignalBlocker sperre(ui->Ausgabe);
+        ui->Ausgabe->setCurrentIndex(std::clamp(m_einstellungen.AusgabeID, 0, ui->Ausgabe->count() - 1));
+    }
     (m_einstellungen.Ausrichtung == QLatin1Char('Q') ? ui->Querformat : ui->Hochformat)->setChecked(true);
     ui->Dokumente_Zusammenfassen->setChecked(Auswahl.Zusammenfassen);
     for (int i = 0; i < DokumentAnzahl; ++i)

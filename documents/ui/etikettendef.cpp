@@ -9,6 +9,7 @@
 #include "documents/ui/EtikettBearbeitenUnit.h"
 #include "documents/ui/RTF_Editor.h"
 #include "platform/GlobalState.h"
+#include "report/RpReport.h"
 #include "report/rtf/Rtf.h"
 #include "report/rtf/RtfQt.h"
 
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -24,6 +24,8 @@
 namespace {
 
 const QString kAusgabeInDatei = QStringLiteral("Ausgabe in Datei");
+// Stands for an empty printer name: the system's default printer.
+const QString kStandarddrucker = QStringLiteral("(Standarddrucker)");
 
 int gewaehlt(QRadioButton* const* knoepfe, int anzahl)
 {
@@ -77,7 +79,13 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
     TextBearbeitenButton = ui->TextBearbeitenButton;
     TestdruckButton = ui->TestdruckButton;
 
-    Druckerliste = [] { return QPrinterInfo::availablePrinterNames(); };
+    // The list the print itself checks names against.
+    Druckerliste = [] {
+        QStringList namen;
+        for (const TRpDrucker& d : SystemDrucker())
+            namen << d.Name;
+        return namen;
+    };
 
     for (QLineEdit* e : {ET_horizontal, ET_vertikal, ET_Breite, ET_Hoehe, ET_linkerRand, ET_obererRand, Papiergroesse})
         connect(e, &QLineEdit::textChanged, this, [this] { uebernehmen(); });
@@ -163,7 +171,7 @@ void Tfo_etikettendef::FormatAnzeigen()
     Sortierung_RestID->setChecked(f.Sortierung_RestID);
     Sortierung_Schnittplan->setChecked(f.Sortierung_Schnittplan());
     MitFestpreisTeilen->setChecked(f.MitFestpreisTeilen);
-    Etikettendrucker->setCurrentText(f.Etikettendrucker);
+    Etikettendrucker->setCurrentText(f.Etikettendrucker.isEmpty() ? kStandarddrucker : f.Etikettendrucker);
     EtikettenDruckrichtung->setCurrentIndex(f.EtikettenDruckrichtung >= 0 && f.EtikettenDruckrichtung < 2
                                                 ? f.EtikettenDruckrichtung
                                                 : -1);
@@ -219,7 +227,8 @@ void Tfo_etikettendef::uebernehmen()
     f.NurRestetiketten = NurRestetiketten->isChecked();
     f.Sortierung_RestID = Sortierung_RestID->isChecked();
     f.MitFestpreisTeilen = MitFestpreisTeilen->isChecked();
-    f.Etikettendrucker = Etikettendrucker->currentText();
+    const QString drucker = Etikettendrucker->currentText().trimmed();
+    f.Etikettendrucker = drucker == kStandarddrucker ? QString() : drucker;
     f.EtikettenDruckrichtung = EtikettenDruckrichtung->currentIndex();
 }
 
@@ -233,6 +242,7 @@ void Tfo_etikettendef::showEvent(QShowEvent* event)
 {
     m_anzeigen = true;
     Etikettendrucker->clear();
+    Etikettendrucker->addItem(kStandarddrucker);
     if (Druckerliste)
         Etikettendrucker->addItems(Druckerliste());
     ui->Feld_einf->clear();

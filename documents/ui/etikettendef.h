@@ -32,7 +32,8 @@ public:
     std::function<bool(QByteArray& Rtf, double BreiteMm, double HoeheMm)> TextBearbeiten;
     // Prints a preview sheet of labels with frames; the label preview by default.
     std::function<void()> Testdruck;
-    // Installed printers; by default the system's list.
+    // Installed printers; by default the system's list (SystemDrucker).
+    // The box offers "(Standarddrucker)" before them, an empty name.
     std::function<QStringList()> Druckerliste;
 
     // Controls from the live format.

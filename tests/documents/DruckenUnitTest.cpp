@@ -1,5 +1,9 @@
 #include "documents/DruckenUnit.h"
 
+#include "documents/Dokumente.h"
+#include "documents/EtikettFormat.h"
+#include "documents/Etiketten.h"
+
 #include "DokumentFixture.h"
 #include "Allgemeines/Lib.h"
 #include "app/AuftragDokument.h"
@@ -12,6 +16,7 @@
 #include "support/TestUtil.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -66,6 +71,20 @@ protected:
     UrlRecorder m_geoeffnet;
 };
 
+QStringList dateienIn(const QString& ordner)
+{
+    QStringList dateien = QDir(ordner).entryList(QDir::Files);
+    dateien.sort();
+    return dateien;
+}
+
+QStringList dateienPlus(QStringList dateien, const QString& datei)
+{
+    dateien << QFileInfo(datei).fileName();
+    dateien.sort();
+    return dateien;
+}
+
 TEST(DruckenName, FoldsUmlautsAndMarksTheDocuments)
 {
     const struct {
@@ -83,21 +102,71 @@ TEST(DruckenName, FoldsUmlautsAndMarksTheDocuments)
     }
 }
 
+// Collected files are merged in the program; none of them stays behind,
+// neither beside the documents nor in their private folder. An order name
+// with double quotes and blanks is merged like any other.
 TEST_F(Drucken, TwoDocumentsAreMergedInProcess)
 {
-    auftragUmbenennen(QStringLiteral("Auftrag Müller.KVH"));
-    DokumenteErzeugen(auswahl({0, 2}), platform::mrOk, {});
-    const QString a = home() + QStringLiteral("/A.PDF");
-    const QString b = home() + QStringLiteral("/B.PDF");
-    const QString ziel = home() + QStringLiteral("/Auftrag Muller_10100000.PDF");
-    ASSERT_TRUE(QFileInfo::exists(ziel)) << meldungen().join(u'\n').toStdString();
-    QString ausgabe;
-    EXPECT_TRUE(rptest::QpdfCheck(ziel, &ausgabe)) << ausgabe.toStdString();
-    const int erwartet = testutil::pdfPageCount(a) + testutil::pdfPageCount(b);
-    EXPECT_GE(testutil::pdfPageCount(b), 1);
-    EXPECT_EQ(testutil::pdfPageCount(ziel), erwartet);
-    EXPECT_EQ(geoeffnet(), QStringList{ziel});
+    for (const QString& auftrag : {QStringLiteral("Auftrag Müller.KVH"), QStringLiteral("Auf\"trag \"B\".KVH")}) {
+        SCOPED_TRACE(auftrag.toStdString());
+        auftragUmbenennen(auftrag);
+        // Page counts of the two documents written alone.
+        ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+        const int auftragsliste = testutil::pdfPageCount(PDF_Form().Dateiname());
+        ASSERT_TRUE(SchnittplaeneDrucken(0, QStringLiteral("$"), false));
+        const int schnittplaene = testutil::pdfPageCount(PDF_Form().Dateiname());
+        ASSERT_GE(schnittplaene, 1);
+        const QStringList vorher = dateienIn(home());
+
+        m_geoeffnet.urls.clear();
+        DokumenteErzeugen(auswahl({0, 2}), platform::mrOk, {});
+        const QString ziel = home() + u'/' + ZusammenfassungsName(auftrag, auswahl({0, 2}).Dokumente);
+        ASSERT_TRUE(QFileInfo::exists(ziel)) << meldungen().join(u'\n').toStdString();
+        QString ausgabe;
+        EXPECT_TRUE(rptest::QpdfCheck(ziel, &ausgabe)) << ausgabe.toStdString();
+        EXPECT_EQ(testutil::pdfPageCount(ziel), auftragsliste + schnittplaene);
+        EXPECT_EQ(geoeffnet(), QStringList{ziel});
+        EXPECT_EQ(meldungen(), QStringList());
+
+        EXPECT_EQ(dateienIn(home()), dateienPlus(vorher, ziel));
+        ASSERT_EQ(PDFAusgabe().PDFDateiListe.size(), 2);
+        for (const QString& gesammelt : PDFAusgabe().PDFDateiListe) {
+            EXPECT_FALSE(QFileInfo::exists(gesammelt)) << gesammelt.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(gesammelt).path())) << gesammelt.toStdString();
+        }
+        QFile::remove(ziel);
+    }
+}
+
+// Without merging, several documents to one named target file all land
+// in it, in list order; none replaces another.
+TEST_F(Drucken, SeveralDocumentsToOneTargetFileAreMergedIntoIt)
+{
+    ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
+    const int statistik = testutil::pdfPageCount(PDF_Form().Dateiname());
+    ASSERT_TRUE(SchnittlisteDrucken(0, QStringLiteral("$")));
+    const int schnittliste = testutil::pdfPageCount(PDF_Form().Dateiname());
+    const QStringList vorher = dateienIn(home());
+
+    TDruckAuswahl a = auswahl({1, 3}, false);
+    const QString ziel = home() + QStringLiteral("/Ziel \"1\".PDF");
+    a.Einstellungen.Ausgabe = ziel;
+    DokumenteErzeugen(a, platform::mrOk, {});
+    ASSERT_EQ(testutil::pdfPageCount(ziel), statistik + schnittliste) << meldungen().join(u'\n').toStdString();
+    const QStringList seiten = rptest::PdfPageTexts(ziel);
+    EXPECT_TRUE(seiten.first().contains(QStringLiteral("Statistik")));
+    EXPECT_TRUE(seiten.last().contains(QStringLiteral("Schnittliste")));
+    EXPECT_EQ(dateienIn(home()), dateienPlus(vorher, ziel));
+    // A PDF file is left where it is, as a single document's would be.
+    EXPECT_EQ(geoeffnet(), QStringList());
+    EXPECT_FALSE(PDFAusgabe().PDFSammeln);
     EXPECT_EQ(meldungen(), QStringList());
+
+    // One document writes the target itself.
+    QFile::remove(ziel);
+    a.Dokumente = auswahl({3}).Dokumente;
+    DokumenteErzeugen(a, platform::mrOk, {});
+    EXPECT_EQ(testutil::pdfPageCount(ziel), schnittliste);
 }
 
 TEST_F(Drucken, OneDocumentIsCopied)
@@ -105,7 +174,8 @@ TEST_F(Drucken, OneDocumentIsCopied)
     DokumenteErzeugen(auswahl({4}), platform::mrOk, {});
     const QString ziel = home() + QStringLiteral("/Auftrag7_00001000.PDF");
     ASSERT_TRUE(QFileInfo::exists(ziel)) << meldungen().join(u'\n').toStdString();
-    EXPECT_EQ(testutil::readBytes(ziel), testutil::readBytes(home() + QStringLiteral("/A.PDF")));
+    EXPECT_TRUE(rptest::PdfPageTexts(ziel).join(u'\f').contains(QStringLiteral("Mengenliste")));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/A.PDF")));
     EXPECT_EQ(geoeffnet(), QStringList{ziel});
 }
 
@@ -116,8 +186,9 @@ TEST_F(Drucken, StaleTargetIsNeverOpened)
     const QString ziel = home() + QStringLiteral("/Auftrag7_10010000.PDF");
     ASSERT_TRUE(QFileInfo::exists(ziel));
     m_geoeffnet.urls.clear();
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
     ASSERT_TRUE(testutil::writeBytes(home() + QStringLiteral("/B.PDF"), "kein PDF"));
-    EXPECT_FALSE(PDFZusammenfassen(QStringLiteral("\"A.PDF\" \"B.PDF\" "), 2, ziel));
+    EXPECT_FALSE(PDFZusammenfassen({PDF_Form().Dateiname(), QStringLiteral("B.PDF")}, ziel));
     EXPECT_FALSE(QFileInfo::exists(ziel));
     EXPECT_EQ(geoeffnet(), QStringList());
     ASSERT_EQ(meldungen().size(), 1);
@@ -125,11 +196,43 @@ TEST_F(Drucken, StaleTargetIsNeverOpened)
 
     // A single file that cannot be read: the copy fails, nothing is opened.
     ASSERT_TRUE(testutil::writeBytes(ziel, "alt"));
-    EXPECT_FALSE(PDFZusammenfassen(QStringLiteral("\"fehlt.PDF\" "), 1, ziel));
+    EXPECT_FALSE(PDFZusammenfassen({QStringLiteral("fehlt.PDF")}, ziel));
     EXPECT_FALSE(QFileInfo::exists(ziel));
     EXPECT_EQ(geoeffnet(), QStringList());
     ASSERT_EQ(meldungen().size(), 3);
     EXPECT_TRUE(meldungen()[1].startsWith(QStringLiteral("COPY ") + home() + QStringLiteral("/fehlt.PDF TO ") + ziel));
+}
+
+// A label sheet never takes the documents' target file, nor a letter of
+// a merge: it is written to a file of its own.
+TEST_F(Drucken, LabelSheetKeepsItsOwnFile)
+{
+    TEtikettFormat f;
+    f.ET_horizontal = QStringLiteral("3");
+    f.ET_vertikal = QStringLiteral("8");
+    f.ET_Breite = QStringLiteral("70");
+    f.ET_Hoehe = QStringLiteral("36");
+    f.ET_linkerRand = QStringLiteral("0");
+    f.ET_obererRand = QStringLiteral("5");
+    f.ET_anzahl = 1;
+    f.Etiketten_text = "{\\rtf1\\ansi\\f0\\fs20 <E>\\par}";
+    Etikettenformat() = f;
+    const QString ziel = home() + QStringLiteral("/Ziel.PDF");
+    ASSERT_TRUE(testutil::writeBytes(ziel, "Dokumente"));
+    TDruckAuswahl a = auswahl({}, false);
+    a.Einstellungen.Ausgabe = ziel;
+    for (const bool sammeln : {false, true}) {
+        SCOPED_TRACE(sammeln);
+        PDFAusgabe().AusgabeEinstellungen = a.Einstellungen;
+        PDFAusgabe().Zuruecksetzen(sammeln);
+        ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true)) << meldungen().join(u'\n').toStdString();
+        const QString etiketten = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+        EXPECT_EQ(PDF_Form().Dateiname(), etiketten);
+        EXPECT_TRUE(rptest::QpdfCheck(etiketten));
+        EXPECT_EQ(testutil::readBytes(ziel), QByteArray("Dokumente"));
+        EXPECT_EQ(PDFAusgabe().PDFBuchstabe, QLatin1Char('A'));
+        QFile::remove(etiketten);
+    }
 }
 
 TEST_F(Drucken, AnzeigenUndBuchenPostsOnce)
@@ -186,6 +289,12 @@ TEST_F(Drucken, ChoicesRoundTripThroughTheRegistryStore)
     a.SchwarzWeiss = true;
     ASSERT_TRUE(AusgabeEinstellungenSpeichern(QStringLiteral("LP-ZORBEL"), a));
     EXPECT_EQ(AusgabeEinstellungenLaden(QStringLiteral("LP-ZORBEL")), a);
+    // Characters beyond Windows-1252 come back as they were.
+    a.Einstellungen.PfadFoxit = QStringLiteral("/opt/Čtečka/reader");
+    a.Einstellungen.Ausgabe = QStringLiteral("/srv/Łódź/Ausgabe €.PDF");
+    ASSERT_TRUE(AusgabeEinstellungenSpeichern(QStringLiteral("LP-ZORBEL"), a));
+    EXPECT_EQ(AusgabeEinstellungenLaden(QStringLiteral("LP-ZORBEL")), a);
+    EXPECT_EQ(meldungen(), QStringList());
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Formulare")),
               QStringLiteral("NJJNNNNJJ"));
 

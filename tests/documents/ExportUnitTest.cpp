@@ -91,6 +91,32 @@ TEST_F(Export, MaterialLinesSumBarsAndCompareStock)
     }
 }
 
+// A bar cut from a stock remnant is taken from that remnant, never
+// ordered, as the quantity list shows it; a bar of the same size that is
+// not a remnant stays a line of its own.
+TEST_F(Export, RemnantBarsAreNeverOrdered)
+{
+    sql(QStringLiteral("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\", \"ArtikelNummer\") "
+                       "VALUES (13, 'KVH Resttest', 7100, 1, 'R-13')"));
+    const TOptimierungsErgebnisse plaene = {plan(QStringLiteral("KVH Resttest"), 2, 7100),
+                                            plan(QStringLiteral("KVH Resttest"), 1, 7100, {{4, 0, 3000}}, 13)};
+    std::vector<TDatenRec> recs = MaterialDatensaetze(plaene);
+    ASSERT_EQ(recs.size(), 2u);
+    for (TDatenRec& r : recs)
+        DatensatzErgaenzen(r);
+    const QStringList felder = {QStringLiteral("Lieferant"), QStringLiteral("Bestellnummer"), QStringLiteral("Länge"),
+                                QStringLiteral("Auftragsmenge"), QStringLiteral("Lagerbestand"),
+                                QStringLiteral("Disposition")};
+    EXPECT_EQ(zeile(recs[0], false, felder), QStringLiteral(";;7,100;2;0;2;"));
+    EXPECT_EQ(zeile(recs[1], false, felder), QStringLiteral("REST;R-13;7,100;1;1;0;"));
+
+    // Also when the remnant's stock was used up meanwhile.
+    sql(QStringLiteral("UPDATE \"Rest\" SET \"Bestand\" = 0 WHERE \"ID\" = 13"));
+    TDatenRec rest = MaterialDatensaetze({plaene[1]}).at(0);
+    DatensatzErgaenzen(rest);
+    EXPECT_EQ(zeile(rest, false, felder), QStringLiteral("REST;R-13;7,100;1;0;0;"));
+}
+
 TEST_F(Export, MissingLengthHasNoArticleAndNoStock)
 {
     for (const QString& material : {QStringLiteral("KVH0612"), QStringLiteral("ZZZ-letztes")}) {
@@ -196,7 +222,11 @@ TEST_F(Export, NothingWithoutPlansOrWithAnUnknownFormat)
 
 TEST_F(Export, SettingsRoundTripInSectionEXPORT)
 {
-    EXPECT_EQ(ExportEinstellungenLaden(), TExportEinstellungen());
+    // Nothing stored: the offered fields in their default order.
+    TExportEinstellungen vorgabe;
+    vorgabe.Material.Felder = MaterialFelder();
+    vorgabe.Teile.Felder = TeileFelder();
+    EXPECT_EQ(ExportEinstellungenLaden(), vorgabe);
     TExportEinstellungen e;
     e.Material = {0, false, {QStringLiteral("Disposition"), QStringLiteral("Länge")}};
     e.Teile = {2, true, {QStringLiteral("mit Blank"), QStringLiteral("Rest_ID"), QStringLiteral("a,\"b\"")}};
@@ -222,6 +252,24 @@ TEST_F(Export, SettingsRoundTripInSectionEXPORT)
     EXPECT_EQ(vorhanden, (QStringList{QStringLiteral("Länge"), QStringLiteral("Bestellnummer"),
                                       QStringLiteral("Auftragsmenge"), QStringLiteral("Lagerbestand"),
                                       QStringLiteral("Disposition")}));
+}
+
+// A first export writes the default fields; a selection the user emptied
+// is refused with a message, and no file is written.
+TEST_F(Export, FieldsByDefaultOrAMessage)
+{
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 3, 13500)};
+    ASSERT_TRUE(REFAExportieren(home() + QStringLiteral("/erst.KVH"), 1));
+    EXPECT_EQ(testutil::readBytes(home() + QStringLiteral("/erst.CSV")),
+              platform::toWin1252(u"\"Länge\";\"Material\";\"Bestellnummer\";\"Auftragsmenge\";\"Lagerbestand\";"
+                                  u"\"Disposition\";\r\n13,500;KVH0612;KVH0612-135;3;4;0;\r\n"));
+    EXPECT_EQ(meldungen(), QStringList());
+
+    einstellen(1, {}, {QStringLiteral("Anzahl")});
+    EXPECT_FALSE(REFAExportieren(home() + QStringLiteral("/leer.KVH"), 1));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/leer.CSV")));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Für den Export \"REFA Material\" sind keine Felder ausgewählt.\r\n"
+                                                      "Bitte in den Exporteinstellungen Felder auswählen.")});
 }
 
 // The proposed name: the order file without extension or "REFA", in
@@ -276,6 +324,41 @@ TEST_F(Export, ExportCommandAsksForFileAndKind)
     AuftragExportieren(true);
     EXPECT_EQ(testutil::readBytes(home() + QStringLiteral("/Auftrag7.CSV")), QByteArray("6;3;\r\n"));
     EXPECT_EQ(ui->requests().size(), 1);
+
+    // Again into Teile: the file with the format's extension exists, so the
+    // user is asked; "Nein" keeps it.
+    ASSERT_TRUE(testutil::writeBytes(home() + QStringLiteral("/Teile.CSV"), "alt"));
+    for (const int knopf : {platform::mrNo, platform::mrYes}) {
+        SCOPED_TRACE(knopf);
+        ui->push(antwort);
+        ui->pushButton(knopf);
+        AuftragExportieren(false);
+        const platform::DialogRequest& frage = ui->requests().back();
+        EXPECT_EQ(frage.text, QStringLiteral("Die Datei\r\n") + home()
+                                  + QStringLiteral("/Teile.CSV\r\nbesteht bereits. Soll sie ersetzt werden?"));
+        EXPECT_EQ(testutil::readBytes(home() + QStringLiteral("/Teile.CSV")),
+                  knopf == platform::mrNo ? QByteArray("alt") : QByteArray("6;3;\r\n"));
+    }
+}
+
+// Before the first export by hand no kind is stored: the automatic export
+// writes the material demand; a failure is reported.
+TEST_F(Export, AutomaticExportUsesADefaultAndReportsFailure)
+{
+    einstellen(1, {QStringLiteral("Material"), QStringLiteral("Auftragsmenge")}, {});
+    EinstellungenIni() = home() + QStringLiteral("/ZORBEL.INI");
+    Einstellungen().ExportFilterIndex = 0;
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 3, 13500)};
+    AuftragExportieren(true);
+    EXPECT_EQ(testutil::readBytes(home() + QStringLiteral("/Auftrag7.CSV")),
+              QByteArray("\"Material\";\"Auftragsmenge\";\r\nKVH0612;3;\r\n"));
+    EXPECT_EQ(meldungen(), QStringList());
+
+    Globals().OptimierungsErgebnisse.clear();
+    AuftragExportieren(true);
+    EXPECT_EQ(meldungen(), (QStringList{QStringLiteral("Der Auftrag ist noch nicht optimiert"),
+                                        QStringLiteral("Der automatische REFA-Export wurde nicht geschrieben:\r\n")
+                                            + home() + QStringLiteral("/Auftrag7")}));
 }
 
 } // namespace

@@ -86,7 +86,8 @@ TEST_F(PDF_Formulare, FilesAreNamedAfterTheOrderAndListed)
     Globals().AuftragsDatei.clear();
     ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
     EXPECT_EQ(PDF_Form().Dateiname(), QDir(home()).filePath(QStringLiteral("_Statistik.PDF")));
-    EXPECT_EQ(PDFAusgabe().PDFDateiListe, QStringLiteral("\"Auftrag7_Auftragsliste.PDF\" \"_Statistik.PDF\" "));
+    EXPECT_EQ(PDFAusgabe().PDFDateiListe, (QStringList{QDir(home()).filePath(QStringLiteral("Auftrag7_Auftragsliste.PDF")),
+                                                       QDir(home()).filePath(QStringLiteral("_Statistik.PDF"))}));
     EXPECT_EQ(PDFAusgabe().PDFDateiAnzahl, 2);
 }
 
@@ -101,14 +102,26 @@ TEST_F(PDF_Formulare, CollectingNamesTheFilesByLetterAndStartsNoViewer)
     ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
     ausgabe.AusgabeEinstellungen.AusgabeID = 0;
     ASSERT_TRUE(SchnittlisteDrucken(0, QStringLiteral("$")));
-    EXPECT_EQ(ausgabe.PDFDateiListe, QStringLiteral("\"A.PDF\" \"B.PDF\" \"C.PDF\" "));
+    // Collected files live in a private folder of their own, not in the PDF folder.
+    const QString ordner = ausgabe.Sammelordner();
+    ASSERT_FALSE(ordner.isEmpty());
+    EXPECT_NE(QDir(ordner).absolutePath(), QDir(home()).absolutePath());
+    QStringList erwartet;
+    for (const char* name : {"A.PDF", "B.PDF", "C.PDF"})
+        erwartet << QDir(ordner).filePath(QLatin1String(name));
+    EXPECT_EQ(ausgabe.PDFDateiListe, erwartet);
     EXPECT_EQ(ausgabe.PDFDateiAnzahl, 3);
     EXPECT_EQ(ausgabe.PDFBuchstabe, QLatin1Char('D'));
-    for (const char* name : {"A.PDF", "B.PDF", "C.PDF"})
-        EXPECT_TRUE(rptest::QpdfCheck(QDir(home()).filePath(QLatin1String(name)))) << name;
+    for (const QString& datei : erwartet)
+        EXPECT_TRUE(rptest::QpdfCheck(datei)) << datei.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QStringLiteral("A.PDF"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QStringLiteral("Einzeln.PDF"))));
     EXPECT_TRUE(m_aufrufe->empty());
-    EXPECT_TRUE(layoutText(QDir(home()).filePath(QStringLiteral("B.PDF"))).contains(QStringLiteral("Statistik")));
+    EXPECT_TRUE(layoutText(erwartet[1]).contains(QStringLiteral("Statistik")));
+
+    // A reset removes them.
+    ausgabe.Zuruecksetzen(false);
+    EXPECT_FALSE(QFileInfo::exists(ordner));
 }
 
 TEST_F(PDF_Formulare, TheTargetFileNamesASingleDocument)
@@ -116,7 +129,7 @@ TEST_F(PDF_Formulare, TheTargetFileNamesASingleDocument)
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     PDFAusgabe().AusgabeEinstellungen.Ausgabe = QStringLiteral("Einzeln.PDF");
     ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
-    EXPECT_EQ(PDFAusgabe().PDFDateiListe, QStringLiteral("\"Einzeln.PDF\" "));
+    EXPECT_EQ(PDFAusgabe().PDFDateiListe, QStringList{QDir(home()).filePath(QStringLiteral("Einzeln.PDF"))});
     EXPECT_TRUE(rptest::QpdfCheck(QDir(home()).filePath(QStringLiteral("Einzeln.PDF"))));
     EXPECT_TRUE(m_aufrufe->empty());
 }
@@ -147,7 +160,7 @@ TEST_F(PDF_Formulare, AFailedWriteIsReportedAndLeavesNoListEntry)
     ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("Auftrag7_Auftragsliste.PDF")));
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 0;
     EXPECT_FALSE(AuftragslisteDrucken(0, QStringLiteral("$")));
-    EXPECT_EQ(PDFAusgabe().PDFDateiListe, QString());
+    EXPECT_EQ(PDFAusgabe().PDFDateiListe, QStringList());
     EXPECT_EQ(PDFAusgabe().PDFDateiAnzahl, 0);
     EXPECT_TRUE(m_aufrufe->empty());
     ASSERT_FALSE(meldungen().isEmpty());
@@ -155,9 +168,9 @@ TEST_F(PDF_Formulare, AFailedWriteIsReportedAndLeavesNoListEntry)
         meldungen().last().toStdString();
 
     PDFAusgabe().Zuruecksetzen(true);
-    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("A.PDF")));
+    ASSERT_TRUE(QDir(PDFAusgabe().Sammelordner()).mkpath(QStringLiteral("A.PDF")));
     EXPECT_FALSE(StatistikDrucken(0, QStringLiteral("$")));
-    EXPECT_EQ(PDFAusgabe().PDFDateiListe, QString());
+    EXPECT_EQ(PDFAusgabe().PDFDateiListe, QStringList());
     EXPECT_EQ(PDFAusgabe().PDFBuchstabe, QLatin1Char('A'));
 }
 

@@ -427,7 +427,12 @@ TEST_F(RpReportTest, DefaultShellReportsAViewerThatCannotStart)
     const QString missing = Path("kein/leser");
     EXPECT_FALSE(shell->StartProgram(missing, {Path("a b \"c\".pdf")}));
     ASSERT_EQ(m_ui->requests().size(), 1);
-    EXPECT_TRUE(m_ui->requests()[0].text.startsWith(QStringLiteral("Error bei ExecuteFile\r\n") + missing));
+    // As the environment helpers report ExecuteFile: code, program and
+    // parameters, "DIR=" and the error text.
+    const QString text = m_ui->requests()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error 2 bei ExecuteFile\r\n") + missing + QStringLiteral(" \"")
+                                + Path("a b \"c\".pdf") + QStringLiteral("\"\r\nDIR=\r\nError 2 ")))
+        << text.toStdString();
     EXPECT_FALSE(shell->ClosePdfReader(Path("a.pdf")));
 }
 

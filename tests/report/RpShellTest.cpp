@@ -39,9 +39,20 @@ protected:
         programm(QStringLiteral("lp"));
         ASSERT_TRUE(testutil::writeBytes(bin() + QStringLiteral("/lpstat"),
                                          "#!/bin/sh\n"
+                                         "echo \"system default destination: Halle\"\n"
                                          "echo \"device for Buero_2: ipp://drucker.local/printers/Buero_2\"\n"
                                          "echo \"device for Halle: socket://10.0.0.9:9100\"\n"));
         QFile::setPermissions(bin() + QStringLiteral("/lpstat"), QFile::ReadOwner | QFile::ExeOwner);
+        // `lpoptions -p NAME`: the printer's options on one line.
+        ASSERT_TRUE(testutil::writeBytes(bin() + QStringLiteral("/lpoptions"),
+                                         "#!/bin/sh\n"
+                                         "case \"$2\" in\n"
+                                         "Buero_2) echo \"copies=1 device-uri=ipp://drucker.local/printers/Buero_2 "
+                                         "printer-make-and-model='Kyocera ECOSYS P2235dn' printer-state=3\" ;;\n"
+                                         "Halle) printf '%s\\n' 'device-uri=socket://10.0.0.9:9100 "
+                                         "printer-make-and-model=Zebra\\ ZD421 printer-type=4180' ;;\n"
+                                         "esac\n"));
+        QFile::setPermissions(bin() + QStringLiteral("/lpoptions"), QFile::ReadOwner | QFile::ExeOwner);
         m_pdf = m_dir.filePath(QStringLiteral("Auftrag \"Müller\"; rm -rf x.pdf"));
         ASSERT_TRUE(testutil::writeBytes(m_pdf, "%PDF-1.4\n"));
     }
@@ -102,9 +113,30 @@ TEST_F(RpShellTest, PrinterListComesFromLpstat)
     const std::vector<TRpDrucker> drucker = SystemDrucker();
     ASSERT_EQ(drucker.size(), 2u);
     EXPECT_EQ(drucker[0].Name, QStringLiteral("Buero_2"));
+    EXPECT_EQ(drucker[0].Treiber, QStringLiteral("Kyocera ECOSYS P2235dn"));
     EXPECT_EQ(drucker[0].Anschluss, QStringLiteral("ipp://drucker.local/printers/Buero_2"));
+    EXPECT_FALSE(drucker[0].Standard);
     EXPECT_EQ(drucker[1].Name, QStringLiteral("Halle"));
+    EXPECT_EQ(drucker[1].Treiber, QStringLiteral("Zebra ZD421"));
     EXPECT_EQ(drucker[1].Anschluss, QStringLiteral("socket://10.0.0.9:9100"));
+    EXPECT_TRUE(drucker[1].Standard);
+}
+
+TEST(CupsOptionen, OneValueOutOfTheOptionLine)
+{
+    const QString zeile = QStringLiteral("copies=1 a-b='x y' printer-make-and-model='HP \\'Laser\\' 4' "
+                                         "info=\"Halle 2\" leer= weiter=Zebra\\ ZD");
+    const struct {
+        const char* name;
+        const char* wert;
+    } faelle[] = {
+        {"copies", "1"}, {"a-b", "x y"}, {"printer-make-and-model", "HP 'Laser' 4"}, {"info", "Halle 2"},
+        {"leer", ""},    {"weiter", "Zebra ZD"}, {"model", ""}, {"pies", ""},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(CupsOptionWert(zeile, QString::fromLatin1(f.name)), QString::fromUtf8(f.wert));
+    }
 }
 
 // Each value is exactly one argument, whatever quotes, blanks or ";" the
@@ -123,9 +155,15 @@ TEST_F(RpShellTest, PrintCommandGetsOneArgumentPerValue)
          {QStringLiteral("-d"), QStringLiteral("Buero_2"), m_pdf}},
         {"lp on the default printer", QString(), QString(), QStringLiteral("lp"), {m_pdf}},
         {"stored command with all four values",
-         u'"' + eigenes + QStringLiteral("\" --drucker=%2 -f \"%1\" \"%3\" %4"), QStringLiteral("Halle"),
+         u'"' + eigenes + QStringLiteral("\" --drucker=%2 -f \"%1\" \"%3\" %4"), QStringLiteral("Buero_2"),
          QStringLiteral("mein drucker"),
-         {QStringLiteral("--drucker=Halle"), QStringLiteral("-f"), m_pdf, QString(),
+         {QStringLiteral("--drucker=Buero_2"), QStringLiteral("-f"), m_pdf, QStringLiteral("Kyocera ECOSYS P2235dn"),
+          QStringLiteral("ipp://drucker.local/printers/Buero_2")}},
+        // The default printer fills the driver and the device URI as well.
+        {"stored command on the default printer",
+         u'"' + eigenes + QStringLiteral("\" --drucker=%2 -f \"%1\" \"%3\" %4"), QString(),
+         QStringLiteral("mein drucker"),
+         {QStringLiteral("--drucker="), QStringLiteral("-f"), m_pdf, QStringLiteral("Zebra ZD421"),
           QStringLiteral("socket://10.0.0.9:9100")}},
     };
     for (const auto& f : faelle) {
@@ -141,7 +179,7 @@ TEST_F(RpShellTest, PrintCommandGetsOneArgumentPerValue)
 TEST_F(RpShellTest, UnknownPrinterPrintsNothing)
 {
     EXPECT_FALSE(PDFDateiDrucken(m_pdf, QStringLiteral("Buero")));
-    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Unknown printer:Buero")});
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Unbekannter Drucker: Buero")});
     EXPECT_FALSE(aufgerufen(QStringLiteral("lp")));
 }
 
@@ -182,6 +220,15 @@ TEST_F(RpShellTest, FailedOpenSaysOpenError)
     EXPECT_TRUE(texte[0].endsWith(QStringLiteral("\r\n") + fehlt)) << texte[0].toStdString();
     EXPECT_TRUE(texte[1].startsWith(QStringLiteral("OPEN ERROR: Error 2 "))) << texte[1].toStdString();
     EXPECT_TRUE(texte[1].endsWith(QStringLiteral("\r\n") + m_pdf)) << texte[1].toStdString();
+}
+
+// "Ausgabe in Datei" prints nothing: the file is the output, and the user
+// is told where it is.
+TEST_F(RpShellTest, OutputToFileKeepsTheFile)
+{
+    EXPECT_TRUE(PDFDateiDrucken(m_pdf, QStringLiteral("Ausgabe in Datei")));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Ausgabe in Datei:\r\n") + m_pdf});
+    EXPECT_FALSE(aufgerufen(QStringLiteral("lp")));
 }
 
 // A failed print command falls back to showing the file.

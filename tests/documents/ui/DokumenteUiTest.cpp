@@ -217,6 +217,36 @@ TEST_F(DokumenteUi, PdfFileWithoutNameAsksForOne)
     EXPECT_EQ(kind<QToolButton>(&dialog, "AusgabePDFDatei")->toolTip(), m_dir.filePath(QStringLiteral("Ziel.PDF")));
 }
 
+// Choosing another kind in the open dialog shows that kind's button at
+// once; "PDF-Dokument" without a file asks for one.
+TEST_F(DokumenteUi, OutputDialogFollowsTheKind)
+{
+    TDruckForm dialog;
+    TDruckAuswahl a;
+    a.Einstellungen.AusgabeID = 0;
+    a.Einstellungen.PfadAdobe = QStringLiteral("/opt/acro");
+    dialog.Setzen(a);
+    EXPECT_TRUE(m_ui->requests().isEmpty());
+    auto* art = kind<QComboBox>(&dialog, "Ausgabe");
+    const struct {
+        int art;
+        const char* sichtbar;
+    } schritte[] = {{2, "AusgabePDFDatei"}, {1, "AusgabeFoxit"}, {0, "AusgabeAdobe"}, {2, "AusgabePDFDatei"}};
+    m_ui->pushValue(m_dir.filePath(QStringLiteral("Neu.PDF")));
+    for (const auto& s : schritte) {
+        SCOPED_TRACE(s.art);
+        art->setCurrentIndex(s.art);
+        for (const char* knopf : {"AusgabeAdobe", "AusgabeFoxit", "AusgabePDFDatei"})
+            EXPECT_EQ(kind<QToolButton>(&dialog, knopf)->isVisibleTo(&dialog), qstrcmp(knopf, s.sichtbar) == 0) << knopf;
+    }
+    // Asked once: the second time the file is known.
+    ASSERT_EQ(m_ui->requests().size(), 1);
+    EXPECT_EQ(m_ui->requests()[0].caption, QStringLiteral("PDF-Dokument speichern unter"));
+    EXPECT_EQ(dialog.Auswahl().Einstellungen.AusgabeID, 2);
+    EXPECT_EQ(dialog.Auswahl().Einstellungen.Ausgabe, m_dir.filePath(QStringLiteral("Neu.PDF")));
+    EXPECT_EQ(kind<QToolButton>(&dialog, "AusgabePDFDatei")->toolTip(), m_dir.filePath(QStringLiteral("Neu.PDF")));
+}
+
 // "Drucken" in the window: cancelled, nothing is written or stored.
 TEST_F(DokumenteUi, PrintCommandOpensTheOutputDialog)
 {

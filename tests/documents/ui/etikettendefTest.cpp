@@ -5,6 +5,8 @@
 #include "documents/ui/EtikettBearbeitenUnit.h"
 #include "documents/ui/RTF_Editor.h"
 #include "platform/Interaction.h"
+#include "platform/Registry.h"
+#include "report/RpReport.h"
 #include "tests/support/TestUtil.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -91,9 +94,48 @@ TEST_F(EtikettDialog, ShowsTheFormatLoadedAgain)
     EXPECT_FALSE(d.Sortierung_Schnittplan->isChecked());
     EXPECT_FALSE(d.MitFestpreisTeilen->isChecked());
     EXPECT_EQ(d.Etikettendrucker->currentText(), QStringLiteral("Drucker 2"));
-    EXPECT_EQ(d.Etikettendrucker->count(), 2);
+    EXPECT_EQ(d.Etikettendrucker->count(), 3);
     EXPECT_EQ(d.EtikettenDruckrichtung->currentIndex(), 1);
     EXPECT_EQ(Etikettenformat().Etiketten_text, QByteArray("{\\rtf1 Text}\r\n"));
+}
+
+// The box lists the printers the print checks names against, after an
+// entry for the default printer, which stores an empty name.
+TEST_F(EtikettDialog, PrinterChoiceFromTheSystemListWithTheDefaultPrinter)
+{
+    SetDruckerQuelle([] {
+        return std::vector<TRpDrucker>{{QStringLiteral("Buero"), QString(), QStringLiteral("ipp://buero"), true},
+                                       {QStringLiteral("Halle"), QString(), QStringLiteral("socket://halle"), false}};
+    });
+    const auto zurueck = qScopeGuard([] { SetDruckerQuelle({}); });
+    m_dialog = std::make_unique<Tfo_etikettendef>();
+    m_dialog->show();
+    QComboBox* box = m_dialog->Etikettendrucker;
+    QStringList eintraege;
+    for (int i = 0; i < box->count(); ++i)
+        eintraege << box->itemText(i);
+    EXPECT_EQ(eintraege, (QStringList{QStringLiteral("(Standarddrucker)"), QStringLiteral("Buero"), QStringLiteral("Halle")}));
+
+    // A printer chosen from the list passes the print's check.
+    box->setCurrentIndex(2);
+    EXPECT_EQ(Etikettenformat().Etikettendrucker, QStringLiteral("Halle"));
+    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
+                                             QStringLiteral(".pdf.printto"),
+                                             {platform::RegistryValue::Type::String, QStringLiteral("true %1 %2"), 0, {}}));
+    const QString pdf = m_dir.filePath(QStringLiteral("etiketten.pdf"));
+    ASSERT_TRUE(testutil::writeBytes(pdf, "%PDF-1.4\n"));
+    EXPECT_TRUE(PDFDateiDrucken(pdf, Etikettenformat().Etikettendrucker));
+    EXPECT_TRUE(m_scripted->requests().isEmpty());
+
+    // Back to the default printer: the list's first entry, or an empty box.
+    box->setCurrentIndex(0);
+    EXPECT_EQ(Etikettenformat().Etikettendrucker, QString());
+    box->setCurrentIndex(1);
+    box->setEditText(QString());
+    EXPECT_EQ(Etikettenformat().Etikettendrucker, QString());
+    m_dialog->FormatAnzeigen();
+    EXPECT_EQ(box->currentText(), QStringLiteral("(Standarddrucker)"));
+    EXPECT_EQ(Etikettenformat().Etikettendrucker, QString());
 }
 
 TEST_F(EtikettDialog, EditsGoIntoTheLiveFormatAndFollowTheRules)
