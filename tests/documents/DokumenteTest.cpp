@@ -160,6 +160,7 @@ TEST(SummenEintraege, KeyedByKindAndExactName)
 TEST_F(Dokumente, OrderListMaterialNamedLikeAGroupKeepsBothSums)
 {
     sql(QStringLiteral("UPDATE \"KVHBSH\" SET \"Sonstiges1\" = 'BSH' WHERE \"KVHSUCHBEGRIFF\" = 'BSH1020'"));
+    DataModule1().Material.Refresh();
     pdfIni(QStringLiteral("[AuftragsListe1]\n0=Nr:60\n1=Menge:60\n3=:400\n-3=lfm:200:R:2\n-4=m³:200:R:3\n"));
     ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
     const QString text = geprueft(PDF_Form().Dateiname());
@@ -191,6 +192,7 @@ protected:
                                "2|LÄRCHE1212|0|13000|10|10|4|LÄR1212-13|Halle 1\r\n1:12345|0:635|\r\n"
                                "1|BSH2040|0|18000|10|10|4|BSH2040-18|Halle 2\r\n2:12345|0:5635|\r\n"
                                "Einstellungen:\r\n");
+        Globals().Auftrag = std::make_shared<TAuftragDokument>();
         Globals().Auftrag->TextZuAuftrag(text);
         ASSERT_EQ(auftragzeilen::Anzahl(), 300);
         ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 2u);
