@@ -146,6 +146,15 @@ struct Zeichnung {
     bool SchwarzWeiss = false;
     int Stil = 0;
     std::vector<TPlanBeschriftung>* Protokoll = nullptr;
+    // The drawing's left and right edge: a label wider than its pieces is
+    // moved inside them rather than cut.
+    int Links = 0;
+    int Rechts = 0;
+
+    int textX(const Gruppe& g, int breite) const
+    {
+        return std::max(Links, std::min(mitte(g.L, g.R, breite), Rechts - breite));
+    }
 
     void beschriften(const Gruppe& g)
     {
@@ -195,7 +204,7 @@ struct Zeichnung {
         linie(P, g.L, g.T + 2, g.L, g.T + 14);
         linie(P, g.R, g.T + 2, g.R, g.T + 14);
         linie(P, g.L, g.T + 8, g.R, g.T + 8);
-        textAus(P, mitte(g.L, g.R, textBreite(P, text)), g.T, text, Farbe);
+        textAus(P, textX(g, textBreite(P, text)), g.T, text, Farbe);
         b.Text = text;
         b.Zweiter = zweiter;
         if (g.Zeile >= 1)
@@ -211,7 +220,7 @@ struct Zeichnung {
             const QFont font = P.font();
             kleiner(P, 3);
             y = g.T + 20;
-            textAus(P, mitte(g.L, g.R, textBreite(P, zweiter)), y, zweiter, Farbe);
+            textAus(P, textX(g, textBreite(P, zweiter)), y, zweiter, Farbe);
             P.setFont(font);
         }
         for (const QString* spec : {&Text1, &Text2}) {
@@ -219,7 +228,7 @@ struct Zeichnung {
                 continue;
             y += 18;
             const QString zell = ZellText(g.Zeile, *spec);
-            textAus(P, mitte(g.L, g.R, textBreite(P, zell)), y, zell, Farbe);
+            textAus(P, textX(g, textBreite(P, zell)), y, zell, Farbe);
             zeilen << zell;
         }
     }
@@ -280,6 +289,8 @@ void SchnittplanZeichnen(int Index, QPainter& Canvas, const QRect& Rect, const Q
              QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern));
 
     Zeichnung z{Canvas, Farbe, Text1, Text2, SchwarzWeiss, stil, Beschriftungen};
+    z.Links = links;
+    z.Rechts = links + Rect.width();
     const int breite9 = textBreite(Canvas, QStringLiteral("9,999"));
     double position = daten.Anschnitt1;
     bool offen = false;

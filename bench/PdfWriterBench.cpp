@@ -1,6 +1,9 @@
 // The PDF writer against libharu on the same content: a 200-page table of
 // text (8 columns, 40 rows a page) and 50 pages with one 844 x 80 bitmap per
-// row. Reports pages per second and the file size of both writers.
+// row. Reports pages per second of wall time and of the process's CPU time
+// (every thread counted, so the figure is that of one core) and the file
+// size of both writers. Each benchmark writes its document once untimed
+// first, so that neither side pays for the other's or its own start-up.
 
 #include "report/pdf/PdfCanvas.h"
 #include "report/pdf/PdfDoc.h"
@@ -10,6 +13,7 @@
 #include <hpdf.h>
 
 #include <array>
+#include <ctime>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -216,17 +220,26 @@ std::size_t writeHaruImages()
     return doc.save();
 }
 
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <std::size_t (*Write)()>
 void run(benchmark::State& state, int pages)
 {
-    std::size_t size = 0;
+    std::size_t size = Write();
+    const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         size = Write();
         benchmark::DoNotOptimize(size);
     }
-    state.counters["pages_per_s"] =
-        benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    const double cpu = processCpuSeconds() - cpuStart;
+    const double written = static_cast<double>(pages) * static_cast<double>(state.iterations());
+    state.counters["pages_per_s"] = benchmark::Counter(written, benchmark::Counter::kIsRate);
+    state.counters["pages_per_cpu_s"] = cpu > 0 ? written / cpu : 0;
     state.counters["file_bytes"] = static_cast<double>(size);
 }
 

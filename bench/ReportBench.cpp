@@ -1,7 +1,8 @@
 // The synthetic report (title, header, detail rows, footer with the page
 // number, summary) written at 10 to 10,000 pages. Time per page must stay
-// flat: at most 1.5 times from 100 to 10,000 pages; memory per page is
-// reported beside it and must not grow with the page count either.
+// flat: at most 1.2 times from 100 to 10,000 pages, wall time with the
+// allocator's effects; memory per page is reported beside it and must not
+// grow with the page count either.
 
 #include "tests/report/SyntheticReport.h"
 

@@ -24,6 +24,16 @@ QString datenWert(const QString& daten, int spalte)
     return QString();
 }
 
+// The grid's default alignment prints left.
+TAlignment ausrichtung(Qt::Alignment a)
+{
+    if (a & Qt::AlignRight)
+        return taRightJustify;
+    if (a & Qt::AlignHCenter)
+        return taCenter;
+    return taLeftJustify;
+}
+
 void SpaltenAusGrid(TRpGrid* grid, const TMyGridModel* auftrag)
 {
     TPDF_Form& form = PDF_Form();
@@ -45,7 +55,7 @@ void SpaltenAusGrid(TRpGrid* grid, const TMyGridModel* auftrag)
         item->Printable = true;
         if (auto* text = dynamic_cast<TRpText*>(item)) {
             text->SetText(auftrag->Col(d).Heading);
-            text->Alignment = taLeftJustify;
+            text->Alignment = ausrichtung(auftrag->Col(d).Alignment);
         }
         item->SetWidth(int(RoundInt64(auftrag->Col(d).Width * 1.6)));
     }
@@ -87,8 +97,9 @@ QString gruppeAusName(const QString& m)
 void GruppeAddieren(std::vector<TSummenEintrag>& Summen, const QString& Name, bool Gruppe, double Laenge,
                     double Volumen)
 {
+    // A material and a group of the same name are two sums.
     for (TSummenEintrag& e : Summen) {
-        if (e.Name == Name) {
+        if (e.Gruppe == Gruppe && e.Name == Name) {
             e.Laenge += Laenge;
             e.Volumen += Volumen;
             return;

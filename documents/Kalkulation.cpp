@@ -164,10 +164,14 @@ bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art)
         const QString titel = form.AbschnittsWert(QStringLiteral("Titel"));
         if (!titel.isEmpty())
             static_cast<TRpText*>(page->FindControl(QStringLiteral("PreislisteTitel")))->SetText(titel);
-        KopfbildLaden(static_cast<TRpImage*>(page->FindControl(QStringLiteral("PreislisteKopfzeile"))),
-                      form.PreislisteKopf);
-        LadeFussbild(static_cast<TRpImage*>(page->FindControl(QStringLiteral("PreislisteFusszeile"))),
-                     form.PreislisteFuss);
+        // Loaded as the page prints, so that a picture too large to read
+        // fails the document like its other errors.
+        const QString kopf = form.PreislisteKopf;
+        const QString fuss = form.PreislisteFuss;
+        page->OnBeforePrintPage = [kopf, fuss](TRpPage* sender, TRpCanvas*) {
+            KopfbildLaden(static_cast<TRpImage*>(sender->FindControl(QStringLiteral("PreislisteKopfzeile"))), kopf);
+            LadeFussbild(static_cast<TRpImage*>(sender->FindControl(QStringLiteral("PreislisteFusszeile"))), fuss);
+        };
     }
     const bool aufrunden = form.AbschnittsWert(QStringLiteral("PreisAufrunden")).toUpper() == QLatin1String("J");
     form.SchriftenSkalieren(page, false);

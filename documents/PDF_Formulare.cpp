@@ -249,6 +249,12 @@ void KopfbildLaden(TRpImage* Image, const QString& Pfad)
             Image->SetPicture(TRpPicture::LoadFromFile(datei, false));
             Image->Printable = true;
             neu = Image->Picture().Height();
+        } catch (const ERpFileTooLarge&) {
+            Image->ClearPicture();
+            Image->SetHeight(0);
+            if (alt != 0 && Image->Parent())
+                Image->Parent()->SetHeight(Image->Parent()->Height() - alt);
+            throw;
         } catch (const std::exception&) {
             // An unreadable picture is left out without a message.
             Image->ClearPicture();

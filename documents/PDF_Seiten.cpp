@@ -81,6 +81,7 @@ TRpGrid* grid(TRpPage* page, const QString& name, int top, std::initializer_list
     g->SetAlign(alTop);
     g->PrintHeading = heading;
     g->HeadingColor = clSilver;
+    g->FitColumns = true;
     g->SetCols(int(spalten.size()));
     int c = 1;
     for (const Spalte& s : spalten) {

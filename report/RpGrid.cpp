@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 TRpGrid::TRpGrid()
 {
@@ -201,6 +203,96 @@ void TRpGrid::ApplyLineMode(TRpText* text, bool heading, bool first, bool last) 
     }
 }
 
+namespace {
+
+// The columns' design, put back when the grid has printed.
+class ColumnDesign {
+public:
+    ColumnDesign(TRpGrid& grid, const std::vector<TRpControl*>& columns) : m_grid(grid), m_autoStretch(grid.AutoStretch)
+    {
+        for (TRpControl* c : columns) {
+            auto* text = dynamic_cast<TRpText*>(c);
+            m_columns.push_back({c, c->Width(), text ? text->FontSize() : 0, text && text->WordWrap});
+        }
+    }
+    ~ColumnDesign()
+    {
+        m_grid.AutoStretch = m_autoStretch;
+        for (const Column& c : m_columns) {
+            c.control->SetWidth(c.width);
+            if (auto* text = dynamic_cast<TRpText*>(c.control)) {
+                text->SetFontSize(c.fontSize);
+                text->WordWrap = c.wordWrap;
+            }
+        }
+    }
+    ColumnDesign(const ColumnDesign&) = delete;
+    ColumnDesign& operator=(const ColumnDesign&) = delete;
+
+private:
+    struct Column {
+        TRpControl* control;
+        int width;
+        float fontSize;
+        bool wordWrap;
+    };
+    TRpGrid& m_grid;
+    bool m_autoStretch;
+    std::vector<Column> m_columns;
+};
+
+} // namespace
+
+float TRpGrid::WidestText(TRpCanvas* canvas, TRpText* text, int col) const
+{
+    float widest = PrintHeading ? text->LineWidth(canvas, text->Text()) : 0;
+    for (int row = 1; row <= RowCount(); ++row)
+        widest = std::max(widest, text->LineWidth(canvas, GetCell(col, row)));
+    return widest;
+}
+
+void TRpGrid::FitColumnsToWidth(TRpCanvas* canvas)
+{
+    std::vector<TRpControl*> columns = ColumnsByLeft();
+    const auto printable = [](TRpControl* c) {
+        const auto* item = dynamic_cast<TRpItem*>(c);
+        return item && item->Printable;
+    };
+    int right = 0;
+    bool onlyTexts = true;
+    for (TRpControl* c : columns) {
+        if (!printable(c))
+            continue;
+        right = std::max(right, c->Left() + c->Width());
+        onlyTexts = onlyTexts && dynamic_cast<TRpText*>(c);
+    }
+    if (right > Width()) {
+        const double factor = double(Width()) / double(right);
+        for (TRpControl* c : columns) {
+            c->SetWidth(int(double(c->Width()) * factor));
+            if (auto* text = dynamic_cast<TRpText*>(c))
+                text->SetFontSize(std::max(MinFitFontSize, float(double(text->FontSize()) * factor)));
+        }
+        columns = ColumnsByLeft();
+    }
+    for (size_t c = 0; c < columns.size(); ++c) {
+        auto* text = dynamic_cast<TRpText*>(columns[c]);
+        if (!text || !printable(text) || text->WordWrap)
+            continue;
+        const float inner = float(text->InnerWidth());
+        const float widest = WidestText(canvas, text, int(c) + 1);
+        if (widest <= inner)
+            continue;
+        // Half points, rounded down, so that the text fits.
+        const float size = std::floor(text->FontSize() * inner / widest * 2) / 2;
+        text->SetFontSize(std::max(MinFitFontSize, size));
+        if (onlyTexts && WidestText(canvas, text, int(c) + 1) > inner) {
+            text->WordWrap = true;
+            AutoStretch = true;
+        }
+    }
+}
+
 void TRpGrid::Print(TRpCanvas* canvas, TRect rect)
 {
     TRpPage* page = Page();
@@ -209,6 +301,11 @@ void TRpGrid::Print(TRpCanvas* canvas, TRect rect)
     if (RowCount() == 0 && !PrintHeading) {
         TRpLayoutPanel::Print(canvas, rect);
         return;
+    }
+    std::optional<ColumnDesign> design;
+    if (FitColumns) {
+        design.emplace(*this, ColumnsByLeft());
+        FitColumnsToWidth(canvas);
     }
     CalcRowHeights(canvas);
     for (int row = m_firstRow; row <= RowCount(); ++row)

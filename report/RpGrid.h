@@ -24,6 +24,13 @@ public:
     TColor HeadingColor = clBtnFace;
     TLineMode LineMode = lmDefault;
     TOnPrintCellEvent OnPrintCell;
+    // Shows every printable column whole while the grid prints: columns past
+    // the grid's right edge are narrowed in proportion, with their fonts; a
+    // text still wider than its column gets a smaller font, down to
+    // MinFitFontSize, and then wraps (its row grows; only in grids of texts).
+    // The design is the same again after printing.
+    bool FitColumns = false;
+    static constexpr float MinFitFontSize = 6.5f;
 
     int Cols() const;
     void SetCols(int value);
@@ -51,6 +58,8 @@ private:
     int RowHeight(int row) const;
     void PrintRow(TRpCanvas* canvas, TRect& rect, int row);
     void ApplyLineMode(TRpText* text, bool heading, bool first, bool last) const;
+    void FitColumnsToWidth(TRpCanvas* canvas);
+    float WidestText(TRpCanvas* canvas, TRpText* text, int col) const;
 
     std::vector<QStringList> m_cells;
     std::vector<std::vector<TColor>> m_cellColors;

@@ -304,6 +304,23 @@ TRect TRpText::InsetRect(const TRect& rect) const
     return r;
 }
 
+float TRpText::LineWidth(TRpCanvas* canvas, const QString& text) const
+{
+    ApplyFont(canvas);
+    TPdfCanvas* pdf = canvas->PdfCanvas();
+    pdf->SetCharSpace(CharSpace);
+    float widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, pdf->TextWidth(RpPdfText(line.endsWith(u'\r') ? line.chopped(1) : line)));
+    return widest;
+}
+
+int TRpText::InnerWidth() const
+{
+    const TRect inset = InsetRect(TRect{0, 0, Width(), Height()});
+    return inset.Right - inset.Left;
+}
+
 QString TRpText::WrapText(TRpCanvas* canvas, const QString& text) const
 {
     const TPdfCanvas* pdf = canvas->PdfCanvas();
@@ -443,7 +460,24 @@ TRpPicture TRpPicture::LoadFromFile(const QString& fileName, bool asBitmap)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ERpError(QStringLiteral("Die Bilddatei %1 kann nicht gelesen werden.").arg(fileName).toStdString());
-    const QByteArray data = file.readAll();
+    const auto tooLarge = [&] {
+        return ERpFileTooLarge(QStringLiteral("Die Bilddatei %1 ist größer als %2 MB und wird nicht gelesen.")
+                                   .arg(fileName)
+                                   .arg(MaxFileBytes >> 20)
+                                   .toStdString());
+    };
+    if (file.size() > MaxFileBytes)
+        throw tooLarge();
+    // Devices and pipes report no size: the bound also holds for what is read.
+    QByteArray data;
+    while (data.size() <= MaxFileBytes) {
+        const QByteArray chunk = file.read(qint64(1) << 20);
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
+    if (data.size() > MaxFileBytes)
+        throw tooLarge();
     try {
         if (data.startsWith("\xFF\xD8")) {
             TRpPicture picture = FromJpeg(data);

@@ -127,6 +127,10 @@ public:
     void Print(TRpCanvas* canvas, TRect rect) override;
     // Prints a given text the way the item prints its own.
     void PrintText(TRpCanvas* canvas, TRect rect, const QString& text);
+    // Width of the widest line of TEXT in the item's font, and the width
+    // its lines have inside the item's frame and borders.
+    float LineWidth(TRpCanvas* canvas, const QString& text) const;
+    int InnerWidth() const;
 
 protected:
     TRect InsetRect(const TRect& rect) const;
@@ -154,8 +158,10 @@ struct TRpPicture {
     static TRpPicture FromImage(const QImage& image);
     static TRpPicture FromJpeg(const QByteArray& data);
     // Reads a picture file (JPEG kept compressed unless asBitmap); raises
-    // ERpError with a German message when it cannot be read.
+    // ERpError with a German message when it cannot be read, and
+    // ERpFileTooLarge when it holds more than MaxFileBytes.
     static TRpPicture LoadFromFile(const QString& fileName, bool asBitmap);
+    static constexpr qint64 MaxFileBytes = qint64(64) << 20;
 };
 
 class TRpImage : public TRpItem {

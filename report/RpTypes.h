@@ -69,6 +69,11 @@ class ERpError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A file larger than its reader accepts; not read at all.
+class ERpFileTooLarge : public ERpError {
+public:
+    using ERpError::ERpError;
+};
 class EInvalidOperation : public ERpError {
 public:
     using ERpError::ERpError;

@@ -3,11 +3,94 @@
 #include "report/pdf/PdfCanvas.h"
 #include "report/pdf/PdfFonts.h"
 
-#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
+
+// A few threads working off a queue of jobs; the first error of a job is
+// raised by the next Wait.
+class TPdfCompressPool {
+public:
+    explicit TPdfCompressPool(unsigned threads)
+    {
+        for (unsigned t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { Run(); });
+    }
+
+    ~TPdfCompressPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_jobs.clear();
+        }
+        m_work.notify_all();
+        for (auto& thread : m_threads)
+            thread.join();
+    }
+
+    TPdfCompressPool(const TPdfCompressPool&) = delete;
+    TPdfCompressPool& operator=(const TPdfCompressPool&) = delete;
+
+    void Add(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_work.notify_one();
+    }
+
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_jobs.empty() && m_busy == 0; });
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop)
+                return;
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            ++m_busy;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                job();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            if (error && !m_error)
+                m_error = error;
+            --m_busy;
+            if (m_jobs.empty() && m_busy == 0)
+                m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_idle;
+    std::deque<std::function<void()>> m_jobs;
+    std::size_t m_busy = 0;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    std::vector<std::thread> m_threads;
+};
 
 namespace {
 
@@ -38,46 +121,46 @@ const TPdfDictionary* xObjectAttributes(const TPdfObject* object)
     return stream ? &stream->Attributes() : nullptr;
 }
 
-// Compresses the Flate streams of the document on a few threads before they
+// Compresses the Flate streams of the document on the workers before they
 // are written one after the other; large images make deflate the bulk of
 // saving. The output is the same as compressing while writing.
-void compressAhead(TPdfXref& xref)
+void compressAhead(TPdfXref& xref, TPdfCompressPool* pool)
 {
     std::vector<TPdfStream*> streams;
     std::size_t total = 0;
     for (int i = 1; i < xref.ItemCount(); ++i) {
         auto* const stream = dynamic_cast<TPdfStream*>(xref.Items(i).Value());
-        if (stream && stream->IsFlate()) {
+        if (stream && !stream->IsPacked() && stream->IsFlate()) {
             streams.push_back(stream);
             total += stream->Stream().Size();
         }
     }
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>({4u, hardware, streams.size()}));
-    if (threads < 2 || total < (1u << 20))
+    if (!pool || streams.size() < 2 || total < (1u << 20))
         return;
-    std::atomic<std::size_t> next{0};
-    std::vector<std::exception_ptr> errors(threads);
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            try {
-                for (std::size_t i = next++; i < streams.size(); i = next++)
-                    streams[i]->PrepareData();
-            } catch (...) {
-                errors[t] = std::current_exception();
-            }
+    // A job per batch keeps the queue short for documents of many pages.
+    constexpr std::size_t kBatch = 16;
+    for (std::size_t first = 0; first < streams.size(); first += kBatch) {
+        const std::size_t last = std::min(streams.size(), first + kBatch);
+        pool->Add([&streams, first, last] {
+            for (std::size_t i = first; i < last; ++i)
+                streams[i]->PrepareData();
         });
     }
-    for (auto& worker : workers)
-        worker.join();
-    for (const auto& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
+    pool->Wait();
 }
 
 } // namespace
+
+TPdfCompressPool* TPdfDoc::Pool()
+{
+    if (!m_pool) {
+        const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+        if (threads < 2)
+            return nullptr;
+        m_pool = std::make_unique<TPdfCompressPool>(threads);
+    }
+    return m_pool.get();
+}
 
 const char* PdfPageLayoutName(TPdfPageLayout layout)
 {
@@ -485,6 +568,8 @@ void TPdfDoc::NewDoc()
 
 void TPdfDoc::FreeDoc()
 {
+    // Jobs still queued refer to objects of the document.
+    m_pool.reset();
     if (!m_hasDoc)
         return;
     m_canvas->SetPage(nullptr);
@@ -543,7 +628,9 @@ bool TPdfDoc::SaveToStream(TPdfByteStream& stream)
         m_outlineRoot->Save();
 
     try {
-        compressAhead(*m_xref);
+        if (m_pool)
+            m_pool->Wait();
+        compressAhead(*m_xref, Pool());
         stream.SetPosition(0);
         m_header->WriteToStream(stream);
         for (int i = 1; i < m_xref->ItemCount(); ++i) {
@@ -636,7 +723,14 @@ void TPdfDoc::AddXObject(const std::string& name, std::unique_ptr<TPdfImage> ima
     const TPdfName* const subtype = image->Attributes().PdfNameByName("Subtype");
     if (!subtype || subtype->Value() != "Image")
         throw EPdfException("AddImage --the image is not valid TPdfImage..");
-    RegisterXObject(m_xref->Add(std::move(image)), name);
+    const bool flate = image->IsFlate();
+    TPdfImage* const added = m_xref->Add(std::move(image));
+    RegisterXObject(added, name);
+    // Compressed on a worker while the document grows; the raw pixels go.
+    if (TPdfCompressPool* const pool = Pool())
+        pool->Add([added, flate] { added->PackData(flate); });
+    else
+        added->PackData(flate);
 }
 
 void TPdfDoc::RegisterXObject(TPdfObject* object, const std::string& name)

@@ -186,6 +186,8 @@ public:
     virtual ~TAbstractRpReport() = default;
 };
 
+class TPdfCompressPool;
+
 class TPdfDoc {
 public:
     TPdfDoc();
@@ -253,4 +255,8 @@ private:
     TPdfCompressionMethod m_compressionMethod = TPdfCompressionMethod::cmNone;
     bool m_useOutlines = false;
     TPdfClock m_clock;
+    // Worker threads for compression, started with the first image or the
+    // first large save; none on a single core.
+    std::unique_ptr<TPdfCompressPool> m_pool;
+    TPdfCompressPool* Pool();
 };

@@ -1,6 +1,6 @@
 #include "report/pdf/PdfTypes.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cerrno>
 #include <charconv>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -49,19 +50,46 @@ bool isNameDelimiter(unsigned char c)
     }
 }
 
-// Compresses into a buffer kept between calls, so that large image data does
-// not cost a fresh allocation each time; returns the compressed size.
-std::size_t deflateBytes(const std::string& data, std::string& out)
+// One compressor and one output buffer per thread, kept for every stream it
+// compresses: the compressor state is allocated once, and the buffer only
+// grows (without being zero-filled) when a stream needs more room.
+class Deflater {
+public:
+    Deflater() : m_compressor(libdeflate_alloc_compressor(9))
+    {
+        if (!m_compressor)
+            throw EPdfStreamError("WriteValueToStream --compression failed.");
+    }
+    ~Deflater() { libdeflate_free_compressor(m_compressor); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // A zlib stream of the data; valid until the next call on this thread.
+    std::string_view Compress(std::string_view data)
+    {
+        const std::size_t bound = libdeflate_zlib_compress_bound(m_compressor, data.size());
+        if (m_capacity < bound) {
+            m_buffer.reset();
+            m_buffer = std::make_unique_for_overwrite<char[]>(bound);
+            m_capacity = bound;
+        }
+        const std::size_t size =
+            libdeflate_zlib_compress(m_compressor, data.data(), data.size(), m_buffer.get(), m_capacity);
+        if (size == 0)
+            throw EPdfStreamError("WriteValueToStream --compression failed.");
+        return std::string_view(m_buffer.get(), size);
+    }
+
+private:
+    libdeflate_compressor* m_compressor;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+};
+
+std::string_view deflateBytes(std::string_view data)
 {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    if (out.size() < size)
-        out.resize(size);
-    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                             reinterpret_cast<const Bytef*>(data.data()),
-                             static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
-    if (rc != Z_OK)
-        throw EPdfStreamError("WriteValueToStream --compression failed.");
-    return size;
+    static thread_local Deflater deflater;
+    return deflater.Compress(data);
 }
 
 } // namespace
@@ -432,27 +460,29 @@ bool TPdfStream::IsFlate() const
 
 void TPdfStream::PrepareData()
 {
-    if (!IsFlate())
+    if (m_packed || !IsFlate())
         return;
-    std::string compressed;
-    compressed.resize(deflateBytes(m_stream.Data(), compressed));
-    compressed.shrink_to_fit();
-    m_prepared = std::move(compressed);
+    m_prepared.assign(deflateBytes(m_stream.Data()));
     m_hasPrepared = true;
+}
+
+void TPdfStream::PackData(bool flate)
+{
+    if (m_packed || !flate)
+        return;
+    m_prepared.assign(deflateBytes(m_stream.Data()));
+    m_stream.Assign(std::string());
+    m_hasPrepared = false;
+    m_packed = true;
 }
 
 void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
 {
-    const bool flate = IsFlate();
-    // The buffer only saves allocations between calls of one thread.
-    static thread_local std::string compressed;
     std::string_view data = m_stream.Data();
-    if (flate && m_hasPrepared)
+    if (m_packed || m_hasPrepared)
         data = m_prepared;
-    else if (flate) {
-        const std::size_t size = deflateBytes(m_stream.Data(), compressed);
-        data = std::string_view(compressed.data(), size);
-    }
+    else if (IsFlate())
+        data = deflateBytes(m_stream.Data());
     TPdfNumber* length = m_attributes->PdfNumberByName("Length");
     if (!length)
         length = m_attributes->AddItem("Length", std::make_unique<TPdfNumber>(0));
@@ -466,6 +496,9 @@ void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
 
 void TPdfStream::DiscardPreparedData()
 {
+    // Packed data is the stream's only copy.
+    if (m_packed)
+        return;
     m_hasPrepared = false;
     std::string().swap(m_prepared);
 }

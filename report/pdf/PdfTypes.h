@@ -304,7 +304,8 @@ private:
 };
 
 // Attributes (Length, Filter, ...) and raw data; "FlateDecode" in the filter
-// array makes the writer compress the data with zlib level 9.
+// array makes the writer compress the data into a zlib stream (DEFLATE at
+// level 9).
 class TPdfStream : public TPdfObject {
 public:
     explicit TPdfStream(TPdfObjectMgr* objectMgr = nullptr);
@@ -320,12 +321,19 @@ public:
     // several threads at a time.
     void PrepareData();
     void DiscardPreparedData();
+    // Compresses the data for good and frees the raw bytes: every later
+    // write uses the compressed data. Touches nothing but the data, so it
+    // may run on another thread while the document grows; a stream without
+    // "FlateDecode" stays as it is.
+    void PackData(bool flate);
+    bool IsPacked() const { return m_packed; }
 
 private:
     std::unique_ptr<TPdfDictionary> m_attributes;
     TPdfMemoryStream m_stream;
     std::string m_prepared;
     bool m_hasPrepared = false;
+    bool m_packed = false;
 };
 
 // Bytes written unchanged.

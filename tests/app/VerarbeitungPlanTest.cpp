@@ -398,6 +398,28 @@ TEST_F(PlanZeichnung, RemnantsAndNarrowPiecesGetShortLabels)
     EXPECT_EQ(m_labels[3].Zeilen, QStringList({QString(), QStringLiteral("Bem2")}));
 }
 
+TEST_F(PlanZeichnung, LabelsAtTheEndsStayInsideTheDrawing)
+{
+    Globals().MaxStangenlaenge = 10000;
+    // A narrow remnant at each end: its centred label would reach past the edge.
+    plan(10000, {teil(0, 150), teil(1, 9550), teil(0, 150)});
+    QImage bild(Links + Breite + 40, Oben + Hoehe + 20, QImage::Format_RGB32);
+    bild.fill(Qt::red);
+    QPainter p(&bild);
+    p.setFont(m_font);
+    SchnittplanZeichnen(0, p, QRect(Links, Oben, Breite, Hoehe), QColor(Qt::white), {}, {}, false, &m_labels);
+    p.end();
+    ASSERT_EQ(m_labels.size(), 3u);
+    EXPECT_EQ(m_labels[2].Text, QStringLiteral("Rest=0,150"));
+    ASSERT_GT(breite(m_labels[2].Text), m_labels[2].R - m_labels[2].L);
+    int ausserhalb = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if (!QRect(Links, Oben, Breite, Hoehe).contains(x, y) && bild.pixelColor(x, y) != QColor(Qt::red))
+                ++ausserhalb;
+    EXPECT_EQ(ausserhalb, 0);
+}
+
 TEST_F(PlanZeichnung, StyleThreeDropsALabelThatWouldStartLeftOfTheImage)
 {
     Globals().MaxStangenlaenge = 10000;

@@ -86,6 +86,22 @@ TEST_F(Dokumente, OrderListShowsTheGridColumnsInTheUsersOrder)
     EXPECT_FALSE(grid->Column(9)->Printable);
 }
 
+TEST_F(Dokumente, OrderListColumnsAlignAsTheGridColumns)
+{
+    Globals().Auftrag->Grid().MoveColToDisplay(spMaterial, 1);
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+    const auto* grid = static_cast<TRpGrid*>(
+        PDF_Form().Seite(QStringLiteral("Auftragsliste"))->FindControl(QStringLiteral("AUF_Grid")));
+    const TAlignment erwartet[] = {taLeftJustify, taCenter, taRightJustify, taLeftJustify,
+                                   taLeftJustify, taLeftJustify, taRightJustify, taRightJustify};
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        const auto* text = dynamic_cast<const TRpText*>(grid->Column(i));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Alignment, erwartet[i - 1]);
+    }
+}
+
 TEST_F(Dokumente, OrderListSumsPerMaterialAndGroup)
 {
     // Without a ":" the name of "KVH 60x120" gives no cross-section.
@@ -123,17 +139,111 @@ TEST_F(Dokumente, OrderListAddressAndPathPlaces)
     }
 }
 
-TEST(SummenEintraege, NamesMatchExactlyWhateverTheKind)
+TEST(SummenEintraege, KeyedByKindAndExactName)
 {
     std::vector<TSummenEintrag> summen;
     GruppeAddieren(summen, QStringLiteral("KVH"), false, 2, 0.5);
     GruppeAddieren(summen, QStringLiteral("KVH"), true, 3, 0.25);
     GruppeAddieren(summen, QStringLiteral("kvh"), true, 1, 1);
-    ASSERT_EQ(summen.size(), 2u);
+    GruppeAddieren(summen, QStringLiteral("KVH"), true, 4, 0.5);
+    GruppeAddieren(summen, QStringLiteral("KVH"), false, 1, 0.25);
+    ASSERT_EQ(summen.size(), 3u);
     EXPECT_FALSE(summen[0].Gruppe);
-    EXPECT_DOUBLE_EQ(summen[0].Laenge, 5);
+    EXPECT_DOUBLE_EQ(summen[0].Laenge, 3);
     EXPECT_DOUBLE_EQ(summen[0].Volumen, 0.75);
-    EXPECT_EQ(summen[1].Name, QStringLiteral("kvh"));
+    EXPECT_TRUE(summen[1].Gruppe);
+    EXPECT_DOUBLE_EQ(summen[1].Laenge, 7);
+    EXPECT_DOUBLE_EQ(summen[1].Volumen, 0.75);
+    EXPECT_EQ(summen[2].Name, QStringLiteral("kvh"));
+}
+
+TEST_F(Dokumente, OrderListMaterialNamedLikeAGroupKeepsBothSums)
+{
+    sql(QStringLiteral("UPDATE \"KVHBSH\" SET \"Sonstiges1\" = 'BSH' WHERE \"KVHSUCHBEGRIFF\" = 'BSH1020'"));
+    DataModule1().Material.Refresh();
+    pdfIni(QStringLiteral("[AuftragsListe1]\n0=Nr:60\n1=Menge:60\n3=:400\n-3=lfm:200:R:2\n-4=m³:200:R:3\n"));
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\n\\s*BSH\\s+7,00\\s+0,140\\s*\\n"))), 2)
+        << text.toStdString();
+    EXPECT_EQ(zeileMit(text, QStringLiteral("SUMME")), QStringLiteral("SUMME 34,40 0,212")) << text.toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Every column whole: the longest material names of the demo data in a
+// 300-row order.
+
+class LangeZeilen : public DokumentFixture {
+protected:
+    void SetUp() override
+    {
+        DokumentFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        static const char* const materialien[] = {"KVH0612", "LÄRCHE1212", "BSH2040", "KVH 60x120", "BSH1020"};
+        QString text = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=KREUZER\r\nHinweis=Lang\r\nVerbucht=N\r\n"
+                                      "Import=\r\nDaten:\r\n");
+        for (int i = 1; i <= 300; ++i)
+            text += QStringLiteral("%1|12,345|%2|Zeile %3|K%3|gerade|1.234,56 €||\r\n")
+                        .arg(1 + i % 9)
+                        .arg(QString::fromUtf8(materialien[i % 5]))
+                        .arg(i);
+        text += QStringLiteral("Optimierung:\r\n"
+                               "2|LÄRCHE1212|0|13000|10|10|4|LÄR1212-13|Halle 1\r\n1:12345|0:635|\r\n"
+                               "1|BSH2040|0|18000|10|10|4|BSH2040-18|Halle 2\r\n2:12345|0:5635|\r\n"
+                               "Einstellungen:\r\n");
+        Globals().Auftrag = std::make_shared<TAuftragDokument>();
+        Globals().Auftrag->TextZuAuftrag(text);
+        ASSERT_EQ(auftragzeilen::Anzahl(), 300);
+        ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 2u);
+    }
+};
+
+TEST_F(LangeZeilen, OrderListShowsEveryColumnsHeadingAndValue)
+{
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    const TMyGridModel& grid = Globals().Auftrag->Grid();
+    for (int d = 1; d <= grid.Cols(); ++d)
+        enthaelt(text, {grid.Col(d).Heading.simplified().toUtf8().constData()});
+    for (const int r : {1, 2, 3, 299, 300}) {
+        SCOPED_TRACE(r);
+        const QString zeile = zeileMit(text, QStringLiteral("Zeile %1 ").arg(r));
+        ASSERT_FALSE(zeile.isEmpty());
+        for (int d = 1; d <= grid.Cols(); ++d) {
+            QString wert = auftragzeilen::Text(d, auftragzeilen::DatenZeile(r));
+            if (d == spMaterial)
+                PDF_Form().MaterialAnzeigeName(wert);
+            EXPECT_TRUE(zeile.contains(wert.simplified())) << d << ": " << wert.toStdString() << " in "
+                                                           << zeile.toStdString();
+        }
+    }
+    enthaelt(text, {"Lärche sibirisch 12/12 cm", "BSH Fichte GL24h 20/40 cm", "1.234,56 €"});
+}
+
+TEST_F(LangeZeilen, CutListAndQuantityListShowNamesAndHeadingsWhole)
+{
+    const struct {
+        const char* name;
+        bool (*drucken)(int, const QString&);
+        std::vector<const char*> teile;
+    } faelle[] = {
+        {"Schnittliste", [](int m, const QString& k) { return SchnittlisteDrucken(m, k); },
+         {"Material", "Anz * Länge", "A_Schnitt", "ZuschnittsListe", "Lärche sibirisch 12/12 cm 2 * 13,000 10 _ 4,0",
+          "BSH Fichte GL24h 20/40 cm 1 * 18,000"}},
+        {"Mengenliste", [](int m, const QString& k) { return MengenlisteDrucken(m, k); },
+         {"Material Artikelnummer lfm Anzahl Lager Dispo", "Lärche sibirisch 12/12 cm 13,00 m LÄR1212-13",
+          "BSH Fichte GL24h 20/40 cm 18,00 m BSH2040-18"}},
+        {"Schnittplan", [](int m, const QString& k) { return SchnittplaeneDrucken(m, k, false); },
+         {"Lärche sibirisch 12/12 cm", "BSH Fichte GL24h 20/40 cm"}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(f.drucken(0, QStringLiteral("$")));
+        const QString text = geprueft(PDF_Form().Dateiname());
+        for (const char* teil : f.teile)
+            EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(teil))) << teil << "\n" << text.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -291,6 +401,28 @@ TEST_F(Dokumente, QuantityListRowsStockAndTotals)
     EXPECT_EQ(zeileMit(text, QStringLiteral("GESAMTSUMME")),
               QStringLiteral("GESAMTSUMME: Auftrag: 0,212 m³ Lager: 0,414 m³")) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Gewicht")));
+}
+
+TEST_F(Dokumente, HeadPictureBeyondTheBoundFailsTheDocument)
+{
+    // A device never ends; a missing picture is left out silently as before.
+    const struct {
+        const char* abschnitt;
+        bool (*drucken)(int, const QString&);
+    } faelle[] = {
+        {"[Mengenliste]\nKopf=/dev/zero\n", [](int m, const QString& k) { return MengenlisteDrucken(m, k); }},
+        {"[Schnittplan]\nFuß=/dev/zero\n", [](int m, const QString& k) { return SchnittplaeneDrucken(m, k, false); }},
+        {"[Preisliste]\nKopf=/dev/zero\n", [](int m, const QString& k) { return KalkulationDrucken(m, k, QStringLiteral("VK")); }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.abschnitt);
+        pdfIni(QString::fromUtf8(f.abschnitt));
+        EXPECT_FALSE(f.drucken(0, QStringLiteral("$")));
+        EXPECT_TRUE(meldungen().join(QLatin1Char('\n')).contains(QStringLiteral("/dev/zero ist größer als 64 MB")))
+            << meldungen().join(QLatin1Char('\n')).toStdString();
+    }
+    pdfIni(QStringLiteral("[Mengenliste]\nKopf=fehlt.jpg\n"));
+    EXPECT_TRUE(MengenlisteDrucken(0, QStringLiteral("$")));
 }
 
 TEST_F(Dokumente, QuantityListWeightPlaceAndNoGroupSums)

@@ -197,6 +197,7 @@ TEST(RpItemsTest, PictureKindsAreChecked)
     plain.SetPicture(bitmap);
     EXPECT_FALSE(plain.Picture().IsEmpty());
     EXPECT_THROW(TRpPicture::LoadFromFile(QStringLiteral("/nicht/da.bmp"), true), ERpError);
+    EXPECT_THROW(TRpPicture::LoadFromFile(QStringLiteral("/dev/zero"), false), ERpFileTooLarge);
 }
 
 class RpImagePrintTest : public ::testing::Test {

@@ -11,8 +11,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
 #include <regex>
 
 namespace {
@@ -437,6 +435,16 @@ TEST(PdfDoc, NewDocumentStartsFontsAgain)
 
 // A page with six 300 x 300 RGB images, enough data to be compressed
 // ahead of writing.
+TBitmap largeBitmap(int i)
+{
+    TBitmap bitmap(300, 300, TPixelFormat::pf24bit);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            bitmap.SetPixelRGB(x, y, {static_cast<std::uint8_t>(x * i), static_cast<std::uint8_t>(y + i),
+                                      static_cast<std::uint8_t>((x ^ y) * 7)});
+    return bitmap;
+}
+
 std::vector<std::string> addLargeImages(TPdfDoc& doc)
 {
     // a fixed clock, so that two saves stamp the same dates
@@ -446,16 +454,34 @@ std::vector<std::string> addLargeImages(TPdfDoc& doc)
     doc.AddPage();
     std::vector<std::string> names;
     for (int i = 0; i < 6; ++i) {
-        TBitmap bitmap(300, 300, TPixelFormat::pf24bit);
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 300; ++x)
-                bitmap.SetPixelRGB(x, y, {static_cast<std::uint8_t>(x * i), static_cast<std::uint8_t>(y + i),
-                                          static_cast<std::uint8_t>((x ^ y) * 7)});
         names.push_back("Bild" + std::to_string(i));
-        doc.AddXObject(names.back(), CreatePdfImage(bitmap, "Pdf-Bitmap"));
+        doc.AddXObject(names.back(), CreatePdfImage(largeBitmap(i), "Pdf-Bitmap"));
         doc.GetCanvas()->DrawXObject(10, 10 + 100 * static_cast<float>(i), 90, 90, names.back());
     }
     return names;
+}
+
+// Pages whose content streams hold more than a megabyte together, so that
+// saving compresses them ahead on the workers.
+std::vector<TPdfStream*> addLargeContents(TPdfDoc& doc)
+{
+    pdftest::useFixedClock(doc);
+    doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
+    doc.NewDoc();
+    for (int page = 0; page < 6; ++page)
+        doc.AddPage();
+    std::vector<TPdfStream*> contents;
+    for (int i = 1; i < doc.Xref()->ItemCount(); ++i) {
+        auto* const stream = dynamic_cast<TPdfStream*>(doc.Xref()->Items(i).Value());
+        if (!stream || !stream->IsFlate())
+            continue;
+        std::string ops;
+        for (int n = 0; ops.size() < 250'000; ++n)
+            ops += std::to_string(n % 997) + " " + std::to_string(i * 7 + n % 13) + " m 100 100 l S\n";
+        stream->Stream().Append(ops);
+        contents.push_back(stream);
+    }
+    return contents;
 }
 
 // Fails once the given number of bytes is written.
@@ -476,23 +502,23 @@ private:
     std::size_t m_written = 0;
 };
 
-TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
+TEST(PdfDoc, ImagesAreCompressedWhenAddedAndKeepOnlyThatData)
 {
     TPdfDoc doc;
     const std::vector<std::string> names = addLargeImages(doc);
     const std::string file = save(doc);
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        TPdfXObject* const image = doc.GetXObject(name);
-        const std::string& raw = image->Stream().Data();
-        // the bytes of compressing at write time: one zlib stream at level 9
-        std::string expected(compressBound(static_cast<uLong>(raw.size())), '\0');
-        uLongf size = static_cast<uLongf>(expected.size());
-        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &size,
-                            reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9),
-                  Z_OK);
-        expected.resize(size);
-        EXPECT_EQ(streamData(file, image->ObjectNumber()), expected);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        TPdfXObject* const image = doc.GetXObject(names[i]);
+        EXPECT_TRUE(image->IsPacked());
+        EXPECT_EQ(image->Stream().Size(), 0u);
+        const std::string data = streamData(file, image->ObjectNumber());
+        // a zlib stream of the strongest level
+        ASSERT_GE(data.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(data[0]), 0x78);
+        EXPECT_EQ(static_cast<unsigned char>(data[1]), 0xDA);
+        const std::unique_ptr<TPdfImage> raw = CreatePdfImage(largeBitmap(static_cast<int>(i)), "Pdf-Bitmap");
+        EXPECT_EQ(pdftest::inflate(data), raw->Stream().Data());
     }
     EXPECT_EQ(pdftest::inflate(streamData(file, 5)).substr(0, 9), "/F0 5 Tf\n");
     checkXref(file, 13);
@@ -500,21 +526,49 @@ TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
     EXPECT_EQ(save(doc), file);
 }
 
+TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
+{
+    TPdfDoc large;
+    const std::vector<TPdfStream*> contents = addLargeContents(large);
+    ASSERT_EQ(contents.size(), 6u);
+    const std::string file = save(large);
+    for (TPdfStream* const stream : contents) {
+        SCOPED_TRACE(stream->ObjectNumber());
+        EXPECT_EQ(pdftest::inflate(streamData(file, stream->ObjectNumber())), stream->Stream().Data());
+        // compressed ahead or while writing: the same bytes
+        TPdfMemoryStream alone;
+        stream->WriteValueToStream(alone);
+        EXPECT_NE(alone.Data().find(streamData(file, stream->ObjectNumber())), std::string::npos);
+    }
+    EXPECT_EQ(save(large), file);
+}
+
 TEST(PdfDoc, AFailedSaveLeavesNoStaleCompressedData)
 {
     TPdfDoc doc;
-    const std::vector<std::string> names = addLargeImages(doc);
+    const std::vector<TPdfStream*> contents = addLargeContents(doc);
     FailingStream failing(2000);
     EXPECT_THROW(doc.SaveToStream(failing), EPdfStreamError);
     // smaller data after the failure is written as it now is
-    for (const std::string& name : names)
-        doc.GetXObject(name)->Stream().Assign(std::string(30, static_cast<char>(name.back())));
+    for (TPdfStream* const stream : contents)
+        stream->Stream().Assign(std::string(30, static_cast<char>('A' + stream->ObjectNumber() % 26)));
     const std::string file = save(doc);
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(pdftest::inflate(streamData(file, doc.GetXObject(name)->ObjectNumber())),
-                  std::string(30, name.back()));
+    for (TPdfStream* const stream : contents) {
+        SCOPED_TRACE(stream->ObjectNumber());
+        EXPECT_EQ(pdftest::inflate(streamData(file, stream->ObjectNumber())),
+                  std::string(30, static_cast<char>('A' + stream->ObjectNumber() % 26)));
     }
+}
+
+TEST(PdfDoc, FreeingADocumentWhileItsImagesCompressIsSafe)
+{
+    // The queued images go with the document; the next one starts afresh.
+    TPdfDoc doc;
+    addLargeImages(doc);
+    doc.FreeDoc();
+    EXPECT_FALSE(doc.HasDoc());
+    addLargeImages(doc);
+    EXPECT_NE(save(doc).find("/Subtype /Image"), std::string::npos);
 }
 
 TEST(PdfDocFile, OutsideReadersAcceptTheFile)
