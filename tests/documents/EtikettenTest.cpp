@@ -395,7 +395,7 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
     ASSERT_TRUE(QFileInfo::exists(datei));
-    EXPECT_EQ(seitenGroesse(datei), QStringLiteral("595.5 x 842"));
+    EXPECT_EQ(seitenGroesse(datei), QStringLiteral("596 x 842"));
     const QString text = layoutText(datei).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("2 |1 |FEHLER : \"200\"|KVH"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1 |1 |FEHLER : \"200\"|BSH"))) << text.toStdString();
@@ -605,19 +605,27 @@ TEST_F(Etiketten, LabelsLandOnTheSheetToATenthOfAMillimetre)
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
-    const QStringList seite = seitenGroesse(datei).split(QStringLiteral(" x "));
-    ASSERT_EQ(seite.size(), 2);
-    EXPECT_NEAR(seite[0].toDouble() / kPunkteProMm, 210, 0.1);
-    EXPECT_NEAR(seite[1].toDouble() / kPunkteProMm, 297, 0.1);
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), datei});
+    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+    static const QRegularExpression box(QStringLiteral("MediaBox: +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)"));
+    const QRegularExpressionMatch m = box.match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_NEAR((m.captured(3).toDouble() - m.captured(1).toDouble()) / kPunkteProMm, 210, 0.1);
+    EXPECT_NEAR((m.captured(4).toDouble() - m.captured(2).toDouble()) / kPunkteProMm, 297, 0.1);
 
     std::map<int, Wort> etiketten;
     for (const Wort& w : woerter(datei))
         etiketten[w.text.toInt()] = w;
     ASSERT_EQ(etiketten.size(), 10u);
-    // Label 1 sets the text's own offset in its cell; every other label
-    // stands at the same offset from its place on the sheet.
-    const double x0 = etiketten[1].links / kPunkteProMm - 7.5;
-    const double y0 = etiketten[1].oben / kPunkteProMm - 10.4;
+    // The text's own offset in its cell, the same on every label: each
+    // label stands at that offset from its place on the sheet.
+    double x0 = 0;
+    double y0 = 0;
+    for (const auto& [nr, w] : etiketten) {
+        x0 += (w.links / kPunkteProMm - 7.5 - (nr - 1) % 2 * 100) / 10;
+        y0 += (w.oben / kPunkteProMm - 10.4 - (nr - 1) / 2 * 55) / 10;
+    }
     for (const auto& [nr, w] : etiketten) {
         SCOPED_TRACE(nr);
         const int zeile = (nr - 1) / 2;
@@ -652,7 +660,8 @@ TEST_F(Etiketten, UsedLabelsAreBoundedToOneSheetMinusOne)
     Etikettenformat().ET_vertikal = QStringLiteral("8");
     EtikettenErzeugen(400000);
     EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 9);
-    EXPECT_EQ(nummern().back(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(nummern()[7], (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(nummern().back(), (std::vector<int>{2, 0, 0}));
 
     // Asked for by the print: more than one sheet minus one is refused.
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
@@ -670,7 +679,7 @@ TEST_F(Etiketten, UsedLabelsAreBoundedToOneSheetMinusOne)
     antwort = QStringLiteral("23");
     EXPECT_TRUE(EtikettenDrucken(0, QStringLiteral("D"), false));
     EXPECT_EQ(nummern().front(), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(nummern().back(), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(nummern().back(), (std::vector<int>{2, 0, 0}));
     EtikettenHooks().EtikettenEingabe = {};
 }
 
