@@ -675,7 +675,9 @@ bool PapiergroesseSetzen(const QString& Text, TRpPage* Page)
     const double b = StrToFloatTolerant(s.mid(x + 1).trimmed());
     if (!(l > 0 && b > 0) || l > 10000 || b > 10000)
         return false;
-    Page->SetBounds(Page->Left(), Page->Top(), einheiten(b), einheiten(l));
+    // The page box is written in whole points.
+    const auto ganzePunkte = [](double mm) { return 2 * int(RoundInt64(mm * EtikettEinheitenProMm / 2)); };
+    Page->SetBounds(Page->Left(), Page->Top(), ganzePunkte(b), ganzePunkte(l));
     return true;
 }
 

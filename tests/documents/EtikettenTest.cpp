@@ -365,18 +365,18 @@ TEST_F(Etiketten, PaperSize)
 {
     TRpPage page;
     page.SetBounds(0, 0, 1467, 2072);
-    // Half points: 210 mm are 595,28 points.
+    // Half points, whole points for the page box: 210 mm are 595,28 points.
     EXPECT_TRUE(PapiergroesseSetzen(QStringLiteral("297 x 210"), &page));
-    EXPECT_EQ(page.Width(), 1191);
+    EXPECT_EQ(page.Width(), 1190);
     EXPECT_EQ(page.Height(), 1684);
     for (const char* text : {"", "297", "0 x 210", "x 210", "-5 X 10"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(PapiergroesseSetzen(QString::fromLatin1(text), &page));
-        EXPECT_EQ(page.Width(), 1191);
+        EXPECT_EQ(page.Width(), 1190);
     }
     EXPECT_TRUE(PapiergroesseSetzen(QStringLiteral("100X50,5"), &page));
     EXPECT_EQ(page.Width(), 286);
-    EXPECT_EQ(page.Height(), 567);
+    EXPECT_EQ(page.Height(), 566);
 }
 
 TEST_F(Etiketten, OrderMaterialsOnceIgnoringCase)
@@ -395,7 +395,7 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
     ASSERT_TRUE(QFileInfo::exists(datei));
-    EXPECT_EQ(seitenGroesse(datei), QStringLiteral("596 x 842"));
+    EXPECT_EQ(seitenGroesse(datei), QStringLiteral("595 x 842"));
     const QString text = layoutText(datei).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("2 |1 |FEHLER : \"200\"|KVH"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1 |1 |FEHLER : \"200\"|BSH"))) << text.toStdString();
