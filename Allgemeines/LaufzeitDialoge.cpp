@@ -23,22 +23,35 @@ int ChoiceDialog(int Index, const QStringList& Items, const QString& Caption)
 
 bool CheckListDialog(TIndexSet& Selected, const QStringList& Items, const QString& Caption)
 {
+    QList<bool> checked;
+    for (int i = 0; i < Items.size(); ++i)
+        checked.append(i < int(Selected.size()) && Selected.test(size_t(i)));
+    if (!CheckListDialog(checked, Items, Caption))
+        return false;
+    TIndexSet result;
+    for (int i = 0; i < checked.size() && i < int(result.size()); ++i)
+        if (checked[i])
+            result.set(size_t(i));
+    Selected = result;
+    return true;
+}
+
+bool CheckListDialog(QList<bool>& Checked, const QStringList& Items, const QString& Caption)
+{
     DialogRequest r;
     r.kind = DialogKind::CheckList;
     r.name = QStringLiteral("CheckListDialog");
     r.caption = Caption;
     r.items = Items;
     r.buttons = {mrOk, mrCancel};
-    for (int i = 0; i < Items.size(); ++i)
-        r.checked.append(i < int(Selected.size()) && Selected.test(size_t(i)));
+    for (qsizetype i = 0; i < Items.size(); ++i)
+        r.checked.append(i < Checked.size() && Checked[i]);
     const DialogResult a = interaction().ask(r);
     if (a.button != mrOk)
         return false;
-    TIndexSet result;
-    for (int i = 0; i < a.checked.size() && i < int(result.size()); ++i)
-        if (a.checked[i])
-            result.set(size_t(i));
-    Selected = result;
+    Checked = QList<bool>(Items.size(), false);
+    for (qsizetype i = 0; i < a.checked.size() && i < Items.size(); ++i)
+        Checked[i] = a.checked[i];
     return true;
 }
 

@@ -18,6 +18,8 @@ int ChoiceDialog(int Index, const QStringList& Items, const QString& Caption);
 // True on OK (Selected replaced by the checked indices), else false and
 // Selected unchanged. Items past the 256th cannot be checked.
 bool CheckListDialog(TIndexSet& Selected, const QStringList& Items, const QString& Caption);
+// The same for any number of items: Checked holds one flag per item.
+bool CheckListDialog(QList<bool>& Checked, const QStringList& Items, const QString& Caption);
 // 1-based number of the clicked caption (at most 11), 0 when closed otherwise.
 int MessageDlgCaptions(const QString& Msg, platform::MsgType Kind, const QStringList& Captions);
 // Modal result of the clicked button, 0 when the time ran out.

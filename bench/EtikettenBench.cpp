@@ -1,5 +1,6 @@
-// A label sheet of 1,000 labels, each a rich text with placeholders, written
-// to PDF as the preview does it. Goal: at least 500 labels per second.
+// Label sheets of 100, 1,000 and 10,000 labels, each a rich text with
+// placeholders, written to PDF as the preview does it. Goal: at least 2,000
+// labels per second at 10,000 labels.
 
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int Etikettenzahl = 1000;
-
 // Shows nothing: the benchmark measures the sheet, not a viewer.
 class StilleShell : public TRpShell {
 public:
@@ -41,14 +40,14 @@ const QByteArray Etikettentext =
     "\\pard\\f0\\i L\\'e4nge <2> m\\i0  \\cf2 <4>\\cf0\\par"
     "\\pard\\fs16 Kunde <K> - <D>\\par}";
 
-void auftragAufbauen(const QString& home)
+void auftragAufbauen(const QString& home, int etikettenzahl)
 {
     auto auftrag = std::make_shared<TAuftragDokument>();
     TMyGridModel& grid = auftrag->Grid();
     const int zeilen = 50;
     grid.SetRows(zeilen);
     for (int r = 1; r <= zeilen; ++r) {
-        grid.SetCellText(spMenge, r, QString::number(Etikettenzahl / zeilen));
+        grid.SetCellText(spMenge, r, QString::number(etikettenzahl / zeilen));
         grid.SetCellText(spLaenge, r, QStringLiteral("%1,%2").arg(1 + r % 5).arg(r % 10 * 100, 3, 10, QLatin1Char('0')));
         grid.SetCellText(spMaterial, r, r % 2 ? QStringLiteral("KVH0612") : QStringLiteral("BSH1224"));
         grid.SetCellText(spBemerkung, r, QStringLiteral("Sparren {%1} Süd").arg(r));
@@ -63,7 +62,7 @@ void BM_Etikettenbogen(benchmark::State& state)
     QTemporaryDir ordner;
     ResetGlobals();
     Globals().HomeVerzeichnis = ordner.path() + QLatin1Char('/');
-    auftragAufbauen(Globals().HomeVerzeichnis);
+    auftragAufbauen(Globals().HomeVerzeichnis, int(state.range(0)));
     TEtikettFormat& f = Etikettenformat();
     f.ET_horizontal = QStringLiteral("3");
     f.ET_vertikal = QStringLiteral("8");
@@ -97,7 +96,7 @@ void BM_Etikettenbogen(benchmark::State& state)
     ResetGlobals();
 }
 
-BENCHMARK(BM_Etikettenbogen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Etikettenbogen)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

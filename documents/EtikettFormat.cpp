@@ -42,6 +42,14 @@ QString ohneOrdner(const QString& Pfad)
     return Pfad.mid(trenner + 1);
 }
 
+// The name without folder and extension, blanks trimmed.
+QString ohneEndung(const QString& Name)
+{
+    const QString name = ohneOrdner(Name);
+    const qsizetype punkt = name.lastIndexOf(u'.');
+    return (punkt >= 0 ? name.left(punkt) : name).trimmed();
+}
+
 QString mitEndungEtk(const QString& Name)
 {
     const qsizetype punkt = Name.lastIndexOf(u'.');
@@ -137,18 +145,24 @@ void EtikettAusInhalt(const QByteArray& Inhalt, TEtikettFormat& F)
 
 bool EtikettLaden(const QString& FileName, TEtikettFormat& Format)
 {
+    const auto lesefehler = [&](const QString& grund) {
+        zeigeFehler(QStringLiteral("Etikett ") + FileName + QStringLiteral(" kann nicht gelesen werden.") + kCrLf
+                    + grund);
+        return false;
+    };
     QFile datei(platform::existingOrSame(FileName));
-    if (!datei.open(QIODevice::ReadOnly)) {
-        zeigeFehler(QStringLiteral("Etikett ") + FileName + QStringLiteral(" kann nicht gelesen werden.") + kCrLf
-                    + datei.errorString());
-        return false;
-    }
-    const QByteArray inhalt = datei.readAll();
-    if (datei.error() != QFileDevice::NoError) {
-        zeigeFehler(QStringLiteral("Etikett ") + FileName + QStringLiteral(" kann nicht gelesen werden.") + kCrLf
-                    + datei.errorString());
-        return false;
-    }
+    if (!datei.open(QIODevice::ReadOnly))
+        return lesefehler(datei.errorString());
+    // Checked before reading; a device without a size is read up to the
+    // bound and one byte more.
+    const QString zuGross = QStringLiteral("Die Datei ist größer als %1 MB.").arg(EtikettMaxBytes / (1024 * 1024));
+    if (!datei.isSequential() && datei.size() > EtikettMaxBytes)
+        return lesefehler(zuGross);
+    const QByteArray inhalt = datei.read(EtikettMaxBytes + 1);
+    if (datei.error() != QFileDevice::NoError)
+        return lesefehler(datei.errorString());
+    if (inhalt.size() > EtikettMaxBytes)
+        return lesefehler(zuGross);
     EtikettAusInhalt(inhalt, Format);
     Format.EtikettName = ohneOrdner(FileName);
     return true;
@@ -170,8 +184,13 @@ bool EtikettSpeichern(QString& FileName, bool AskName, TEtikettFormat& Format)
         do {
             if (!platform::InputQuery(QStringLiteral("Etikett speichern"), QStringLiteral("Dateiname"), name))
                 return false;
-        } while (name.isEmpty());
+        } while (ohneEndung(name).isEmpty());
         FileName = name;
+    }
+    if (ohneEndung(FileName).isEmpty()) {
+        zeigeFehler(QStringLiteral("Das Etikett hat keinen Namen und wird nicht gespeichert.") + kCrLf
+                    + QStringLiteral("Bitte mit \"Speichern unter\" einen Namen angeben."));
+        return false;
     }
     FileName = mitEndungEtk(FileName);
 

@@ -50,13 +50,17 @@ QByteArray EtikettDateiInhalt(const TEtikettFormat& Format);
 // the layout fields unchanged; font and text are taken in any case.
 void EtikettAusInhalt(const QByteArray& Inhalt, TEtikettFormat& Format);
 
-// Loads FileName into Format; a failure is shown as a message and leaves
-// Format unchanged.
+// Largest ".ETK" file that is read.
+inline constexpr qint64 EtikettMaxBytes = 32 * 1024 * 1024;
+
+// Loads FileName into Format; a failure (also a file past EtikettMaxBytes)
+// is shown as a message and leaves Format unchanged.
 bool EtikettLaden(const QString& FileName, TEtikettFormat& Format);
 bool EtikettLaden(const QString& FileName);
 // Writes Format as "<name>.etk" into the home folder (which becomes the
-// current folder); with AskName the name is asked first. FileName returns
-// the name used. False when cancelled or failed (the failure is shown).
+// current folder); with AskName the name is asked first, again while it is
+// empty. FileName returns the name used. False when cancelled or failed
+// (the failure is shown); an empty name is refused with a message.
 bool EtikettSpeichern(QString& FileName, bool AskName, TEtikettFormat& Format);
 bool EtikettSpeichern(QString& FileName, bool AskName);
 

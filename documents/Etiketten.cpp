@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -90,9 +91,20 @@ QString anzeigename(const QString& material)
     return name;
 }
 
+// Layout units of a length in mm, kept within the page sizes the engine takes.
 int einheiten(double mm)
 {
-    return int(RoundInt64(mm * EtikettEinheitenProMm));
+    return int(RoundInt64(std::clamp(mm, -100000.0, 100000.0) * EtikettEinheitenProMm));
+}
+
+int etikettenNebeneinander(const TEtikettFormat& f)
+{
+    return std::clamp(StrToIntTolerant(f.ET_horizontal), 1, 8);
+}
+
+int etikettenUntereinander(const TEtikettFormat& f)
+{
+    return std::max(StrToIntTolerant(f.ET_vertikal), 1);
 }
 
 QString zahl(double x, int stellen)
@@ -297,6 +309,14 @@ TEtikettenBogen::TEtikettenBogen()
 
 TEtikettenBogen::~TEtikettenBogen() = default;
 
+void TEtikettenBogen::Leeren()
+{
+    EtikettenTabelle.Clear();
+    EtikettSpalte = 1;
+    EtikettZeile = 1;
+    Gezaehlt.clear();
+}
+
 bool TEtikettenBogen::Etikett(int Zeile, int n, TEtikett& e) const
 {
     if (Zeile < 1 || Zeile > EtikettenTabelle.Rows() || n < 1 || n > 8) {
@@ -360,12 +380,11 @@ void MaterialAuswahl()
 {
     StringArray& auswahl = MaterialAuswahlListe();
     auswahl = AuftragsMaterialien();
-    TIndexSet gewaehlt;
-    gewaehlt.set();
+    QList<bool> gewaehlt(auswahl.size(), true);
     if (!CheckListDialog(gewaehlt, auswahl, QStringLiteral("Material-Auswahl")))
         return;
     for (qsizetype i = 0; i < auswahl.size(); ++i)
-        if (i >= qsizetype(gewaehlt.size()) || !gewaehlt.test(size_t(i)))
+        if (!gewaehlt[i])
             auswahl[i].clear();
 }
 
@@ -374,39 +393,45 @@ void MaterialAuswahlLeeren()
     MaterialAuswahlListe().clear();
 }
 
+int VerbrauchteEtikettenMax(const TEtikettFormat& Format)
+{
+    const int64_t proBogen = int64_t(etikettenNebeneinander(Format)) * etikettenUntereinander(Format);
+    return int(std::min<int64_t>(proBogen - 1, std::numeric_limits<int>::max()));
+}
+
 // ---------------------------------------------------------------------------
 
 int EtikettLfdNr(const TEtikett& Etikett)
 {
     if (Etikett.Art != u'A' && Etikett.Art != u'M')
         return 1;
-    const TEtikettenBogen& bogen = Etikettenbogen();
-    int nr = 1;
-    TEtikett e;
-    for (int r = 1; r <= bogen.EtikettenTabelle.Rows(); ++r)
-        for (int n = 1; n <= 8; ++n)
-            if (bogen.Etikett(r, n, e) && (e.Art == u'A' || e.Art == u'M') && e.Index == Etikett.Index)
-                ++nr;
-    return nr;
+    return Etikettenbogen().Gezaehlt.value(Etikett.Index) + 1;
 }
 
 void EtikettHinzufuegen(TEtikett Etikett)
 {
     TEtikettenBogen& bogen = Etikettenbogen();
     const int anzahl = bogen.ProAuftragszeile ? 1 : Etikett.Anzahl;
+    const bool gezaehlt = Etikett.Art == u'A' || Etikett.Art == u'M';
+    TMemGrid& tabelle = bogen.EtikettenTabelle;
     for (int i = 0; i < anzahl; ++i) {
         Etikett.LfdNr = EtikettLfdNr(Etikett);
+        if (gezaehlt)
+            bogen.Gezaehlt[Etikett.Index] = Etikett.LfdNr;
         Log(QStringLiteral("ETIKETT"), QString(Etikett.Art), Etikett.LfdNr);
-        TMemGrid& tabelle = bogen.EtikettenTabelle;
-        if (bogen.EtikettSpalte <= 8) {
-            if (tabelle.Rows() < bogen.EtikettZeile)
-                tabelle.SetRows(bogen.EtikettZeile);
-            tabelle.SetString(bogen.EtikettSpalte, bogen.EtikettZeile, EtikettZuText(Etikett));
-        }
+        if (tabelle.Rows() < bogen.EtikettZeile)
+            tabelle.SetRows(bogen.EtikettZeile);
+        tabelle.SetString(bogen.EtikettSpalte, bogen.EtikettZeile, EtikettZuText(Etikett));
         if (bogen.Spaltenweise) {
-            if (++bogen.EtikettZeile > bogen.Vertikal) {
-                ++bogen.EtikettSpalte;
-                bogen.EtikettZeile = 1;
+            // Down the column, then the next column of the same sheet; past
+            // the last column the next sheet begins.
+            const int64_t blattAnfang = int64_t(bogen.EtikettZeile - 1) / bogen.Vertikal * bogen.Vertikal;
+            if (++bogen.EtikettZeile > blattAnfang + bogen.Vertikal) {
+                bogen.EtikettZeile = int(blattAnfang + 1);
+                if (++bogen.EtikettSpalte > bogen.Horizontal) {
+                    bogen.EtikettSpalte = 1;
+                    bogen.EtikettZeile = int(blattAnfang + bogen.Vertikal + 1);
+                }
             }
         } else if (++bogen.EtikettSpalte > bogen.Horizontal) {
             ++bogen.EtikettZeile;
@@ -443,7 +468,8 @@ void EtikettenAusSchnittplan(const QString& Kinds)
             EtikettHinzufuegen(e);
         }
     } else {
-        for (const TOptimierungsErgebnis& p : plaene) {
+        for (size_t i = 0; i < plaene.size(); ++i) {
+            const TOptimierungsErgebnis& p = plaene[i];
             const bool gewaehlt = materialGewaehlt(p.Daten.Material);
             for (int stange = 0; stange < p.Anzahl; ++stange) {
                 for (const TOptimiertesTeil& t : p.Teile) {
@@ -453,7 +479,9 @@ void EtikettenAusSchnittplan(const QString& Kinds)
                         e.Art = QLatin1Char('A');
                         e.Index = t.Zeile;
                     } else {
+                        // The plan the remnant is cut from, for its cut list.
                         e.Art = QLatin1Char('R');
+                        e.Index = int(i);
                         e.Rest.Material = p.Daten.Material;
                         e.Rest.Laenge = t.Laenge;
                         e.Rest.RestID = t.RestID != 0 ? QString::number(t.RestID) : QString();
@@ -481,16 +509,14 @@ void EtikettenErzeugen(int Verbraucht)
 {
     const TEtikettFormat& f = Etikettenformat();
     TEtikettenBogen& bogen = Etikettenbogen();
-    bogen.EtikettenTabelle.Clear();
-    bogen.EtikettSpalte = 1;
-    bogen.EtikettZeile = 1;
+    bogen.Leeren();
 
     // Labels beyond 8 across were never printed and 0 across or down
     // printed none: clamped, and the user is told.
     const int horizontal = StrToIntTolerant(f.ET_horizontal);
     const int vertikal = StrToIntTolerant(f.ET_vertikal);
-    bogen.Horizontal = std::clamp(horizontal, 1, 8);
-    bogen.Vertikal = std::max(vertikal, 1);
+    bogen.Horizontal = etikettenNebeneinander(f);
+    bogen.Vertikal = etikettenUntereinander(f);
     if (bogen.Horizontal != horizontal || bogen.Vertikal != vertikal)
         platform::MessageDlg(QStringLiteral("Das Etikettenformat hat %1 Etiketten nebeneinander und %2 untereinander; "
                                             "gedruckt werden %3 nebeneinander und %4 untereinander.")
@@ -505,7 +531,8 @@ void EtikettenErzeugen(int Verbraucht)
     const QString klartext = rtfKlartext(f.Etiketten_text).toUpper();
     bogen.Stangenetiketten = klartext.contains(QLatin1String("<L>")) || klartext.contains(QLatin1String("<ML>"));
 
-    for (int i = 0; i < Verbraucht; ++i) {
+    const int verbraucht = std::clamp(Verbraucht, 0, VerbrauchteEtikettenMax(f));
+    for (int i = 0; i < verbraucht; ++i) {
         TEtikett leer;
         leer.Anzahl = 1;
         EtikettHinzufuegen(leer);
@@ -567,18 +594,21 @@ QString PlatzhalterWert(const QString& Name, const TEtikett& e, int Zelle)
     case u'L':
         etikettSchnittliste(name, e, Zelle);
         return QString();
-    case u'M':
+    case u'M': {
+        // A remnant label's index is its plan, not an order row.
+        const int auftragszeile = e.Art == u'R' ? 0 : e.Index;
         if (name == QLatin1String("M")) {
             if (e.Art == u'M')
                 return plan(e.Index).Daten.Material;
-            return e.Index == 0 ? QString() : zellText(spMaterial, e.Index);
+            return auftragszeile == 0 ? QString() : zellText(spMaterial, auftragszeile);
         }
         if (name == QLatin1String("ML")) {
             if (e.Art == u'M')
                 return zahl(plan(e.Index).Daten.Stangenlaenge / 1000, 1);
-            return zahl(zeile(e.Index).Laenge, 1);
+            return zahl(zeile(auftragszeile).Laenge, 1);
         }
         return QString();
+    }
     case u'P': {
         if (e.Art != u'M')
             return QString();
@@ -651,7 +681,9 @@ bool PapiergroesseSetzen(const QString& Text, TRpPage* Page)
     const double b = StrToFloatTolerant(s.mid(x + 1).trimmed());
     if (!(l > 0 && b > 0) || l > 10000 || b > 10000)
         return false;
-    Page->SetBounds(Page->Left(), Page->Top(), int(RoundInt64(b * 6)), int(RoundInt64(l * 6)));
+    // The page box is written in whole points.
+    const auto ganzePunkte = [](double mm) { return 2 * int(RoundInt64(mm * EtikettEinheitenProMm / 2)); };
+    Page->SetBounds(Page->Left(), Page->Top(), ganzePunkte(b), ganzePunkte(l));
     return true;
 }
 
@@ -676,28 +708,63 @@ void etikettenNeedData(TRpPage*, bool& MoreData, int)
     MoreData = bogen.EtikettDatensatz <= bogen.EtikettenTabelle.Rows();
 }
 
-// Geometry of the sheet from the label format, in layout units.
+// Height of the row of labels that starts at the page's current position:
+// down to where the next row of the sheet starts, measured from the page
+// top in mm, so that rounding to layout units never adds up over the rows.
+// A row that starts a sheet starts a page.
+void zeileAnpassen(TRpLayoutPanel* band, double obenMm, double hoeheMm, int ersteZeile)
+{
+    TEtikettenBogen& bogen = Etikettenbogen();
+    TRpPage* seite = bogen.Seite;
+    const double hoehe = hoeheMm * EtikettEinheitenProMm;
+    if (!seite || !(hoehe >= 1))
+        return;
+    const bool bogenAnfang = bogen.EtikettDatensatz > 1 && (bogen.EtikettDatensatz - 1) % bogen.Vertikal == 0;
+    if (bogenAnfang && seite->CurrentY > ersteZeile && !seite->InPageChange())
+        seite->PageBreak();
+    const auto hoeheAb = [&](int y) {
+        const double zeile = std::max(0.0, std::round((y - ersteZeile) / hoehe));
+        return std::max(1, einheiten(obenMm + (zeile + 1) * hoeheMm) - y);
+    };
+    int h = hoeheAb(seite->CurrentY);
+    // A row that will not fit goes to the top of the next page.
+    if (seite->CurrentY + h > seite->BottomLimit && seite->CurrentY + hoeheAb(ersteZeile) > seite->BottomLimit)
+        h = hoeheAb(ersteZeile);
+    band->SetHeight(h);
+    for (int i = 0; i < band->ControlCount(); ++i)
+        if (dynamic_cast<TRpText*>(band->Controls(i)))
+            band->Controls(i)->SetHeight(h);
+}
+
+// Geometry of the sheet from the label format, in layout units. Every
+// place is taken from its distance to the page edge in mm.
 void geometrieSetzen(TRpPage* page, const TEtikettFormat& f, const TEtikettenBogen& bogen)
 {
-    const int links = einheiten(StrToFloatTolerant(f.ET_linkerRand));
-    const int oben = einheiten(StrToFloatTolerant(f.ET_obererRand));
-    const int breite = einheiten(StrToFloatTolerant(f.ET_Breite));
-    const int hoehe = einheiten(StrToFloatTolerant(f.ET_Hoehe));
-    page->FindControl(QStringLiteral("ET_ObererRand"))->SetHeight(oben);
-    TRpControl* band = page->FindControl(QStringLiteral("ET_Etikett"));
+    const double linksMm = StrToFloatTolerant(f.ET_linkerRand);
+    const double obenMm = StrToFloatTolerant(f.ET_obererRand);
+    const double breiteMm = StrToFloatTolerant(f.ET_Breite);
+    const double hoeheMm = StrToFloatTolerant(f.ET_Hoehe);
+    const int hoehe = einheiten(hoeheMm);
+    // The page flow starts one unit below the top margin.
+    const int kopf = std::max(0, einheiten(obenMm) - page->MarginTop() - 1);
+    page->FindControl(QStringLiteral("ET_ObererRand"))->SetHeight(kopf);
+    auto* band = static_cast<TRpLayoutPanel*>(page->FindControl(QStringLiteral("ET_Etikett")));
     band->SetHeight(hoehe);
+    const int ersteZeile = page->MarginTop() + 1 + kopf;
+    band->BeforePrint = [obenMm, hoeheMm, ersteZeile](TRpControl* sender, TRpCanvas*, const TRect&) {
+        zeileAnpassen(static_cast<TRpLayoutPanel*>(sender), obenMm, hoeheMm, ersteZeile);
+    };
     TRpControl* linkerRand = page->FindControl(QStringLiteral("ET_LinkerRand"));
-    linkerRand->SetBounds(0, 0, links, hoehe);
-    int x = links;
+    linkerRand->SetBounds(0, 0, einheiten(linksMm), hoehe);
     for (int n = 1; n <= 8; ++n) {
         auto* zelle = static_cast<TRpText*>(page->FindControl(QStringLiteral("ET_Etikett") + QString::number(n)));
         if (n > bogen.Horizontal) {
             zelle->Printable = false;
             continue;
         }
+        const int x = einheiten(linksMm + (n - 1) * breiteMm);
         zelle->Printable = true;
-        zelle->SetBounds(x, 0, breite, hoehe);
-        x += breite;
+        zelle->SetBounds(x, 0, einheiten(linksMm + n * breiteMm) - x, hoehe);
         zelle->SetText(QStringLiteral("COL") + QString::number(n));
         zelle->Frame.DrawTop = bogen.MitRahmen;
         zelle->Frame.DrawLeft = bogen.MitRahmen;
@@ -729,6 +796,14 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
         if (hooks.EtikettenEingabe && !hooks.EtikettenEingabe(anzahl))
             return false;
         verbraucht = std::max(0, StrToIntTolerant(anzahl));
+        const int hoechstens = VerbrauchteEtikettenMax(Etikettenformat());
+        if (verbraucht > hoechstens) {
+            DokumentMeldung(QStringLiteral("Es können höchstens %1 Etiketten des ersten Bogens verbraucht sein "
+                                           "(ein Bogen hat %2 Etiketten).")
+                                .arg(hoechstens)
+                                .arg(int64_t(hoechstens) + 1));
+            return false;
+        }
     }
     TPDF_Form& form = PDF_Form();
     TRpPage* page = nullptr;
@@ -736,9 +811,7 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
         return false;
     const TEtikettFormat& f = Etikettenformat();
     TEtikettenBogen& bogen = Etikettenbogen();
-    bogen.EtikettenTabelle.Clear();
-    bogen.EtikettSpalte = 1;
-    bogen.EtikettZeile = 1;
+    bogen.Leeren();
     bogen.MitRahmen = MitRahmen;
     bogen.EtikettDatensatz = 0;
     bogen.Seite = page;

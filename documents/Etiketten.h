@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -31,7 +32,7 @@ struct TEtikettRest {
 // One label record.
 struct TEtikett {
     QChar Art = QLatin1Char(' ');   // 'A' order row, 'M' bar, 'R' remnant, ' ' used place
-    int32_t Index = 0;              // 'A': order row as numbered on screen; 'M': plan index
+    int32_t Index = 0;              // 'A': order row as numbered on screen; 'M', 'R': plan index
     int32_t Anzahl = 0;             // labels the record yields
     int32_t LfdNr = 0;              // running number, set when placed
     TEtikettRest Rest;              // 'R' only
@@ -45,14 +46,22 @@ QString EtikettZuText(const TEtikett& Etikett);
 bool EtikettAusText(const QString& Text, TEtikett& Etikett);
 
 // The sheet of the last run: one table row per printed row of labels,
-// columns "Etikett1" to "Etikett8", an empty cell for an empty place.
+// columns "Etikett1" to "Etikett8", an empty cell for an empty place. Each
+// "Vertikal" rows are one sheet, printed on a page of its own; column by
+// column fills a sheet's columns before the next sheet begins.
 struct TEtikettenBogen {
     TEtikettenBogen();
     ~TEtikettenBogen();
 
+    // Empty table, next place column 1, row 1, no labels counted.
+    void Leeren();
+
     TMemGrid EtikettenTabelle;
     int EtikettSpalte = 1;
     int EtikettZeile = 1;
+    // Labels placed so far per index of 'A' and 'M' labels: the last
+    // running number given.
+    QHash<int32_t, int32_t> Gezaehlt;
     bool MitRahmen = false;
     int EtikettDatensatz = 0;
     // Layout of the run, from the label format (clamped).
@@ -87,13 +96,14 @@ TEtikettenHooks& EtikettenHooks();
 // ignoring case; the first row's writing stays.
 QStringList AuftragsMaterialien();
 // "Material-Auswahl": the order's materials as a check list, all checked;
-// on OK the unchecked ones (and those past the 256th) become empty
-// entries of MaterialAuswahlListe, on cancel all stay chosen.
+// on OK the unchecked ones become empty entries of MaterialAuswahlListe,
+// on cancel all stay chosen.
 void MaterialAuswahl();
 void MaterialAuswahlLeeren();
 
 // Empties the sheet and fills it from the live label format, the material
-// selection, the order and its plans; Verbraucht empty places first.
+// selection, the order and its plans; Verbraucht empty places first (at
+// most VerbrauchteEtikettenMax).
 // Warns (and clamps) when the format has labels across outside 1..8 or
 // down below 1.
 void EtikettenErzeugen(int Verbraucht);
@@ -101,7 +111,12 @@ void EtikettenAusAuftrag();
 // Kinds holds 'A' and/or 'R'.
 void EtikettenAusSchnittplan(const QString& Kinds);
 void EtikettHinzufuegen(TEtikett Etikett);
+// The running number the label gets when placed next: 1 plus the 'A' and
+// 'M' labels of its index placed so far; 1 for other kinds.
 int EtikettLfdNr(const TEtikett& Etikett);
+// Used labels of the first sheet a format allows: one sheet minus one.
+struct TEtikettFormat;
+int VerbrauchteEtikettenMax(const TEtikettFormat& Format);
 
 // The value of a placeholder name (as written between the brackets) on a
 // label of cell n; raises std::exception when it cannot be computed.
@@ -118,8 +133,8 @@ QByteArray PlatzhalterErsetzen(int Zelle, const QByteArray& Rtf);
 // of one row ("2x 2,50 [3]") and per remnant ("0,85 [R12]").
 QStringList EtikettSchnittlisteZeilen(const TEtikett& Etikett);
 
-// "L x B" in mm: page width B x 6, height L x 6; false (page unchanged)
-// unless both are positive.
+// "L x B" in mm: page width B, height L; false (page unchanged) unless
+// both are positive.
 bool PapiergroesseSetzen(const QString& Text, TRpPage* Page);
 
 // The label run. Art "D" asks for the used labels and prints to the label
@@ -130,5 +145,5 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen);
 // A label cell of the page design, on the band.
 TRpText* EtikettZelleBauen(TRpControl* Band);
 
-// Layout units per mm of the label geometry.
-inline constexpr double EtikettEinheitenProMm = 5.55;
+// Layout units (half points) per mm of the label geometry.
+inline constexpr double EtikettEinheitenProMm = 144 / 25.4;

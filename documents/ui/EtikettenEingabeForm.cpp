@@ -2,6 +2,8 @@
 
 #include "ui_EtikettenEingabeForm.h"
 
+#include "documents/EtikettFormat.h"
+#include "documents/Etiketten.h"
 #include "platform/GlobalState.h"
 
 #include <QApplication>
@@ -41,6 +43,8 @@ bool EtikettenEingabe(QString& Anzahl, QString* VonSeite, QString* BisSeite)
     form->AlleSeiten()->setChecked(true);
     form->VON_seite()->setText(QStringLiteral("1"));
     form->Bis_Seite()->clear();
+    // At most one sheet of the live format minus one.
+    form->Anzahl()->setRange(0, VerbrauchteEtikettenMax(Etikettenformat()));
     form->Anzahl()->setValue(0);
     if (QWidget* fenster = QApplication::activeWindow(); fenster && fenster != form)
         form->move(fenster->geometry().center() - form->rect().center());

@@ -90,8 +90,9 @@ void EtikettendruckZeigen()
         form->move(fenster->geometry().center() - form->rect().center());
     const int ergebnis = form->exec();
     etikettDatei = form->Etikett()->currentText();
-    if (!etikettDatei.isEmpty())
-        EtikettLaden(etikettDatei);
+    // A label file that cannot be read (shown by EtikettLaden) prints nothing.
+    if (!etikettDatei.isEmpty() && !EtikettLaden(etikettDatei))
+        return;
     if (ergebnis == platform::mrOk)
         EtikettenDrucken(0, QStringLiteral("D"), false);
     else if (ergebnis == platform::mrYes)

@@ -98,7 +98,7 @@ QString ZeilenabstandVorschlag(int regel, int wert)
     case RtfAbstandEinfach: return QStringLiteral("1 fach");
     case RtfAbstandAnderthalb: return QStringLiteral("1,5 fach");
     case RtfAbstandDoppelt: return QStringLiteral("2 fach");
-    default: return FloatToStrGeneral(wert / 20.0) + QStringLiteral(" fach");
+    default: return FloatToStrGeneral(wert / 240.0) + QStringLiteral(" fach");
     }
 }
 
@@ -117,7 +117,7 @@ bool ZeilenabstandAusAntwort(const QString& antwort, int& regel, int& wert)
         regel = RtfAbstandDoppelt;
     else {
         regel = RtfAbstandZeilen;
-        wert = rund(x * 20);
+        wert = rund(std::min(x * 240, 1e9));
     }
     return true;
 }
@@ -587,8 +587,12 @@ void TRTFEditor::TextChange()
 {
     if (m_updating || !hasFocus())
         return;
+    // The box shows whole points: a half size stays while it rounds to it.
+    const int groesse = StrToIntTolerant(ui->FontSize->text(), 12);
+    if (groesse == int(std::lround(ui->Text->currentCharFormat().fontPointSize())))
+        return;
     QTextCharFormat f;
-    f.setFontPointSize(StrToIntTolerant(ui->FontSize->text(), 12));
+    f.setFontPointSize(groesse);
     ui->Text->mergeCurrentCharFormat(f);
 }
 

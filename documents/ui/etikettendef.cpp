@@ -260,8 +260,11 @@ void Tfo_etikettendef::done(int r)
     if (MessageDlgCaptions(QStringLiteral("Soll das Etikett gespeichert werden?"), platform::MsgType::Confirmation,
                            knoepfe)
         == 1) {
+        // Not saved (no name, or the write failed): the dialog stays open
+        // so that nothing typed is lost.
         QString name = Etikettenformat().EtikettName;
-        EtikettSpeichern(name, false);
+        if (!EtikettSpeichern(name, false))
+            return;
     }
     QDialog::done(r);
 }

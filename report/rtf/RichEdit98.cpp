@@ -357,7 +357,10 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
             case RtfAbstandDoppelt: zeilenhoehe *= 2; break;
             case RtfAbstandMindestens: zeilenhoehe = std::max(zeilenhoehe, std::round(p.Zeilenabstand / kTwipsProPixel)); break;
             case RtfAbstandGenau: zeilenhoehe = std::round(p.Zeilenabstand / kTwipsProPixel); break;
-            case RtfAbstandZeilen: zeilenhoehe = std::round(zeilenhoehe * p.Zeilenabstand / 20.0); break;
+            case RtfAbstandZeilen:
+                // A tiny multiple still moves the next line down.
+                zeilenhoehe = std::max(p.Zeilenabstand > 0 ? 1.0 : 0.0, std::round(zeilenhoehe * p.Zeilenabstand / 240.0));
+                break;
             default: break;
             }
             const int h = int(std::clamp(zeilenhoehe, 0.0, 100000.0));

@@ -39,7 +39,7 @@ inline constexpr int RtfAbstandAnderthalb = 1;
 inline constexpr int RtfAbstandDoppelt = 2;
 inline constexpr int RtfAbstandMindestens = 3;  // Zeilenabstand in twips
 inline constexpr int RtfAbstandGenau = 4;       // Zeilenabstand in twips
-inline constexpr int RtfAbstandZeilen = 5;      // Zeilenabstand in 1/20 lines
+inline constexpr int RtfAbstandZeilen = 5;      // Zeilenabstand in 1/240 lines (as \\sl with \\slmult1)
 
 struct RtfAbsatzformat {
     RtfAusrichtung Ausrichtung = RtfAusrichtung::Links;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -365,10 +366,12 @@ private:
             p.Zeilenabstandsregel = RtfAbstandEinfach;
             p.Zeilenabstand = 0;
         } else if (m_slmult == 1) {
-            if (m_sl == 240) p.Zeilenabstandsregel = RtfAbstandEinfach, p.Zeilenabstand = 0;
-            else if (m_sl == 360) p.Zeilenabstandsregel = RtfAbstandAnderthalb, p.Zeilenabstand = 0;
-            else if (m_sl == 480) p.Zeilenabstandsregel = RtfAbstandDoppelt, p.Zeilenabstand = 0;
-            else p.Zeilenabstandsregel = RtfAbstandZeilen, p.Zeilenabstand = std::abs(m_sl) / 12;
+            // N/240 lines, whatever the sign.
+            const int n = m_sl == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(m_sl);
+            if (n == 240) p.Zeilenabstandsregel = RtfAbstandEinfach, p.Zeilenabstand = 0;
+            else if (n == 360) p.Zeilenabstandsregel = RtfAbstandAnderthalb, p.Zeilenabstand = 0;
+            else if (n == 480) p.Zeilenabstandsregel = RtfAbstandDoppelt, p.Zeilenabstand = 0;
+            else p.Zeilenabstandsregel = RtfAbstandZeilen, p.Zeilenabstand = n;
         } else if (m_sl > 0) {
             p.Zeilenabstandsregel = RtfAbstandMindestens;
             p.Zeilenabstand = m_sl;

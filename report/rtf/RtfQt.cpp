@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFont>
 #include <QImage>
 #include <QImageReader>
 #include <QTextBlock>
@@ -114,10 +115,24 @@ void zeileEinfuegen(QTextCursor& cursor, const RtfAbsatz& absatz)
     cursor.movePosition(QTextCursor::NextBlock);
 }
 
-RtfLauf laufAus(const QTextFragment& fragment, QString& zeichen)
+// The format as the text shows it: a size or font the characters leave
+// open is the document's default font (typed text often has none).
+QTextCharFormat angezeigt(QTextCharFormat cf, const QTextDocument* doc)
+{
+    if (!doc)
+        return cf;
+    const QFont standard = doc->defaultFont();
+    if (!(cf.fontPointSize() > 0) && standard.pointSizeF() > 0)
+        cf.setFontPointSize(standard.pointSizeF());
+    if (!cf.hasProperty(QTextFormat::FontFamilies) && !standard.family().isEmpty())
+        cf.setFontFamilies({standard.family()});
+    return cf;
+}
+
+RtfLauf laufAus(const QTextFragment& fragment, const QTextDocument* doc, QString& zeichen)
 {
     RtfLauf lauf;
-    lauf.Format = RtfZeichenformatAusQt(fragment.charFormat());
+    lauf.Format = RtfZeichenformatAusQt(angezeigt(fragment.charFormat(), doc));
     lauf.Text = zeichen;
     return lauf;
 }
@@ -151,7 +166,7 @@ void blockLaeufe(const QTextBlock& block, std::vector<RtfLauf>& laeufe)
                 bild.HoeheTwips = twips(bf.height() > 0 ? bf.height() : image.height());
                 RtfLauf lauf;
                 lauf.Text = QString(QChar(RtfObjektZeichen));
-                lauf.Format = RtfZeichenformatAusQt(cf);
+                lauf.Format = RtfZeichenformatAusQt(angezeigt(cf, block.document()));
                 lauf.Bild.push_back(std::move(bild));
                 laeufe.push_back(std::move(lauf));
             }
@@ -162,7 +177,7 @@ void blockLaeufe(const QTextBlock& block, std::vector<RtfLauf>& laeufe)
         s.remove(QChar(QChar::ObjectReplacementCharacter));
         if (s.isEmpty())
             continue;
-        RtfLauf lauf = laufAus(fragment, s);
+        RtfLauf lauf = laufAus(fragment, block.document(), s);
         if (!laeufe.empty() && laeufe.back().Bild.empty() && laeufe.back().Format == lauf.Format)
             laeufe.back().Text += lauf.Text;
         else
@@ -277,7 +292,7 @@ QTextBlockFormat RtfAbsatzformatNachQt(const RtfAbsatzformat& p)
     case RtfAbstandDoppelt: q.setLineHeight(200, QTextBlockFormat::ProportionalHeight); break;
     case RtfAbstandMindestens: q.setLineHeight(pixel(p.Zeilenabstand), QTextBlockFormat::MinimumHeight); break;
     case RtfAbstandGenau: q.setLineHeight(pixel(p.Zeilenabstand), QTextBlockFormat::FixedHeight); break;
-    case RtfAbstandZeilen: q.setLineHeight(p.Zeilenabstand * 5.0, QTextBlockFormat::ProportionalHeight); break;
+    case RtfAbstandZeilen: q.setLineHeight(p.Zeilenabstand / 2.4, QTextBlockFormat::ProportionalHeight); break;
     default: q.setLineHeight(100, QTextBlockFormat::SingleHeight); break;
     }
     QList<QTextOption::Tab> tabs;
@@ -312,7 +327,7 @@ RtfAbsatzformat RtfAbsatzformatAusQt(const QTextBlockFormat& q)
             p.Zeilenabstandsregel = RtfAbstandDoppelt;
         } else {
             p.Zeilenabstandsregel = RtfAbstandZeilen;
-            p.Zeilenabstand = int(std::lround(h / 5));
+            p.Zeilenabstand = int(std::lround(std::min(h * 2.4, 1e9)));
         }
         break;
     case QTextBlockFormat::MinimumHeight:

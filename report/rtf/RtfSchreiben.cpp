@@ -182,7 +182,7 @@ private:
         case RtfAbstandDoppelt: out += "\\sl480\\slmult1"; break;
         case RtfAbstandMindestens: zahl(out, "sl", p.Zeilenabstand); out += "\\slmult0"; break;
         case RtfAbstandGenau: zahl(out, "sl", -p.Zeilenabstand); out += "\\slmult0"; break;
-        case RtfAbstandZeilen: zahl(out, "sl", p.Zeilenabstand * 12); out += "\\slmult1"; break;
+        case RtfAbstandZeilen: zahl(out, "sl", p.Zeilenabstand); out += "\\slmult1"; break;
         default: break;
         }
         for (int t : p.Tabstopps)

@@ -321,3 +321,65 @@ TEST_F(EtikettDatei, ReportsFilesThatCannotBeReadOrWritten)
     EXPECT_TRUE(meldungen().first().startsWith(QStringLiteral("Etikett Voll.etk kann nicht gespeichert werden.\r\n")))
         << meldungen().first().toStdString();
 }
+
+// A format without a name is not written as ".etk": refused with a message
+// when saved as it is, asked again when the name is asked.
+TEST_F(EtikettDatei, AnEmptyNameIsRefused)
+{
+    for (const char* name : {"", ".etk", "  ", "anderswo/", ".ETK"}) {
+        SCOPED_TRACE(name);
+        m_scripted->clear();
+        QString datei = QString::fromLatin1(name);
+        TEtikettFormat f = musterFormat();
+        f.EtikettName = QStringLiteral("Alt.etk");
+        EXPECT_FALSE(EtikettSpeichern(datei, false, f));
+        ASSERT_EQ(meldungen().size(), 1);
+        EXPECT_TRUE(meldungen().first().startsWith(QStringLiteral("Das Etikett hat keinen Namen")))
+            << meldungen().first().toStdString();
+        EXPECT_EQ(f.EtikettName, QStringLiteral("Alt.etk"));
+    }
+    m_scripted->clear();
+    for (const char* antwort : {".etk", " ", "Neu"})
+        m_scripted->pushValue(QString::fromLatin1(antwort));
+    QString datei;
+    TEtikettFormat f = musterFormat();
+    EXPECT_TRUE(EtikettSpeichern(datei, true, f));
+    EXPECT_EQ(m_scripted->requests().size(), 3);
+    EXPECT_EQ(datei, QStringLiteral("Neu.etk"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("Neu.etk")}));
+}
+
+// Files past the bound are refused before they are read, also a device
+// without a size; the format stays as it was.
+TEST_F(EtikettDatei, ReadsNoFilePastTheSizeBound)
+{
+    const QString gross = pfad(QStringLiteral("Gross.etk"));
+    {
+        QFile datei(gross);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(datei.resize(EtikettMaxBytes + 1));
+    }
+    const QString grenze = QStringLiteral("Die Datei ist größer als 32 MB.");
+    for (const QString& name : {gross, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(name.toStdString());
+        m_scripted->clear();
+        TEtikettFormat f = musterFormat();
+        EXPECT_FALSE(EtikettLaden(name, f));
+        expectSameFormat(f, musterFormat());
+        ASSERT_EQ(meldungen().size(), 1);
+        EXPECT_EQ(meldungen().first(),
+                  QStringLiteral("Etikett ") + name + QStringLiteral(" kann nicht gelesen werden.\r\n") + grenze);
+    }
+    // At the bound it is read.
+    {
+        QFile datei(gross);
+        ASSERT_TRUE(datei.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(datei.write(EtikettDateiInhalt(musterFormat())) > 0);
+        ASSERT_TRUE(datei.resize(EtikettMaxBytes));
+    }
+    m_scripted->clear();
+    TEtikettFormat f;
+    EXPECT_TRUE(EtikettLaden(gross, f));
+    EXPECT_EQ(f.ET_horizontal, musterFormat().ET_horizontal);
+    EXPECT_TRUE(meldungen().isEmpty());
+}

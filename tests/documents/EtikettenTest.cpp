@@ -21,6 +21,8 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <map>
+
 namespace {
 
 // Order rows "Menge|Länge|Material|Bemerkung|Kennung|Schnitt|Festpreis|".
@@ -67,9 +69,12 @@ struct Wort {
     QString text;
     double links = 0;
     double rechts = 0;
+    double oben = 0;
+    int seite = 0;
 };
 
-// The words of a PDF with their horizontal place (pdftotext -bbox).
+// The words of a PDF with their place in points and their page, from 1
+// (pdftotext -bbox).
 std::vector<Wort> woerter(const QString& datei)
 {
     QProcess p;
@@ -77,11 +82,42 @@ std::vector<Wort> woerter(const QString& datei)
     p.waitForFinished(30000);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression wortMuster(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
     std::vector<Wort> liste;
-    for (const QRegularExpressionMatch& m : wortMuster.globalMatch(html))
-        liste.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    int seite = 0;
+    for (const QRegularExpressionMatch& m : wortMuster.globalMatch(html)) {
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++seite;
+            continue;
+        }
+        liste.push_back({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(),
+                         seite});
+    }
     return liste;
+}
+
+constexpr double kPunkteProMm = 72 / 25.4;
+
+// The labels of the sheet as their running numbers, row by row, 0 for an
+// empty place.
+std::vector<std::vector<int>> nummern()
+{
+    const TEtikettenBogen& b = Etikettenbogen();
+    std::vector<std::vector<int>> zeilen;
+    for (int r = 1; r <= b.EtikettenTabelle.Rows(); ++r) {
+        std::vector<int> zeile;
+        for (int n = 1; n <= b.Horizontal; ++n) {
+            TEtikett e;
+            zeile.push_back(b.Etikett(r, n, e) ? e.LfdNr : 0);
+        }
+        zeilen.push_back(zeile);
+    }
+    return zeilen;
+}
+
+platform::ScriptedInteraction& skript()
+{
+    return dynamic_cast<platform::ScriptedInteraction&>(platform::interaction());
 }
 
 QString wert(const QString& name, const TEtikett& e)
@@ -157,12 +193,23 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
              f.NurRestetiketten = true;
              return f;
          }(), 2, " |0|1|1 ;  |0|1|1 ; M|0|3|1 ; M|0|3|2\nM|0|3|3 ;  ;  ; "},
-        {"column by column fills one sheet", {"5|2,000|KVH0612|||||"}, {}, [] {
+        {"column by column goes on to the next sheet", {"5|2,000|KVH0612|||||"}, {}, [] {
              TEtikettFormat f = format("2", 0, 0);
              f.ET_vertikal = QStringLiteral("2");
              f.EtikettenDruckrichtung = 1;
              return f;
-         }(), 0, "A|1|5|1 ; A|1|5|3\nA|1|5|2 ; A|1|5|4"},
+         }(), 0, "A|1|5|1 ; A|1|5|3\nA|1|5|2 ; A|1|5|4\nA|1|5|5 ; "},
+        {"remnants carry the plan they are cut from", {"2|2,000|KVH0612|||||", "1|1,000|BSH1020|||||"},
+         {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 4000}}), plan("BSH1020", 1, 5000, {{2, 0, 1000}, {0, 7, 4000}})},
+         [] {
+             TEtikettFormat f = format("3", 0, 1);
+             f.NurRestetiketten = true;
+             f.Restetiketten = true;
+             return f;
+         }(), 0, "R|0|1|KVH0612||4000|1 ; R|1|1|BSH1020|7|4000|1 ; "},
+        {"running numbers per order row across the plans", {"3|2,000|KVH0612|||||", "2|1,000|KVH0612|||||"},
+         {plan("KVH0612", 2, 6000, {{1, 0, 2000}, {2, 0, 1000}}), plan("KVH0612", 1, 6000, {{1, 0, 2000}})},
+         format("5", 0, 1), 0, "A|1|1|1 ; A|2|1|1 ; A|1|1|2 ; A|2|1|2 ; A|1|1|3"},
         {"fixed-price rows with the plan's pieces", {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}})}, [] {
              TEtikettFormat f = format("3", 0, 1);
@@ -318,17 +365,18 @@ TEST_F(Etiketten, PaperSize)
 {
     TRpPage page;
     page.SetBounds(0, 0, 1467, 2072);
+    // Half points, whole points for the page box: 210 mm are 595,28 points.
     EXPECT_TRUE(PapiergroesseSetzen(QStringLiteral("297 x 210"), &page));
-    EXPECT_EQ(page.Width(), 1260);
-    EXPECT_EQ(page.Height(), 1782);
+    EXPECT_EQ(page.Width(), 1190);
+    EXPECT_EQ(page.Height(), 1684);
     for (const char* text : {"", "297", "0 x 210", "x 210", "-5 X 10"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(PapiergroesseSetzen(QString::fromLatin1(text), &page));
-        EXPECT_EQ(page.Width(), 1260);
+        EXPECT_EQ(page.Width(), 1190);
     }
     EXPECT_TRUE(PapiergroesseSetzen(QStringLiteral("100X50,5"), &page));
-    EXPECT_EQ(page.Width(), 303);
-    EXPECT_EQ(page.Height(), 600);
+    EXPECT_EQ(page.Width(), 286);
+    EXPECT_EQ(page.Height(), 566);
 }
 
 TEST_F(Etiketten, OrderMaterialsOnceIgnoringCase)
@@ -347,7 +395,7 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
     ASSERT_TRUE(QFileInfo::exists(datei));
-    EXPECT_EQ(seitenGroesse(datei), QStringLiteral("630 x 891"));
+    EXPECT_EQ(seitenGroesse(datei), QStringLiteral("595 x 842"));
     const QString text = layoutText(datei).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("2 |1 |FEHLER : \"200\"|KVH"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1 |1 |FEHLER : \"200\"|BSH"))) << text.toStdString();
@@ -453,6 +501,7 @@ TEST_F(Etiketten, CutListLinesOfALabel)
 {
     TEtikett r;
     r.Art = QLatin1Char('R');
+    r.Index = 1;
     r.Anzahl = 1;
     const struct {
         const char* name;
@@ -461,7 +510,7 @@ TEST_F(Etiketten, CutListLinesOfALabel)
     } faelle[] = {
         {"order row", etikett(u'A', 1), {"1x 5,00 [1]"}},
         {"bar of plan 1", etikett(u'M', 1), {"2x 2,50 [3]", "1x 1,20 [5]", "0,85 [R0]"}},
-        {"remnant: plan 0", r, {"2x 5,00 [1]", "2,95 [R0]"}},
+        {"remnant: the plan it is cut from", r, {"2x 2,50 [3]", "1x 1,20 [5]", "0,85 [R0]"}},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -489,4 +538,171 @@ TEST_F(Etiketten, PicturePlaceholdersPlaceImagesInTheCells)
     MaterialAuswahlListe() = {QStringLiteral("KVH0612")};
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     EXPECT_EQ(meldungen(), QStringList({QStringLiteral("Datei nicht gefunden:") + home() + QStringLiteral("/fehlt.png")}));
+}
+
+// 13 pieces on sheets of 3 x 2: every label is printed in both fill orders,
+// each sheet on a page of its own.
+TEST_F(Etiketten, EveryLabelIsPrintedOnAsManySheetsAsNeeded)
+{
+    auftrag({"13|2,000|KVH0612|||||"});
+    const struct {
+        const char* name;
+        int richtung;
+        int verbraucht;
+        std::vector<std::vector<int>> erwartet;
+        int seiten;
+    } faelle[] = {
+        {"row by row", 0, 0, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 0, 0}}, 3},
+        {"column by column", 1, 0, {{1, 3, 5}, {2, 4, 6}, {7, 9, 11}, {8, 10, 12}, {13, 0, 0}}, 3},
+        {"column by column after used labels", 1, 5, {{0, 0, 0}, {0, 0, 1}, {2, 4, 6}, {3, 5, 7}, {8, 10, 12}, {9, 11, 13}},
+         3},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TEtikettFormat f = format("3", 0, 0, "Nr<E>");
+        f.ET_vertikal = QStringLiteral("2");
+        f.EtikettenDruckrichtung = fall.richtung;
+        f.Papiergroesse = QStringLiteral("297 x 210");
+        Etikettenformat() = f;
+        EtikettenErzeugen(fall.verbraucht);
+        EXPECT_EQ(nummern(), fall.erwartet);
+
+        PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+        EtikettenHooks().EtikettenEingabe = [&](QString& anzahl) {
+            anzahl = QString::number(fall.verbraucht);
+            return true;
+        };
+        ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("D"), false));
+        const std::vector<Wort> w = woerter(home() + QStringLiteral("/Auftrag7_Etiketten.PDF"));
+        std::map<int, int> seiteDerNummer;
+        for (const Wort& wort : w)
+            if (wort.text.startsWith(QLatin1String("Nr")))
+                seiteDerNummer[wort.text.mid(2).toInt()] = wort.seite;
+        ASSERT_EQ(seiteDerNummer.size(), 13u);
+        EXPECT_EQ(seiteDerNummer.begin()->first, 1);
+        EXPECT_EQ(seiteDerNummer.rbegin()->first, 13);
+        EXPECT_EQ(seiteDerNummer.rbegin()->second, fall.seiten);
+        // The labels of one sheet share a page.
+        for (const auto& [nr, seite] : seiteDerNummer)
+            EXPECT_EQ(seite, (nr + fall.verbraucht - 1) / 6 + 1) << nr;
+    }
+    EtikettenHooks().EtikettenEingabe = {};
+}
+
+// Labels of 100 x 55 mm on a sheet with margins of 7,5 and 10,4 mm stand
+// where the sheet's labels are, to a tenth of a millimetre, on every row.
+TEST_F(Etiketten, LabelsLandOnTheSheetToATenthOfAMillimetre)
+{
+    auftrag({"10|2,000|KVH0612|||||"});
+    TEtikettFormat f = format("2", 0, 0, "<E>");
+    f.ET_vertikal = QStringLiteral("5");
+    f.ET_Breite = QStringLiteral("100");
+    f.ET_Hoehe = QStringLiteral("55");
+    f.ET_linkerRand = QStringLiteral("7,5");
+    f.ET_obererRand = QStringLiteral("10,4");
+    f.Papiergroesse = QStringLiteral("297 x 210");
+    Etikettenformat() = f;
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), datei});
+    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+    static const QRegularExpression box(QStringLiteral("MediaBox: +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)"));
+    const QRegularExpressionMatch m = box.match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_NEAR((m.captured(3).toDouble() - m.captured(1).toDouble()) / kPunkteProMm, 210, 0.1);
+    EXPECT_NEAR((m.captured(4).toDouble() - m.captured(2).toDouble()) / kPunkteProMm, 297, 0.1);
+
+    std::map<int, Wort> etiketten;
+    for (const Wort& w : woerter(datei))
+        etiketten[w.text.toInt()] = w;
+    ASSERT_EQ(etiketten.size(), 10u);
+    // The text's own offset in its cell, the same on every label: each
+    // label stands at that offset from its place on the sheet.
+    double x0 = 0;
+    double y0 = 0;
+    for (const auto& [nr, w] : etiketten) {
+        x0 += (w.links / kPunkteProMm - 7.5 - (nr - 1) % 2 * 100) / 10;
+        y0 += (w.oben / kPunkteProMm - 10.4 - (nr - 1) / 2 * 55) / 10;
+    }
+    for (const auto& [nr, w] : etiketten) {
+        SCOPED_TRACE(nr);
+        const int zeile = (nr - 1) / 2;
+        const int spalte = (nr - 1) % 2;
+        EXPECT_NEAR(w.links / kPunkteProMm - x0, 7.5 + spalte * 100, 0.1);
+        EXPECT_NEAR(w.oben / kPunkteProMm - y0, 10.4 + zeile * 55, 0.1);
+    }
+    // The text starts right inside its label.
+    EXPECT_GE(x0, 0);
+    EXPECT_LT(x0, 2);
+    EXPECT_GE(y0, 0);
+    EXPECT_LT(y0, 5);
+}
+
+TEST_F(Etiketten, UsedLabelsAreBoundedToOneSheetMinusOne)
+{
+    const struct {
+        const char* horizontal;
+        const char* vertikal;
+        int hoechstens;
+    } grenzen[] = {{"3", "8", 23}, {"12", "0", 7}, {"1", "1", 0}, {"8", "300000000", 2147483647}};
+    for (const auto& g : grenzen) {
+        SCOPED_TRACE(g.vertikal);
+        TEtikettFormat f;
+        f.ET_horizontal = QString::fromLatin1(g.horizontal);
+        f.ET_vertikal = QString::fromLatin1(g.vertikal);
+        EXPECT_EQ(VerbrauchteEtikettenMax(f), g.hoechstens);
+    }
+
+    auftrag({"2|2,000|KVH0612|||||"});
+    Etikettenformat() = format("3", 0, 0);
+    Etikettenformat().ET_vertikal = QStringLiteral("8");
+    EtikettenErzeugen(400000);
+    EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 9);
+    EXPECT_EQ(nummern()[7], (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(nummern().back(), (std::vector<int>{2, 0, 0}));
+
+    // Asked for by the print: more than one sheet minus one is refused.
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    QString antwort;
+    EtikettenHooks().EtikettenEingabe = [&](QString& anzahl) {
+        anzahl = antwort;
+        return true;
+    };
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    antwort = QStringLiteral("24");
+    EXPECT_FALSE(EtikettenDrucken(0, QStringLiteral("D"), false));
+    EXPECT_FALSE(QFileInfo::exists(datei));
+    ASSERT_EQ(meldungen().size(), 1);
+    EXPECT_TRUE(meldungen().first().contains(QStringLiteral("höchstens 23"))) << meldungen().first().toStdString();
+    antwort = QStringLiteral("23");
+    EXPECT_TRUE(EtikettenDrucken(0, QStringLiteral("D"), false));
+    EXPECT_EQ(nummern().front(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(nummern().back(), (std::vector<int>{2, 0, 0}));
+    EtikettenHooks().EtikettenEingabe = {};
+}
+
+// 300 materials: the choice holds for each of them, also past the 256th.
+TEST_F(Etiketten, MaterialChoiceTakesAnyNumberOfMaterials)
+{
+    QStringList zeilen;
+    for (int i = 0; i < 300; ++i)
+        zeilen << QStringLiteral("1|1,000|M%1|||||").arg(i);
+    auftrag(zeilen);
+    platform::DialogResult antwort;
+    antwort.button = platform::mrOk;
+    antwort.checked = QList<bool>(300, false);
+    antwort.checked[0] = true;
+    antwort.checked[299] = true;
+    skript().push(antwort);
+    MaterialAuswahl();
+    ASSERT_EQ(MaterialAuswahlListe().size(), 300);
+    EXPECT_EQ(skript().requests().back().checked, QList<bool>(300, true));
+    EXPECT_EQ(MaterialAuswahlListe()[0], QStringLiteral("M0"));
+    EXPECT_EQ(MaterialAuswahlListe()[299], QStringLiteral("M299"));
+    EXPECT_TRUE(MaterialAuswahlListe()[256].isEmpty());
+    Etikettenformat() = format("8", 1, 0);
+    EtikettenErzeugen(0);
+    EXPECT_EQ(bogen(), QStringLiteral("A|1|1|1 ; A|300|1|1 ;  ;  ;  ;  ;  ; "));
 }

@@ -206,6 +206,11 @@ TEST_F(EtikettenDialoge, PrintAsksForTheUsedLabelsFirst)
                             EXPECT_EQ(eingabe->windowTitle(), QStringLiteral("Etikettendruck"));
                             EXPECT_EQ(eingabe->VON_seite()->text(), QStringLiteral("1"));
                             EXPECT_EQ(eingabe->Anzahl()->value(), 0);
+                            // One sheet of 3 x 8 labels minus one.
+                            EXPECT_EQ(eingabe->Anzahl()->minimum(), 0);
+                            EXPECT_EQ(eingabe->Anzahl()->maximum(), 23);
+                            eingabe->Anzahl()->setValue(400000);
+                            EXPECT_EQ(eingabe->Anzahl()->value(), 23);
                             eingabe->Anzahl()->setValue(2);
                             klicken(d, QStringLiteral("OK"));
                         }});
@@ -253,4 +258,25 @@ TEST_F(EtikettenDialoge, TestPrintOfTheFormatDialogShowsAPreviewWithFrames)
     ASSERT_EQ(m_aufrufe->size(), 1u);
     EXPECT_EQ((*m_aufrufe)[0].art, QStringLiteral("open"));
     EXPECT_TRUE(Etikettenbogen().MitRahmen);
+}
+
+// A label file past the size bound is refused before it is read: the
+// message says so and nothing is printed with the format of before.
+TEST_F(EtikettenDialoge, ALabelFileTooLargeIsRefusedAndNothingPrinted)
+{
+    QFile gross(m_dir.filePath(QStringLiteral("Gross.etk")));
+    ASSERT_TRUE(gross.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(gross.resize(EtikettMaxBytes + 1));
+    gross.close();
+    Einstellungen().EtikettDatei = QStringLiteral("Gross.etk");
+    ModalSkript skript({[](QWidget* d) { klicken(d, QStringLiteral("Vorschau")); }});
+    EtikettendruckZeigen();
+    EXPECT_TRUE(skript.fertig());
+    EXPECT_TRUE(m_aufrufe->empty());
+    QStringList texte;
+    for (const platform::DialogRequest& r : m_scripted->requests())
+        texte << r.text;
+    EXPECT_TRUE(texte.contains(QStringLiteral("Etikett Gross.etk kann nicht gelesen werden.\r\n"
+                                              "Die Datei ist größer als 32 MB.")))
+        << texte.join(u'|').toStdString();
 }

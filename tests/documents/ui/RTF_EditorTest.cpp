@@ -82,9 +82,9 @@ TEST(RTF_Editor, ZeilenabstandAntworten)
         int wert;
     };
     const Fall faelle[] = {
-        {"1,5 fach", true, RtfAbstandAnderthalb, 0}, {"3", true, RtfAbstandZeilen, 60},
+        {"1,5 fach", true, RtfAbstandAnderthalb, 0}, {"3", true, RtfAbstandZeilen, 720},
         {"1 fach", true, RtfAbstandEinfach, 0},      {"2", true, RtfAbstandDoppelt, 0},
-        {"2,5 fach", true, RtfAbstandZeilen, 50},    {"0", false, 0, 0},
+        {"2,5 fach", true, RtfAbstandZeilen, 600},   {"0", false, 0, 0},
         {"", false, 0, 0},                           {"viel", false, 0, 0},
     };
     for (const Fall& f : faelle) {
@@ -100,8 +100,8 @@ TEST(RTF_Editor, ZeilenabstandAntworten)
     EXPECT_EQ(ZeilenabstandVorschlag(RtfAbstandEinfach, 0), "1 fach");
     EXPECT_EQ(ZeilenabstandVorschlag(RtfAbstandAnderthalb, 0), "1,5 fach");
     EXPECT_EQ(ZeilenabstandVorschlag(RtfAbstandDoppelt, 0), "2 fach");
-    EXPECT_EQ(ZeilenabstandVorschlag(RtfAbstandZeilen, 60), "3 fach");
-    EXPECT_EQ(ZeilenabstandVorschlag(RtfAbstandZeilen, 50), "2,5 fach");
+    EXPECT_EQ(ZeilenabstandVorschlag(RtfAbstandZeilen, 720), "3 fach");
+    EXPECT_EQ(ZeilenabstandVorschlag(RtfAbstandZeilen, 600), "2,5 fach");
 }
 
 TEST_F(RTF_EditorTest, ZeilenabstandImText)
@@ -115,12 +115,12 @@ TEST_F(RTF_EditorTest, ZeilenabstandImText)
     m_scripted->pushValue(QStringLiteral("3"));
     m_editor.Zeilenabstand();
     EXPECT_EQ(regel().Zeilenabstandsregel, RtfAbstandZeilen);
-    EXPECT_EQ(regel().Zeilenabstand, 60);
+    EXPECT_EQ(regel().Zeilenabstand, 720);
     EXPECT_EQ(m_scripted->requests().back().value, "1,5 fach");
     for (const char* nichts : {"0", ""}) {
         m_scripted->pushValue(QString::fromLatin1(nichts));
         m_editor.Zeilenabstand();
-        EXPECT_EQ(regel().Zeilenabstand, 60);
+        EXPECT_EQ(regel().Zeilenabstand, 720);
     }
     EXPECT_EQ(m_scripted->requests().back().value, "3 fach");
     // The second paragraph kept single spacing; the RTF says so too.
@@ -139,6 +139,48 @@ TEST_F(RTF_EditorTest, FettOhneAuswahlGiltFuerDasGetippte)
     EXPECT_FALSE(d.Absaetze[0].Laeufe[0].Format.Fett);
     EXPECT_EQ(d.Absaetze[0].Laeufe[1].Text, "neu");
     EXPECT_TRUE(d.Absaetze[0].Laeufe[1].Format.Fett);
+}
+
+// Read, edited and written back, every size from 6 to 72 pt in half points
+// stays, for the loaded text and for text typed into it.
+TEST_F(RTF_EditorTest, SchriftgroessenBleibenBeimBearbeiten)
+{
+    for (int halbPunkte = 12; halbPunkte <= 144; ++halbPunkte) {
+        SCOPED_TRACE(halbPunkte);
+        m_editor.SetRtfText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs" + QByteArray::number(halbPunkte)
+                            + " Text <E>\\par zwei}");
+        QTextCursor cursor = m_editor.Text()->textCursor();
+        cursor.setPosition(2);
+        m_editor.Text()->setTextCursor(cursor);
+        m_editor.Text()->insertPlainText(QStringLiteral("neu"));
+        m_editor.Text()->moveCursor(QTextCursor::End);
+        m_editor.Text()->insertPlainText(QStringLiteral(" ende"));
+        const RtfLeseErgebnis gelesen = RtfLesen(m_editor.RtfText());
+        ASSERT_TRUE(gelesen.Ok());
+        EXPECT_EQ(gelesen.Dokument.Text(), QStringLiteral("Teneuxt <E>\rzwei ende"));
+        for (const RtfAbsatz& absatz : gelesen.Dokument.Absaetze)
+            for (const RtfLauf& lauf : absatz.Laeufe)
+                EXPECT_EQ(lauf.Format.HalbPunkte, halbPunkte) << lauf.Text.toStdString();
+    }
+}
+
+// Text typed into an empty label text is written at the size it is shown in.
+TEST_F(RTF_EditorTest, GetippterTextBehaeltDieAngezeigteGroesse)
+{
+    for (const QByteArray& leer : {QByteArray(), QByteArray("{\\rtf1\\ansi }")}) {
+        SCOPED_TRACE(leer.toStdString());
+        m_editor.SetRtfText(leer);
+        m_editor.Text()->insertPlainText(QStringLiteral("neu"));
+        const QTextCharFormat angezeigt = m_editor.Text()->textCursor().charFormat();
+        const double punkte = angezeigt.fontPointSize() > 0 ? angezeigt.fontPointSize()
+                                                            : m_editor.Text()->document()->defaultFont().pointSizeF();
+        const RtfDokument d = RtfLesen(m_editor.RtfText()).Dokument;
+        ASSERT_EQ(d.Absaetze.at(0).Laeufe.size(), 1u);
+        EXPECT_EQ(d.Absaetze[0].Laeufe[0].Format.Punkte(), punkte);
+        // The editor shows that size, and reopened the text keeps it.
+        m_editor.SetRtfText(m_editor.RtfText());
+        EXPECT_EQ(RtfLesen(m_editor.RtfText()).Dokument.Absaetze[0].Laeufe[0].Format.Punkte(), punkte);
+    }
 }
 
 TEST_F(RTF_EditorTest, TabstoppsAmLineal)

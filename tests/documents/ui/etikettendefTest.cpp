@@ -289,3 +289,22 @@ TEST_F(EtikettDialog, EditingWithoutADefinitionOpensTheEditor)
     ASSERT_EQ(m_scripted->requests().size(), 1);
     EXPECT_EQ(m_scripted->requests().first().text, QStringLiteral("Soll das Etikett gespeichert werden?"));
 }
+
+// A new format without a name: "Speichern" on closing writes no ".etk",
+// says why and keeps the dialog open with what was typed.
+TEST_F(EtikettDialog, ClosingAFormatWithoutANameKeepsTheDialogOpen)
+{
+    m_dialog->hide();
+    Etikettenformat().EtikettName.clear();
+    ASSERT_TRUE(QFile::remove(m_dir.filePath(QStringLiteral("Muster.etk"))));
+    m_dialog->show();
+    m_dialog->ET_vertikal->setText(QStringLiteral("9"));
+    schliessen(0); // "Speichern"
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+    ASSERT_EQ(m_scripted->requests().size(), 2);
+    EXPECT_TRUE(m_scripted->requests().back().text.startsWith(QStringLiteral("Das Etikett hat keinen Namen")));
+    EXPECT_EQ(m_dialog->ET_vertikal->text(), QStringLiteral("9"));
+    schliessen(1); // "Nicht Speichern"
+    EXPECT_FALSE(m_dialog->isVisible());
+}

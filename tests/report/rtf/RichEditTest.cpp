@@ -65,6 +65,21 @@ TEST(RichEditTest, UmbruchAusrichtungAbstandUndTabulatoren)
     EXPECT_EQ(r.PosFromChar(18), QPoint(144, 67));
 }
 
+// Lines of N/240 of the 19 px line: never 0 px, and exact to the pixel.
+TEST(RichEditTest, ZeilenabstandAlsVielfaches)
+{
+    const struct {
+        const char* sl;
+        int hoehe;
+    } faelle[] = {{"6", 1}, {"-11", 1}, {"120", 10}, {"200", 16}, {"600", 48}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.sl);
+        const TRichEdit98 r = laden(QByteArray("\\f0\\fs24\\sl") + fall.sl + "\\slmult1 a\\par b");
+        EXPECT_EQ(r.LineHeightAt(0), fall.hoehe);
+        EXPECT_EQ(r.PosFromChar(2).y(), fall.hoehe);
+    }
+}
+
 TEST(RichEditTest, TabellenzeileUndBild)
 {
     QImage bild(30, 20, QImage::Format_RGB32);

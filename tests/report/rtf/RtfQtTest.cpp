@@ -35,6 +35,7 @@ TEST(RtfQtTest, RundreiseUeberQTextDocument)
         "\\f0\\fs20 Normal \\b fett\\b0  \\i kursiv\\i0  \\ul unter\\ulnone  \\f1\\fs28\\cf1 blau\\cf0\\par",
         "\\pard\\qc Mitte\\par\\pard\\qr\\li300\\ri150\\fi-150\\sb60\\sa120 Rechts\\par\\pard\\tx1500\\tx3000 a\\tab b",
         "\\pard\\sl360\\slmult1 anderthalb\\par\\pard\\sl720\\slmult1 drei\\par\\pard\\sl480\\slmult1 zwei",
+        "\\pard\\sl6\\slmult1 eng\\par\\pard\\sl-11\\slmult1 enger\\par\\pard\\sl200\\slmult1 fast eins",
         "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}Punkt\\par\\pard ohne",
         "Zeile\\line zwei <A> L\\'e4nge \\'80",
         "vor\\par\\trowd\\trgaph100\\cellx1500\\cellx3000\\pard\\intbl a\\cell b\\cell\\row\\pard nach",

@@ -80,12 +80,38 @@ TEST(RtfTest, AbsatzformateUndTabulatoren)
     EXPECT_EQ(d.Absaetze[3].Format.Zeilenabstandsregel, RtfAbstandAnderthalb);
     EXPECT_EQ(d.Absaetze[3].Text(), u"eins-fünf");
     EXPECT_EQ(d.Absaetze[4].Format.Zeilenabstandsregel, RtfAbstandZeilen);
-    EXPECT_EQ(d.Absaetze[4].Format.Zeilenabstand, 60);
+    EXPECT_EQ(d.Absaetze[4].Format.Zeilenabstand, 720);
     EXPECT_EQ(d.Absaetze[5].Format.Zeilenabstandsregel, RtfAbstandGenau);
     EXPECT_EQ(d.Absaetze[5].Format.Zeilenabstand, 300);
     EXPECT_TRUE(d.Absaetze[6].Format.Aufzaehlung);
     EXPECT_EQ(d.Absaetze[6].Text(), "Punkt");
     EXPECT_FALSE(d.Absaetze[7].Format.Aufzaehlung);
+}
+
+// \slN\slmult1 is N/240 lines, also below 1/20 line, and is written
+// back as read.
+TEST(RtfTest, ZeilenabstandAlsVielfaches)
+{
+    const struct {
+        const char* sl;
+        int regel;
+        int wert;
+    } faelle[] = {
+        {"6", RtfAbstandZeilen, 6},     {"-6", RtfAbstandZeilen, 6},      {"1", RtfAbstandZeilen, 1},
+        {"11", RtfAbstandZeilen, 11},   {"200", RtfAbstandZeilen, 200},   {"-300", RtfAbstandZeilen, 300},
+        {"-240", RtfAbstandEinfach, 0}, {"-480", RtfAbstandDoppelt, 0},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.sl);
+        const RtfDokument d = rundreise(QByteArray(kKopf) + "\\pard\\sl" + fall.sl + "\\slmult1 eng\\par\\pard weiter}");
+        ASSERT_EQ(d.Absaetze.size(), 2u);
+        EXPECT_EQ(d.Absaetze[0].Format.Zeilenabstandsregel, fall.regel);
+        EXPECT_EQ(d.Absaetze[0].Format.Zeilenabstand, fall.wert);
+        EXPECT_EQ(d.Absaetze[1].Format.Zeilenabstandsregel, RtfAbstandEinfach);
+        if (fall.regel == RtfAbstandZeilen) {
+            EXPECT_TRUE(RtfSchreiben(d).contains("\\sl" + QByteArray::number(fall.wert) + "\\slmult1"));
+        }
+    }
 }
 
 TEST(RtfTest, UmlauteUndEuroAlsEscapeUndRoheBytes)
