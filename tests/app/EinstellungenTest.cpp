@@ -300,7 +300,7 @@ TEST_F(EinstellungenTest, ListLinesComeBackAsTyped)
 // Files written before keep their meaning: "|" ends a line, "\\" is text.
 TEST_F(EinstellungenTest, ListsOfOlderFilesReadAsBefore)
 {
-    const QString name = schreiben({QStringLiteral("[Einstellungen]"),
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"),
                                     QStringLiteral("Stammverzeichnisse=\\\\server\\a|b\\|c")});
     TEinstellungen e;
     e.EinstellungenLesen(name);
