@@ -862,6 +862,7 @@ TEST_P(OptimistischTest, AChangeBetweenTheCheckAndTheWriteIsNotOverwritten)
                                                                                          : QList<int>{0}));
             andererBenutzer(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?").arg(tabelleName, anderes), {f.seins});
         };
+        t->Open();
         ASSERT_TRUE(DataSetFirst(*t));
         if (tabelleName == QLatin1String("Laengen")) {
             ASSERT_TRUE(LocateByValues(*t, {QStringLiteral("KVH0612"), 12.5}));
