@@ -896,9 +896,11 @@ TEST_P(OptimistischTest, AChangeBetweenTheCheckAndTheWriteIsNotOverwritten)
                                                                                          : QList<int>{0}));
             andererBenutzer(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?").arg(tabelleName, anderes), {f.seins});
         };
+        t->Open();
         ASSERT_TRUE(DataSetFirst(*t));
-        if (tabelleName == QLatin1String("Laengen"))
+        if (tabelleName == QLatin1String("Laengen")) {
             ASSERT_TRUE(LocateByValues(*t, {QStringLiteral("KVH0612"), 12.5}));
+        }
         t->Edit();
         t->SetFieldByName(feld, f.meins);
         if (f.geschrieben) {
@@ -917,8 +919,9 @@ TEST_P(OptimistischTest, AChangeBetweenTheCheckAndTheWriteIsNotOverwritten)
         const QVariant gespeichertAnderes = wert(QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(anderes, tabelleName) + where);
         if (f.geschrieben) {
             EXPECT_EQ(gespeichert.toString(), f.meins.toString());
-            if (anderes != feld)
+            if (anderes != feld) {
                 EXPECT_EQ(gespeichertAnderes.toString(), f.seins.toString());
+            }
         } else {
             EXPECT_EQ(gespeichert.toString(), f.seins.toString());
         }

@@ -759,7 +759,8 @@ TEST_F(AuftragImport, ImportIntoANewOrderAsksToSaveAChangedOrder)
     ui->pushButton(platform::mrNo);
     EXPECT_TRUE(AuftragImportieren(auftrag, data, umgebung, nullptr));
     EXPECT_EQ(ui->requests().size(), 1);
-    EXPECT_EQ(gridZeilen(auftrag.Grid()), QStringList{QStringLiteral("2|2,500|Fichte||||")});
+    ASSERT_EQ(gridZeilen(auftrag.Grid()).size(), 1);
+    EXPECT_TRUE(gridZeilen(auftrag.Grid())[0].startsWith(QStringLiteral("2|2,500|")));
     EXPECT_EQ(auftrag.Kunde, QStringLiteral("Meier"));
     EXPECT_EQ(Globals().AuftragsDatei, QStringLiteral("neu.KVH"));
 

@@ -300,7 +300,7 @@ TEST_F(EinstellungenTest, ListLinesComeBackAsTyped)
 // Files written before keep their meaning: "|" ends a line, "\\" is text.
 TEST_F(EinstellungenTest, ListsOfOlderFilesReadAsBefore)
 {
-    const QString name = schreiben({QStringLiteral("[Einstellungen]"),
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"),
                                     QStringLiteral("Stammverzeichnisse=\\\\server\\a|b\\|c")});
     TEinstellungen e;
     e.EinstellungenLesen(name);
@@ -354,10 +354,11 @@ TEST_F(EinstellungenTest, SonstigesZahlReadsNumbersLikeEveryInput)
         g.SetCellText(SonstigesSpalte::Daten, 1, QString::fromUtf8(f.text));
         EXPECT_DOUBLE_EQ(e.SonstigesZahl(QStringLiteral("zeitbegrenzung"), 4.0), f.soll);
         ASSERT_EQ(dialoge().requests().size(), f.warnung ? 1 : 0);
-        if (f.warnung)
+        if (f.warnung) {
             EXPECT_EQ(dialoge().requests()[0].text,
                       QStringLiteral("Der Wert \"") + QString::fromUtf8(f.text)
                           + QStringLiteral("\" der Einstellung \"zeitbegrenzung\" ist keine Zahl; es gilt 4."));
+        }
         // Said once: the value is read on every use.
         EXPECT_DOUBLE_EQ(e.SonstigesZahl(QStringLiteral("zeitbegrenzung"), 4.0), f.soll);
         EXPECT_EQ(dialoge().requests().size(), f.warnung ? 1 : 0);

@@ -368,10 +368,10 @@ TEST_F(PlanZeichnung, RemnantsAndNarrowPiecesGetShortLabels)
 {
     Globals().MaxStangenlaenge = 10000;
     // Wide pieces: every label fits.
-    plan(10000, {teil(1, 2350), teil(0, 3000), teil(0, 2500, 7)});
+    plan(10000, {teil(2, 2350), teil(0, 3000), teil(0, 2500, 7)});
     // Narrow pieces: the texts do not fit.
-    plan(10000, {teil(1, 350), teil(0, 300), teil(0, 320, 7), teil(2, 1350)});
-    // Data row 1 is shown as the second row.
+    plan(10000, {teil(2, 350), teil(0, 300), teil(0, 320, 7), teil(1, 1350)});
+    // Data row 1 is shown as the second row: plans name the rows shown.
     grid().MoveRowToDisplay(1, 2);
     ASSERT_EQ(grid().DisplayRowOf(1), 2);
     ASSERT_EQ(grid().DisplayRowOf(2), 1);
@@ -380,7 +380,7 @@ TEST_F(PlanZeichnung, RemnantsAndNarrowPiecesGetShortLabels)
     ASSERT_EQ(m_labels.size(), 3u);
     EXPECT_EQ(m_labels[0].Text, QStringLiteral("2=2,350"));
     EXPECT_EQ(m_labels[0].Zweiter, QString());
-    EXPECT_EQ(m_labels[0].Zeilen, QStringList({QStringLiteral("1"), QStringLiteral("Bem1")}));
+    EXPECT_EQ(m_labels[0].Zeilen, QStringList({QStringLiteral("2"), QStringLiteral("Bem1")}));
     EXPECT_EQ(m_labels[1].Text, QStringLiteral("Rest=3,000"));
     EXPECT_EQ(m_labels[2].Text, QStringLiteral("R007=2,500"));
     EXPECT_TRUE(m_labels[1].Zeilen.isEmpty());

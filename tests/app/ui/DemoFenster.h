@@ -5,6 +5,8 @@
 
 #include "app/ui/MainUnit.h"
 
+#include "Allgemeines/Lib.h"
+
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "app/ProgrammStart.h"

@@ -1295,6 +1295,8 @@ TEST_F(MainUnit, ImportCommandFillsANewOrderOrAddsInOneStep)
             ->setChecked(true);
         return int(mrOk);
     };
+    // As if saved: a changed order would first be offered for saving.
+    Globals().Geaendert = false;
     aktion(*form, "Import")->trigger();
     EXPECT_EQ(anfragen(DialogKind::Message).size(), 0);
     ASSERT_GE(form->QuorvaGrid()->Rows(), 1);

@@ -111,8 +111,7 @@ protected:
         const auto passt = [&](int position, double mm, const QString& material) {
             const TAuftragZeile z = AuftragZeileAnPosition(g, position);
             EXPECT_LT(std::fabs(z.Laenge * 1000 - mm), 100) << "row " << position << " shows " << z.Laenge;
-            if (!material.isNull())
-                EXPECT_EQ(z.Material, material) << "row " << position;
+            EXPECT_EQ(z.Material, material) << "row " << position;
         };
         int teile = 0;
         for (size_t i = 0; i < plaene.size(); ++i) {
@@ -166,9 +165,10 @@ protected:
                         laengen.push_back(t.Laenge);
         size_t n = 0;
         for (int r = 1; r <= bogen.EtikettenTabelle.Rows() && n < laengen.size(); ++r)
-            if (bogen.Etikett(r, 1, e) && e.Art == u'A')
+            if (bogen.Etikett(r, 1, e) && e.Art == u'A') {
                 EXPECT_LT(std::fabs(StrToFloatTolerant(PlatzhalterWert(QStringLiteral("2"), e)) * 1000 - laengen[n++]),
                           100);
+            }
     }
 
 };
