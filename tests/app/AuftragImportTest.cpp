@@ -632,7 +632,7 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
 // and reads back the same after save and reopen.
 TEST_F(AuftragImport, LargestQuantityPassesAndReadsBack)
 {
-    const QString csv = textDatei(QStringLiteral("gross.csv"), QStringLiteral("333333;2;10;12;KVH\r\n"));
+    const QString csv = textDatei(QStringLiteral("gross.csv"), QStringLiteral("333333;2;KVH\r\n"));
     const TImportErgebnis e = Importieren(TImportData{csv, itExcel, 3, false}, umgebung);
     ASSERT_EQ(e.Fehler, QString());
     EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("999999|2,000|KVH||||")});
