@@ -140,7 +140,8 @@ inline void fensterPruefen(const std::vector<PruefFenster>& fenster)
     for (const PruefFenster& f : fenster) {
         SCOPED_TRACE(f.name);
         std::unique_ptr<QWidget> w = f.erzeugen();
-        EXPECT_EQ(abgeschnitteneTexte(*w), QStringList());
+        const QStringList abgeschnitten = abgeschnitteneTexte(*w);
+        EXPECT_TRUE(abgeschnitten.isEmpty()) << abgeschnitten.join(QLatin1Char('\n')).toStdString();
     }
 }
 
