@@ -100,7 +100,7 @@ inline void sichtbareTextePruefen(QWidget& fenster, QSet<QString>& fehler)
     // The title bar holds the title beside the window's icon and buttons.
     constexpr int TitelRand = 80;
     const int titel = textBreite(QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")), fenster.windowTitle());
-    if (titel + TitelRand > fenster.width())
+    if (fenster.isWindow() && titel + TitelRand > fenster.width())
         melden(&fenster, fenster.windowTitle(), titel + TitelRand, fenster.width());
 }
 
