@@ -360,6 +360,7 @@ public:
     bool fehler(const QString& ort, const QString& grund)
     {
         m_ergebnis.Fehler = fehlerText(m_datei, ort, grund);
+        m_ergebnis.Zeilen.clear();
         return false;
     }
 

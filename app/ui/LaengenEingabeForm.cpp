@@ -32,6 +32,8 @@ TLaengenEingabeForm::TLaengenEingabeForm(QWidget* parent) : QDialog(parent)
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->SetOptions(opAlwaysSelectCell | opPopupMenu);
     LaengenGridEinrichten(Grid->Model());
+    // The view takes the widths and headings set up just now.
+    Grid->Model().NotifyHeaderChanged();
     Grid->Model().OnInsertRow = [this](int dataRow) { LaengenZeileVorbereiten(Grid->Model(), dataRow); };
     Grid->OnPaintCell = [](TMyGrid* grid, QPainter& p, const QRect& rect, int dataCol, int dataRow) {
         const TMyGridModel& g = grid->Model();

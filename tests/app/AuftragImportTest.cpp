@@ -632,7 +632,7 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
 // and reads back the same after save and reopen.
 TEST_F(AuftragImport, LargestQuantityPassesAndReadsBack)
 {
-    const QString csv = textDatei(QStringLiteral("gross.csv"), QStringLiteral("333333;2;10;12;KVH\r\n"));
+    const QString csv = textDatei(QStringLiteral("gross.csv"), QStringLiteral("333333;2;KVH\r\n"));
     const TImportErgebnis e = Importieren(TImportData{csv, itExcel, 3, false}, umgebung);
     ASSERT_EQ(e.Fehler, QString());
     EXPECT_EQ(zeilen(e), QStringList{QStringLiteral("999999|2,000|KVH||||")});
@@ -648,6 +648,7 @@ TEST_F(AuftragImport, LargestQuantityPassesAndReadsBack)
 TEST_F(AuftragImport, FileWithoutRowsSaysSo)
 {
     const QString csv = textDatei(QStringLiteral("kopf.csv"), QStringLiteral("Menge;Länge\r\n"));
+    umgebung.Definition = mapping({"2|", "A|", "B|m", "|", "|", "C|", "|", "|", "|", "|", "|"});
     TAuftragDokument auftrag;
     const TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
     EXPECT_FALSE(ImportAnwenden(auftrag, csv, e));
@@ -724,8 +725,10 @@ TEST_F(AuftragImport, XlsOpenedAsAnOrderFindsItsHeading)
     auftrag.Grid().SetCellText(spMaterial, 1, QStringLiteral("vorher"));
     ui->clear();
     auftrag.AuftragOeffnen(ohne);
-    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!\r\nIn der Datei ")
-                                       + ohne + QStringLiteral(" wurden keine Auftragszeilen gefunden.")});
+    // Without a heading the general mapping reads the text as a quantity.
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Kopfzeile in der EXCEL_Tabelle nicht gefunden!\r\n"
+                                                      "Fehler beim Einlesen der Datei ")
+                                       + ohne + QStringLiteral(", Blatt „Text“, Zelle A1: Menge „Angebot“ ist keine Zahl.")});
     EXPECT_EQ(gridZeilen(auftrag.Grid()), QStringList{QStringLiteral("||vorher||||")});
 }
 

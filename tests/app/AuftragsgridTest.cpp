@@ -291,7 +291,7 @@ TEST_F(Auftragsgrid, DemoMakrosSindAlleTippbar)
                 return true;
             };
             for (qsizetype n = 1; n < makro.size(); ++n)
-                EXPECT_FALSE(MakroErsetzung(spMaterial, makro.left(n - 1), makro[n - 1], suche, ersatz)) << makro;
+                EXPECT_FALSE(MakroErsetzung(spMaterial, makro.left(n - 1), makro[n - 1], suche, ersatz)) << makro.toStdString();
         }
         QStringList inBackticks;
         for (const QString& m : makros)

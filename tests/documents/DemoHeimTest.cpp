@@ -35,8 +35,9 @@ protected:
             const QString datei = it.next();
             const QString ziel = home() + QLatin1Char('/') + quelle.relativeFilePath(datei);
             ASSERT_TRUE(QDir().mkpath(QFileInfo(ziel).path()));
-            if (!QFileInfo::exists(ziel))
+            if (!QFileInfo::exists(ziel)) {
                 ASSERT_TRUE(QFile::copy(datei, ziel)) << ziel.toStdString();
+            }
         }
         ASSERT_TRUE(QDir::setCurrent(home()));
         Globals().Auftrag->AuftragOeffnen(home() + QStringLiteral("/Demo-Auftrag.KVH"));

@@ -100,7 +100,7 @@ inline void sichtbareTextePruefen(QWidget& fenster, QSet<QString>& fehler)
     // The title bar holds the title beside the window's icon and buttons.
     constexpr int TitelRand = 80;
     const int titel = textBreite(QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")), fenster.windowTitle());
-    if (titel + TitelRand > fenster.width())
+    if (fenster.isWindow() && titel + TitelRand > fenster.width())
         melden(&fenster, fenster.windowTitle(), titel + TitelRand, fenster.width());
 }
 
@@ -140,7 +140,8 @@ inline void fensterPruefen(const std::vector<PruefFenster>& fenster)
     for (const PruefFenster& f : fenster) {
         SCOPED_TRACE(f.name);
         std::unique_ptr<QWidget> w = f.erzeugen();
-        EXPECT_EQ(abgeschnitteneTexte(*w), QStringList());
+        const QStringList abgeschnitten = abgeschnitteneTexte(*w);
+        EXPECT_TRUE(abgeschnitten.isEmpty()) << abgeschnitten.join(QLatin1Char('\n')).toStdString();
     }
 }
 

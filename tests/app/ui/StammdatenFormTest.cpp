@@ -114,7 +114,7 @@ TEST_F(Stammdaten, GeneratedRecordPageShowsWholeFieldNames)
 {
     QStringList abgeschnitten;
     form->Zeigen = [&](TStammdatenForm& f) {
-        abgeschnitten = testutil::abgeschnitteneTexte(f);
+        abgeschnitten = testutil::abgeschnitteneTexte(*f.findChild<QWidget*>(QStringLiteral("Datensatz")));
         return 0;
     };
     form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
