@@ -747,6 +747,8 @@ TEST_F(AuftragImport, ImportIntoANewOrderAsksToSaveAChangedOrder)
     TImportData data;
     data.Datei = csv;
     data.Typ = itExcel;
+    // The rows start below the heading.
+    umgebung.Definition = mapping({"2|", "A|", "B|m", "|", "|", "C|", "D|", "E|", "|", "|", "|"});
 
     ui->pushButton(platform::mrCancel);
     EXPECT_FALSE(AuftragImportieren(auftrag, data, umgebung, nullptr));

@@ -25,8 +25,10 @@ standin StangenoptimierungBench '{"benchmarks": [
   {"name": "BM_Auftrag/1", "run_type": "iteration", "real_time": 4.25, "time_unit": "ms"},
   {"name": "BM_Auftrag/2", "run_type": "iteration", "real_time": 61000, "time_unit": "us"}]}'
 standin PdfWriterBench '{"benchmarks": [
-  {"name": "BM_TableQuorva/real_time", "real_time": 50, "cpu_time": 45, "time_unit": "ms", "pages_per_s": 4000},
-  {"name": "BM_TableLibharu/real_time", "real_time": 100, "cpu_time": 90, "time_unit": "ms", "pages_per_s": 2000}]}'
+  {"name": "BM_TableQuorva/real_time", "real_time": 50, "cpu_time": 45, "time_unit": "ms", "pages_per_s": 4000,
+   "pages_per_cpu_s": 2200},
+  {"name": "BM_TableLibharu/real_time", "real_time": 100, "cpu_time": 90, "time_unit": "ms", "pages_per_s": 2000,
+   "pages_per_cpu_s": 2000}]}'
 standin FastStringBench '{"benchmarks": [
   {"name": "BM_FastPosNoCase/0", "real_time": 100, "time_unit": "ns"},
   {"name": "BM_FastPosNoCase/1", "real_time": 300, "time_unit": "ns"},
@@ -58,8 +60,8 @@ expect '^  Optimizer, slowest generated order +61 ms +< 50 ms +MISSED$'
 # Paired by argument: 100/400 and 300/600; the worse is 0.5.
 expect '^  Search ignoring case against QString +0.5 x +<= 1 x +met$'
 expect '^  Stock lengths of a material \(SQLite\) +- +< 5 ms +not measured$'
-# CPU time: 45 of 90 ms.
-expect '^  PDF writer, table pages, CPU vs libharu +0.5 x +<= 1 x +met$'
+# Pages per CPU second over all threads: 2200 against 2000.
+expect '^  PDF writer, table pages, one-core CPU +1.1 x +>= 1 x +met$'
 expect '^Goals missed:$'
 expect '^  Optimizer, slowest generated order: 61 ms, goal < 50 ms$'
 expect '^  goals missed \(listed above\)$'

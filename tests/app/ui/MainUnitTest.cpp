@@ -1301,7 +1301,7 @@ TEST_F(MainUnit, ImportCommandFillsANewOrderOrAddsInOneStep)
     EXPECT_EQ(anfragen(DialogKind::Message).size(), 0);
     ASSERT_GE(form->QuorvaGrid()->Rows(), 1);
     EXPECT_EQ(zelle(*form, spMenge, 1), QStringLiteral("6"));
-    EXPECT_EQ(zelle(*form, spLaenge, 1), QStringLiteral("1,5"));
+    EXPECT_EQ(zelle(*form, spLaenge, 1), QStringLiteral("1,500"));
     EXPECT_EQ(zelle(*form, spMaterial, 1), QStringLiteral("KVH"));
     EXPECT_EQ(form->Kunde()->currentText(), QStringLiteral("Meier"));
     EXPECT_EQ(form->Hinweis()->text(), QStringLiteral("Montag"));

@@ -294,7 +294,13 @@ TEST_F(DokumenteUi, ExportDropDownStoresTheSettings)
     QTimer::singleShot(0, &form, [] {
         auto* dialog = qobject_cast<TExportForm*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        kind<QListWidget>(dialog, "MatListBox1")->item(1)->setSelected(true);
+        // Until fields are chosen every offered one is: take all back, then
+        // choose one.
+        kind<QPushButton>(dialog, "BitBtn18")->click();
+        const auto treffer = kind<QListWidget>(dialog, "MatListBox1")->findItems(QStringLiteral("Material"),
+                                                                                 Qt::MatchExactly);
+        ASSERT_EQ(treffer.size(), 1);
+        treffer.front()->setSelected(true);
         kind<QToolButton>(dialog, "BitBtn16")->click();
         kind<QPushButton>(dialog, "dxButton3")->click();
     });
