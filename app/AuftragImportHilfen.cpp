@@ -76,6 +76,11 @@ std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei, 
     if (!grund.isEmpty())
         return std::nullopt;
     const qint64 ganz = RoundInt64(menge);
+    // A fraction that rounds to nothing would make a row of 0 pieces.
+    if (ganz == 0) {
+        grund = QStringLiteral("Menge ") + FloatToStrGeneral(menge) + QStringLiteral(" ergibt gerundet 0 Stück.");
+        return std::nullopt;
+    }
     const qint64 produkt = ganz * std::max(anzahl, 1);
     if (produkt > MaxMenge) {
         grund = QStringLiteral("Menge %1 × %2 = %3 ist zu groß (höchstens %4).")

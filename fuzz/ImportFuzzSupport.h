@@ -42,6 +42,10 @@ void zeilenendenGleich(const QByteArray& daten, const QString& suffix, Import im
     const TImportErgebnis crlf = import(datei);
     QByteArray lf = daten;
     lf.replace("\r\n", "\n");
+    // A lone CR before a CR LF would form a new pair; such text has no
+    // single line-end form to compare.
+    if (lf.contains('\r'))
+        return;
     if (tempFile(lf, suffix) != datei)
         std::abort();
     if (!gleich(crlf, import(datei)))

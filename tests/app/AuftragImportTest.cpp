@@ -220,6 +220,19 @@ TEST_F(AuftragImport, CsvRowsWithMultiplierRangeAndMaterialRules)
     EXPECT_EQ(e.Zeilen.size(), 4u);
 }
 
+// A fraction that rounds to 0 pieces fails the file: it is neither a row of
+// 0 pieces nor a row that silently disappears.
+TEST_F(AuftragImport, QuantityRoundingToNothingIsAnError)
+{
+    const QString csv = textDatei(QStringLiteral("bruch.CSV"), QStringLiteral("2;2,5;KVH\r\n"
+                                                                           "0,222;3;KVH\r\n"));
+    umgebung.Definition = mapping({"1|", "A|", "B|m", "|", "|", "C|", "|", "|", "|", "|", "|"});
+    const TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+    EXPECT_TRUE(e.Zeilen.empty());
+    EXPECT_TRUE(e.Fehler.endsWith(QStringLiteral("Menge 0,222 ergibt gerundet 0 Stück."))) << e.Fehler.toStdString();
+    EXPECT_TRUE(e.Fehler.contains(QStringLiteral("Zeile 2"))) << e.Fehler.toStdString();
+}
+
 TEST_F(AuftragImport, ColumnExpressionsAndUnits)
 {
     const QString csv = textDatei(QStringLiteral("ausdruck.csv"), QStringLiteral("2;3;12;Fichte;80;120;x;0\r\n"));
