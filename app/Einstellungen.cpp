@@ -6,9 +6,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/LogFileUnit.h"
 #include "Allgemeines/MyGridModel.h"
-#include "app/AuftragDokument.h"
 #include "app/Globals.h"
-#include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/GlobalState.h"
 #include "platform/IniFile.h"
@@ -25,6 +23,9 @@
 #include <stdexcept>
 
 namespace {
+
+const QString kDatenbankVorgabe =
+    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
 
 using K = TSteuerelementKlasse;
 
@@ -709,7 +710,27 @@ void TEinstellungen::ZuschnittskostenTypClick()
     }
 }
 
-void TEinstellungen::EinstellungenLesen(const QString& iniDatei)
+QString DatenbankAusEinstellungen(const QString& iniDatei)
+{
+    const platform::IniFile ini(platform::existingOrSame(iniDatei));
+    QString datenbank = ini.readString(QStringLiteral("Version"), QStringLiteral("Datenbank"));
+    if (datenbank.isEmpty())
+        datenbank = kDatenbankVorgabe;
+    const QString mdb = GetCmdLineValue(QStringLiteral("/MDB"));
+    if (!mdb.isEmpty()) {
+        const QString quelle = QStringLiteral("Data Source=");
+        const qsizetype anfang = datenbank.indexOf(quelle, 0, Qt::CaseInsensitive);
+        if (anfang >= 0) {
+            const qsizetype wert = anfang + quelle.size();
+            const qsizetype ende = datenbank.indexOf(u';', wert);
+            if (ende >= 0)
+                datenbank.replace(wert, ende - wert, mdb);
+        }
+    }
+    return datenbank;
+}
+
+void TEinstellungen::EinstellungenLesen(const QString& iniDatei, TMyGridModel* auftragsGrid)
 {
     const platform::IniFile ini(platform::existingOrSame(iniDatei));
     SteuerelementeLaden(ini, QStringLiteral("Grundwerte"));
@@ -719,13 +740,14 @@ void TEinstellungen::EinstellungenLesen(const QString& iniDatei)
     EtikettDatei = ini.readString(QStringLiteral("Etikett"), QStringLiteral("Etikett"));
     ExportFilterIndex = ini.readInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), 0);
     const QString layout = ini.readString(QStringLiteral("Layout"), QStringLiteral("QuorvaGrid"));
-    if (!layout.isEmpty() && g.Auftrag)
-        LoadColumnLayout(g.Auftrag->Grid(), layout, 3, kLayoutTrenner);
+    if (!layout.isEmpty() && auftragsGrid)
+        LoadColumnLayout(*auftragsGrid, layout, 3, kLayoutTrenner);
     ZuschnittskostenTypClick();
     m_stammdatenAusDatei = false;
 }
 
-bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fehler)
+bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fehler,
+                                           const TMyGridModel* auftragsGrid)
 {
     platform::IniFile ini(platform::existingOrSame(iniDatei));
     // Writing over a file that could not be read would lose its other sections.
@@ -745,9 +767,9 @@ bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fe
     bool geschrieben = SteuerelementeSpeichern(ini, QStringLiteral("Grundwerte"))
                        && ini.writeString(QStringLiteral("Etikett"), QStringLiteral("Etikett"), EtikettDatei)
                        && ini.writeInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), ExportFilterIndex);
-    if (const TGlobals& g = Globals(); geschrieben && g.Auftrag) {
+    if (geschrieben && auftragsGrid) {
         QString layout;
-        SaveColumnLayout(g.Auftrag->Grid(), layout, kLayoutTrenner);
+        SaveColumnLayout(*auftragsGrid, layout, kLayoutTrenner);
         geschrieben = ini.writeString(QStringLiteral("Layout"), QStringLiteral("QuorvaGrid"), layout);
     }
     // A refused value keeps the whole file as it was.
@@ -795,34 +817,25 @@ bool EinstellungenStammdatenStart()
     return PasswortAbfragen(QStringLiteral("StammdatenPasswort"));
 }
 
-void EinstellungenAnStartBinden(TStartHooks& hooks)
-{
-    hooks.EinstellungenLesen = [](const QString& iniDatei) {
-        EinstellungenIni() = iniDatei;
-        EinstellungenLesen();
-    };
-    hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(); };
-}
-
 void EinstellungenFuerStammdatenAnmelden()
 {
     SetStammdatenEinstellungen(std::make_unique<TEinstellungenStammdaten>());
 }
 
-void EinstellungenLesen()
+void EinstellungenLesen(TMyGridModel* auftragsGrid)
 {
-    Einstellungen().EinstellungenLesen(EinstellungenIni());
+    Einstellungen().EinstellungenLesen(EinstellungenIni(), auftragsGrid);
 }
 
-bool EinstellungenSchreiben()
+bool EinstellungenSchreiben(const TMyGridModel* auftragsGrid)
 {
-    return EinstellungenSchreiben(Einstellungen());
+    return EinstellungenSchreiben(Einstellungen(), auftragsGrid);
 }
 
-bool EinstellungenSchreiben(TEinstellungen& einstellungen)
+bool EinstellungenSchreiben(TEinstellungen& einstellungen, const TMyGridModel* auftragsGrid)
 {
     QString fehler;
-    if (einstellungen.EinstellungenSchreiben(EinstellungenIni(), &fehler))
+    if (einstellungen.EinstellungenSchreiben(EinstellungenIni(), &fehler, auftragsGrid))
         return true;
     platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
     return false;

@@ -143,37 +143,6 @@ double LaengenZeileWert(const TMyGridModel& Grid, int DataRow)
     return wert.toDouble();
 }
 
-QString LaengenDateiName()
-{
-    QString datei = Globals().AuftragsDatei;
-    if (datei.isEmpty())
-        return {};
-    datei = QFileInfo(datei).path() == QStringLiteral(".") && !datei.contains(QLatin1Char('/'))
-                    && !datei.contains(QLatin1Char('\\'))
-                ? JoinPath(PfadAufloesen(Einstellungen().Auftragspfad()), datei)
-                : platform::toNativeSeparators(datei);
-    const QFileInfo info(datei);
-    return JoinPath(info.path(), info.completeBaseName() + QStringLiteral(".LEN"));
-}
-
-QString LaengenDateiLieferant(bool& vorhanden)
-{
-    vorhanden = false;
-    const QString datei = LaengenDateiName();
-    if (datei.isEmpty() || !QFile::exists(datei))
-        return {};
-    QString text;
-    try {
-        text = LoadFileToString(datei);
-    } catch (const std::exception&) {
-        return {};
-    }
-    if (text.isEmpty())
-        return {};
-    vorhanden = true;
-    return text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
-}
-
 void LaengenGridEinrichten(TMyGridModel& Grid)
 {
     Grid.SetRows(0);

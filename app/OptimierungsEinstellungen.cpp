@@ -3,7 +3,7 @@
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
-#include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"

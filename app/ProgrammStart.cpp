@@ -4,6 +4,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/LogFileUnit.h"
 #include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
 #include "app/Stangenoptimierung.h"
@@ -17,9 +18,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QString kDatenbankVorgabe =
-    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
 
 QString mitTrenner(const QString& ordner)
 {
@@ -55,26 +53,6 @@ QString KeineAnzeigeText()
                           "laufen \"make test\" und der Batch-Modus (/BATCH=<Datei>). / Quorva needs a graphical "
                           "session (DISPLAY or WAYLAND_DISPLAY); without a screen use \"make test\" or the batch mode "
                           "(/BATCH=<file>).");
-}
-
-QString DatenbankAusEinstellungen(const QString& iniDatei)
-{
-    const platform::IniFile ini(platform::existingOrSame(iniDatei));
-    QString datenbank = ini.readString(QStringLiteral("Version"), QStringLiteral("Datenbank"));
-    if (datenbank.isEmpty())
-        datenbank = kDatenbankVorgabe;
-    const QString mdb = GetCmdLineValue(QStringLiteral("/MDB"));
-    if (!mdb.isEmpty()) {
-        const QString quelle = QStringLiteral("Data Source=");
-        const qsizetype anfang = datenbank.indexOf(quelle, 0, Qt::CaseInsensitive);
-        if (anfang >= 0) {
-            const qsizetype wert = anfang + quelle.size();
-            const qsizetype ende = datenbank.indexOf(u';', wert);
-            if (ende >= 0)
-                datenbank.replace(wert, ende - wert, mdb);
-        }
-    }
-    return datenbank;
 }
 
 QString HomeVerzeichnisDesStarts()
@@ -225,4 +203,13 @@ bool TProgramm::FormCloseQuery()
             NochNichtVorhanden(QStringLiteral("Das Schreiben der Einstellungen"));
     }
     return canClose;
+}
+
+void EinstellungenAnStartBinden(TStartHooks& hooks)
+{
+    hooks.EinstellungenLesen = [](const QString& iniDatei) {
+        EinstellungenIni() = iniDatei;
+        EinstellungenLesen(AktuellesAuftragsGrid());
+    };
+    hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(AktuellesAuftragsGrid()); };
 }

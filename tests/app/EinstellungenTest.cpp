@@ -91,7 +91,7 @@ TEST_F(EinstellungenTest, FixtureReadsAndWritesBackByteIdentical)
     Globals().Auftrag = std::make_shared<TAuftragDokument>();
 
     TEinstellungen e;
-    e.EinstellungenLesen(name);
+    e.EinstellungenLesen(name, AktuellesAuftragsGrid());
 
     EXPECT_EQ(e.Nachbestellen(), 1);
     EXPECT_FALSE(e.ResteVerwenden());
@@ -128,7 +128,7 @@ TEST_F(EinstellungenTest, FixtureReadsAndWritesBackByteIdentical)
     EXPECT_EQ(text.size(), 395);
     EXPECT_TRUE(makroText.contains(QStringLiteral("B8|") + text + QStringLiteral("|") + kPilcrow));
 
-    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+    ASSERT_TRUE(e.EinstellungenSchreiben(name, nullptr, AktuellesAuftragsGrid()));
     EXPECT_EQ(testutil::readBytes(name), original);
 }
 
@@ -411,7 +411,7 @@ TEST_F(EinstellungenTest, AFailedWriteNamesTheFile)
     EXPECT_EQ(fehler, QStringLiteral("nach %1 kann nicht geschrieben werden").arg(name));
 
     EinstellungenIni() = name;
-    EXPECT_FALSE(EinstellungenSchreiben());
+    EXPECT_FALSE(EinstellungenSchreiben(AktuellesAuftragsGrid()));
     ASSERT_EQ(dialoge().requests().size(), 1);
     EXPECT_EQ(dialoge().requests().first().text, fehler);
     EinstellungenIni().clear();
@@ -491,7 +491,7 @@ TEST_F(EinstellungenTest, MasterDataStartTakesItsPasswordFromTheFile)
                                     QStringLiteral("SonstigesGrid=Kennwort|") + hash + QStringLiteral("|StammdatenPasswort|")
                                         + kPilcrow});
     EinstellungenIni() = name;
-    EinstellungenLesen();
+    EinstellungenLesen(AktuellesAuftragsGrid());
     EXPECT_DOUBLE_EQ(Einstellungen().MWST(), 7);
 
     EinstellungenStammdatenModus();
@@ -516,7 +516,7 @@ TEST_F(EinstellungenTest, MasterDataStartTakesItsPasswordFromTheFile)
 
     EinstellungenStammdatenModus();
     EinstellungenIni().clear();
-    EinstellungenLesen();
+    EinstellungenLesen(AktuellesAuftragsGrid());
 }
 
 TEST_F(EinstellungenTest, StartHooksReadAndWriteTheSettingsFile)
