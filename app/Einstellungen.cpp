@@ -30,8 +30,8 @@ const QString kDatenbankVorgabe =
 using K = TSteuerelementKlasse;
 
 const QString kZellTrenner = QStringLiteral("|");
-const QString kZeilenTrenner = QStringLiteral("\u00B6");
-constexpr QChar kLayoutTrenner = u'\u00A6';
+const QString kZeilenTrenner = QStringLiteral("¶");
+constexpr QChar kLayoutTrenner = u'¦';
 
 TRealEditFormat format(TRealFormat art, const QString& groesse, const QString& einheit)
 {
@@ -112,7 +112,7 @@ QString hinweisDerArt(int art)
     case 3: return QStringLiteral("KVH  ->   KVH0814");
     case 4: return QStringLiteral("z.B. Pfetten");
     case 5: return QStringLiteral("z.B. 1.2A");
-    case 6: return QStringLiteral("z.B. 30\u00B0/  \\30\u00B0 ");
+    case 6: return QStringLiteral("z.B. 30°/  \\30° ");
     case 7: return QStringLiteral("Festpreis werden nicht optimiert");
     default: return QString();
     }
@@ -232,7 +232,7 @@ TEinstellungen::TEinstellungen()
     menge.Lines = {QStringLiteral("Auftragsmenge"), QStringLiteral("Auftragsmenge + Verschnitt"),
                    QStringLiteral("Gesamtmenge (inkl Verschnitt und Rest)")};
     bild(QStringLiteral("ZuschnittskostenTyp"), 2);
-    real(QStringLiteral("Zuschnittskosten"), format(TRealFormat::fNumber, QStringLiteral("0.2"), QStringLiteral("\u20AC")), 10);
+    real(QStringLiteral("Zuschnittskosten"), format(TRealFormat::fNumber, QStringLiteral("0.2"), QStringLiteral("€")), 10);
     bild(QStringLiteral("ResteVermeiden"), 1);
     bild(QStringLiteral("LangeTeileBevorzugen"), 1);
     bild(QStringLiteral("VerschnittMaximiert"), 1);
@@ -317,10 +317,10 @@ TEinstellungen::TEinstellungen()
     groessen.NotifyHeaderChanged();
     groessen.SetRows(8);
     struct Vorgabe { const char* text; double wert; const char* maske; };
-    const Vorgabe vorgaben[] = {{"Anschnitt", 5.0, "%0.1f cm"}, {"Schnittst\u00E4rke", 22.0, "%0.1f mm"},
-                                {"Preis", 123.0, "%m"},         {"L\u00E4nge 1", 33.0, "%0.3f m"},
-                                {"L\u00E4nge 2", 44.0, "%0.3f m"}, {"L\u00E4nge 3", 55.0, "%0.3f m"},
-                                {"L\u00E4nge 4", 66.0, "%0.3f m"}, {"L\u00E4nge 5", 77.0, "%0.3f m"}};
+    const Vorgabe vorgaben[] = {{"Anschnitt", 5.0, "%0.1f cm"}, {"Schnittstärke", 22.0, "%0.1f mm"},
+                                {"Preis", 123.0, "%m"},         {"Länge 1", 33.0, "%0.3f m"},
+                                {"Länge 2", 44.0, "%0.3f m"}, {"Länge 3", 55.0, "%0.3f m"},
+                                {"Länge 4", 66.0, "%0.3f m"}, {"Länge 5", 77.0, "%0.3f m"}};
     for (int r = 1; r <= 8; ++r) {
         const Vorgabe& v = vorgaben[r - 1];
         groessen.SetCellValue(1, r, QString::fromUtf8(v.text));
@@ -561,8 +561,8 @@ void TEinstellungen::excelZeileEinrichten(TMyGridModel& grid, int kind, int row,
 
 void TEinstellungen::ExcelGridAufbauen()
 {
-    static const char* const feldNamen[8] = {"Menge", "L\u00E4nge [m]", "Material", "Bemerkung", "Kennung",
-                                             "Schnitt", "Festpreis  [\u20AC/m\u00B3]", "m\u00B3"};
+    static const char* const feldNamen[8] = {"Menge", "Länge [m]", "Material", "Bemerkung", "Kennung",
+                                             "Schnitt", "Festpreis  [€/m³]", "m³"};
     TMyGridModel& g = Grid(QStringLiteral("ExcelGrid"));
     int row = 1;
     const auto zeile = [&](const QString& bezeichnung, int kind) {
@@ -575,10 +575,10 @@ void TEinstellungen::ExcelGridAufbauen()
     };
     zeile(QStringLiteral("Excel-Einlesen ab Zeile"), 0);
     for (int c = 1; c <= 8; ++c) {
-        zeile(QStringLiteral("Spalte f\u00FCr ") + QString::fromUtf8(feldNamen[c - 1]), c);
+        zeile(QStringLiteral("Spalte für ") + QString::fromUtf8(feldNamen[c - 1]), c);
         if (c == 2) {
             zeile(QStringLiteral("Breite [cm]"), -1);
-            zeile(QStringLiteral("H\u00F6he [cm]"), -2);
+            zeile(QStringLiteral("Höhe [cm]"), -2);
         }
     }
     g.SetRows(row - 1);

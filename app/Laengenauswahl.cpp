@@ -15,7 +15,7 @@
 
 namespace {
 
-const QChar kTrenner(u'\u00A6');
+const QChar kTrenner(u'¦');
 
 bool enthaelt(const QStringList& liste, const QString& text)
 {
@@ -150,7 +150,7 @@ void LaengenGridEinrichten(TMyGridModel& Grid)
     Grid.Col(laengenspalte::Material).Heading = QStringLiteral("Material");
     Grid.Col(laengenspalte::Material).ReadOnly = true;
     Grid.Col(laengenspalte::Material).Width = 160;
-    Grid.Col(laengenspalte::Laenge).Heading = QStringLiteral("L\u00E4nge");
+    Grid.Col(laengenspalte::Laenge).Heading = QStringLiteral("Länge");
     Grid.Col(laengenspalte::Laenge).MaskName = QStringLiteral("%0.2f m");
     Grid.Col(laengenspalte::Laenge).ReadOnly = true;
     Grid.Col(laengenspalte::Laenge).Width = 90;
@@ -234,7 +234,7 @@ void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten)
         if (l != laengen.end())
             l->Verwenden = an;
         else if (an)
-            laengen.push_back(TLieferantenLaenge{laenge, SonderAnzahl, QStringLiteral("Sondergr\u00F6\u00DFe"), true});
+            laengen.push_back(TLieferantenLaenge{laenge, SonderAnzahl, QStringLiteral("Sondergröße"), true});
     }
 }
 
@@ -272,7 +272,7 @@ int Laengenauswahl(const QString& Lieferant, TLieferantenStammdaten& Daten, cons
     const QString datei = gridVorbereiten(Lieferant, Daten, Materialien, grid);
     if (grid.Rows() == 0)
         return 1;
-    const QString caption = QStringLiteral("L\u00E4ngenauswahl ")
+    const QString caption = QStringLiteral("Längenauswahl ")
                             + (Lieferant.isEmpty() ? QStringLiteral("Eigene Stammdaten") : Lieferant);
     const int ergebnis = Dialog ? Dialog(caption) : 1;
     if (ergebnis == 4 && !datei.isEmpty()) {

@@ -85,7 +85,7 @@ bool TProgramm::fehlerBeimStart(const QString& text)
 bool TProgramm::stammdatenOeffnen()
 {
     if (!m_hooks.StammdatenOeffnen) {
-        return fehlerBeimStart(QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\n"
+        return fehlerBeimStart(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\n"
                                               "Die Stammdaten-Anbindung ist in dieser Version noch nicht vorhanden."));
     }
     if (!istStapelStart())
