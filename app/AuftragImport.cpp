@@ -3,7 +3,6 @@
 #include "Allgemeines/ExcelZugriff.h"
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
-#include "Allgemeines/MyGridModel.h"
 #include "app/AuftragImportHilfen.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"

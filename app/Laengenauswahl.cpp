@@ -2,9 +2,6 @@
 
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
-#include "app/Einstellungen.h"
-#include "app/Globals.h"
-#include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,7 +9,6 @@
 #include "app/Hauptfenster.h"
 #include "app/Stangenoptimierung.h"
 #include "platform/Folders.h"
-#include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
