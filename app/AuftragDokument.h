@@ -14,12 +14,9 @@ class QAction;
 class TLastFiles;
 class TMyGridModel;
 struct TAuftragInhalt;
-
-// Settings the order document reads (stand-ins for the settings form).
-struct TAuftragEinstellungen {
-    QString Auftragspfad;           // configured order folder
-    TOptGrundwerte OptVorgabe;      // defaults of a new order's options
-};
+struct TImportData;
+struct TImportErgebnis;
+struct TImportUmgebung;
 
 // The current order: rows of the order grid, customer, remark, the posted
 // flag, the cutting plans (Globals().OptimierungsErgebnisse), the import
@@ -115,3 +112,19 @@ private:
 void AuftragsGridEinrichten(TMyGridModel& grid);
 // True when the stored cells (columns 1 to 7) of an order row are all empty.
 bool ZeileLeer(const TMyGridModel& grid, int dataRow);
+// The grid of the current order document (Globals().Auftrag); null without one.
+TMyGridModel* AktuellesAuftragsGrid();
+
+// The import command after the dialog: reads the file whole; then, unless
+// adding, asks to save a changed order ("Abbrechen" ends the command with
+// nothing changed) and starts a new order that keeps the customer, names the order after
+// the file, appends the rows and remembers the file. geaendert is the edit
+// notification (one undo snapshot). False when the order did not change.
+bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
+                        const std::function<void()>& geaendert);
+
+// Appends the rows of a successful import to the order in one step, sets
+// the remark, computes the figures and takes one undo snapshot. An error
+// is reported and the order stays as it was; notes are shown. True when
+// rows were applied. The caller takes the undo snapshot.
+bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImportErgebnis& ergebnis);

@@ -3,14 +3,11 @@
 #include "Allgemeines/ExcelZugriff.h"
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
-#include "Allgemeines/MyGridModel.h"
-#include "app/AuftragDokument.h"
 #include "app/AuftragImportHilfen.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/OptimierungsEinstellungen.h"
-#include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 
@@ -695,53 +692,19 @@ bool ImportPruefen(const QString& Datei, const TImportErgebnis& ergebnis)
     return true;
 }
 
-bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImportErgebnis& ergebnis)
+void ImportMeldungenZeigen(const TImportErgebnis& ergebnis)
 {
-    if (!ImportPruefen(Datei, ergebnis))
-        return false;
-    TMyGridModel& grid = auftrag.Grid();
-    // The empty row the window offers for typing stays below the new rows.
-    while (grid.Rows() > 0 && ZeileLeer(grid, grid.Rows()))
-        grid.SetRows(grid.Rows() - 1);
-    const int erste = grid.Rows() + 1;
-    grid.SetRows(grid.Rows() + int(ergebnis.Zeilen.size()));
-    int row = erste;
-    for (const TAuftragZellen& z : ergebnis.Zeilen) {
-        if (!z[0].isEmpty())
-            grid.SetCellValue(spMenge, row, z[0].toLongLong());
-        for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
-            if (!z[size_t(c - 1)].isEmpty())
-                grid.SetCellValue(c, row, z[size_t(c - 1)]);
-        ++row;
-    }
-    if (ergebnis.HinweisGesetzt)
-        auftrag.Hinweis = ergebnis.Hinweis;
-    if (!ergebnis.AuftragsName.isEmpty()) {
-        Globals().AuftragsDatei = ergebnis.AuftragsName;
-        auftrag.TitelSetzen(ergebnis.AuftragsName);
-    }
-    auftrag.ErgebnisLoeschen();
-    if (auftrag.OnZeileBerechnen) {
-        TZeilenRechnung lauf;
-        for (int r = erste; r < row; ++r)
-            auftrag.OnZeileBerechnen(r);
-    }
-    if (auftrag.OnGesamtBerechnen)
-        auftrag.OnGesamtBerechnen();
-    if (!ergebnis.Meldungen.isEmpty()) {
-        constexpr int MaxMeldungen = 20;
-        QStringList m = ergebnis.Meldungen.mid(0, MaxMeldungen);
-        if (ergebnis.Meldungen.size() > MaxMeldungen)
-            m << QStringLiteral("... und %1 weitere.").arg(ergebnis.Meldungen.size() - MaxMeldungen);
-        if (Globals().Stapelbetrieb)
-            for (const QString& zeile : std::as_const(m))
-                StammdatenEinstellungen().BatchLog(zeile);
-        else
-            platform::MessageDlg(m.join(kCrLf), platform::MsgType::Information, {platform::mrOk});
-    }
-    if (auftrag.OnAnzeigen)
-        auftrag.OnAnzeigen();
-    return true;
+    if (ergebnis.Meldungen.isEmpty())
+        return;
+    constexpr int MaxMeldungen = 20;
+    QStringList m = ergebnis.Meldungen.mid(0, MaxMeldungen);
+    if (ergebnis.Meldungen.size() > MaxMeldungen)
+        m << QStringLiteral("... und %1 weitere.").arg(ergebnis.Meldungen.size() - MaxMeldungen);
+    if (Globals().Stapelbetrieb)
+        for (const QString& zeile : std::as_const(m))
+            StammdatenEinstellungen().BatchLog(zeile);
+    else
+        platform::MessageDlg(m.join(kCrLf), platform::MsgType::Information, {platform::mrOk});
 }
 
 QString ExcelBlaetterWaehlen(const QString& Datei, const QString& Filter)
@@ -775,36 +738,4 @@ QString ExcelBlaetterWaehlen(const QString& Datei, const QString& Filter)
         if (gewaehlt[i])
             ergebnis += QLatin1Char('#') + QString::number(nummern[i]);
     return ergebnis;
-}
-
-bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
-                        const std::function<void()>& geaendert)
-{
-    if (auftrag.OnSteuerelementeLesen)
-        auftrag.OnSteuerelementeLesen();
-    if (!data.Datei.contains(QLatin1Char('/')) && !data.Datei.contains(QLatin1Char('\\')))
-        data.Datei = ImportDateiPfad(umgebung.ImportOrdner, data.Datei);
-    const TImportErgebnis e = Importieren(data, umgebung);
-    if (!ImportPruefen(data.Datei, e))
-        return false;
-    if (!data.Hinzufuegen) {
-        // A new order replaces the current one: asked as "Neu" asks.
-        if (!auftrag.SpeichernAbfragen())
-            return false;
-        const QString kunde = auftrag.Kunde;
-        auftrag.AuftragNeu();
-        auftrag.Kunde = kunde;
-    }
-    const QString name = ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH");
-    Globals().AuftragsDatei = name;
-    auftrag.TitelSetzen(name);
-    ImportAnwenden(auftrag, data.Datei, e);
-    Globals().ImportDatei = data.Datei;
-    if (geaendert) {
-        geaendert();
-    } else {
-        Globals().Geaendert = true;
-        auftrag.Undo().Snapshot();
-    }
-    return true;
 }

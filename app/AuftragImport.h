@@ -8,8 +8,6 @@
 #include <functional>
 #include <vector>
 
-class TAuftragDokument;
-
 // The import request that the caller fills and the dialog answers.
 struct TImportData {
     QString Datei;            // full path, possibly followed by a sheet choice "#0#2"
@@ -87,16 +85,6 @@ bool ImportPruefen(const QString& Datei, const TImportErgebnis& ergebnis);
 // with more than one sheet.
 QString ExcelBlaetterWaehlen(const QString& Datei, const QString& Filter);
 
-// The import command after the dialog: reads the file whole; then, unless
-// adding, asks to save a changed order ("Abbrechen" ends the command with
-// nothing changed) and starts a new order that keeps the customer, names the order after
-// the file, appends the rows and remembers the file. geaendert is the edit
-// notification (one undo snapshot). False when the order did not change.
-bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
-                        const std::function<void()>& geaendert);
-
-// Appends the rows of a successful import to the order in one step, sets
-// the remark, computes the figures and takes one undo snapshot. An error
-// is reported and the order stays as it was; notes are shown. True when
-// rows were applied. The caller takes the undo snapshot.
-bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImportErgebnis& ergebnis);
+// Shows the notes of a successful import (the first 20 and a count of the
+// rest); a batch run writes them to its log.
+void ImportMeldungenZeigen(const TImportErgebnis& ergebnis);

@@ -55,3 +55,9 @@ void OptEinstellungenAlsText(const TOptEinstellungen& opt, QString& text);
 // Reads the six option lines off the front of text. A missing or unknown
 // third letter of line 3 takes langeTeileVorgabe.
 void OptEinstellungenAusText(TOptEinstellungen& opt, QString& text, bool langeTeileVorgabe);
+
+// Settings the order document reads (stand-ins for the settings form).
+struct TAuftragEinstellungen {
+    QString Auftragspfad;           // configured order folder
+    TOptGrundwerte OptVorgabe;      // defaults of a new order's options
+};

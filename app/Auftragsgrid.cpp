@@ -9,6 +9,7 @@
 #include "app/AuftragText.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungPlan.h"
+#include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 

@@ -164,18 +164,18 @@ DialogResult TStapelInteraktion::ask(const DialogRequest& r)
                 a.button = nein;
         return a;
     case DialogKind::Input:
-        m_ablauf.Fehler(QStringLiteral("Eingabe im automatischen Ablauf nicht m\u00F6glich: ") + r.caption
+        m_ablauf.Fehler(QStringLiteral("Eingabe im automatischen Ablauf nicht möglich: ") + r.caption
                         + QStringLiteral(" - ") + r.text);
         return a;
     case DialogKind::OpenFile:
     case DialogKind::OpenFiles:
     case DialogKind::SaveFile:
     case DialogKind::Folder:
-        m_ablauf.Fehler(QStringLiteral("Dateiauswahl im automatischen Ablauf nicht m\u00F6glich: ") + r.caption);
+        m_ablauf.Fehler(QStringLiteral("Dateiauswahl im automatischen Ablauf nicht möglich: ") + r.caption);
         a.value.clear();
         return a;
     default:
-        m_ablauf.Fehler(QStringLiteral("Dialog im automatischen Ablauf nicht m\u00F6glich: ")
+        m_ablauf.Fehler(QStringLiteral("Dialog im automatischen Ablauf nicht möglich: ")
                         + (r.caption.isEmpty() ? r.text : r.caption));
         return a;
     }
@@ -234,7 +234,7 @@ bool TAblauf::Ausfuehren(const QString& datei)
     } else {
         QFile f(gefunden);
         if (f.size() > StapelDateiMaxGroesse)
-            vorBeginn = QStringLiteral("Die Befehlsdatei %1 ist gr\u00F6\u00DFer als %2 Bytes.")
+            vorBeginn = QStringLiteral("Die Befehlsdatei %1 ist größer als %2 Bytes.")
                             .arg(befehlsDatei)
                             .arg(StapelDateiMaxGroesse);
         else if (!f.open(QIODevice::ReadOnly))
@@ -265,7 +265,7 @@ bool TAblauf::Ausfuehren(const QString& datei)
     } else {
         const int code = OpenLockFile(home + kSperrDatei, sperre, true);
         if (code != 0)
-            vorBeginn = QStringLiteral("%1 kann nicht ge\u00F6ffnet werden (%2); der Ablauf wird nicht gestartet.")
+            vorBeginn = QStringLiteral("%1 kann nicht geöffnet werden (%2); der Ablauf wird nicht gestartet.")
                             .arg(home + kSperrDatei, sperrFehlerText(code));
     }
     m_fortschritt += (sperre.IsOpen() ? QStringLiteral("[OK]") : QStringLiteral("[FEHLER]")) + kCrLf;
@@ -291,7 +291,7 @@ bool TAblauf::Ausfuehren(const QString& datei)
         if (i == 0 && !m_logDatei.isEmpty()) {
             OpenLogFile(logPfad, true, false);
             if (!LogFileIsOpen())
-                status(QStringLiteral("Die Protokolldatei %1 kann nicht ge\u00F6ffnet werden.").arg(logPfad));
+                status(QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden.").arg(logPfad));
         }
         m_befehlFehler = false;
         bool ok = false;
@@ -324,7 +324,7 @@ bool TAblauf::Ausfuehren(const QString& datei)
         m_hooks.HauptfensterSchliessen();
 
     if (!fehler)
-        status(QStringLiteral("Automatischer Ablauf beendet: alle %1 Zeilen ausgef\u00FChrt (Status %2)")
+        status(QStringLiteral("Automatischer Ablauf beendet: alle %1 Zeilen ausgeführt (Status %2)")
                    .arg(befehle.size())
                    .arg(StapelOkExitCode));
     else if (fehlerZeile > 0)
@@ -346,7 +346,7 @@ bool TAblauf::befehl(const TStapelBefehl& b)
         g.GewaehlterLieferant = b.Wert;
     } else if (k == QLatin1String("MATERIALDATEN")) {
         g.MaterialdatenDatei = b.Wert.isEmpty() ? QString() : platform::resolvePath(g.HomeVerzeichnis, b.Wert);
-    } else if (k == QStringLiteral("\u00D6FFNEN")) {
+    } else if (k == QStringLiteral("ÖFFNEN")) {
         return oeffnen(b.Wert);
     } else if (k == QLatin1String("OPTIMIEREN")) {
         return optimieren();
@@ -390,7 +390,7 @@ bool TAblauf::oeffnen(const QString& wert)
     auftrag->AuftragOeffnen(gefunden);
     if (Globals().AuftragsDatei != gefunden) {
         if (!m_befehlFehler)
-            Fehler(QStringLiteral("Der Auftrag %1 konnte nicht ge\u00F6ffnet werden.").arg(gefunden));
+            Fehler(QStringLiteral("Der Auftrag %1 konnte nicht geöffnet werden.").arg(gefunden));
         return false;
     }
     return true;

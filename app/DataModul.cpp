@@ -2,7 +2,7 @@
 
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/OptimisticLock.h"
-#include "app/VerarbeitungStammdaten.h"
+#include "app/StammdatenEinstellungen.h"
 #include "platform/GlobalState.h"
 
 namespace {

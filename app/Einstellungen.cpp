@@ -6,9 +6,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/LogFileUnit.h"
 #include "Allgemeines/MyGridModel.h"
-#include "app/AuftragDokument.h"
 #include "app/Globals.h"
-#include "app/ProgrammStart.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/GlobalState.h"
 #include "platform/IniFile.h"
@@ -26,11 +24,14 @@
 
 namespace {
 
+const QString kDatenbankVorgabe =
+    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
+
 using K = TSteuerelementKlasse;
 
 const QString kZellTrenner = QStringLiteral("|");
-const QString kZeilenTrenner = QStringLiteral("\u00B6");
-constexpr QChar kLayoutTrenner = u'\u00A6';
+const QString kZeilenTrenner = QStringLiteral("¶");
+constexpr QChar kLayoutTrenner = u'¦';
 
 TRealEditFormat format(TRealFormat art, const QString& groesse, const QString& einheit)
 {
@@ -111,7 +112,7 @@ QString hinweisDerArt(int art)
     case 3: return QStringLiteral("KVH  ->   KVH0814");
     case 4: return QStringLiteral("z.B. Pfetten");
     case 5: return QStringLiteral("z.B. 1.2A");
-    case 6: return QStringLiteral("z.B. 30\u00B0/  \\30\u00B0 ");
+    case 6: return QStringLiteral("z.B. 30°/  \\30° ");
     case 7: return QStringLiteral("Festpreis werden nicht optimiert");
     default: return QString();
     }
@@ -231,7 +232,7 @@ TEinstellungen::TEinstellungen()
     menge.Lines = {QStringLiteral("Auftragsmenge"), QStringLiteral("Auftragsmenge + Verschnitt"),
                    QStringLiteral("Gesamtmenge (inkl Verschnitt und Rest)")};
     bild(QStringLiteral("ZuschnittskostenTyp"), 2);
-    real(QStringLiteral("Zuschnittskosten"), format(TRealFormat::fNumber, QStringLiteral("0.2"), QStringLiteral("\u20AC")), 10);
+    real(QStringLiteral("Zuschnittskosten"), format(TRealFormat::fNumber, QStringLiteral("0.2"), QStringLiteral("€")), 10);
     bild(QStringLiteral("ResteVermeiden"), 1);
     bild(QStringLiteral("LangeTeileBevorzugen"), 1);
     bild(QStringLiteral("VerschnittMaximiert"), 1);
@@ -316,10 +317,10 @@ TEinstellungen::TEinstellungen()
     groessen.NotifyHeaderChanged();
     groessen.SetRows(8);
     struct Vorgabe { const char* text; double wert; const char* maske; };
-    const Vorgabe vorgaben[] = {{"Anschnitt", 5.0, "%0.1f cm"}, {"Schnittst\u00E4rke", 22.0, "%0.1f mm"},
-                                {"Preis", 123.0, "%m"},         {"L\u00E4nge 1", 33.0, "%0.3f m"},
-                                {"L\u00E4nge 2", 44.0, "%0.3f m"}, {"L\u00E4nge 3", 55.0, "%0.3f m"},
-                                {"L\u00E4nge 4", 66.0, "%0.3f m"}, {"L\u00E4nge 5", 77.0, "%0.3f m"}};
+    const Vorgabe vorgaben[] = {{"Anschnitt", 5.0, "%0.1f cm"}, {"Schnittstärke", 22.0, "%0.1f mm"},
+                                {"Preis", 123.0, "%m"},         {"Länge 1", 33.0, "%0.3f m"},
+                                {"Länge 2", 44.0, "%0.3f m"}, {"Länge 3", 55.0, "%0.3f m"},
+                                {"Länge 4", 66.0, "%0.3f m"}, {"Länge 5", 77.0, "%0.3f m"}};
     for (int r = 1; r <= 8; ++r) {
         const Vorgabe& v = vorgaben[r - 1];
         groessen.SetCellValue(1, r, QString::fromUtf8(v.text));
@@ -560,8 +561,8 @@ void TEinstellungen::excelZeileEinrichten(TMyGridModel& grid, int kind, int row,
 
 void TEinstellungen::ExcelGridAufbauen()
 {
-    static const char* const feldNamen[8] = {"Menge", "L\u00E4nge [m]", "Material", "Bemerkung", "Kennung",
-                                             "Schnitt", "Festpreis  [\u20AC/m\u00B3]", "m\u00B3"};
+    static const char* const feldNamen[8] = {"Menge", "Länge [m]", "Material", "Bemerkung", "Kennung",
+                                             "Schnitt", "Festpreis  [€/m³]", "m³"};
     TMyGridModel& g = Grid(QStringLiteral("ExcelGrid"));
     int row = 1;
     const auto zeile = [&](const QString& bezeichnung, int kind) {
@@ -574,10 +575,10 @@ void TEinstellungen::ExcelGridAufbauen()
     };
     zeile(QStringLiteral("Excel-Einlesen ab Zeile"), 0);
     for (int c = 1; c <= 8; ++c) {
-        zeile(QStringLiteral("Spalte f\u00FCr ") + QString::fromUtf8(feldNamen[c - 1]), c);
+        zeile(QStringLiteral("Spalte für ") + QString::fromUtf8(feldNamen[c - 1]), c);
         if (c == 2) {
             zeile(QStringLiteral("Breite [cm]"), -1);
-            zeile(QStringLiteral("H\u00F6he [cm]"), -2);
+            zeile(QStringLiteral("Höhe [cm]"), -2);
         }
     }
     g.SetRows(row - 1);
@@ -709,7 +710,27 @@ void TEinstellungen::ZuschnittskostenTypClick()
     }
 }
 
-void TEinstellungen::EinstellungenLesen(const QString& iniDatei)
+QString DatenbankAusEinstellungen(const QString& iniDatei)
+{
+    const platform::IniFile ini(platform::existingOrSame(iniDatei));
+    QString datenbank = ini.readString(QStringLiteral("Version"), QStringLiteral("Datenbank"));
+    if (datenbank.isEmpty())
+        datenbank = kDatenbankVorgabe;
+    const QString mdb = GetCmdLineValue(QStringLiteral("/MDB"));
+    if (!mdb.isEmpty()) {
+        const QString quelle = QStringLiteral("Data Source=");
+        const qsizetype anfang = datenbank.indexOf(quelle, 0, Qt::CaseInsensitive);
+        if (anfang >= 0) {
+            const qsizetype wert = anfang + quelle.size();
+            const qsizetype ende = datenbank.indexOf(u';', wert);
+            if (ende >= 0)
+                datenbank.replace(wert, ende - wert, mdb);
+        }
+    }
+    return datenbank;
+}
+
+void TEinstellungen::EinstellungenLesen(const QString& iniDatei, TMyGridModel* auftragsGrid)
 {
     const platform::IniFile ini(platform::existingOrSame(iniDatei));
     SteuerelementeLaden(ini, QStringLiteral("Grundwerte"));
@@ -719,13 +740,14 @@ void TEinstellungen::EinstellungenLesen(const QString& iniDatei)
     EtikettDatei = ini.readString(QStringLiteral("Etikett"), QStringLiteral("Etikett"));
     ExportFilterIndex = ini.readInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), 0);
     const QString layout = ini.readString(QStringLiteral("Layout"), QStringLiteral("QuorvaGrid"));
-    if (!layout.isEmpty() && g.Auftrag)
-        LoadColumnLayout(g.Auftrag->Grid(), layout, 3, kLayoutTrenner);
+    if (!layout.isEmpty() && auftragsGrid)
+        LoadColumnLayout(*auftragsGrid, layout, 3, kLayoutTrenner);
     ZuschnittskostenTypClick();
     m_stammdatenAusDatei = false;
 }
 
-bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fehler)
+bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fehler,
+                                           const TMyGridModel* auftragsGrid)
 {
     platform::IniFile ini(platform::existingOrSame(iniDatei));
     // Writing over a file that could not be read would lose its other sections.
@@ -745,9 +767,9 @@ bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fe
     bool geschrieben = SteuerelementeSpeichern(ini, QStringLiteral("Grundwerte"))
                        && ini.writeString(QStringLiteral("Etikett"), QStringLiteral("Etikett"), EtikettDatei)
                        && ini.writeInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), ExportFilterIndex);
-    if (const TGlobals& g = Globals(); geschrieben && g.Auftrag) {
+    if (geschrieben && auftragsGrid) {
         QString layout;
-        SaveColumnLayout(g.Auftrag->Grid(), layout, kLayoutTrenner);
+        SaveColumnLayout(*auftragsGrid, layout, kLayoutTrenner);
         geschrieben = ini.writeString(QStringLiteral("Layout"), QStringLiteral("QuorvaGrid"), layout);
     }
     // A refused value keeps the whole file as it was.
@@ -795,34 +817,25 @@ bool EinstellungenStammdatenStart()
     return PasswortAbfragen(QStringLiteral("StammdatenPasswort"));
 }
 
-void EinstellungenAnStartBinden(TStartHooks& hooks)
-{
-    hooks.EinstellungenLesen = [](const QString& iniDatei) {
-        EinstellungenIni() = iniDatei;
-        EinstellungenLesen();
-    };
-    hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(); };
-}
-
 void EinstellungenFuerStammdatenAnmelden()
 {
     SetStammdatenEinstellungen(std::make_unique<TEinstellungenStammdaten>());
 }
 
-void EinstellungenLesen()
+void EinstellungenLesen(TMyGridModel* auftragsGrid)
 {
-    Einstellungen().EinstellungenLesen(EinstellungenIni());
+    Einstellungen().EinstellungenLesen(EinstellungenIni(), auftragsGrid);
 }
 
-bool EinstellungenSchreiben()
+bool EinstellungenSchreiben(const TMyGridModel* auftragsGrid)
 {
-    return EinstellungenSchreiben(Einstellungen());
+    return EinstellungenSchreiben(Einstellungen(), auftragsGrid);
 }
 
-bool EinstellungenSchreiben(TEinstellungen& einstellungen)
+bool EinstellungenSchreiben(TEinstellungen& einstellungen, const TMyGridModel* auftragsGrid)
 {
     QString fehler;
-    if (einstellungen.EinstellungenSchreiben(EinstellungenIni(), &fehler))
+    if (einstellungen.EinstellungenSchreiben(EinstellungenIni(), &fehler, auftragsGrid))
         return true;
     platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Allgemeines/RealEdit.h"
+#include "app/AuftragOptionen.h"
 
 #include <QString>
 #include <QSet>
@@ -10,8 +11,6 @@
 #include <vector>
 
 class TMyGridModel;
-struct TStartHooks;
-struct TAuftragEinstellungen;
 namespace platform { class IniFile; }
 
 // Class of a settings control; it decides how the control is stored in
@@ -142,8 +141,10 @@ public:
 
     // The whole settings file. Lesen never fails (a missing or unreadable
     // file reads as empty); Schreiben gives false and the German message.
-    void EinstellungenLesen(const QString& iniDatei);
-    bool EinstellungenSchreiben(const QString& iniDatei, QString* fehler = nullptr);
+    // The column layout of auftragsGrid, when given, is read and written too.
+    void EinstellungenLesen(const QString& iniDatei, TMyGridModel* auftragsGrid = nullptr);
+    bool EinstellungenSchreiben(const QString& iniDatei, QString* fehler = nullptr,
+                                const TMyGridModel* auftragsGrid = nullptr);
 
     // Handlers of the form's logic.
     void ZuschnittskostenTypClick();
@@ -184,11 +185,11 @@ QString& EinstellungenIni();
 
 // Reads Einstellungen() from EinstellungenIni() and sets the connection
 // string of Globals(), with its default and the "/MDB" override.
-void EinstellungenLesen();
+void EinstellungenLesen(TMyGridModel* auftragsGrid);
 // Writes Einstellungen() (or the given settings) to EinstellungenIni(); a
 // failure is shown to the user.
-bool EinstellungenSchreiben();
-bool EinstellungenSchreiben(TEinstellungen& einstellungen);
+bool EinstellungenSchreiben(const TMyGridModel* auftragsGrid);
+bool EinstellungenSchreiben(TEinstellungen& einstellungen, const TMyGridModel* auftragsGrid);
 
 // The password loop of the settings and master-data commands: true when
 // the free setting `key` is empty or the user typed it; Cancel gives false.
@@ -196,8 +197,6 @@ bool PasswortAbfragen(const QString& key);
 // The same loop against a stored password (plain or hashed).
 bool PasswortEingabe(const QString& gespeichert);
 
-// Sets the start's hooks that read and write the settings file.
-void EinstellungenAnStartBinden(TStartHooks& hooks);
 
 // Stored passwords: a salted PBKDF2-SHA-256 hash behind a marker. A plain
 // stored value (older files) still matches.
@@ -213,3 +212,7 @@ bool ExcelImportKundeLaden(const QString& kunde);
 // The field "Excel Import" of the customer's address record; "" when there
 // is none, it is empty or the master data are not open.
 QString KundenImportDefinition(const QString& kunde);
+
+// The settings stand-in: [Version] Datenbank with its default and the
+// "/MDB" override.
+QString DatenbankAusEinstellungen(const QString& iniDatei);

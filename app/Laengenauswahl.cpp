@@ -2,9 +2,6 @@
 
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
-#include "app/Einstellungen.h"
-#include "app/Globals.h"
-#include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +12,7 @@
 
 namespace {
 
-const QChar kTrenner(u'\u00A6');
+const QChar kTrenner(u'¦');
 
 bool enthaelt(const QStringList& liste, const QString& text)
 {
@@ -143,37 +140,6 @@ double LaengenZeileWert(const TMyGridModel& Grid, int DataRow)
     return wert.toDouble();
 }
 
-QString LaengenDateiName()
-{
-    QString datei = Globals().AuftragsDatei;
-    if (datei.isEmpty())
-        return {};
-    datei = QFileInfo(datei).path() == QStringLiteral(".") && !datei.contains(QLatin1Char('/'))
-                    && !datei.contains(QLatin1Char('\\'))
-                ? JoinPath(PfadAufloesen(Einstellungen().Auftragspfad()), datei)
-                : platform::toNativeSeparators(datei);
-    const QFileInfo info(datei);
-    return JoinPath(info.path(), info.completeBaseName() + QStringLiteral(".LEN"));
-}
-
-QString LaengenDateiLieferant(bool& vorhanden)
-{
-    vorhanden = false;
-    const QString datei = LaengenDateiName();
-    if (datei.isEmpty() || !QFile::exists(datei))
-        return {};
-    QString text;
-    try {
-        text = LoadFileToString(datei);
-    } catch (const std::exception&) {
-        return {};
-    }
-    if (text.isEmpty())
-        return {};
-    vorhanden = true;
-    return text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
-}
-
 void LaengenGridEinrichten(TMyGridModel& Grid)
 {
     Grid.SetRows(0);
@@ -181,7 +147,7 @@ void LaengenGridEinrichten(TMyGridModel& Grid)
     Grid.Col(laengenspalte::Material).Heading = QStringLiteral("Material");
     Grid.Col(laengenspalte::Material).ReadOnly = true;
     Grid.Col(laengenspalte::Material).Width = 160;
-    Grid.Col(laengenspalte::Laenge).Heading = QStringLiteral("L\u00E4nge");
+    Grid.Col(laengenspalte::Laenge).Heading = QStringLiteral("Länge");
     Grid.Col(laengenspalte::Laenge).MaskName = QStringLiteral("%0.2f m");
     Grid.Col(laengenspalte::Laenge).ReadOnly = true;
     Grid.Col(laengenspalte::Laenge).Width = 90;
@@ -265,7 +231,7 @@ void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten)
         if (l != laengen.end())
             l->Verwenden = an;
         else if (an)
-            laengen.push_back(TLieferantenLaenge{laenge, SonderAnzahl, QStringLiteral("Sondergr\u00F6\u00DFe"), true});
+            laengen.push_back(TLieferantenLaenge{laenge, SonderAnzahl, QStringLiteral("Sondergröße"), true});
     }
 }
 
@@ -303,7 +269,7 @@ int Laengenauswahl(const QString& Lieferant, TLieferantenStammdaten& Daten, cons
     const QString datei = gridVorbereiten(Lieferant, Daten, Materialien, grid);
     if (grid.Rows() == 0)
         return 1;
-    const QString caption = QStringLiteral("L\u00E4ngenauswahl ")
+    const QString caption = QStringLiteral("Längenauswahl ")
                             + (Lieferant.isEmpty() ? QStringLiteral("Eigene Stammdaten") : Lieferant);
     const int ergebnis = Dialog ? Dialog(caption) : 1;
     if (ergebnis == 4 && !datei.isEmpty()) {

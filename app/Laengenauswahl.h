@@ -28,12 +28,6 @@ bool LaengenGleich(double a, double b);
 // The length (metres) of a grid row: the exact offered value, or the typed text.
 double LaengenZeileWert(const TMyGridModel& Grid, int DataRow);
 
-// The ".LEN" file of the current order: its name with that extension, in
-// the order folder of the settings when the name has no folder.
-QString LaengenDateiName();
-// First line of the ".LEN" file; vorhanden is false when it is missing or empty.
-QString LaengenDateiLieferant(bool& vorhanden);
-
 // The dialog's grid: Material, Länge ("%0.2f m"), Verwenden.
 void LaengenGridEinrichten(TMyGridModel& Grid);
 // One row per offered length of the materials, all checked, and an empty

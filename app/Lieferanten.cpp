@@ -4,12 +4,13 @@
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
-#include "app/Laengenauswahl.h"
 #include "app/OptimierungsEinstellungen.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -165,6 +166,37 @@ int LieferantenMaterialSuchen(const QString& Material, bool Anlegen, TLieferante
     return int(Daten.size()) - 1;
 }
 
+QString LaengenDateiName()
+{
+    QString datei = Globals().AuftragsDatei;
+    if (datei.isEmpty())
+        return {};
+    datei = QFileInfo(datei).path() == QStringLiteral(".") && !datei.contains(QLatin1Char('/'))
+                    && !datei.contains(QLatin1Char('\\'))
+                ? JoinPath(PfadAufloesen(Einstellungen().Auftragspfad()), datei)
+                : platform::toNativeSeparators(datei);
+    const QFileInfo info(datei);
+    return JoinPath(info.path(), info.completeBaseName() + QStringLiteral(".LEN"));
+}
+
+QString LaengenDateiLieferant(bool& vorhanden)
+{
+    vorhanden = false;
+    const QString datei = LaengenDateiName();
+    if (datei.isEmpty() || !QFile::exists(datei))
+        return {};
+    QString text;
+    try {
+        text = LoadFileToString(datei);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (text.isEmpty())
+        return {};
+    vorhanden = true;
+    return text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+}
+
 void LieferantAuswaehlen(const QString& Lieferant, QString& Ergebnis, StringArray& Dateien)
 {
     Dateien.clear();
@@ -207,7 +239,7 @@ void LieferantAuswaehlen(const QString& Lieferant, QString& Ergebnis, StringArra
     int index = vorwahl.isEmpty() ? 0 : int(namen.indexOf(vorwahl));
     if (index < 0)
         index = 0;
-    const int wahl = ChoiceDialog(index, namen, QStringLiteral("Lieferant ausw\u00E4hlen"));
+    const int wahl = ChoiceDialog(index, namen, QStringLiteral("Lieferant auswählen"));
     if (wahl < 0) {
         Ergebnis = LieferantAbbruch;
         return;

@@ -39,6 +39,12 @@ inline const QString LieferantInline = QStringLiteral("$INLINE");
 // The special size that the length dialog adds.
 inline constexpr int SonderAnzahl = 99999;
 
+// The ".LEN" file of the current order: its name with that extension, in
+// the order folder of the settings when the name has no folder.
+QString LaengenDateiName();
+// First line of the ".LEN" file; vorhanden is false when it is missing or empty.
+QString LaengenDateiLieferant(bool& vorhanden);
+
 // The supplier of the order's run: Ergebnis the new GewaehlterLieferant
 // ("" own master data, "ABBRUCH" cancelled), Dateien the supplier's files
 // as "Lieferanten/<name>" relative to the home folder.

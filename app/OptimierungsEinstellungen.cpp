@@ -3,7 +3,7 @@
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
-#include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
@@ -158,7 +158,7 @@ double UebermassMM(const QString& zelle, double uebermassL)
 void UebermassGridEinrichten(TMyGridModel& grid)
 {
     grid.SetCols(4);
-    const char16_t* const headings[4] = {u"Material", u"\u00DCberma\u00DF", u"LG", u"Rest"};
+    const char16_t* const headings[4] = {u"Material", u"Übermaß", u"LG", u"Rest"};
     for (int c = 1; c <= 4; ++c)
         grid.Col(c).Heading = QString::fromUtf16(headings[c - 1]);
     grid.Col(ueUebermass).MaskName = UebermassMaske;
@@ -254,7 +254,7 @@ bool UebermassSpalteAbfragen(TOptEinstellungen& opt, int spalte)
         const TUebermassZeile& z = opt.UebermassGrid.front();
         wert = spalte == ueUebermass ? z.Uebermass : spalte == ueLG ? z.LG : z.Rest;
     }
-    if (!platform::InputQuery(QStringLiteral("Eingabe"), UebermassUeberschrift(spalte) + QStringLiteral(" f\u00FCr alle Zeilen:"),
+    if (!platform::InputQuery(QStringLiteral("Eingabe"), UebermassUeberschrift(spalte) + QStringLiteral(" für alle Zeilen:"),
                               wert))
         return false;
     UebermassSpalteSetzen(opt, spalte, wert);
@@ -265,7 +265,7 @@ bool MaterialAlsFestpreisAbfragen(TMyGridModel& auftrag, TOptEinstellungen& opt,
 {
     if (material.isEmpty())
         return false;
-    QString antwort = QStringLiteral("0,00 \u20AC/m\u00B3");
+    QString antwort = QStringLiteral("0,00 €/m³");
     if (!platform::InputQuery(QStringLiteral("Festpreis eingeben"), QStringLiteral("Festpreis:"), antwort))
         return false;
     double preis = 0;

@@ -4,11 +4,11 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/LogFileUnit.h"
 #include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
 #include "app/Stangenoptimierung.h"
 #include "platform/Folders.h"
-#include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
@@ -17,9 +17,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QString kDatenbankVorgabe =
-    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZORBE.mdb;Mode=ReadWrite;Extended");
 
 QString mitTrenner(const QString& ordner)
 {
@@ -57,26 +54,6 @@ QString KeineAnzeigeText()
                           "(/BATCH=<file>).");
 }
 
-QString DatenbankAusEinstellungen(const QString& iniDatei)
-{
-    const platform::IniFile ini(platform::existingOrSame(iniDatei));
-    QString datenbank = ini.readString(QStringLiteral("Version"), QStringLiteral("Datenbank"));
-    if (datenbank.isEmpty())
-        datenbank = kDatenbankVorgabe;
-    const QString mdb = GetCmdLineValue(QStringLiteral("/MDB"));
-    if (!mdb.isEmpty()) {
-        const QString quelle = QStringLiteral("Data Source=");
-        const qsizetype anfang = datenbank.indexOf(quelle, 0, Qt::CaseInsensitive);
-        if (anfang >= 0) {
-            const qsizetype wert = anfang + quelle.size();
-            const qsizetype ende = datenbank.indexOf(u';', wert);
-            if (ende >= 0)
-                datenbank.replace(wert, ende - wert, mdb);
-        }
-    }
-    return datenbank;
-}
-
 QString HomeVerzeichnisDesStarts()
 {
     QString home = GetCmdLineValue(QStringLiteral("/HOME"));
@@ -107,7 +84,7 @@ bool TProgramm::fehlerBeimStart(const QString& text)
 bool TProgramm::stammdatenOeffnen()
 {
     if (!m_hooks.StammdatenOeffnen) {
-        return fehlerBeimStart(QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\n"
+        return fehlerBeimStart(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\n"
                                               "Die Stammdaten-Anbindung ist in dieser Version noch nicht vorhanden."));
     }
     if (!istStapelStart())
@@ -225,4 +202,13 @@ bool TProgramm::FormCloseQuery()
             NochNichtVorhanden(QStringLiteral("Das Schreiben der Einstellungen"));
     }
     return canClose;
+}
+
+void EinstellungenAnStartBinden(TStartHooks& hooks)
+{
+    hooks.EinstellungenLesen = [](const QString& iniDatei) {
+        EinstellungenIni() = iniDatei;
+        EinstellungenLesen(AktuellesAuftragsGrid());
+    };
+    hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(AktuellesAuftragsGrid()); };
 }

@@ -85,6 +85,6 @@ QString KeineAnzeigeText();
 // and with a trailing separator.
 QString HomeVerzeichnisDesStarts();
 
-// The settings stand-in: [Version] Datenbank with its default and the
-// "/MDB" override.
-QString DatenbankAusEinstellungen(const QString& iniDatei);
+// Sets the start's hooks that read and write the settings file, with the
+// column layout of the current order's grid.
+void EinstellungenAnStartBinden(TStartHooks& hooks);

@@ -24,53 +24,9 @@ namespace {
 
 const QString Ziffern = QStringLiteral("0123456789");
 
-TMyGridModel* auftragsGrid()
-{
-    const auto& auftrag = Globals().Auftrag;
-    return auftrag ? &auftrag->Grid() : nullptr;
-}
-
-// Width and height in cm of a material in the table, none when it lacks
-// the material. Throws EDatabaseError without the table.
-using TMasse = std::optional<std::pair<double, double>>;
-
-TMasse masseLesen(const QString& material)
-{
-    QVariant werte;
-    DBLookupKey(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), material,
-                QStringLiteral("KVHBREITE;KVHHOEHE"), LookupGleich, {}, werte);
-    if (werte.isNull())
-        return std::nullopt;
-    const QVariantList masse = werte.toList();
-    return std::pair{VarToFloatDefault(masse.value(0)), VarToFloatDefault(masse.value(1))};
-}
-
 } // namespace
 
-struct TZeilenRechnung::TLauf {
-    QHash<QString, TMasse> masse;   // by the material's text
-    bool ohneTabelle = false;
-
-    // Throws EDatabaseError without the table, once for the whole run.
-    TMasse lesen(const QString& material)
-    {
-        if (ohneTabelle)
-            throw EDatabaseError(QString());
-        auto it = masse.constFind(material);
-        if (it != masse.cend())
-            return *it;
-        try {
-            return *masse.insert(material, masseLesen(material));
-        } catch (const EDatabaseError&) {
-            ohneTabelle = true;
-            throw;
-        }
-    }
-};
-
 namespace {
-
-TZeilenRechnung::TLauf* g_lauf = nullptr;
 
 const TOptimierungsErgebnis* plan(int Index)
 {
@@ -257,7 +213,7 @@ QString ZellText(int Zeile, const QString& Spec)
         return QString::number(Zeile);
     if (n < 0)
         return {};
-    const TMyGridModel* grid = auftragsGrid();
+    const TMyGridModel* grid = AktuellesAuftragsGrid();
     if (!grid || n > grid->Cols() || Zeile < 1 || Zeile > grid->Rows())
         return {};
     return grid->GetCellText(n, grid->DataRowOf(Zeile));
@@ -318,7 +274,7 @@ void SchnittplanZeichnen(int Index, QPainter& Canvas, const QRect& Rect, const Q
 
 void ZeileBerechnen(int Zeile)
 {
-    TMyGridModel* grid = auftragsGrid();
+    TMyGridModel* grid = AktuellesAuftragsGrid();
     if (!grid || Zeile < 1 || Zeile > grid->Rows())
         return;
     const TAuftragZeile zeile = AuftragZeileLesen(*grid, Zeile);
@@ -327,9 +283,9 @@ void ZeileBerechnen(int Zeile)
     const double menge = zeile.MengeZahl;
     double volumen = 0;
     if (!material.isEmpty() && laenge > 0 && menge > 0) {
-        TMasse masse;
+        TZeilenRechnung::TMasse masse;
         try {
-            masse = g_lauf ? g_lauf->lesen(material) : masseLesen(material);
+            masse = TZeilenRechnung::Masse(material);
         } catch (const EDatabaseError&) {
             // Without the material table the shown volume stays as it is.
             return;
@@ -344,28 +300,14 @@ void ZeileBerechnen(int Zeile)
         grid->SetCellText(spVolumen, Zeile, QString());
     else
         grid->SetCellFloat(spVolumen, Zeile, volumen);
-    if (!g_lauf)
+    if (!TZeilenRechnung::Laeuft())
         GesamtBerechnen();
-}
-
-TZeilenRechnung::TZeilenRechnung()
-{
-    if (!g_lauf) {
-        m_lauf = std::make_unique<TLauf>();
-        g_lauf = m_lauf.get();
-    }
-}
-
-TZeilenRechnung::~TZeilenRechnung()
-{
-    if (m_lauf)
-        g_lauf = nullptr;
 }
 
 QString GesamtBerechnen()
 {
     double summe = 0;
-    if (const TMyGridModel* grid = auftragsGrid()) {
+    if (const TMyGridModel* grid = AktuellesAuftragsGrid()) {
         for (int row = 1; row <= grid->Rows(); ++row)
             summe += grid->GetCellFloat(spVolumen, row);
     }
@@ -406,24 +348,6 @@ double QuerschnittAusName(const QString& Name)
     return ziffern.left(2).toInt() / 100.0 * ziffern.mid(2).toInt() / 100.0;
 }
 
-bool MaterialPreis(const QString& Name, double& Preis)
-{
-    Preis = 0;
-    const qsizetype doppelpunkt = Name.indexOf(QLatin1Char(':'));
-    if (doppelpunkt < 0)
-        return false;
-    QVariant wert;
-    try {
-        DBLookupKey(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), Name.left(doppelpunkt),
-                    QStringLiteral("Preis"), LookupGleich, {}, wert);
-    } catch (const EDatabaseError&) {
-        return true;
-    }
-    if (!wert.isNull())
-        Preis = RoundDecimals(VarToFloatDefault(wert), 4);
-    return true;
-}
-
 double GenutzteLaenge(int Index)
 {
     const TOptimierungsErgebnis* p = plan(Index);
@@ -446,7 +370,7 @@ double Ausnutzung(int Index)
 
 double Uebermass(const TOptimierteTeile& Teile)
 {
-    const TMyGridModel* grid = auftragsGrid();
+    const TMyGridModel* grid = AktuellesAuftragsGrid();
     for (const TOptimiertesTeil& teil : Teile) {
         if (teil.Zeile > 0)
             return teil.Laenge - 1000 * (grid ? AuftragZeileAnPosition(*grid, teil.Zeile).Laenge : 0.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Optimierungstypen.h"
+#include "app/ZeilenRechnung.h"
 
 #include <QColor>
 #include <QRect>
@@ -44,21 +45,6 @@ QString ZellText(int Zeile, const QString& Spec);
 // unless a TZeilenRechnung runs.
 void ZeileBerechnen(int Zeile);
 
-// A run of row calculations (opening, import, undo, swap): while it lives,
-// ZeileBerechnen looks each material up once and leaves the total to the
-// caller, who shows it once after the run. A run inside a run adds nothing.
-class TZeilenRechnung {
-public:
-    TZeilenRechnung();
-    ~TZeilenRechnung();
-    TZeilenRechnung(const TZeilenRechnung&) = delete;
-    TZeilenRechnung& operator=(const TZeilenRechnung&) = delete;
-
-    struct TLauf;
-
-private:
-    std::unique_ptr<TLauf> m_lauf;
-};
 // The total volume of the order as the label shows it ("" for 0); the text
 // also goes to the order document's OnGesamtAnzeigen.
 QString GesamtBerechnen();
@@ -67,8 +53,6 @@ QString GesamtBerechnen();
 double Querschnitt(const QString& Name);
 // Cross-section in m² from a name: ":60x120" (mm) or a trailing "0612" (cm).
 double QuerschnittAusName(const QString& Name);
-// Price of the material before the ":" of Name; false when Name has no ":".
-bool MaterialPreis(const QString& Name, double& Preis);
 
 // Utilisation of plan Index in percent (real pieces only).
 double Ausnutzung(int Index);

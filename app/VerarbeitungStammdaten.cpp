@@ -6,7 +6,6 @@
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "platform/ExceptionText.h"
-#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
 #include <QCollator>
@@ -19,16 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::unique_ptr<TStammdatenEinstellungen>& einstellungenPtr()
-{
-    static std::unique_ptr<TStammdatenEinstellungen> p = std::make_unique<TStammdatenEinstellungen>();
-    static const bool registered = platform::registerGlobalState(QStringLiteral("StammdatenEinstellungen"), [] {
-        p = std::make_unique<TStammdatenEinstellungen>();
-    });
-    Q_UNUSED(registered);
-    return p;
-}
 
 QString alsText(const QVariant& v)
 {
@@ -50,16 +39,6 @@ int gerundet(double x)
 }
 
 } // namespace
-
-TStammdatenEinstellungen& StammdatenEinstellungen()
-{
-    return *einstellungenPtr();
-}
-
-void SetStammdatenEinstellungen(std::unique_ptr<TStammdatenEinstellungen> einstellungen)
-{
-    einstellungenPtr() = einstellungen ? std::move(einstellungen) : std::make_unique<TStammdatenEinstellungen>();
-}
 
 bool StammdatenOeffnen()
 {
@@ -166,6 +145,24 @@ bool MaterialAnlegen(const QString& Name)
             l.Cancel();
         }
     }
+    return true;
+}
+
+bool MaterialPreis(const QString& Name, double& Preis)
+{
+    Preis = 0;
+    const qsizetype doppelpunkt = Name.indexOf(QLatin1Char(':'));
+    if (doppelpunkt < 0)
+        return false;
+    QVariant wert;
+    try {
+        DBLookupKey(QStringLiteral("KVHBSH"), QStringLiteral("KVHSUCHBEGRIFF"), Name.left(doppelpunkt),
+                    QStringLiteral("Preis"), LookupGleich, {}, wert);
+    } catch (const EDatabaseError&) {
+        return true;
+    }
+    if (!wert.isNull())
+        Preis = RoundDecimals(VarToFloatDefault(wert), 4);
     return true;
 }
 

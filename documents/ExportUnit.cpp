@@ -4,6 +4,7 @@
 #include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/ZConnection.h"
+#include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "platform/IniFile.h"
@@ -493,5 +494,5 @@ void AuftragExportieren(bool Automatisch)
         return;
     REFAExportieren(antwort.value, antwort.filterIndex);
     einstellungen.ExportFilterIndex = antwort.filterIndex;
-    EinstellungenSchreiben();
+    EinstellungenSchreiben(AktuellesAuftragsGrid());
 }

@@ -612,9 +612,9 @@ bool TEinstellForm::Abschliessen(int modalResult)
 {
     if (modalResult == QDialog::Accepted) {
         InEinstellungen();
-        return EinstellungenSchreiben(m_e);
+        return EinstellungenSchreiben(m_e, AktuellesAuftragsGrid());
     }
-    m_e.EinstellungenLesen(EinstellungenIni());
+    m_e.EinstellungenLesen(EinstellungenIni(), AktuellesAuftragsGrid());
     AusEinstellungen();
     PageControl1->setCurrentIndex(0);
     return false;

@@ -891,7 +891,7 @@ void TMainForm::ImportExecute()
         return;
     if (data.Typ != gespeichert) {
         s.SetText(QStringLiteral("ImportFilterIndex"), QString::number(data.Typ));
-        EinstellungenSchreiben();
+        EinstellungenSchreiben(AktuellesAuftragsGrid());
     }
     AuftragImportieren(*m_auftrag, data, ImportUmgebungAusEinstellungen(m_kunde->currentText()),
                        [this] { AuftragGeaendert(); });
@@ -1041,7 +1041,7 @@ void TMainForm::EtikettExecute()
     }
     Etikettendruck();
     // The settings file keeps the label definition chosen.
-    EinstellungenSchreiben();
+    EinstellungenSchreiben(AktuellesAuftragsGrid());
 }
 
 TTauschenForm* TMainForm::TauschenForm()

@@ -261,7 +261,7 @@ TEST_F(Ablauf, TheFirstErrorStopsTheRun)
          {"Fehler: Datei ist nicht vorhanden:" + home + "fehlt.KVH"}, {}, 1},
         // "OEFFNEN" is no key: the later optimization has no order.
         {"OEFFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\n",
-         {"FEHLER: Dateiauswahl im automatischen Ablauf nicht m\u00F6glich: Auftrag speichern",
+         {"FEHLER: Dateiauswahl im automatischen Ablauf nicht möglich: Auftrag speichern",
           ":   Fehler in der Optimierung"},
          {}, 2},
         // A material that the supplier file does not offer.
@@ -325,7 +325,7 @@ TEST_F(Ablauf, CommandsThatWouldNeedAnAnswerFail)
     QFile::remove(home + QStringLiteral("QUORVA.LOG"));
     EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\n"));
     EXPECT_EQ(log().mid(0, 2),
-              (QStringList{"FEHLER: Soll der Lagerbestand zur\u00FCckgebucht werden (Frage im automatischen Ablauf nicht "
+              (QStringList{"FEHLER: Soll der Lagerbestand zurückgebucht werden (Frage im automatischen Ablauf nicht "
                            "beantwortet)",
                            datei + ":   Fehler in der Optimierung"}));
     EXPECT_EQ(bestand(5), 8);
@@ -380,7 +380,7 @@ TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)
     EXPECT_FALSE(lauf("MELDUNG=nie\r\n"));
     const QStringList zeilen = log();
     ASSERT_FALSE(zeilen.isEmpty());
-    EXPECT_EQ(zeilen[0], "FEHLER: " + home + "PDF.LOCK kann nicht ge\u00F6ffnet werden (Zugriff verweigert); der Ablauf "
+    EXPECT_EQ(zeilen[0], "FEHLER: " + home + "PDF.LOCK kann nicht geöffnet werden (Zugriff verweigert); der Ablauf "
                                              "wird nicht gestartet.");
     EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
     EXPECT_TRUE(zeilen.contains("Warten auf PDF.LOCK...[FEHLER]"));

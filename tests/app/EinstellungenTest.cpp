@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kPilcrow = QStringLiteral("\u00B6");
+const QString kPilcrow = QStringLiteral("¶");
 
 QByteArray iniBytes(const QStringList& zeilen)
 {
@@ -91,7 +91,7 @@ TEST_F(EinstellungenTest, FixtureReadsAndWritesBackByteIdentical)
     Globals().Auftrag = std::make_shared<TAuftragDokument>();
 
     TEinstellungen e;
-    e.EinstellungenLesen(name);
+    e.EinstellungenLesen(name, AktuellesAuftragsGrid());
 
     EXPECT_EQ(e.Nachbestellen(), 1);
     EXPECT_FALSE(e.ResteVerwenden());
@@ -101,8 +101,8 @@ TEST_F(EinstellungenTest, FixtureReadsAndWritesBackByteIdentical)
     EXPECT_EQ(e.Mengenberechnung(), 1);
     EXPECT_EQ(e.KostenLabel(), QStringLiteral("Kosten pro Schnitt"));
     EXPECT_DOUBLE_EQ(e.Zuschnittskosten(), 2.5);
-    EXPECT_EQ(e.Stammverzeichnisse(), (QStringList{QStringLiteral("Ablage/Stammdaten"), QStringLiteral("Ablage/Gr\u00F6\u00DFen alt")}));
-    EXPECT_EQ(e.Auftragspfad(), QStringLiteral("Auftr\u00E4ge"));
+    EXPECT_EQ(e.Stammverzeichnisse(), (QStringList{QStringLiteral("Ablage/Stammdaten"), QStringLiteral("Ablage/Größen alt")}));
+    EXPECT_EQ(e.Auftragspfad(), QStringLiteral("Aufträge"));
     EXPECT_TRUE(e.KeineArtikelImportieren());
     EXPECT_EQ(e.FeldFocus(), 3);
     EXPECT_EQ(e.KopierenTasten(), QStringLiteral("+"));
@@ -128,7 +128,7 @@ TEST_F(EinstellungenTest, FixtureReadsAndWritesBackByteIdentical)
     EXPECT_EQ(text.size(), 395);
     EXPECT_TRUE(makroText.contains(QStringLiteral("B8|") + text + QStringLiteral("|") + kPilcrow));
 
-    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+    ASSERT_TRUE(e.EinstellungenSchreiben(name, nullptr, AktuellesAuftragsGrid()));
     EXPECT_EQ(testutil::readBytes(name), original);
 }
 
@@ -187,7 +187,7 @@ TEST_F(EinstellungenTest, InitialValuesOfAFreshForm)
     EXPECT_EQ(e.Grid(QStringLiteral("SonstigesGrid")).Rows(), 4);
     EXPECT_EQ(e.Grid(QStringLiteral("MakroSchnitt")).Rows(), 8);
     EXPECT_EQ(e.Standardgroessen(),
-              (QStringList{QStringLiteral("5,0 cm"), QStringLiteral("22,0 mm"), QStringLiteral("123,00 \u20AC"),
+              (QStringList{QStringLiteral("5,0 cm"), QStringLiteral("22,0 mm"), QStringLiteral("123,00 €"),
                            QStringLiteral("33,000 m"), QStringLiteral("44,000 m"), QStringLiteral("55,000 m"),
                            QStringLiteral("66,000 m"), QStringLiteral("77,000 m")}));
 }
@@ -198,7 +198,7 @@ TEST_F(EinstellungenTest, OrderDocumentGetsItsDefaults)
     EXPECT_EQ(TEinstellungen().AuftragEinstellungen().OptVorgabe, TOptGrundwerte());
 
     TEinstellungen e;
-    e.SetText(QStringLiteral("Auftragspfad"), QStringLiteral("Auftr\u00E4ge"));
+    e.SetText(QStringLiteral("Auftragspfad"), QStringLiteral("Aufträge"));
     e.SetState(QStringLiteral("Nachbestellen"), 0);
     e.SetState(QStringLiteral("ResteVerwenden"), 0);
     e.SetState(QStringLiteral("LangeTeileBevorzugen"), 0);
@@ -206,7 +206,7 @@ TEST_F(EinstellungenTest, OrderDocumentGetsItsDefaults)
     e.SetItemIndex(QStringLiteral("Mengenberechnung"), 2);
     e.SetState(QStringLiteral("ZuschnittskostenTyp"), 1);
     const TAuftragEinstellungen a = e.AuftragEinstellungen();
-    EXPECT_EQ(a.Auftragspfad, QStringLiteral("Auftr\u00E4ge"));
+    EXPECT_EQ(a.Auftragspfad, QStringLiteral("Aufträge"));
     TOptGrundwerte soll;
     soll.Nachbestellen = 0;
     soll.ResteVerwenden = false;
@@ -229,9 +229,9 @@ TEST_F(EinstellungenTest, MappingTextOfTheDefaults)
     EXPECT_EQ(spalte(g, ExcelSpalte::ColId),
               (QStringList{"0", "1", "2", "-1", "-2", "3", "4", "5", "6", "7", "8"}));
     EXPECT_EQ(spalte(g, ExcelSpalte::Bezeichnung).mid(2, 3),
-              (QStringList{QStringLiteral("Spalte f\u00FCr L\u00E4nge [m]"), QStringLiteral("Breite [cm]"),
-                           QStringLiteral("H\u00F6he [cm]")}));
-    EXPECT_EQ(g.CellValue(ExcelSpalte::Hinweis, 9).toString(), QStringLiteral("z.B. 30\u00B0/  \\30\u00B0 "));
+              (QStringList{QStringLiteral("Spalte für Länge [m]"), QStringLiteral("Breite [cm]"),
+                           QStringLiteral("Höhe [cm]")}));
+    EXPECT_EQ(g.CellValue(ExcelSpalte::Hinweis, 9).toString(), QStringLiteral("z.B. 30°/  \\30° "));
     // Only the length, width and height rows have an editable unit.
     for (int r = 1; r <= 11; ++r)
         EXPECT_EQ(g.CellReadOnly(ExcelSpalte::Einheit, r) == TReadOnlySetting::roOff, r >= 3 && r <= 5) << r;
@@ -269,10 +269,10 @@ TEST_F(EinstellungenTest, StandardgroessenReadsOnlyTheSecondColumn)
     e.EinstellungenLesen(name);
     const TMyGridModel& g = e.Grid(QStringLiteral("Standardgroessen"));
     EXPECT_EQ(g.Rows(), 8);
-    EXPECT_EQ(spalte(g, 1).mid(0, 3), (QStringList{QStringLiteral("Anschnitt"), QStringLiteral("Schnittst\u00E4rke"),
+    EXPECT_EQ(spalte(g, 1).mid(0, 3), (QStringList{QStringLiteral("Anschnitt"), QStringLiteral("Schnittstärke"),
                                                   QStringLiteral("Preis")}));
     EXPECT_EQ(e.Standardgroessen().mid(0, 3),
-              (QStringList{QStringLiteral("9,5 cm"), QStringLiteral("3,0 mm"), QStringLiteral("123,00 \u20AC")}));
+              (QStringList{QStringLiteral("9,5 cm"), QStringLiteral("3,0 mm"), QStringLiteral("123,00 €")}));
 }
 
 // A line holding the list separator used to come back as two lines.
@@ -282,7 +282,7 @@ TEST_F(EinstellungenTest, ListLinesComeBackAsTyped)
         {QStringLiteral("a|b"), QStringLiteral("c")},
         {QStringLiteral("Ablage\\|alt\\"), QStringLiteral("\\\\server\\daten|"), QString()},
         {QString(), QStringLiteral(":x"), QStringLiteral("y")},
-        {QStringLiteral("C:\\Daten\\Stamm"), QStringLiteral("Gr\u00F6\u00DFen")},
+        {QStringLiteral("C:\\Daten\\Stamm"), QStringLiteral("Größen")},
         {},
     };
     for (const QStringList& liste : listen) {
@@ -411,7 +411,7 @@ TEST_F(EinstellungenTest, AFailedWriteNamesTheFile)
     EXPECT_EQ(fehler, QStringLiteral("nach %1 kann nicht geschrieben werden").arg(name));
 
     EinstellungenIni() = name;
-    EXPECT_FALSE(EinstellungenSchreiben());
+    EXPECT_FALSE(EinstellungenSchreiben(AktuellesAuftragsGrid()));
     ASSERT_EQ(dialoge().requests().size(), 1);
     EXPECT_EQ(dialoge().requests().first().text, fehler);
     EinstellungenIni().clear();
@@ -425,7 +425,7 @@ TEST_F(EinstellungenTest, AValueWithALineBreakIsRefusedAndTheFileKept)
     e.SetText(QStringLiteral("Auftragspfad"), QStringLiteral("neu\r\nStammdatenPasswort=x"));
     QString fehler;
     EXPECT_FALSE(e.EinstellungenSchreiben(name, &fehler));
-    EXPECT_EQ(fehler, QStringLiteral("Der Wert von Auftragspfad in [Grundwerte] enth\u00E4lt einen Zeilenumbruch und "
+    EXPECT_EQ(fehler, QStringLiteral("Der Wert von Auftragspfad in [Grundwerte] enthält einen Zeilenumbruch und "
                                      "wird nicht gespeichert."));
     EXPECT_EQ(testutil::readBytes(name), vorher);
 }
@@ -491,7 +491,7 @@ TEST_F(EinstellungenTest, MasterDataStartTakesItsPasswordFromTheFile)
                                     QStringLiteral("SonstigesGrid=Kennwort|") + hash + QStringLiteral("|StammdatenPasswort|")
                                         + kPilcrow});
     EinstellungenIni() = name;
-    EinstellungenLesen();
+    EinstellungenLesen(AktuellesAuftragsGrid());
     EXPECT_DOUBLE_EQ(Einstellungen().MWST(), 7);
 
     EinstellungenStammdatenModus();
@@ -516,7 +516,7 @@ TEST_F(EinstellungenTest, MasterDataStartTakesItsPasswordFromTheFile)
 
     EinstellungenStammdatenModus();
     EinstellungenIni().clear();
-    EinstellungenLesen();
+    EinstellungenLesen(AktuellesAuftragsGrid());
 }
 
 TEST_F(EinstellungenTest, StartHooksReadAndWriteTheSettingsFile)

@@ -4,6 +4,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "platform/Folders.h"
 #include "platform/Interaction.h"
@@ -40,7 +41,7 @@ protected:
         hooks.StammdatenOeffnen = [this] {
             calls << "StammdatenOeffnen";
             if (!datenbankFehler.isEmpty())
-                MessageDlg(QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\n") + datenbankFehler,
+                MessageDlg(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\n") + datenbankFehler,
                            MsgType::Error, {mrOk});
             return datenbankFehler.isEmpty();
         };
@@ -153,7 +154,7 @@ TEST_F(ProgrammStart, FailedDatabaseOpenStopsTheStart)
     EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
     EXPECT_EQ(callsAfterDatabase(), QStringList{"Schliessen"});
     ASSERT_EQ(ui->requests().size(), 1);
-    EXPECT_EQ(ui->requests()[0].text, QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\nDatei nicht gefunden"));
+    EXPECT_EQ(ui->requests()[0].text, QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\nDatei nicht gefunden"));
     EXPECT_TRUE(stderrText.isEmpty());
 }
 
@@ -164,9 +165,9 @@ TEST_F(ProgrammStart, FailedDatabaseOpenInBatchGoesToLogAndStandardError)
     EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
     EXPECT_EQ(callsAfterDatabase(), QStringList{"Schliessen"});
     EXPECT_TRUE(ui->requests().isEmpty());
-    EXPECT_EQ(stderrText, QStringList{QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\nDatei nicht gefunden")});
+    EXPECT_EQ(stderrText, QStringList{QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\nDatei nicht gefunden")});
     const QString log = fromWin1252(testutil::readBytes(home + "/QUORVA.LOG"));
-    EXPECT_TRUE(log.endsWith(QStringLiteral("  FEHLER: Fehler beim \u00D6ffnen der Stammdaten: Datei nicht gefunden\r\n")))
+    EXPECT_TRUE(log.endsWith(QStringLiteral("  FEHLER: Fehler beim Öffnen der Stammdaten: Datei nicht gefunden\r\n")))
         << log.toStdString();
     // The interaction service of the program is back in place.
     EXPECT_EQ(&interaction(), ui);

@@ -1,0 +1,3 @@
+#include "C.h"
+
+#include "zyklen/A.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "A.h"
+#include <B.h>
