@@ -42,3 +42,5 @@ void MaterialStatistikBerechnen();
 // The length a calculation charges, by the order's "Mengenberechnung":
 // 0 the parts, 1 parts and waste, 2 the whole material, else 0.
 double KalkulationsMenge(double MaterialLaenge, double TeileLaenge, double RestLaenge);
+// The same for the "Mengenberechnung" Art.
+double KalkulationsMenge(int Art, double MaterialLaenge, double TeileLaenge, double RestLaenge);

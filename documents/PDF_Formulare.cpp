@@ -2,7 +2,6 @@
 
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/Lib.h"
-#include "Allgemeines/MemGridUnit.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
@@ -567,22 +566,6 @@ void TPDF_Form::SpaltenSetzen(TRpGrid* Grid, const TMyGridModel* AuftragsGrid)
         for (size_t i = k; i < vorlagen.size(); ++i)
             if (vorlagen[i])
                 vorlagen[i]->Printable = false;
-    }
-}
-
-void TPDF_Form::ZeileAusMemGrid(TRpGrid* Grid, int GridRow, int MemRow, const TMemGrid& Tabelle) const
-{
-    int k = 0;
-    for (const TFeldDefinition& f : Spaltenzeilen()) {
-        ++k;
-        QString wert;
-        if (f.Spalte == 0)
-            wert = QString::number(GridRow);
-        else if (f.Spalte > 0 && f.Spalte <= Tabelle.Cols())
-            wert = Tabelle.AsString(f.Spalte, MemRow);
-        if (f.Nachkommastellen >= 0)
-            wert = FormatNumber(StrToFloatTolerant(wert), f.Nachkommastellen, true);
-        Grid->SetCell(k, GridRow, wert);
     }
 }
 

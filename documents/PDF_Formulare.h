@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class TMemGrid;
 class TMyGridModel;
 class TRpControl;
 class TRpGrid;
@@ -134,7 +133,6 @@ public:
     void SchriftenSkalieren(TRpControl* Container, bool WordWrap);
     TFeldDefinition FeldDefinitionLesen(int Index, const TMyGridModel* Grid) const;
     void SpaltenSetzen(TRpGrid* Grid, const TMyGridModel* AuftragsGrid);
-    void ZeileAusMemGrid(TRpGrid* Grid, int GridRow, int MemRow, const TMemGrid& Tabelle) const;
     void PDFAnzeigen();
 
     // Value of a key of the section read last ("" when missing).
