@@ -1,5 +1,6 @@
 #include "documents/DokumentSeite.h"
 
+#include "app/AuftragZeile.h"
 #include "documents/PDF_Formulare.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
@@ -67,4 +68,21 @@ void ZeilenSetzen(const TDokumentSeite& Seite, const TDruckZeilen& Zeilen, int D
             z.Zellen = Seite.Definition ? Spaltenwerte(Seite.Felder, z.Zellen, row) : z.Zellen.mid(0, DirektSpalten);
     }
     ZellenSetzen(Seite.Grid, gesetzt);
+}
+
+std::vector<TFestpreisZeile> FestpreisZeilen()
+{
+    std::vector<TFestpreisZeile> zeilen;
+    for (int z = 1; z <= auftragzeilen::Anzahl(); ++z) {
+        const double preis = auftragzeilen::Zahl(spFestpreis, z);
+        if (preis != 0)
+            zeilen.push_back({auftragzeilen::Text(spMaterial, z), auftragzeilen::Zahl(spMenge, z),
+                              auftragzeilen::Zahl(spLaenge, z), preis});
+    }
+    return zeilen;
+}
+
+TMaterialSuche MaterialSuche()
+{
+    return [](const QString& name) -> const TMaterialSatz& { return PDF_Form().Material(name); };
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/Optimierungstypen.h"
-#include "documents/MaterialStatistik.h"
 #include "documents/PDF_Formulare.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -55,6 +55,39 @@ TDruckZeilen AuftragslisteZeilen(const TAuftragslisteEingabe& Eingabe, const TMa
 
 // --- statistics -----------------------------------------------------------
 
+// The cutting plans and fixed-price rows of the order condensed per
+// material and origin, with one element per bar length. All lengths in mm.
+struct TMaterialStatistikLaenge {
+    double Stangenlaenge = 0;
+    int32_t RestID = 0;             // remnant of the first plan of this length
+    double MaterialLaenge = 0;
+    int32_t MaterialAnzahl = 0;
+    double TeileLaenge = 0;
+    int32_t TeileAnzahl = 0;
+    double RestLaenge = 0;
+    int32_t RestAnzahl = 0;
+    QString ArtikelNummer;
+    QString Lagerort;
+};
+
+struct TMaterialStatistik {
+    QString Material;
+    double MaterialLaenge = 0;
+    int32_t MaterialAnzahl = 0;
+    double TeileLaenge = 0;
+    int32_t TeileAnzahl = 0;
+    double RestLaenge = 0;
+    int32_t RestAnzahl = 0;
+    bool Festpreis = false;
+    std::vector<TMaterialStatistikLaenge> Laengen;
+};
+
+using TMaterialStatistiken = std::vector<TMaterialStatistik>;
+
+// The length a calculation charges, by "Mengenberechnung" Art: 0 the
+// parts, 1 parts and waste, 2 the whole material, else 0.
+double KalkulationsMenge(int Art, double MaterialLaenge, double TeileLaenge, double RestLaenge);
+
 // One fixed-price order row as the statistics and calculations read it.
 struct TFestpreisZeile {
     QString Material;
@@ -79,13 +112,13 @@ struct TPlanKennzahlen {
     double Uebermass = 0;
 };
 // Per plan: the text beside its drawing and the row colour.
-struct TSchnittplanZeile {
+struct TPlanDruckZeile {
     QString Text;
     TColor Farbe = 0xFFFFFF;
 
-    bool operator==(const TSchnittplanZeile&) const = default;
+    bool operator==(const TPlanDruckZeile&) const = default;
 };
-std::vector<TSchnittplanZeile> SchnittplanZeilen(const TOptimierungsErgebnisse& Plaene,
+std::vector<TPlanDruckZeile> PlanDruckZeilen(const TOptimierungsErgebnisse& Plaene,
                                                  const std::vector<TPlanKennzahlen>& Kennzahlen,
                                                  const TMaterialSuche& Materialien, bool SchwarzWeiss);
 

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "documents/DokumentSeite.h"
 #include "documents/Dokumente.h"
+#include "documents/PDF_Formulare.h"
 
 TMaterialStatistiken& MaterialStatistiken()
 {
@@ -14,37 +15,6 @@ TMaterialStatistiken& MaterialStatistiken()
 void MaterialStatistikBerechnen()
 {
     MaterialStatistiken() = MaterialStatistikAus(Globals().OptimierungsErgebnisse, FestpreisZeilen());
-}
-
-std::vector<TFestpreisZeile> FestpreisZeilen()
-{
-    std::vector<TFestpreisZeile> zeilen;
-    for (int z = 1; z <= auftragzeilen::Anzahl(); ++z) {
-        const double preis = auftragzeilen::Zahl(spFestpreis, z);
-        if (preis != 0)
-            zeilen.push_back({auftragzeilen::Text(spMaterial, z), auftragzeilen::Zahl(spMenge, z),
-                              auftragzeilen::Zahl(spLaenge, z), preis});
-    }
-    return zeilen;
-}
-
-TMaterialSuche MaterialSuche()
-{
-    return [](const QString& name) -> const TMaterialSatz& { return PDF_Form().Material(name); };
-}
-
-double KalkulationsMenge(int Art, double MaterialLaenge, double TeileLaenge, double RestLaenge)
-{
-    switch (Art) {
-    case 0:
-        return TeileLaenge;
-    case 1:
-        return TeileLaenge + (MaterialLaenge - TeileLaenge - RestLaenge);
-    case 2:
-        return MaterialLaenge;
-    default:
-        return 0;
-    }
 }
 
 double KalkulationsMenge(double MaterialLaenge, double TeileLaenge, double RestLaenge)

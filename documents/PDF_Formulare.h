@@ -160,6 +160,10 @@ public:
     QString Dateiname() const { return m_datei; }
 
 private:
+    // Names the file of the run in the PDF folder and lists it; false when
+    // the folder is missing (the error was shown).
+    bool DateiFestlegen(bool Etiketten, const QString& Name);
+
     std::map<QString, std::unique_ptr<TRpPage>> m_seiten;
     std::unique_ptr<TRpReport> m_report;
     std::function<std::unique_ptr<TRpShell>()> m_shellFabrik;

@@ -2,10 +2,8 @@
 
 #include "documents/Dokumente.h"
 
-#include "Allgemeines/Lib.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungPlan.h"
-#include "app/VerarbeitungStammdaten.h"
 #include "documents/DokumentSeite.h"
 #include "documents/PDF_Formulare.h"
 #include "report/RpGrid.h"
@@ -65,7 +63,7 @@ void planZeilenSetzen(TRpGrid* grid, bool schwarzWeiss)
         kennzahlen.push_back({Ausnutzung(int(i)), Uebermass(plaene[i].Teile)});
         Globals().MaxStangenlaenge = std::max(Globals().MaxStangenlaenge, plaene[i].Daten.Stangenlaenge);
     }
-    const std::vector<TSchnittplanZeile> zeilen = SchnittplanZeilen(plaene, kennzahlen, MaterialSuche(), schwarzWeiss);
+    const std::vector<TPlanDruckZeile> zeilen = PlanDruckZeilen(plaene, kennzahlen, MaterialSuche(), schwarzWeiss);
     for (int r = 1; r <= int(zeilen.size()); ++r) {
         grid->SetCell(1, r, zeilen[size_t(r - 1)].Text);
         grid->SetCell(2, r, QString::number(r - 1));

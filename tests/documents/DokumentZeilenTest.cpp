@@ -1,6 +1,6 @@
 #include "documents/DokumentZeilen.h"
 
-#include "support/TestUtil.h"
+#include "DokumentFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +46,13 @@ private:
     TMaterialSatz m_leer;
 };
 
-TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile,
-                           int restId = 0)
+// A plan with a trim of 10 mm and a kerf of 4 mm.
+TOptimierungsErgebnis schnitt(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile,
+                              int restId = 0)
 {
-    TOptimierungsErgebnis p;
-    p.Anzahl = anzahl;
-    p.Daten.Material = material;
-    p.Daten.Stangenlaenge = stange;
-    p.Daten.RestID = restId;
+    TOptimierungsErgebnis p = plan(material, anzahl, stange, teile, restId);
     p.Daten.Anschnitt1 = 10;
     p.Daten.Schnittstaerke = 4;
-    p.Teile = teile;
     return p;
 }
 
@@ -64,10 +60,10 @@ TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, c
 // unknown material, a plan of BSH1020.
 TOptimierungsErgebnisse plaene()
 {
-    return {plan(QStringLiteral("KVH0612"), 2, 13000, {{1, 0, 5000}, {2, 0, 5000}, {0, 0, 2500}}),
-            plan(QStringLiteral("X"), 1, 6000, {{4, 0, 3000}}, 12),
-            plan(QStringLiteral("KVH0612"), 1, 5000, {{3, 0, 4000}}),
-            plan(QStringLiteral("BSH1020"), 1, 12000, {{5, 0, 6000}, {5, 0, 6000}})};
+    return {schnitt(QStringLiteral("KVH0612"), 2, 13000, {{1, 0, 5000}, {2, 0, 5000}, {0, 0, 2500}}),
+            schnitt(QStringLiteral("X"), 1, 6000, {{4, 0, 3000}}, 12),
+            schnitt(QStringLiteral("KVH0612"), 1, 5000, {{3, 0, 4000}}),
+            schnitt(QStringLiteral("BSH1020"), 1, 12000, {{5, 0, 6000}, {5, 0, 6000}})};
 }
 
 // One counted fixed-price row; the others lack a quantity, a length or a
@@ -224,24 +220,24 @@ TEST(StatistikZeilen, PerMaterialThenSeparatorAndSums)
 
 // ---------------------------------------------------------------------------
 
-TEST(SchnittplanZeilen, TextFiguresAndColoursByMaterial)
+TEST(PlanDruckZeilen, TextFiguresAndColoursByMaterial)
 {
     const std::vector<TPlanKennzahlen> kennzahlen = {{80, 25}, {50, 0}, {80, 0}, {100, 0}};
-    const auto zeilen = SchnittplanZeilen(plaene(), kennzahlen, Stamm().Suche(), false);
+    const auto zeilen = PlanDruckZeilen(plaene(), kennzahlen, Stamm().Suche(), false);
     ASSERT_EQ(zeilen.size(), 4u);
     EXPECT_EQ(zeilen[0].Text, QStringLiteral("KVH Fichte 6/12\r\n2x 13,000 m\r\n10,0 | 2,5 | 80,0 %"));
     EXPECT_EQ(zeilen[1].Text, QStringLiteral("R012 X\r\n1x 6,000 m\r\n10,0 | 0,0 | 50,0 %"));
     const TColor soll[] = {0xF0FFF0, 0xF0FFFF, 0xF0FFF0, 0xF0FFFF};
     for (size_t i = 0; i < zeilen.size(); ++i)
         EXPECT_EQ(zeilen[i].Farbe, soll[i]) << i;
-    for (const TSchnittplanZeile& z : SchnittplanZeilen(plaene(), kennzahlen, Stamm().Suche(), true))
+    for (const TPlanDruckZeile& z : PlanDruckZeilen(plaene(), kennzahlen, Stamm().Suche(), true))
         EXPECT_EQ(z.Farbe, TColor(0xFFFFFF));
 }
 
 TEST(SchnittlisteZeilen, SortedByMaterialThenLengthWithoutASortKey)
 {
     TOptimierungsErgebnisse p = plaene();
-    p.push_back(plan(QStringLiteral("bsh1020"), 3, 8000, {{6, 0, 4000}, {6, 0, 4000}}));
+    p.push_back(schnitt(QStringLiteral("bsh1020"), 3, 8000, {{6, 0, 4000}, {6, 0, 4000}}));
     gleich(SchnittlisteZeilen(p, Stamm().Suche()),
            {zeile({"bsh1020", "3 * 8,000", "10 _ 4,0", "[6]2*4.000,0", ""}),
             zeile({"BSH1020", "1 * 12,000", "10 _ 4,0", "[5]2*6.000,0", ""}),
@@ -323,7 +319,7 @@ TEST(ZuschnittBerechnen, RatesOfMaterialAndSettingsWithTheirMessages)
 TKalkulationsEingabe kalkEingabe(const char* art, bool definition)
 {
     TKalkulationsEingabe e;
-    e.Statistik = MaterialStatistikAus({plan(QStringLiteral("KVH0612"), 1, 13000, {{1, 0, 10000}})}, festpreise());
+    e.Statistik = MaterialStatistikAus({schnitt(QStringLiteral("KVH0612"), 1, 13000, {{1, 0, 10000}})}, festpreise());
     e.Festpreise = festpreise();
     e.Art = QString::fromUtf8(art);
     e.Definition = definition;

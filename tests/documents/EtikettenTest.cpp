@@ -38,17 +38,6 @@ void auftrag(const QStringList& zeilen)
     Globals().OptimierungsErgebnisse.clear();
 }
 
-TOptimierungsErgebnis plan(const QString& material, int anzahl, double laenge, const TOptimierteTeile& teile,
-                           int restId = 0)
-{
-    TOptimierungsErgebnis p;
-    p.Anzahl = anzahl;
-    p.Daten.Material = material;
-    p.Daten.Stangenlaenge = laenge;
-    p.Daten.RestID = restId;
-    p.Teile = teile;
-    return p;
-}
 
 TEtikettFormat format(const QString& horizontal, int anzahl, int sortierung, const QByteArray& text = "<E>")
 {
