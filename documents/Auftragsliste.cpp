@@ -6,23 +6,13 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "documents/DokumentSeite.h"
 #include "documents/PDF_Formulare.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
-
-QString datenWert(const QString& daten, int spalte)
-{
-    const QString name = QString::number(spalte) + QLatin1Char('=');
-    for (const QString& zeile : daten.split(CrLf))
-        if (zeile.startsWith(name))
-            return zeile.mid(name.size());
-    return QString();
-}
 
 // The grid's default alignment prints left.
 TAlignment ausrichtung(Qt::Alignment a)
@@ -61,60 +51,39 @@ void SpaltenAusGrid(TRpGrid* grid, const TMyGridModel* auftrag)
     }
 }
 
-void ZeileAusDefinition(TRpGrid* grid, int auftragsZeile, int gridZeile, const QString& daten,
-                        const TMyGridModel* auftrag, const std::vector<TFeldDefinition>& zeilen)
+// The order rows in the user's order, with the texts of every column.
+std::vector<TAuftragsZeile> auftragsZeilen()
 {
-    int k = 0;
-    for (const TFeldDefinition& f : zeilen) {
-        ++k;
-        QString wert;
-        if (f.Spalte == 0)
-            wert = auftragsZeile == 0 ? QString() : QString::number(auftragsZeile);
-        else if (f.Spalte > 0 && auftrag)
-            wert = auftragzeilen::Text(f.Spalte, auftragzeilen::DatenZeile(auftragsZeile));
-        else if (f.Spalte != -2)
-            wert = datenWert(daten, f.Spalte);
-        if (f.Nachkommastellen >= 0 && !wert.isEmpty()
-            && KeepChars(wert, QStringLiteral("0123456789-,.")).size() == wert.size())
-            wert = FormatNumber(StrToFloatTolerant(wert), f.Nachkommastellen, true);
-        if (auftrag && f.Spalte == spMaterial)
-            PDF_Form().MaterialAnzeigeName(wert);
-        grid->SetCell(k, gridZeile, wert);
+    const TMyGridModel* auftrag = auftragzeilen::Grid();
+    std::vector<TAuftragsZeile> zeilen;
+    for (int r = 1; r <= auftragzeilen::Anzahl(); ++r) {
+        const int z = auftragzeilen::DatenZeile(r);
+        TAuftragsZeile a;
+        a.Texte << QString();
+        for (int c = 1; c <= auftrag->Cols(); ++c)
+            a.Texte << auftragzeilen::Text(c, z);
+        a.Menge = auftragzeilen::Zahl(spMenge, z);
+        a.Laenge = auftragzeilen::Zahl(spLaenge, z);
+        zeilen.push_back(a);
     }
+    return zeilen;
 }
 
-QString gruppeAusName(const QString& m)
+TAuftragslisteEingabe auftragslisteEingabe(TRpGrid* grid, const TMyGridModel* auftrag)
 {
-    if (m.contains(QLatin1String("KVH"), Qt::CaseInsensitive))
-        return QStringLiteral("KVH");
-    if (m.contains(QLatin1String("BSH"), Qt::CaseInsensitive))
-        return QStringLiteral("BSH");
-    return m.mid(2, 3);
+    TAuftragslisteEingabe e;
+    e.Zeilen = auftragsZeilen();
+    e.Definition = PDF_Form().Definitionsmodus();
+    e.Felder = PDF_Form().Spaltenzeilen(auftrag);
+    for (int i = 1; i <= grid->Cols(); ++i)
+        e.DatenSpalten.push_back(auftrag && i <= auftrag->Cols() ? auftrag->DataColOf(i) : 0);
+    return e;
 }
 
-} // namespace
-
-void GruppeAddieren(std::vector<TSummenEintrag>& Summen, const QString& Name, bool Gruppe, double Laenge,
-                    double Volumen)
+// The address panel and the path lines where the section asks for them.
+void teileZeigen(TRpPage* page)
 {
-    // A material and a group of the same name are two sums.
-    for (TSummenEintrag& e : Summen) {
-        if (e.Gruppe == Gruppe && e.Name == Name) {
-            e.Laenge += Laenge;
-            e.Volumen += Volumen;
-            return;
-        }
-    }
-    Summen.push_back(TSummenEintrag{Name, Laenge, Volumen, Gruppe});
-}
-
-bool AuftragslisteDrucken(int Modus, const QString& Marker)
-{
-    TPDF_Form& form = PDF_Form();
-    TRpPage* page = nullptr;
-    if (!form.SeiteVorbereiten(Modus, Marker, QStringLiteral("Auftragsliste"), QStringLiteral("AuftragsListe1"), page))
-        return false;
-
+    const TPDF_Form& form = PDF_Form();
     if (form.AbschnittsWert(QStringLiteral("Adresse")).toUpper() == QLatin1String("N"))
         static_cast<TRpPanel*>(page->FindControl(QStringLiteral("AdressLayoutPanel")))->Printable = false;
     QString dateiname = form.AbschnittsWert(QStringLiteral("Dateiname")).toUpper();
@@ -124,86 +93,23 @@ bool AuftragslisteDrucken(int Modus, const QString& Marker)
         dateiname.contains(QLatin1Char('O'));
     static_cast<TRpPanel*>(page->FindControl(QStringLiteral("AufPfadnameUNTEN")))->Printable =
         dateiname.contains(QLatin1Char('U'));
+}
 
-    auto* grid = static_cast<TRpGrid*>(page->FindControl(QStringLiteral("AUF_Grid")));
+} // namespace
+
+bool AuftragslisteDrucken(int Modus, const QString& Marker)
+{
+    TSeitenStart start;
+    start.Seitenname = QStringLiteral("Auftragsliste");
+    start.Abschnitt = QStringLiteral("AuftragsListe1");
+    start.Skalieren = false;
+    TDokumentSeite seite;
+    if (!SeiteBeginnen(Modus, Marker, start, seite))
+        return false;
+    teileZeigen(seite.Page);
+    auto* grid = static_cast<TRpGrid*>(seite.Page->FindControl(QStringLiteral("AUF_Grid")));
     const TMyGridModel* auftrag = auftragzeilen::Grid();
     SpaltenAusGrid(grid, auftrag);
-
-    const bool definition = form.Definitionsmodus();
-    const std::vector<TFeldDefinition> zeilen = form.Spaltenzeilen(auftrag);
-    bool summen = false;
-    for (const TFeldDefinition& f : zeilen)
-        summen = summen || f.Spalte == -3 || f.Spalte == -4;
-
-    std::vector<TSummenEintrag> eintraege;
-    const int anzahl = auftragzeilen::Anzahl();
-    for (int r = 1; r <= anzahl; ++r) {
-        const int z = auftragzeilen::DatenZeile(r);
-        double laenge = 0;
-        double volumen = 0;
-        if (summen) {
-            QString m = auftragzeilen::Text(spMaterial, z);
-            const TMaterialSatz& satz = form.Material(m);
-            QString gruppe;
-            if (satz.Gefunden) {
-                gruppe = satz.KVHMaterial;
-                if (!satz.Anzeigename.isEmpty())
-                    m = satz.Anzeigename;
-            } else {
-                gruppe = gruppeAusName(m);
-            }
-            laenge = auftragzeilen::Zahl(spMenge, z) * auftragzeilen::Zahl(spLaenge, z);
-            volumen = laenge * satz.Querschnitt;
-            GruppeAddieren(eintraege, m, false, laenge, volumen);
-            GruppeAddieren(eintraege, gruppe, true, laenge, volumen);
-        }
-        if (definition) {
-            ZeileAusDefinition(grid, r, r,
-                               QStringLiteral("-3=") + FloatToStrGeneral(laenge) + CrLf + QStringLiteral("-4=")
-                                   + FloatToStrGeneral(volumen),
-                               auftrag, zeilen);
-        } else {
-            for (int i = 1; i <= grid->Cols(); ++i) {
-                const int d = auftrag && i <= auftrag->Cols() ? auftrag->DataColOf(i) : 0;
-                QString wert = d > 0 ? auftragzeilen::Text(d, z) : QString();
-                if (d == spMaterial)
-                    form.MaterialAnzeigeName(wert);
-                grid->SetCell(i, r, wert);
-            }
-        }
-    }
-
-    if (summen) {
-        int zeile = anzahl;
-        const QString trenner = QStringLiteral("-3=") + QString(15, QLatin1Char('=')) + CrLf + QStringLiteral("-4=")
-            + QString(15, QLatin1Char('='));
-        int geschrieben = 0;
-        double summeL = 0;
-        double summeV = 0;
-        for (const bool gruppen : {false, true}) {
-            ZeileAusDefinition(grid, 0, ++zeile, trenner, nullptr, zeilen);
-            for (const TSummenEintrag& e : eintraege) {
-                if (e.Gruppe != gruppen)
-                    continue;
-                ZeileAusDefinition(grid, 0, ++zeile,
-                                   QStringLiteral("3=") + e.Name + CrLf + QStringLiteral("-3=")
-                                       + FloatToStrGeneral(e.Laenge) + CrLf + QStringLiteral("-4=")
-                                       + FloatToStrGeneral(e.Volumen),
-                                   nullptr, zeilen);
-                ++geschrieben;
-                if (gruppen) {
-                    summeL += e.Laenge;
-                    summeV += e.Volumen;
-                }
-            }
-        }
-        if (geschrieben > 1) {
-            ZeileAusDefinition(grid, 0, ++zeile, trenner, nullptr, zeilen);
-            ZeileAusDefinition(grid, 0, ++zeile,
-                               QStringLiteral("3=SUMME") + CrLf + QStringLiteral("-3=") + FloatToStrGeneral(summeL)
-                                   + CrLf + QStringLiteral("-4=") + FloatToStrGeneral(summeV),
-                               nullptr, zeilen);
-        }
-    }
-    return form.SeiteDrucken(page, true);
+    ZellenSetzen(grid, AuftragslisteZeilen(auftragslisteEingabe(grid, auftrag), MaterialSuche()));
+    return PDF_Form().SeiteDrucken(seite.Page, true);
 }

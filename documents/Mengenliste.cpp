@@ -5,14 +5,13 @@
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/Lib.h"
-#include "Allgemeines/MemGridUnit.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "documents/MaterialStatistik.h"
+#include "documents/DokumentSeite.h"
 #include "documents/PDF_Formulare.h"
-#include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"
 
@@ -34,10 +33,6 @@ QString cacheSchluessel(const QString& material, double stangenlaenge)
 {
     return material + QLatin1Char('|') + FloatToStrGeneral(stangenlaenge);
 }
-
-const QString M = QStringLiteral("m");
-const QString Kg = QStringLiteral("kg");
-const QString M3 = QStringLiteral("m³");
 
 } // namespace
 
@@ -88,126 +83,83 @@ int LagerCacheSuchen(const QString& Material, double Stangenlaenge, int& Bestand
     return -1;
 }
 
+namespace {
+
+// Article, place and stock of one bar length: from the sizes table and
+// the stock cache, for a remnant from its record.
+TMengenBestand mengenBestand(const TMaterialStatistik& e, const TMaterialStatistikLaenge& q,
+                             const TGroessentabelle& groessen, const QString& externesLager)
+{
+    TMengenBestand b{q.ArtikelNummer, q.Lagerort, 0};
+    if (q.RestID <= 0) {
+        for (const TGroessentabellenEintrag& g : groessen) {
+            if (g.Laenge != q.Stangenlaenge)
+                continue;
+            b.Bestand = g.Bestand;
+            if (b.Artikel.isEmpty())
+                b.Artikel = g.ArtikelNummer;
+            if (b.Lagerort.isEmpty())
+                b.Lagerort = g.Lagerort;
+            if (!Globals().GewaehlterLieferant.isEmpty() && !externesLager.isEmpty())
+                b.Lagerort = externesLager;
+            break;
+        }
+    }
+    LagerCacheSuchen(e.Material, q.Stangenlaenge, b.Bestand);
+    TZTable& reste = DataModule1().Reste;
+    if (q.RestID > 0 && reste.Active() && LocateByValues(reste, {q.RestID})) {
+        b.Lagerort = VarToStrDefault(reste.FieldByName(QStringLiteral("Lagerort")));
+        b.Bestand = VarToIntDefault(reste.FieldByName(QStringLiteral("Bestand")));
+        b.Artikel = QStringLiteral("REST ") + RestIDText(q.RestID).mid(1);
+    }
+    return b;
+}
+
+TMengenlisteEingabe mengenlisteEingabe(TPDF_Form& form)
+{
+    MaterialStatistikBerechnen();
+    LagerCacheAufbauen();
+    TMengenlisteEingabe eingabe;
+    eingabe.Statistik = MaterialStatistiken();
+    eingabe.Gebucht = Globals().Auftrag && Globals().Auftrag->BestandGebucht;
+    eingabe.GruppenSumme = form.AbschnittsWert(QStringLiteral("GruppenSumme")).toUpper() != QLatin1String("N");
+    const QString externesLager = form.AbschnittsWert(QStringLiteral("ExternesLager"));
+    for (const TMaterialStatistik& e : eingabe.Statistik) {
+        TGroessentabelle groessen;
+        // Read once per material, and only for one in the master data.
+        const bool lesen = form.Material(e.Material).Gefunden
+            && std::any_of(e.Laengen.begin(), e.Laengen.end(),
+                           [](const TMaterialStatistikLaenge& q) { return q.RestID <= 0; });
+        if (lesen)
+            GroessentabelleLesen(e.Material, groessen);
+        std::vector<TMengenBestand>& bestaende = eingabe.Bestaende.emplace_back();
+        for (const TMaterialStatistikLaenge& q : e.Laengen)
+            bestaende.push_back(mengenBestand(e, q, groessen, externesLager));
+    }
+    return eingabe;
+}
+
+} // namespace
+
 bool MengenlisteDrucken(int Modus, const QString& Marker)
 {
     if (!PlaeneVorhanden())
         return false;
-    TPDF_Form& form = PDF_Form();
-    TRpPage* page = nullptr;
-    if (!form.SeiteVorbereiten(Modus, Marker, QStringLiteral("Mengenliste"), QStringLiteral("Mengenliste"), page))
+    TSeitenStart start;
+    start.Seitenname = start.Abschnitt = QStringLiteral("Mengenliste");
+    start.Gridname = QStringLiteral("MENGE_Grid");
+    start.AusblendenAb = 7;
+    start.KopfBild = QStringLiteral("MengenlisteKopfzeile");
+    start.FussBild = QStringLiteral("MengenlisteFusszeile");
+    start.KopfPfad = &TPDF_Form::MengenlisteKopf;
+    start.FussPfad = &TPDF_Form::MengenlisteFuss;
+    TDokumentSeite seite;
+    if (!SeiteBeginnen(Modus, Marker, start, seite))
         return false;
-    form.SchriftenSkalieren(page, false);
-    auto* grid = static_cast<TRpGrid*>(page->FindControl(QStringLiteral("MENGE_Grid")));
-    const bool definition = form.Definitionsmodus();
-    if (!definition) {
-        for (int c = 7; c <= grid->Cols(); ++c)
-            grid->Column(c)->Printable = false;
-    } else {
-        form.SpaltenSetzen(grid, nullptr);
-    }
-    const QString externesLager = form.AbschnittsWert(QStringLiteral("ExternesLager"));
-    const bool gruppenSumme = form.AbschnittsWert(QStringLiteral("GruppenSumme")).toUpper() != QLatin1String("N");
-    const QString kopf = form.MengenlisteKopf;
-    const QString fuss = form.MengenlisteFuss;
-    page->OnBeforePrintPage = [kopf, fuss](TRpPage* sender, TRpCanvas*) {
-        KopfbildLaden(static_cast<TRpImage*>(sender->FindControl(QStringLiteral("MengenlisteKopfzeile"))), kopf);
-        LadeFussbild(static_cast<TRpImage*>(sender->FindControl(QStringLiteral("MengenlisteFusszeile"))), fuss);
-    };
-
-    grid->Clear();
-    MaterialStatistikBerechnen();
-    LagerCacheAufbauen();
-    const bool gebucht = Globals().Auftrag && Globals().Auftrag->BestandGebucht;
-    TMemGrid tabelle({QStringLiteral("Material"), QStringLiteral("ArtikelNr"), QStringLiteral("lfm"),
-                      QStringLiteral("Anzahl"), QStringLiteral("Lager"), QStringLiteral("Dispo"),
-                      QStringLiteral("Gewicht"), QStringLiteral("Lagerort")});
-    tabelle.SetRows(1);
-    int row = 0;
-    const auto zeileSchreiben = [&](const QStringList& werte) {
-        ++row;
-        if (definition) {
-            for (int c = 0; c < werte.size(); ++c)
-                tabelle.SetString(c + 1, 1, werte[c]);
-            form.ZeileAusMemGrid(grid, row, 1, tabelle);
-        } else {
-            for (int c = 0; c < werte.size(); ++c)
-                grid->SetCell(c + 1, row, werte[c]);
-        }
-    };
-
-    double auftragVolumen = 0;
-    double lagerVolumen = 0;
-    for (const TMaterialStatistik& e : MaterialStatistiken()) {
-        double gruppenGewicht = 0;
-        const TMaterialSatz& satz = form.Material(e.Material);
-        TGroessentabelle groessen;
-        bool groessenGelesen = false;
-        for (const TMaterialStatistikLaenge& q : e.Laengen) {
-            QString name = e.Material;
-            form.MaterialAnzeigeName(name);
-            QString artikel = q.ArtikelNummer;
-            QString lagerort = q.Lagerort;
-            int bestand = 0;
-            const double f = satz.Querschnitt;
-            const double gewicht = satz.Gefunden ? satz.SpezifischesGewicht : 0.0;
-            if (satz.Gefunden && q.RestID <= 0) {
-                if (!groessenGelesen) {
-                    GroessentabelleLesen(e.Material, groessen);
-                    groessenGelesen = true;
-                }
-                for (const TGroessentabellenEintrag& g : groessen) {
-                    if (g.Laenge != q.Stangenlaenge)
-                        continue;
-                    bestand = g.Bestand;
-                    if (artikel.isEmpty())
-                        artikel = g.ArtikelNummer;
-                    if (lagerort.isEmpty())
-                        lagerort = g.Lagerort;
-                    if (!Globals().GewaehlterLieferant.isEmpty() && !externesLager.isEmpty())
-                        lagerort = externesLager;
-                    break;
-                }
-            }
-            LagerCacheSuchen(e.Material, q.Stangenlaenge, bestand);
-            if (q.RestID > 0) {
-                name = RestIDText(q.RestID) + QLatin1Char(' ') + name;
-                TZTable& reste = DataModule1().Reste;
-                if (reste.Active() && LocateByValues(reste, {q.RestID})) {
-                    lagerort = VarToStrDefault(reste.FieldByName(QStringLiteral("Lagerort")));
-                    bestand = VarToIntDefault(reste.FieldByName(QStringLiteral("Bestand")));
-                    artikel = QStringLiteral("REST ") + RestIDText(q.RestID).mid(1);
-                }
-            }
-            name += QLatin1Char(' ') + FormatNumber(q.Stangenlaenge / 1000, 2, false, M);
-            const double d = e.Festpreis ? q.TeileLaenge : q.MaterialLaenge;
-            const int anzahl = q.MaterialAnzahl;
-            QString lager;
-            QString dispo;
-            if (q.RestID <= 0 && !gebucht) {
-                lager = bestand == 0 ? QString() : QString::number(bestand);
-                dispo = anzahl - bestand > 0 ? QString::number(anzahl - bestand) : QString();
-            }
-            QString gewichtText;
-            if (d != 0) {
-                const double w = d * f / 1000 * gewicht;
-                gewichtText = FormatNumber(w, 1, true, Kg);
-                gruppenGewicht += w;
-            }
-            zeileSchreiben({name, artikel, FormatNumber(d / 1000, 3, false, M), QString::number(anzahl), lager, dispo,
-                            gewichtText, lagerort});
-        }
-        if (gruppenSumme && e.Laengen.size() > 1) {
-            QString name = e.Material;
-            form.MaterialAnzeigeName(name);
-            zeileSchreiben({name + QLatin1Char(' ') + QString(21, QLatin1Char('-')), QString(),
-                            FormatNumber(e.MaterialLaenge / 1000, 3, false, M), QString(), QString(), QString(),
-                            FormatNumber(gruppenGewicht, 1, false, Kg), QString()});
-        }
-        lagerVolumen += satz.Querschnitt * e.MaterialLaenge / 1000;
-        auftragVolumen += satz.Querschnitt * e.TeileLaenge / 1000;
-    }
-    if (auto* summe = dynamic_cast<TRpText*>(page->FindControl(QStringLiteral("mengenlisteSummaryText"))))
-        summe->SetText(QStringLiteral("GESAMTSUMME:        Auftrag: ") + FormatNumber(auftragVolumen, 3, true, M3)
-                       + QStringLiteral("        Lager: ") + FormatNumber(lagerVolumen, 3, true, M3));
-    return form.SeiteDrucken(page, Modus >= 0);
+    TPDF_Form& form = PDF_Form();
+    const TMengenliste liste = MengenlisteZeilen(mengenlisteEingabe(form), MaterialSuche());
+    ZeilenSetzen(seite, liste.Zeilen, 8);
+    if (auto* summe = dynamic_cast<TRpText*>(seite.Page->FindControl(QStringLiteral("mengenlisteSummaryText"))))
+        summe->SetText(liste.Summe);
+    return form.SeiteDrucken(seite.Page, Modus >= 0);
 }

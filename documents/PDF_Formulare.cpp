@@ -2,7 +2,6 @@
 
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/Lib.h"
-#include "Allgemeines/MemGridUnit.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
@@ -303,6 +302,62 @@ void TPDF_Form::SetShellFabrik(std::function<std::unique_ptr<TRpShell>()> fabrik
     m_shellFabrik = std::move(fabrik);
 }
 
+namespace {
+
+std::unique_ptr<TRpReport> neuerReport(const std::function<std::unique_ptr<TRpShell>()>& shellFabrik)
+{
+    auto report = std::make_unique<TRpReport>();
+    report->SetAuthor(QStringLiteral("Quorva"));
+    report->SetCreator(QStringLiteral("Quorva"));
+    report->SetPageLayout(TPdfPageLayout::plOneColumn);
+    report->CompressionMethod = TPdfCompressionMethod::cmFlateDecode;
+    report->SetUseOutlines(false);
+    report->ViewerDefaultZoom = 100;
+    report->FileName = QStringLiteral("default.pdf");
+    report->Copies = 0;
+    if (shellFabrik)
+        report->SetShell(shellFabrik());
+    return report;
+}
+
+// The file name of a run: the next letter when collecting, else order
+// file and document, or the target file of a single document.
+QString dateiName(TPDFAusgabe& ausgabe, bool sammeln, bool etiketten, const QString& name)
+{
+    if (sammeln) {
+        const QString datei = QString(ausgabe.PDFBuchstabe) + QStringLiteral(".PDF");
+        ausgabe.PDFBuchstabe = QChar(ausgabe.PDFBuchstabe.unicode() + 1);
+        return datei;
+    }
+    // The target file names one single document, never the collected ones.
+    const TAusgabeEinstellungen& einstellungen = ausgabe.AusgabeEinstellungen;
+    if (!etiketten && einstellungen.AusgabeID >= 2 && !einstellungen.Ausgabe.isEmpty())
+        return einstellungen.Ausgabe;
+    return ExtractFileNameNoExt(Globals().AuftragsDatei) + QLatin1Char('_') + name + QStringLiteral(".PDF");
+}
+
+// The home folder, or the PDF folder of the settings when it exists;
+// "" when the home folder is missing (the error was shown).
+QString pdfOrdner()
+{
+    const QString home = Globals().HomeVerzeichnis;
+    if (home.isEmpty() || !QFileInfo(home).isDir()) {
+        DokumentMeldung(QStringLiteral("Verzeichnis nicht gefunden: ") + home);
+        return QString();
+    }
+    const QString ordner = QFileInfo(home).absoluteFilePath();
+    const QString pdfPfad = Einstellungen().PDFPfad();
+    if (pdfPfad.isEmpty())
+        return ordner;
+    const QString pdf = platform::resolvePath(ordner, PfadAufloesen(pdfPfad));
+    if (QFileInfo(pdf).isDir())
+        return QFileInfo(pdf).absoluteFilePath();
+    DokumentMeldung(QStringLiteral("PDF-Pfad nicht gefunden:\r\n") + pdfPfad);
+    return ordner;
+}
+
+} // namespace
+
 bool TPDF_Form::SeiteVorbereiten(int Modus, const QString& Marker, const QString& Seitenname,
                                  const QString& Abschnitt, TRpPage*& Page, const QString& Name)
 {
@@ -313,56 +368,38 @@ bool TPDF_Form::SeiteVorbereiten(int Modus, const QString& Marker, const QString
     if (Seitenname != QLatin1String("Etiketten"))
         Page->OnReplaceVars = [this](TRpControl* sender, QString& variable) { ReplaceVars(sender, variable); };
     m_materialien.clear();
-
-    m_report = std::make_unique<TRpReport>();
-    m_report->SetAuthor(QStringLiteral("Quorva"));
-    m_report->SetCreator(QStringLiteral("Quorva"));
-    m_report->SetPageLayout(TPdfPageLayout::plOneColumn);
-    m_report->CompressionMethod = TPdfCompressionMethod::cmFlateDecode;
-    m_report->SetUseOutlines(false);
-    m_report->ViewerDefaultZoom = 100;
-    m_report->FileName = QStringLiteral("default.pdf");
-    m_report->Copies = 0;
-    if (m_shellFabrik)
-        m_report->SetShell(m_shellFabrik());
+    m_report = neuerReport(m_shellFabrik);
 
     TPDFAusgabe& ausgabe = PDFAusgabe();
     TAusgabeEinstellungen& einstellungen = ausgabe.AusgabeEinstellungen;
     if (Modus < 0)
         einstellungen.AusgabeID = -1;
+    if (!DateiFestlegen(Seitenname == QLatin1String("Etiketten"), Name.isEmpty() ? Page->Name : Name))
+        return false;
 
+    if (Marker != QLatin1String("$"))
+        einstellungen.Ausrichtung = QLatin1Char('H');
+    m_report->Copies = 0;
+    Page->SetPageSize(einstellungen.Ausrichtung == QLatin1Char('Q') ? psA4Landscape : psA4Portrait);
+    PDFIniLesen(Page);
+    FormularAbschnittLesen(Abschnitt, Page);
+    return true;
+}
+
+bool TPDF_Form::DateiFestlegen(bool Etiketten, const QString& Name)
+{
+    TPDFAusgabe& ausgabe = PDFAusgabe();
     // A label sheet is never collected into a merge and never takes the
     // documents' target file: it keeps a name of its own.
-    const bool etiketten = Seitenname == QLatin1String("Etiketten");
-    const bool sammeln = ausgabe.PDFSammeln && !etiketten;
-    QString datei;
+    const bool sammeln = ausgabe.PDFSammeln && !Etiketten;
     const QChar buchstabe = ausgabe.PDFBuchstabe;
-    if (sammeln) {
-        datei = QString(ausgabe.PDFBuchstabe) + QStringLiteral(".PDF");
-        ausgabe.PDFBuchstabe = QChar(ausgabe.PDFBuchstabe.unicode() + 1);
-    } else {
-        datei = ExtractFileNameNoExt(Globals().AuftragsDatei) + QLatin1Char('_')
-            + (Name.isEmpty() ? Page->Name : Name) + QStringLiteral(".PDF");
-        // The target file names one single document, never the collected ones.
-        if (!etiketten && einstellungen.AusgabeID >= 2 && !einstellungen.Ausgabe.isEmpty())
-            datei = einstellungen.Ausgabe;
-    }
-
-    const QString home = Globals().HomeVerzeichnis;
-    if (home.isEmpty() || !QFileInfo(home).isDir()) {
+    const QString datei = dateiName(ausgabe, sammeln, Etiketten, Name);
+    const QString ordner = pdfOrdner();
+    if (ordner.isEmpty()) {
         ausgabe.PDFBuchstabe = buchstabe;
-        DokumentMeldung(QStringLiteral("Verzeichnis nicht gefunden: ") + home);
         return false;
     }
-    m_ordner = QFileInfo(home).absoluteFilePath();
-    const QString pdfPfad = Einstellungen().PDFPfad();
-    if (!pdfPfad.isEmpty()) {
-        const QString ordner = platform::resolvePath(m_ordner, PfadAufloesen(pdfPfad));
-        if (QFileInfo(ordner).isDir())
-            m_ordner = QFileInfo(ordner).absoluteFilePath();
-        else
-            DokumentMeldung(QStringLiteral("PDF-Pfad nicht gefunden:\r\n") + pdfPfad);
-    }
+    m_ordner = ordner;
     ausgabe.PDFOrdner = m_ordner;
 
     // Collected files live only until they are merged: they go into a
@@ -380,13 +417,6 @@ bool TPDF_Form::SeiteVorbereiten(int Modus, const QString& Marker, const QString
     m_gesammelt = sammeln;
     ausgabe.PDFDateiListe.append(m_datei);
     ++ausgabe.PDFDateiAnzahl;
-
-    if (Marker != QLatin1String("$"))
-        einstellungen.Ausrichtung = QLatin1Char('H');
-    m_report->Copies = 0;
-    Page->SetPageSize(einstellungen.Ausrichtung == QLatin1Char('Q') ? psA4Landscape : psA4Portrait);
-    PDFIniLesen(Page);
-    FormularAbschnittLesen(Abschnitt, Page);
     return true;
 }
 
@@ -567,22 +597,6 @@ void TPDF_Form::SpaltenSetzen(TRpGrid* Grid, const TMyGridModel* AuftragsGrid)
         for (size_t i = k; i < vorlagen.size(); ++i)
             if (vorlagen[i])
                 vorlagen[i]->Printable = false;
-    }
-}
-
-void TPDF_Form::ZeileAusMemGrid(TRpGrid* Grid, int GridRow, int MemRow, const TMemGrid& Tabelle) const
-{
-    int k = 0;
-    for (const TFeldDefinition& f : Spaltenzeilen()) {
-        ++k;
-        QString wert;
-        if (f.Spalte == 0)
-            wert = QString::number(GridRow);
-        else if (f.Spalte > 0 && f.Spalte <= Tabelle.Cols())
-            wert = Tabelle.AsString(f.Spalte, MemRow);
-        if (f.Nachkommastellen >= 0)
-            wert = FormatNumber(StrToFloatTolerant(wert), f.Nachkommastellen, true);
-        Grid->SetCell(k, GridRow, wert);
     }
 }
 

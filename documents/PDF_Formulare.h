@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class TMemGrid;
 class TMyGridModel;
 class TRpControl;
 class TRpGrid;
@@ -134,7 +133,6 @@ public:
     void SchriftenSkalieren(TRpControl* Container, bool WordWrap);
     TFeldDefinition FeldDefinitionLesen(int Index, const TMyGridModel* Grid) const;
     void SpaltenSetzen(TRpGrid* Grid, const TMyGridModel* AuftragsGrid);
-    void ZeileAusMemGrid(TRpGrid* Grid, int GridRow, int MemRow, const TMemGrid& Tabelle) const;
     void PDFAnzeigen();
 
     // Value of a key of the section read last ("" when missing).
@@ -162,6 +160,10 @@ public:
     QString Dateiname() const { return m_datei; }
 
 private:
+    // Names the file of the run in the PDF folder and lists it; false when
+    // the folder is missing (the error was shown).
+    bool DateiFestlegen(bool Etiketten, const QString& Name);
+
     std::map<QString, std::unique_ptr<TRpPage>> m_seiten;
     std::unique_ptr<TRpReport> m_report;
     std::function<std::unique_ptr<TRpShell>()> m_shellFabrik;

@@ -129,3 +129,15 @@ QString DokumentFixture::seitenGroesse(const QString& datei)
     }
     return QString();
 }
+
+TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile,
+                           int restId)
+{
+    TOptimierungsErgebnis p;
+    p.Anzahl = anzahl;
+    p.Daten.Material = material;
+    p.Daten.Stangenlaenge = stange;
+    p.Daten.RestID = restId;
+    p.Teile = teile;
+    return p;
+}

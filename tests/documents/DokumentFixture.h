@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Optimierungstypen.h"
 #include "support/DbTestServer.h"
 #include "platform/Interaction.h"
 #include "report/RpReport.h"
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A cutting plan: Anzahl bars of the material cut into the pieces.
+TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile = {},
+                           int restId = 0);
 
 // An order with plans for the document tests: a temporary home folder with
 // the SQLite demo master data, the order file Auftrag7.KVH of the test data

@@ -52,17 +52,6 @@ void plaeneSetzen(const TOptimierungsErgebnisse& plaene)
     Globals().OptimierungsErgebnisse = plaene;
 }
 
-TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile,
-                           int restId = 0)
-{
-    TOptimierungsErgebnis p;
-    p.Anzahl = anzahl;
-    p.Daten.Material = material;
-    p.Daten.Stangenlaenge = stange;
-    p.Daten.RestID = restId;
-    p.Teile = teile;
-    return p;
-}
 
 // ---------------------------------------------------------------------------
 // Order list

@@ -38,17 +38,6 @@ void auftrag(const QStringList& zeilen)
     Globals().OptimierungsErgebnisse.clear();
 }
 
-TOptimierungsErgebnis plan(const QString& material, int anzahl, double laenge, const TOptimierteTeile& teile,
-                           int restId = 0)
-{
-    TOptimierungsErgebnis p;
-    p.Anzahl = anzahl;
-    p.Daten.Material = material;
-    p.Daten.Stangenlaenge = laenge;
-    p.Daten.RestID = restId;
-    p.Teile = teile;
-    return p;
-}
 
 TEtikettFormat format(const QString& horizontal, int anzahl, int sortierung, const QByteArray& text = "<E>")
 {
@@ -427,7 +416,10 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
 {
     const QString skript = home() + QStringLiteral("/drucken.sh");
     const QString protokoll = home() + QStringLiteral("/aufruf.txt");
-    ASSERT_TRUE(testutil::writeBytes(skript, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + protokoll + "\"\n").toUtf8()));
+    // Written beside and renamed, so that the log appears only whole.
+    ASSERT_TRUE(testutil::writeBytes(skript, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + protokoll + ".neu\"\nmv \""
+                                              + protokoll + ".neu\" \"" + protokoll + "\"\n")
+                                                 .toUtf8()));
     QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     platform::RegistryValue wert;
     wert.text = QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\" \"%4\"");
@@ -454,7 +446,6 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     const QDeadlineTimer frist(20000);
     while (!QFileInfo::exists(protokoll) && !frist.hasExpired())
         QThread::msleep(20);
-    QThread::msleep(50);
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
     EXPECT_EQ(QString::fromUtf8(testutil::readBytes(protokoll)),
               QStringLiteral("-P\nEtiketten rechts\n") + datei + QStringLiteral("\nusb://etiketten\n"));

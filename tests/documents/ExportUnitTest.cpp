@@ -13,17 +13,6 @@
 
 namespace {
 
-TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile = {},
-                           int restId = 0)
-{
-    TOptimierungsErgebnis p;
-    p.Anzahl = anzahl;
-    p.Daten.Material = material;
-    p.Daten.Stangenlaenge = stange;
-    p.Daten.RestID = restId;
-    p.Teile = teile;
-    return p;
-}
 
 // 3 bars with 2.5 m, 2.5 m, 1.2 m and a usable remnant.
 TOptimierungsErgebnis teilePlan()
