@@ -7,6 +7,7 @@
 #include "platform/Win1252.h"
 
 #include "support/BiffSchreiber.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -18,15 +19,9 @@
 
 #include <map>
 #include <memory>
-#include <ostream>
 #include <set>
 #include <variant>
 #include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "platform/Win1252.h"
 #include "support/PdfTools.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -17,11 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << s.toStdString();
-}
 
 namespace {
 
