@@ -11,6 +11,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "documents/MaterialStatistik.h"
 #include "documents/PDF_Formulare.h"
+#include "platform/GlobalState.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"
@@ -33,6 +34,8 @@ const QString Prozent = QStringLiteral("%");
 double& schnittzeit()
 {
     static double sekunden = 0;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("Schnittzeit"), [] { sekunden = 0; });
+    Q_UNUSED(registered);
     return sekunden;
 }
 

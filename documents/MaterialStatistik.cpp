@@ -7,6 +7,7 @@
 #include "app/Globals.h"
 #include "documents/Dokumente.h"
 #include "documents/PDF_Formulare.h"
+#include "platform/GlobalState.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"
@@ -87,6 +88,8 @@ QString volumen(double faktor, double laenge)
 TMaterialStatistiken& MaterialStatistiken()
 {
     static TMaterialStatistiken statistik;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("MaterialStatistiken"), [] { statistik.clear(); });
+    Q_UNUSED(registered);
     return statistik;
 }
 
