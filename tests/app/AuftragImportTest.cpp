@@ -99,7 +99,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ResetGlobals();
         Globals().HomeVerzeichnis = m_dir.path() + QLatin1Char('/');
         auto scripted = std::make_unique<platform::ScriptedInteraction>();
         ui = scripted.get();

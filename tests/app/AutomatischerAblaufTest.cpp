@@ -75,7 +75,6 @@ class Ablauf : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         m_altesVerzeichnis = QDir::currentPath();
         auto skript = std::make_unique<platform::ScriptedInteraction>();
         m_bildschirm = skript.get();

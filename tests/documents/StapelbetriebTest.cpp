@@ -28,7 +28,6 @@ class Stapelbetrieb : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         m_db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner(), true);
         home = m_db->home() + QLatin1Char('/');
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/ZORBEL.INI"),

@@ -50,7 +50,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ResetGlobals();
         Globals().HomeVerzeichnis = dir.path() + QLatin1Char('/');
         auto service = std::make_unique<ScriptedInteraction>();
         ui = service.get();
