@@ -112,6 +112,19 @@ const TBildBoxText kBildBoxen[] = {
     {&Ui::EinstellForm::AnschnittAnfangUndEnde, u"Anschnitt am "_s, u"Anfang und Ende"_s, u"Anfang"_s, {}},
 };
 
+// The control of each setting of the table; nullptr where the form has
+// none or more than one.
+QHash<QString, QObject*> bindung(const TEinstellForm& form)
+{
+    QHash<QString, QObject*> r;
+    for (const TEinstellBindung& b : kBindungen) {
+        const QString name = QLatin1String(b.Name);
+        const QList<QObject*> gefunden = form.Steuerelemente(name, b.Klasse);
+        r.insert(name, gefunden.size() == 1 ? gefunden.front() : nullptr);
+    }
+    return r;
+}
+
 template <class T>
 QList<QObject*> kinder(const QObject& form, const QString& name)
 {
@@ -323,11 +336,7 @@ void TEinstellForm::aufbauen()
         mengeGruppe->addButton(rb, i);
         ui->MengenberechnungLayout->addWidget(rb);
     }
-    for (const TEinstellBindung& b : kBindungen) {
-        const QString name = QLatin1String(b.Name);
-        const QList<QObject*> gefunden = Steuerelemente(name, b.Klasse);
-        m_bindung.insert(name, gefunden.size() == 1 ? gefunden.front() : nullptr);
-    }
+    m_bindung = bindung(*this);
 
     ui->ExcelGrid->SetOptions(0);
     ui->ExcelGridKunde->SetOptions(0);
