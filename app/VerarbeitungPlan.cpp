@@ -9,7 +9,6 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
-#include "platform/GlobalState.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -351,8 +350,6 @@ void ZeileBerechnen(int Zeile)
 
 TZeilenRechnung::TZeilenRechnung()
 {
-    static const bool registered = platform::registerGlobalState(QStringLiteral("ZeilenRechnung"), [] { g_lauf = nullptr; });
-    Q_UNUSED(registered);
     if (!g_lauf) {
         m_lauf = std::make_unique<TLauf>();
         g_lauf = m_lauf.get();
