@@ -49,6 +49,8 @@ struct LastError {
 LastError& lastError()
 {
     static LastError e;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("LastError"), [] { e = LastError{}; });
+    Q_UNUSED(registered);
     return e;
 }
 

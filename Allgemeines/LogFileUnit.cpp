@@ -1,6 +1,7 @@
 #include "Allgemeines/LogFileUnit.h"
 
 #include "Allgemeines/Lib.h"
+#include "platform/GlobalState.h"
 #include "platform/GermanFormat.h"
 #include "platform/Win1252.h"
 
@@ -23,6 +24,8 @@ struct LogState {
 LogState& state()
 {
     static LogState s;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("LogFile"), [] { s = LogState{}; });
+    Q_UNUSED(registered);
     return s;
 }
 

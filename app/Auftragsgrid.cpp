@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 
@@ -282,7 +283,7 @@ void AuswahlListeLaden(QStringList& Items, int DataCol)
     try {
         text = LoadFileToString(datei);
     } catch (const std::exception& e) {
-        platform::MessageDlg(QString::fromLocal8Bit(e.what()), platform::MsgType::Error, {platform::mrOk});
+        platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
         return;
     }
     Items = text.split(QLatin1Char('\n'));

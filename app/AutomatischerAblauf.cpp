@@ -11,6 +11,7 @@
 #include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungOptimierung.h"
 #include "platform/CrashHandler.h"
+#include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "platform/Win1252.h"
@@ -187,7 +188,7 @@ void TAblauf::logZeile(const QString& text)
         WriteLogLine(text, true);
     } catch (const std::exception& e) {
         // Without its log the run cannot report what it did.
-        status(QString::fromUtf8(e.what()));
+        status(platform::exceptionText(e));
         m_befehlFehler = true;
     }
 }

@@ -148,7 +148,6 @@ std::unique_ptr<TEinstellungen>& einstellungenPtr()
     static std::unique_ptr<TEinstellungen> p = std::make_unique<TEinstellungen>();
     static const bool registered = platform::registerGlobalState(QStringLiteral("Einstellungen"), [] {
         p = std::make_unique<TEinstellungen>();
-        EinstellungenIni().clear();
     });
     Q_UNUSED(registered);
     return p;
@@ -802,6 +801,8 @@ TEinstellungen& Einstellungen()
 QString& EinstellungenIni()
 {
     static QString datei;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("EinstellungenIni"), [] { datei.clear(); });
+    Q_UNUSED(registered);
     return datei;
 }
 

@@ -7,6 +7,7 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
 #include <QSqlQuery>
@@ -29,6 +30,8 @@ constexpr int MaxRestIDVersuche = 100;
 std::unique_ptr<QStringList>& pruefliste()
 {
     static std::unique_ptr<QStringList> liste;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("BuchungPruefliste"), [] { liste.reset(); });
+    Q_UNUSED(registered);
     return liste;
 }
 
@@ -37,6 +40,8 @@ std::unique_ptr<QStringList>& pruefliste()
 std::unique_ptr<QStringList>& hinweise()
 {
     static std::unique_ptr<QStringList> liste;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("BuchungHinweise"), [] { liste.reset(); });
+    Q_UNUSED(registered);
     return liste;
 }
 

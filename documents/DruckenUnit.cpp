@@ -8,6 +8,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "documents/ExportUnit.h"
 #include "documents/PdfZusammenfuegen.h"
+#include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -168,7 +169,7 @@ bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oef
         try {
             platform::saveFileAtomically(Ziel, zusammenfuegen(dateien), &fehler);
         } catch (const std::exception& e) {
-            fehler = QString::fromLocal8Bit(e.what());
+            fehler = platform::exceptionText(e);
         }
         if (!fehler.isEmpty())
             QFile::remove(Ziel);

@@ -81,6 +81,8 @@ TEtikettFormat& Etikettenformat()
 StringArray& MaterialAuswahlListe()
 {
     static StringArray liste;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("MaterialAuswahlListe"), [] { liste.clear(); });
+    Q_UNUSED(registered);
     return liste;
 }
 

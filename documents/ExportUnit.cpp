@@ -7,6 +7,7 @@
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "platform/ExceptionText.h"
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/SaveFile.h"
@@ -141,7 +142,7 @@ bool mappeSchreiben(const QString& ziel, const TExportArt& art, const std::vecto
         ExcelSaveAndRelease();
         return true;
     } catch (const EExcelError& e) {
-        platform::ShowMessage(QStringLiteral("FEHLER: ") + QString::fromUtf8(e.what()));
+        platform::ShowMessage(QStringLiteral("FEHLER: ") + platform::exceptionText(e));
         return false;
     }
 }

@@ -5,10 +5,13 @@
 #include "documents/DokumentSeite.h"
 #include "documents/Dokumente.h"
 #include "documents/PDF_Formulare.h"
+#include "platform/GlobalState.h"
 
 TMaterialStatistiken& MaterialStatistiken()
 {
     static TMaterialStatistiken statistik;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("MaterialStatistiken"), [] { statistik.clear(); });
+    Q_UNUSED(registered);
     return statistik;
 }
 

@@ -12,6 +12,7 @@
 #include "documents/MaterialStatistik.h"
 #include "documents/DokumentSeite.h"
 #include "documents/PDF_Formulare.h"
+#include "platform/GlobalState.h"
 #include "report/RpItems.h"
 #include "report/RpPage.h"
 
@@ -26,6 +27,8 @@ namespace {
 std::vector<TLagerCacheEintrag>& lagerCache()
 {
     static std::vector<TLagerCacheEintrag> cache;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("LagerCache"), [] { cache.clear(); });
+    Q_UNUSED(registered);
     return cache;
 }
 

@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "platform/GlobalState.h"
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
@@ -28,6 +29,8 @@ const QString CrLf = QStringLiteral("\r\n");
 std::unique_ptr<TPDF_Form>& formInstanz()
 {
     static std::unique_ptr<TPDF_Form> form;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("PDF_Form"), [] { form.reset(); });
+    Q_UNUSED(registered);
     return form;
 }
 
@@ -107,6 +110,8 @@ void TPDFAusgabe::SammlungEntfernen()
 TPDFAusgabe& PDFAusgabe()
 {
     static TPDFAusgabe ausgabe;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("PDFAusgabe"), [] { ausgabe = TPDFAusgabe(); });
+    Q_UNUSED(registered);
     return ausgabe;
 }
 

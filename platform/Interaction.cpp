@@ -10,7 +10,6 @@ std::unique_ptr<Interaction>& current()
     static std::unique_ptr<Interaction> service = std::make_unique<BatchInteraction>();
     static const bool registered = registerGlobalState(QStringLiteral("Interaction"), [] {
         service = std::make_unique<BatchInteraction>();
-        setUnattendedRun(false);
     });
     Q_UNUSED(registered);
     return service;
@@ -39,18 +38,24 @@ DialogResult defaultAnswer(const DialogRequest& request)
     return r;
 }
 
-bool g_unattendedRun = false;
+bool& unattendedFlag()
+{
+    static bool u = false;
+    static const bool registered = registerGlobalState(QStringLiteral("UnattendedRun"), [] { u = false; });
+    Q_UNUSED(registered);
+    return u;
+}
 
 } // namespace
 
 void setUnattendedRun(bool unattended)
 {
-    g_unattendedRun = unattended;
+    unattendedFlag() = unattended;
 }
 
 bool unattendedRun()
 {
-    return g_unattendedRun;
+    return unattendedFlag();
 }
 
 Interaction& interaction()

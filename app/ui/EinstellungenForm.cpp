@@ -40,9 +40,6 @@ namespace {
 
 using K = TSteuerelementKlasse;
 
-const char* const kKopieren[8] = {"KopierenMenge",     "KopierenLaenge",  "KopierenMaterial",  "KopierenBemerkung",
-                                  "KopierenKennung",   "KopierenSchnitt", "KopierenFestpreis", "KopierenUebermass"};
-
 constexpr TEinstellBindung kBindungen[] = {
     {"Nachbestellen", K::TImageCheckBox, u"Bestand"},
     {"ResteVerwenden", K::TImageCheckBox, u"Bestand"},
@@ -96,24 +93,37 @@ constexpr TEinstellBindung kBindungen[] = {
 
 // The texts of the image check boxes: caption, checked, unchecked, grayed.
 struct TBildBoxText {
-    const char* Name;
+    TImageCheckBox* Ui::EinstellForm::*Box;
     QString Caption, Ja, Nein, Grau;
 };
 
 const TBildBoxText kBildBoxen[] = {
-    {"Nachbestellen", u"Lagerbestand:"_s, u"Mit Nachbestellen"_s, u"Ohne Nachbestellen"_s, u"Ohne Lagerbestand"_s},
-    {"ResteVerwenden", u"Reste verwenden:"_s, u"Ja"_s, u"Nein"_s, {}},
-    {"BestandAutomatisch", u"Bestandsverwaltung:"_s, u"Automatisch beim Drucken"_s, u"Manuell"_s, {}},
-    {"ResteEinzelnSpeichern", u"Reste einzeln speichern:"_s, u"Ja"_s, u"Nein"_s, {}},
-    {"Bestandsfreigabe", u"Bestandsfreigabe:"_s, u"Ja"_s, u"Nein"_s, {}},
-    {"LagerortAbfragen", u"Lagerort abfagen:"_s, u"Ja"_s, u"Nein"_s, {}},
-    {"ZuschnittskostenTyp", u"Zuschnittskosten:"_s, u"Nach Schnitten"_s, u"Keine"_s, u"Nach Zeit"_s},
-    {"ResteVermeiden", u"Reste vermeiden"_s, u"Ja"_s, u"Nein"_s, {}},
-    {"LangeTeileBevorzugen", u"Bevorzugt lange Teile"_s, u"Ja"_s, u"Nein"_s, {}},
-    {"VerschnittMaximiert", u"Verschnitt minimieren"_s, u"Ja"_s, u"Nein"_s, {}},
-    {"NeuesMaterialAnlegen", u"Neues Material automatisch anlegen"_s, u"Ja"_s, u"Nein"_s, {}},
-    {"AnschnittAnfangUndEnde", u"Anschnitt am "_s, u"Anfang und Ende"_s, u"Anfang"_s, {}},
+    {&Ui::EinstellForm::Nachbestellen, u"Lagerbestand:"_s, u"Mit Nachbestellen"_s, u"Ohne Nachbestellen"_s, u"Ohne Lagerbestand"_s},
+    {&Ui::EinstellForm::ResteVerwenden, u"Reste verwenden:"_s, u"Ja"_s, u"Nein"_s, {}},
+    {&Ui::EinstellForm::BestandAutomatisch, u"Bestandsverwaltung:"_s, u"Automatisch beim Drucken"_s, u"Manuell"_s, {}},
+    {&Ui::EinstellForm::ResteEinzelnSpeichern, u"Reste einzeln speichern:"_s, u"Ja"_s, u"Nein"_s, {}},
+    {&Ui::EinstellForm::Bestandsfreigabe, u"Bestandsfreigabe:"_s, u"Ja"_s, u"Nein"_s, {}},
+    {&Ui::EinstellForm::LagerortAbfragen, u"Lagerort abfagen:"_s, u"Ja"_s, u"Nein"_s, {}},
+    {&Ui::EinstellForm::ZuschnittskostenTyp, u"Zuschnittskosten:"_s, u"Nach Schnitten"_s, u"Keine"_s, u"Nach Zeit"_s},
+    {&Ui::EinstellForm::ResteVermeiden, u"Reste vermeiden"_s, u"Ja"_s, u"Nein"_s, {}},
+    {&Ui::EinstellForm::LangeTeileBevorzugen, u"Bevorzugt lange Teile"_s, u"Ja"_s, u"Nein"_s, {}},
+    {&Ui::EinstellForm::VerschnittMaximiert, u"Verschnitt minimieren"_s, u"Ja"_s, u"Nein"_s, {}},
+    {&Ui::EinstellForm::NeuesMaterialAnlegen, u"Neues Material automatisch anlegen"_s, u"Ja"_s, u"Nein"_s, {}},
+    {&Ui::EinstellForm::AnschnittAnfangUndEnde, u"Anschnitt am "_s, u"Anfang und Ende"_s, u"Anfang"_s, {}},
 };
+
+// The control of each setting of the table; nullptr where the form has
+// none or more than one.
+QHash<QString, QObject*> bindung(const TEinstellForm& form)
+{
+    QHash<QString, QObject*> r;
+    for (const TEinstellBindung& b : kBindungen) {
+        const QString name = QLatin1String(b.Name);
+        const QList<QObject*> gefunden = form.Steuerelemente(name, b.Klasse);
+        r.insert(name, gefunden.size() == 1 ? gefunden.front() : nullptr);
+    }
+    return r;
+}
 
 template <class T>
 QList<QObject*> kinder(const QObject& form, const QString& name)
@@ -255,11 +265,6 @@ QWidget* TMaterialDelegate::createEditor(QWidget* parent, const QStyleOptionView
 TEinstellForm::TEinstellForm(TEinstellungen& einstellungen, QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::EinstellForm>()), m_e(einstellungen)
 {
     aufbauen();
-    for (const TEinstellBindung& b : kBindungen) {
-        const QString name = QLatin1String(b.Name);
-        const QList<QObject*> gefunden = Steuerelemente(name, b.Klasse);
-        m_bindung.insert(name, gefunden.size() == 1 ? gefunden.front() : nullptr);
-    }
     AusEinstellungen();
 }
 
@@ -301,7 +306,7 @@ void TEinstellForm::aufbauen()
     KostenLabel = ui->KostenLabel;
 
     for (const TBildBoxText& t : kBildBoxen) {
-        auto* b = findChild<TImageCheckBox*>(QLatin1String(t.Name));
+        TImageCheckBox* b = (*ui).*t.Box;
         OptionsBoxBeschriften(*b, t.Caption, t.Ja, t.Nein, t.Grau);
         // Caption at the left, slider and state text at the right edge.
         b->SetAlignment(Qt::AlignRight);
@@ -331,6 +336,7 @@ void TEinstellForm::aufbauen()
         mengeGruppe->addButton(rb, i);
         ui->MengenberechnungLayout->addWidget(rb);
     }
+    m_bindung = bindung(*this);
 
     ui->ExcelGrid->SetOptions(0);
     ui->ExcelGridKunde->SetOptions(0);
@@ -356,7 +362,7 @@ void TEinstellForm::aufbauen()
     // Every grid shows the columns of its settings entry.
     for (const auto& e : m_e.Steuerelemente())
         if (e->Klasse == K::TMyGrid)
-            if (TMyGrid* g = findChild<TMyGrid*>(e->Name))
+            if (auto* g = qobject_cast<TMyGrid*>(Steuerelement(e->Name)))
                 spaltenKopieren(*e->Grid, g->Model());
     TMyGrid* sg = ui->SonstigesGrid;
     sg->horizontalHeader()->setVisible(false);
@@ -452,9 +458,7 @@ void TEinstellForm::AusEinstellungen()
 // as wide as the longest one.
 void TEinstellForm::sonstigesBezeichnungenZeigen()
 {
-    TMyGrid* g = findChild<TMyGrid*>(QStringLiteral("SonstigesGrid"));
-    if (!g)
-        return;
+    TMyGrid* g = ui->SonstigesGrid;
     TMyGridModel& m = g->Model();
     const QFontMetrics fm(g->font());
     int breite = m_e.Grid(QStringLiteral("SonstigesGrid")).Col(SonstigesSpalte::Bezeichnung).Width;
@@ -514,11 +518,10 @@ void TEinstellForm::zuschnittskostenAnzeigen()
 {
     if (m_kopieren)
         return;
-    auto* typ = findChild<TImageCheckBox*>(QStringLiteral("ZuschnittskostenTyp"));
-    auto* kosten = findChild<TRealEdit*>(QStringLiteral("Zuschnittskosten"));
+    TRealEdit* kosten = ui->Zuschnittskosten;
     TSteuerelement* k = m_e.Element(QStringLiteral("Zuschnittskosten"));
     k->Text = kosten->text();
-    m_e.SetState(QStringLiteral("ZuschnittskostenTyp"), static_cast<int>(typ->State()));
+    m_e.SetState(QStringLiteral("ZuschnittskostenTyp"), static_cast<int>(ui->ZuschnittskostenTyp->State()));
     kosten->setText(k->Text);
     kosten->setEnabled(k->Enabled);
     KostenLabel->setText(m_e.KostenLabel());
@@ -526,11 +529,12 @@ void TEinstellForm::zuschnittskostenAnzeigen()
 
 void TEinstellForm::feldFocusChange()
 {
-    const int position = findChild<QSlider*>(QStringLiteral("FeldFocus"))->value();
-    for (int i = 0; i < 8; ++i) {
-        auto* cb = findChild<QCheckBox*>(QLatin1String(kKopieren[i]));
+    const int position = ui->FeldFocus->value();
+    int feld = 0;
+    for (QCheckBox* cb : {ui->KopierenMenge, ui->KopierenLaenge, ui->KopierenMaterial, ui->KopierenBemerkung,
+                          ui->KopierenKennung, ui->KopierenSchnitt, ui->KopierenFestpreis, ui->KopierenUebermass}) {
         QFont f = cb->font();
-        f.setBold(i + 1 == position);
+        f.setBold(++feld == position);
         cb->setFont(f);
     }
 }
@@ -555,9 +559,9 @@ void TEinstellForm::TabSheetExcelShow()
     }
     if (geladen) {
         m_kopieren = true;
-        findChild<QCheckBox*>(QStringLiteral("KeineArtikelImportierenKunde"))->setChecked(m_e.Checked(QStringLiteral("KeineArtikelImportierenKunde")));
-        findChild<QLineEdit*>(QStringLiteral("ExcelSheetFilterKunde"))->setText(m_e.Text(QStringLiteral("ExcelSheetFilterKunde")));
-        gridKopieren(m_e.Grid(QStringLiteral("ExcelGridKunde")), findChild<TMyGrid*>(QStringLiteral("ExcelGridKunde"))->Model());
+        ui->KeineArtikelImportierenKunde->setChecked(m_e.Checked(QStringLiteral("KeineArtikelImportierenKunde")));
+        ui->ExcelSheetFilterKunde->setText(m_e.Text(QStringLiteral("ExcelSheetFilterKunde")));
+        gridKopieren(m_e.Grid(QStringLiteral("ExcelGridKunde")), ui->ExcelGridKunde->Model());
         m_kopieren = false;
     }
     ExcelPages->setTabVisible(1, geladen);
@@ -566,9 +570,9 @@ void TEinstellForm::TabSheetExcelShow()
 void TEinstellForm::kundeSpeichern()
 {
     m_e.SetChecked(QStringLiteral("KeineArtikelImportierenKunde"),
-                   findChild<QCheckBox*>(QStringLiteral("KeineArtikelImportierenKunde"))->isChecked());
-    m_e.SetText(QStringLiteral("ExcelSheetFilterKunde"), findChild<QLineEdit*>(QStringLiteral("ExcelSheetFilterKunde"))->text());
-    gridKopieren(findChild<TMyGrid*>(QStringLiteral("ExcelGridKunde"))->Model(), m_e.Grid(QStringLiteral("ExcelGridKunde")));
+                   ui->KeineArtikelImportierenKunde->isChecked());
+    m_e.SetText(QStringLiteral("ExcelSheetFilterKunde"), ui->ExcelSheetFilterKunde->text());
+    gridKopieren(ui->ExcelGridKunde->Model(), m_e.Grid(QStringLiteral("ExcelGridKunde")));
     try {
         ExcelImportKundeSpeichern(kunde());
     } catch (const std::exception& fehler) {
@@ -586,7 +590,7 @@ void TEinstellForm::ExcelImportFuerKundeClick()
 
 void TEinstellForm::sonstigesZeileEingefuegt(int dataRow)
 {
-    TMyGrid* g = findChild<TMyGrid*>(QStringLiteral("SonstigesGrid"));
+    TMyGrid* g = ui->SonstigesGrid;
     QString key;
     QString hinweis;
     if (!platform::InputQuery(QStringLiteral("Key"), QStringLiteral("Key:"), key))
@@ -632,11 +636,10 @@ void TEinstellForm::keyPressEvent(QKeyEvent* event)
 
 bool TEinstellForm::eventFilter(QObject* watched, QEvent* event)
 {
-    TMyGrid* kundeGrid = findChild<TMyGrid*>(QStringLiteral("ExcelGridKunde"));
-    if (watched == kundeGrid && event->type() == QEvent::FocusOut && !kunde().isEmpty())
+    if (watched == ui->ExcelGridKunde && event->type() == QEvent::FocusOut && !kunde().isEmpty())
         kundeSpeichern();
-    TMyGrid* sg = findChild<TMyGrid*>(QStringLiteral("SonstigesGrid"));
-    if (sg && watched == sg->viewport() && event->type() == QEvent::ToolTip) {
+    TMyGrid* sg = ui->SonstigesGrid;
+    if (watched == sg->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         int col = 0, row = 0;
         if (sg->CellAt(help->pos(), col, row) && col == 1) {

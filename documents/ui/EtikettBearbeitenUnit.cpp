@@ -7,6 +7,7 @@
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
 #include "documents/ui/RTF_Editor.h"
+#include "platform/GlobalState.h"
 #include "report/rtf/Rtf.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ constexpr double kPixelProMm = 3.8;
 QPointer<TEtikettenTextForm>& formular()
 {
     static QPointer<TEtikettenTextForm> form;
+    static const bool registered = platform::registerGlobalState(QStringLiteral("EtikettenTextForm"), [] { delete form.data(); });
+    Q_UNUSED(registered);
     return form;
 }
 

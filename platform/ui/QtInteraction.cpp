@@ -1,6 +1,7 @@
 #include "platform/ui/QtInteraction.h"
 
 #include "platform/FileFilter.h"
+#include "platform/GlobalState.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -30,6 +31,8 @@ struct Handlers {
 Handlers& handlers()
 {
     static Handlers h;
+    static const bool registered = registerGlobalState(QStringLiteral("DialogHandlers"), [] { h = Handlers{}; });
+    Q_UNUSED(registered);
     return h;
 }
 

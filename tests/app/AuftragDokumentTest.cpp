@@ -75,7 +75,6 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_oldCwd = QDir::currentPath();
-        ResetGlobals();
         Globals().HomeVerzeichnis = m_dir.path() + QLatin1Char('/');
         auto scripted = std::make_unique<platform::ScriptedInteraction>();
         m_script = scripted.get();

@@ -7,6 +7,7 @@
 #include "platform/Win1252.h"
 
 #include "support/BiffSchreiber.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -18,15 +19,9 @@
 
 #include <map>
 #include <memory>
-#include <ostream>
 #include <set>
 #include <variant>
 #include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -104,7 +99,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ResetGlobals();
         Globals().HomeVerzeichnis = m_dir.path() + QLatin1Char('/');
         auto scripted = std::make_unique<platform::ScriptedInteraction>();
         ui = scripted.get();

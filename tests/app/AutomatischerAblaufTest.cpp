@@ -14,6 +14,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -27,11 +28,6 @@
 #include <stdexcept>
 
 using platform::DialogKind;
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << s.toStdString();
-}
 
 namespace {
 
@@ -79,7 +75,6 @@ class Ablauf : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         m_altesVerzeichnis = QDir::currentPath();
         auto skript = std::make_unique<platform::ScriptedInteraction>();
         m_bildschirm = skript.get();

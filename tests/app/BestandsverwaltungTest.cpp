@@ -55,7 +55,6 @@ class BestandTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         auto d = std::make_unique<platform::ScriptedInteraction>();
         dialoge = d.get();
         alt = platform::setInteraction(std::move(d));

@@ -56,7 +56,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ResetGlobals();
         SetCmdLineParams({});
         m_alt = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
     }

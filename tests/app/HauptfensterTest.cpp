@@ -24,7 +24,6 @@ class Hauptfenster : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         auto service = std::make_unique<ScriptedInteraction>();
         ui = service.get();
         setInteraction(std::move(service));

@@ -16,7 +16,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ResetGlobals();
         Globals().HomeVerzeichnis = dir.path() + QLatin1Char('/');
         Globals().AuftragsDatei = dir.filePath(QStringLiteral("Auftrag 7.KVH"));
         daten = {{QStringLiteral("KVH0612"), 0, 0, 0, {{5.0, 4, QStringLiteral("A5"), true}, {4.126, 0, {}, false}}},

@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ResetGlobals();
         auto s = std::make_unique<platform::ScriptedInteraction>();
         ui = s.get();
         alt = platform::setInteraction(std::move(s));

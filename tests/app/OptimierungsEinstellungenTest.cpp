@@ -258,7 +258,6 @@ class OptStammdaten : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         m_db = std::make_unique<dbtest::TestDatenbank>(GetParam(), schemaOrdner());
         m_conn = m_db->verbinden();
         Globals().Datenbank = m_db->verbindung();

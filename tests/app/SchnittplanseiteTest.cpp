@@ -26,7 +26,6 @@ class Schnittplanseite : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         Globals().Auftrag = std::make_shared<TAuftragDokument>();
         TMyGridModel& g = Globals().Auftrag->Grid();
         g.SetRows(2);

@@ -61,7 +61,6 @@ class BuchungTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         auto e = std::make_unique<TraceEinstellungen>();
         m_einstellungen = e.get();
         SetStammdatenEinstellungen(std::move(e));

@@ -60,7 +60,6 @@ class Optimierung : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         auto skript = std::make_unique<platform::ScriptedInteraction>();
         m_dialoge = skript.get();
         m_alteInteraktion = platform::setInteraction(std::move(skript));

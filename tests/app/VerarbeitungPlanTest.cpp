@@ -41,7 +41,6 @@ class PlanBasis : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         m_alteInteraktion = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
         Globals().Auftrag = std::make_shared<TAuftragDokument>();
         m_sonstigeZeilen = sonstiges().Rows();

@@ -46,7 +46,6 @@ class StammdatenBasis : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         auto e = std::make_unique<TestEinstellungen>();
         m_einstellungen = e.get();
         SetStammdatenEinstellungen(std::move(e));

@@ -5,7 +5,6 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
-#include "documents/MaterialStatistik.h"
 #include "documents/PDF_Formulare.h"
 #include "platform/Win1252.h"
 #include "support/PdfTools.h"
@@ -46,9 +45,6 @@ void DokumentFixture::SetUp()
 {
     const QString schema = schemaOrdner();
     const QString auftrag = testutil::dataPath(QStringLiteral("Auftrag7.KVH"));
-    ResetGlobals();
-    PDF_FormFreigeben();
-    PDFAusgabe() = TPDFAusgabe();
     auto interaktion = std::make_unique<platform::ScriptedInteraction>();
     m_interaktion = interaktion.get();
     m_alteInteraktion = platform::setInteraction(std::move(interaktion));
@@ -75,14 +71,10 @@ void DokumentFixture::SetUp()
 
 void DokumentFixture::TearDown()
 {
-    Einstellungen().SetText(QStringLiteral("PDFPfad"), QString());
-    PDF_FormFreigeben();
-    PDFAusgabe() = TPDFAusgabe();
-    MaterialStatistiken().clear();
+    // The data module lets go of the database before its folder goes.
     DataModule1Freigeben();
     m_db.reset();
     platform::setInteraction(std::move(m_alteInteraktion));
-    ResetGlobals();
 }
 
 QString DokumentFixture::home() const

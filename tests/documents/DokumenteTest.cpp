@@ -1,13 +1,17 @@
 #include "documents/Dokumente.h"
 
 #include "DokumentFixture.h"
+#include "Allgemeines/Lib.h"
+#include "Allgemeines/LogFileUnit.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "documents/EtikettFormat.h"
 #include "documents/MaterialStatistik.h"
 #include "documents/PDF_Formulare.h"
+#include "platform/GlobalState.h"
 #include "support/PdfTools.h"
 #include "report/RpGrid.h"
 #include "report/RpItems.h"
@@ -16,6 +20,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -460,6 +467,54 @@ TEST_F(Dokumente, StockCacheReadsTheLengthTableBound)
     bestand = -1;
     EXPECT_EQ(LagerCacheSuchen(QStringLiteral("kvh0612"), 8000, bestand), -1);
     EXPECT_EQ(bestand, -1);
+}
+
+// What a case leaves in the documents' state must not reach the next case:
+// stock figures of another order, a label selection that hides materials,
+// collected PDF files, the last document's file, another case's log file
+// or error text. The reset before each case puts all of it back.
+TEST_F(Dokumente, GlobalResetLeavesNothingForTheNextCase)
+{
+    const TMaterialDaten& daten = Globals().OptimierungsErgebnisse.front().Daten;
+    const QString material = daten.Material;
+    const double stange = daten.Stangenlaenge;
+    const QString log = home() + QStringLiteral("/Lauf.log");
+    struct Zustand {
+        const char* name;
+        std::function<void()> setzen;
+        std::function<bool()> amStart;
+    };
+    const std::vector<Zustand> zustaende = {
+        {"Lagerbestand", [] { LagerCacheAufbauen(); },
+         [&] {
+             int bestand = 0;
+             return LagerCacheSuchen(material, stange, bestand) == -1;
+         }},
+        {"Materialauswahl", [] { MaterialAuswahlListe() = {QStringLiteral("KVH0612")}; },
+         [] { return MaterialAuswahlListe().isEmpty(); }},
+        {"Materialstatistik", [] { MaterialStatistikBerechnen(); }, [] { return MaterialStatistiken().empty(); }},
+        {"PDF-Ausgabe",
+         [] {
+             PDFAusgabe().Zuruecksetzen(true);
+             PDFAusgabe().PDFDateiListe << QStringLiteral("A.PDF");
+         },
+         [] { return !PDFAusgabe().PDFSammeln && PDFAusgabe().PDFDateiListe.isEmpty(); }},
+        {"PDF-Formular", [] { ASSERT_TRUE(MengenlisteDrucken(0, QStringLiteral("$"))); },
+         [] { return PDF_Form().Dateiname().isEmpty(); }},
+        {"Protokoll", [&] { OpenLogFile(log, false, false); }, [] { return !LogFileIsOpen(); }},
+        {"Letzter Fehler", [&] { SaveStringToFile(home() + QStringLiteral("/fehlt/x.txt"), QStringLiteral("x")); },
+         [] { return GetLastErrorText().isEmpty(); }},
+    };
+    for (const Zustand& z : zustaende) {
+        SCOPED_TRACE(z.name);
+        z.setzen();
+        EXPECT_FALSE(z.amStart());
+    }
+    platform::resetGlobalState();
+    for (const Zustand& z : zustaende) {
+        SCOPED_TRACE(z.name);
+        EXPECT_TRUE(z.amStart());
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -126,12 +126,6 @@ TEtikett etikett(QChar art, int index, int lfdNr = 1)
 
 class Etiketten : public DokumentFixture {
 protected:
-    void TearDown() override
-    {
-        MaterialAuswahlListe().clear();
-        Etikettenformat() = TEtikettFormat{};
-        DokumentFixture::TearDown();
-    }
     QString bogen() const { return Etikettenbogen().Text(); }
 };
 

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "platform/Win1252.h"
 #include "support/PdfTools.h"
+#include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -18,11 +19,6 @@
 
 #include <memory>
 
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << s.toStdString();
-}
-
 namespace {
 
 // A run that takes longer has hung.
@@ -32,7 +28,6 @@ class Stapelbetrieb : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         m_db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner(), true);
         home = m_db->home() + QLatin1Char('/');
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/ZORBEL.INI"),

@@ -55,7 +55,6 @@ struct QtDialogs : ::testing::Test {
     }
     void TearDown() override
     {
-        laufzeitdialoge::UnregisterQtDialogs();
         setInteraction(std::move(previous));
     }
     std::unique_ptr<Interaction> previous;

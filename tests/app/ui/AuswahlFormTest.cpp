@@ -125,7 +125,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         oldCwd = QDir::currentPath();
-        ResetGlobals();
         auto service = std::make_unique<ScriptedInteraction>();
         ui = service.get();
         setInteraction(std::move(service));

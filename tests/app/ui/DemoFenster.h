@@ -30,7 +30,6 @@ protected:
         oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
         oldCwd = QDir::currentPath();
-        ResetGlobals();
         auto service = std::make_unique<platform::ScriptedInteraction>();
         ui = service.get();
         platform::setInteraction(std::move(service));

@@ -48,7 +48,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ResetGlobals();
         EinstellungenIni() = m_dir.filePath(QStringLiteral("ZORBEL.INI"));
         m_alt = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
     }

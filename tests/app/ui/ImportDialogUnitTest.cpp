@@ -4,6 +4,7 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "platform/Interaction.h"
+#include "support/QtPrinters.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,14 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 
 using namespace platform;
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -55,7 +50,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ResetGlobals();
         Globals().HomeVerzeichnis = dir.path() + QLatin1Char('/');
         auto service = std::make_unique<ScriptedInteraction>();
         ui = service.get();

@@ -58,7 +58,6 @@ protected:
         oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
         oldCwd = QDir::currentPath();
-        ResetGlobals();
         auto service = std::make_unique<ScriptedInteraction>();
         ui = service.get();
         setInteraction(std::move(service));

@@ -28,7 +28,6 @@ class OptFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         m_alt = platform::setInteraction(std::make_unique<platform::ScriptedInteraction>());
         m_form.MaterialLesen = [](const QString& material) {
             TOptMaterialDaten d;

@@ -32,7 +32,6 @@ class Stammdaten : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
         auto service = std::make_unique<ScriptedInteraction>();
         ui = service.get();
         setInteraction(std::move(service));

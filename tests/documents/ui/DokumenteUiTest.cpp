@@ -46,8 +46,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ResetGlobals();
-        PDFAusgabe() = TPDFAusgabe();
         auto scripted = std::make_unique<platform::ScriptedInteraction>();
         m_ui = scripted.get();
         m_alt = platform::setInteraction(std::move(scripted));
@@ -55,8 +53,6 @@ protected:
     }
     void TearDown() override
     {
-        PDF_FormFreigeben();
-        PDFAusgabe() = TPDFAusgabe();
         platform::setInteraction(std::move(m_alt));
         ResetGlobals();
     }

@@ -109,11 +109,7 @@ protected:
         auto scripted = std::make_unique<platform::ScriptedInteraction>();
         m_scripted = scripted.get();
         m_alt = platform::setInteraction(std::move(scripted));
-        ResetGlobals();
-        PDF_FormFreigeben();
-        PDFAusgabe() = TPDFAusgabe();
         Globals().HomeVerzeichnis = m_dir.path() + QLatin1Char('/');
-        Etikettenformat() = TEtikettFormat();
         ASSERT_TRUE(testutil::writeBytes(m_dir.filePath(QStringLiteral("Muster.etk")), kDatei));
         Globals().Auftrag = std::make_shared<TAuftragDokument>();
         QString text = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=K\r\nHinweis=\r\nVerbucht=N\r\nImport=\r\nDaten:\r\n"
@@ -128,10 +124,6 @@ protected:
     }
     void TearDown() override
     {
-        PDF_FormFreigeben();
-        PDFAusgabe() = TPDFAusgabe();
-        Etikettenformat() = TEtikettFormat();
-        MaterialAuswahlListe().clear();
         platform::setInteraction(std::move(m_alt));
         ResetGlobals();
         QDir::setCurrent(m_altesVerzeichnis);

@@ -66,12 +66,6 @@ protected:
         f.Etiketten_text = "{\\rtf1\\ansi\\f0 <E>\\par}";
         Etikettenformat() = f;
     }
-    void TearDown() override
-    {
-        Etikettenformat() = TEtikettFormat{};
-        MaterialAuswahlListe().clear();
-        DemoFenster::TearDown();
-    }
 
     TMyGridModel& grid() { return form->QuorvaGrid()->Model(); }
     void tippen(int displayRow, const Zeile& z)

@@ -41,7 +41,6 @@ protected:
         auto scripted = std::make_unique<platform::ScriptedInteraction>();
         m_scripted = scripted.get();
         m_alt = platform::setInteraction(std::move(scripted));
-        ResetGlobals();
         Globals().HomeVerzeichnis = m_dir.path() + QLatin1Char('/');
         Etikettenformat() = TEtikettFormat();
         ASSERT_TRUE(testutil::writeBytes(m_dir.filePath(QStringLiteral("Muster.etk")), kDatei));

@@ -1,5 +1,7 @@
 #include "platform/ui/QtInteraction.h"
 
+#include "platform/GlobalState.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -144,6 +146,26 @@ TEST(QtInteraction, RegisteredHandlersTakeTheirKinds)
     });
     EXPECT_EQ(service.ask(other).button, mrCancel);
     EXPECT_EQ(shown, QStringLiteral("Der Dialog \"MATERIALAUSWAHL\" ist in dieser Version nicht vorhanden."));
+}
+
+// A handler one case registered and never took back answers no dialog of
+// the next case.
+TEST(QtInteraction, GlobalResetRemovesRegisteredHandlers)
+{
+    QtInteraction service;
+    registerDialogHandler(QStringLiteral("Materialauswahl"), [](const DialogRequest&) {
+        DialogResult res;
+        res.button = mrOk;
+        return res;
+    });
+    DialogRequest other;
+    other.kind = DialogKind::Other;
+    other.name = QStringLiteral("Materialauswahl");
+    ASSERT_EQ(service.ask(other).button, mrOk);
+
+    resetGlobalState();
+    whenModal([](QWidget* w) { clickButton(w, "OK"); });
+    EXPECT_EQ(service.ask(other).button, mrCancel);
 }
 
 TEST(QtInteraction, UnattendedInBatchRunsAndWithoutScreen)
