@@ -1,3 +1,18 @@
+# quorva_shared_pch(<target> <kind> <headers...>): one precompiled header per
+# kind. The first target of a kind builds it, the later ones reuse it: each
+# costs as much as many compiles, and two cores would build it ten times over.
+# The headers must not depend on the target's own macros (Qt's QT_*_LIB are
+# read only by QtTest, which is why no kind holds it).
+function(quorva_shared_pch name kind)
+  get_property(host GLOBAL PROPERTY QUORVA_PCH_${kind})
+  if(host)
+    target_precompile_headers(${name} REUSE_FROM ${host})
+  else()
+    target_precompile_headers(${name} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY QUORVA_PCH_${kind} ${name})
+  endif()
+endfunction()
+
 # quorva_library(<target> DIR <folder> [WIDGETS] LIBS <libs...>)
 # Every .cpp (and .ui) directly in <folder> belongs to the target; subfolders
 # are targets of their own. A folder with no sources yet gives an empty
@@ -23,9 +38,9 @@ function(quorva_library name)
     if(Q_DIR STREQUAL "report/pdf")
       target_precompile_headers(${name} PRIVATE <string> <vector> <memory> <cstdint>)
     elseif(Q_WIDGETS)
-      target_precompile_headers(${name} PRIVATE <QtWidgets/QtWidgets> <vector> <memory>)
+      quorva_shared_pch(${name} WIDGETS <QtWidgets/QtWidgets> <vector> <memory>)
     else()
-      target_precompile_headers(${name} PRIVATE <QtCore/QtCore> <vector> <memory>)
+      quorva_shared_pch(${name} CORE <QtCore/QtCore> <vector> <memory>)
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -51,6 +66,7 @@ function(quorva_tests folder lib mainlib)
   if(helpers)
     add_library(testhelpers_${tag} STATIC ${helpers})
     target_link_libraries(testhelpers_${tag} PUBLIC ${lib} ${mainlib})
+    target_precompile_headers(testhelpers_${tag} REUSE_FROM ${mainlib})
     set(moc OFF)
     foreach(h ${helpers})
       file(READ ${h} text)
@@ -66,33 +82,23 @@ function(quorva_tests folder lib mainlib)
     set(exe ${tag}_${base})
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE ${extra} ${lib} ${mainlib})
+    target_precompile_headers(${exe} REUSE_FROM ${mainlib})
     file(READ ${t} text)
     if(text MATCHES "${moc_pattern}")
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)
     endif()
     target_compile_definitions(${exe} PRIVATE
       QUORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUORVA_TEST_DATA="${dir}/data")
-    # The PostgreSQL cases (named .../PostgreSQL) use the run's one server:
-    # they require its fixture and find it through the environment.
+    # Each program is one entry and runs whole, shuffled: a case must not
+    # depend on what another case left behind, and one process per case cost
+    # more than most cases. One failing case names itself in the output.
+    add_test(NAME ${exe} COMMAND ${exe} --gtest_shuffle)
+    set_tests_properties(${exe} PROPERTIES TIMEOUT 600 LABELS ${tag})
+    # Programs with PostgreSQL cases use the run's one server: they require
+    # its fixture and find it through the environment.
     if(text MATCHES "Backend::PostgreSQL")
-      set(pg_env ENVIRONMENT QUORVA_PG_TESTSERVER=${QUORVA_PG_FOLDER})
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*/PostgreSQL"
-                           PROPERTIES TIMEOUT 300 LABELS ${tag})
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*/PostgreSQL"
-                           PROPERTIES TIMEOUT 300 LABELS ${tag} FIXTURES_REQUIRED PgServer ${pg_env})
-    else()
-      set(pg_env)
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                           PROPERTIES TIMEOUT 300 LABELS ${tag})
-    endif()
-    # The app programs also run whole, in one process and shuffled: a case
-    # must not depend on what another case left behind.
-    if(folder MATCHES "^app")
-      add_test(NAME ${exe}.Ganz COMMAND ${exe} --gtest_shuffle)
-      set_tests_properties(${exe}.Ganz PROPERTIES TIMEOUT 600 LABELS ${tag})
-      if(pg_env)
-        set_tests_properties(${exe}.Ganz PROPERTIES FIXTURES_REQUIRED PgServer ${pg_env})
-      endif()
+      set_tests_properties(${exe} PROPERTIES FIXTURES_REQUIRED PgServer
+                           ENVIRONMENT QUORVA_PG_TESTSERVER=${QUORVA_PG_FOLDER})
     endif()
   endforeach()
   if(EXISTS ${dir}/tests.cmake)

@@ -359,6 +359,9 @@ void skriptAusfuehren(TZConnection& connection, const QString& file)
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(("cannot read " + file).toStdString());
     const QString text = QString::fromUtf8(f.readAll());
+    // One transaction: SQLite syncs the file once instead of after every
+    // statement, which made each fresh database cost most of its test.
+    TTransaktion transaktion(connection);
     QString statement;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (line.trimmed().startsWith(QLatin1String("--")))
@@ -369,6 +372,7 @@ void skriptAusfuehren(TZConnection& connection, const QString& file)
             statement.clear();
         }
     }
+    transaktion.Commit();
 }
 
 TestDatenbank::TestDatenbank(Backend backend, const QString& schemaFolder, bool demoDaten)

@@ -37,6 +37,7 @@ EigeneBenutzerOrdner::EigeneBenutzerOrdner() : m_dir(QDir::tempPath() + QStringL
         const char* folder;
     } vars[] = {{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_RUNTIME_DIR", "runtime"}};
     for (const auto& v : vars) {
+        m_vorher.push_back({v.name, qEnvironmentVariableIsSet(v.name), qgetenv(v.name)});
         const QString path = m_dir.filePath(QString::fromLatin1(v.folder));
         QDir().mkpath(path);
         // Qt accepts a runtime folder only when it is the user's alone.
@@ -45,7 +46,15 @@ EigeneBenutzerOrdner::EigeneBenutzerOrdner() : m_dir(QDir::tempPath() + QStringL
     }
 }
 
-EigeneBenutzerOrdner::~EigeneBenutzerOrdner() = default;
+EigeneBenutzerOrdner::~EigeneBenutzerOrdner()
+{
+    for (const Variable& v : m_vorher) {
+        if (v.gesetzt)
+            qputenv(v.name, v.wert);
+        else
+            qunsetenv(v.name);
+    }
+}
 
 int pdfPageCount(const QString& path)
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace testutil {
 
 // Reads a whole file as bytes; an empty array when it cannot be read.
@@ -51,6 +53,13 @@ public:
     EigeneBenutzerOrdner& operator=(const EigeneBenutzerOrdner&) = delete;
 
 private:
+    // The variables as they were, put back when the folders go.
+    struct Variable {
+        const char* name;
+        bool gesetzt;
+        QByteArray wert;
+    };
+    std::vector<Variable> m_vorher;
     QTemporaryDir m_dir;
 };
 
