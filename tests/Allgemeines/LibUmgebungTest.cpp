@@ -193,7 +193,9 @@ TEST_F(LibUmgebung, CtrlHeldOffersToResetTheWindowPosition)
     struct CtrlHeld {
         QWindow window;
         CtrlHeld() { QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier); }
-        ~CtrlHeld() { QTest::keyRelease(&window, Qt::Key_Control, Qt::ControlModifier); }
+        // Released without modifiers: a release that still names Ctrl leaves
+        // it held for the cases after this one.
+        ~CtrlHeld() { QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier); }
     } ctrl;
     ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
 
