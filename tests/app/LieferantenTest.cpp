@@ -3,6 +3,7 @@
 #include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/Globals.h"
 #include "platform/Interaction.h"
 
@@ -168,6 +169,29 @@ TEST_F(Lieferanten, ChoiceOffersTheSuppliersOfTheOrdersMaterials)
     LieferantAuswaehlen(QStringLiteral("Abbund"), ergebnis, dateien);
     EXPECT_TRUE(ui->requests().isEmpty());
     EXPECT_EQ(ergebnis, QString());
+}
+
+// A row counts for the supplier files when the optimization run would cut
+// its pieces: the quantity is read the same tolerant way.
+TEST_F(Lieferanten, TheChoiceReadsQuantitiesAsTheRunDoes)
+{
+    leer(QStringLiteral("Zimmerei_KVH.xlsx"));
+    const struct {
+        const char* menge;
+        bool angeboten;
+    } faelle[] = {{"2", true}, {" 2 St.", true}, {"1.000", true}, {"0", false}, {"", false}, {"-1", false}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.menge);
+        zeile(1, QString::fromUtf8(f.menge), QStringLiteral("KVH0612"));
+        EXPECT_EQ(AuftragZeileLesen(Globals().Auftrag->Grid(), 1).Menge >= 1, f.angeboten);
+        ui->clear();
+        ui->pushButton(platform::mrCancel);
+        QString ergebnis;
+        StringArray dateien;
+        LieferantAuswaehlen(QString(), ergebnis, dateien);
+        EXPECT_EQ(ui->requests().size(), f.angeboten ? 1 : 0);
+        EXPECT_EQ(ergebnis, f.angeboten ? QStringLiteral("ABBRUCH") : QString());
+    }
 }
 
 TEST_F(Lieferanten, TheLengthFileOffersItsSupplierAgain)
