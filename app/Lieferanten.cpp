@@ -2,8 +2,8 @@
 
 #include "Allgemeines/ExcelZugriff.h"
 #include "Allgemeines/LaufzeitDialoge.h"
+#include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
-#include "app/AuftragZeile.h"
 #include "app/Globals.h"
 #include "app/Laengenauswahl.h"
 #include "app/OptimierungsEinstellungen.h"
