@@ -208,7 +208,7 @@ void LieferantAuswaehlen(const QString& Lieferant, QString& Ergebnis, StringArra
     int index = vorwahl.isEmpty() ? 0 : int(namen.indexOf(vorwahl));
     if (index < 0)
         index = 0;
-    const int wahl = ChoiceDialog(index, namen, QStringLiteral("Lieferant ausw\u00E4hlen"));
+    const int wahl = ChoiceDialog(index, namen, QStringLiteral("Lieferant auswählen"));
     if (wahl < 0) {
         Ergebnis = LieferantAbbruch;
         return;

@@ -160,7 +160,7 @@ void VerschnittMinimieren(TStangenoptimierung& opt, const QString& Material, con
     const double u = a.Anzahl * a.Plan.Summe + b.Anzahl * b.Plan.Summe;
     if (!(l > 0) || u / l * 100 >= 85)
         return;
-    protokollZeile(opt, QStringLiteral("Bisherige MaterialL\u00E4nge=") + meter(l));
+    protokollZeile(opt, QStringLiteral("Bisherige MaterialLänge=") + meter(l));
     for (TOptimierungsAuftragsRecord& r : opt.Auftrag)
         r.Anzahl = 0;
     for (const TGesamtErgebnisEintrag* p : {&a, &b})
@@ -186,7 +186,7 @@ void VerschnittMinimieren(TStangenoptimierung& opt, const QString& Material, con
         if (!opt.Optimieren(Material, kandidat, e))
             return;
         const double m = materialLaenge(e);
-        protokollZeile(opt, QStringLiteral("MaterialL\u00E4nge=") + meter(m));
+        protokollZeile(opt, QStringLiteral("MaterialLänge=") + meter(m));
         if (m <= beste) {
             beste = m;
             bester = std::move(e);

@@ -142,7 +142,7 @@ TEST_F(Lieferanten, ChoiceOffersTheSuppliersOfTheOrdersMaterials)
     LieferantAuswaehlen(QString(), ergebnis, dateien);
     ASSERT_EQ(ui->requests().size(), 1);
     const platform::DialogRequest& r = ui->requests()[0];
-    EXPECT_EQ(r.caption, QStringLiteral("Lieferant ausw\u00E4hlen"));
+    EXPECT_EQ(r.caption, QStringLiteral("Lieferant auswählen"));
     EXPECT_EQ(r.items, (QStringList{QStringLiteral(" Eigene Stammdaten"), QStringLiteral("Abbund"),
                                     QStringLiteral("Zimmerei")}));
     EXPECT_EQ(r.index, 0);
@@ -255,12 +255,12 @@ TEST_F(Lieferanten, MergedLengthsReplaceTheUseFlagsOfTheSizes)
     const TLieferantenStammdaten auswahl{
         {QStringLiteral("KVH0612"), 0, 0, 0,
          {{5.0, 4, QStringLiteral("A5"), false}, {6.0, 2, QStringLiteral("A6"), true},
-          {7.25, SonderAnzahl, QStringLiteral("Sondergr\u00F6\u00DFe"), true}, {8.0, SonderAnzahl, {}, false}}}};
+          {7.25, SonderAnzahl, QStringLiteral("Sondergröße"), true}, {8.0, SonderAnzahl, {}, false}}}};
     tabelle = eigene;
     LieferantenLaengenEinmischen(QStringLiteral("KVH0612"), tabelle, auswahl, QString());
     EXPECT_EQ(tabelle, (TGroessentabelle{{5000, 4, false, QStringLiteral("A5"), QStringLiteral("Halle 1")},
                                          {6000, 2, true, QStringLiteral("A6"), QStringLiteral("Halle 1")},
-                                         {7250, SonderAnzahl, true, QStringLiteral("Sondergr\u00F6\u00DFe"), QString()}}));
+                                         {7250, SonderAnzahl, true, QStringLiteral("Sondergröße"), QString()}}));
     // A size the master data keeps from the run stays out even when checked.
     tabelle = eigene;
     tabelle[1].Optimieren = false;

@@ -453,7 +453,7 @@ TEST_P(Optimierung, SupplierLengthsAreMergedAndTheTimeLimitRounded)
     m_hooks.Laengenauswahl = [](const QString& l, TLieferantenStammdaten& d, const QStringList& m) {
         TMyGridModel g;
         return Laengenauswahl(l, d, m, g, [](const QString& caption) {
-            EXPECT_EQ(caption, QStringLiteral("L\u00E4ngenauswahl Holz AG"));
+            EXPECT_EQ(caption, QStringLiteral("Längenauswahl Holz AG"));
             return 1;
         });
     };
@@ -911,9 +911,9 @@ TEST(VerschnittMinimieren, TheLeastBarMaterialReplacesTheLastTwoPlans)
         EXPECT_EQ(e[1].Plan.Teile, (IntegerArray{0, 0}));
         // The 6 m size of the second-to-last plan is never tried; 3 m and
         // the pair are longer than the best so far.
-        EXPECT_EQ(protokoll.filter(QStringLiteral("MaterialL\u00E4nge=")),
-                  (QStringList{QStringLiteral("Bisherige MaterialL\u00E4nge=12,000m"),
-                               QStringLiteral("MaterialL\u00E4nge=2,500m")}));
+        EXPECT_EQ(protokoll.filter(QStringLiteral("MaterialLänge=")),
+                  (QStringList{QStringLiteral("Bisherige MaterialLänge=12,000m"),
+                               QStringLiteral("MaterialLänge=2,500m")}));
         EXPECT_EQ(protokoll.mid(protokoll.size() - 2),
                   (QStringList{QStringLiteral("VERWENDETES ERGEBNIS:"), QStringLiteral("1x  X  2,500m")}));
     }
