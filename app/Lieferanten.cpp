@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -51,18 +52,17 @@ QString materialPraefix(const QString& material)
     return gross.left(n);
 }
 
-bool auftragHatPraefix(const QString& praefix)
+// The material prefixes of the order rows with at least one piece; the
+// quantity is read as the optimization run reads it.
+QSet<QString> auftragsPraefixe()
 {
+    QSet<QString> praefixe;
     if (!Globals().Auftrag)
-        return false;
-    const TMyGridModel& g = Globals().Auftrag->Grid();
-    for (int r = 1; r <= g.Rows(); ++r) {
-        const int row = g.DataRowOf(r);
-        if (g.GetCellText(spMenge, row).trimmed().toInt() >= 1
-            && materialPraefix(g.GetCellText(spMaterial, row)) == praefix)
-            return true;
-    }
-    return false;
+        return praefixe;
+    for (const TAuftragZeile& z : AuftragZeilenLesen(Globals().Auftrag->Grid()))
+        if (z.Menge >= 1)
+            praefixe.insert(materialPraefix(z.Material));
+    return praefixe;
 }
 
 QString relativ(const QString& name)
@@ -203,8 +203,9 @@ void LieferantAuswaehlen(const QString& Lieferant, QString& Ergebnis, StringArra
     std::vector<TLieferantenDatei> dateien;
     for (const QString& name : lieferantenDateien())
         dateien.push_back(dateiTeile(name));
+    const QSet<QString> praefixe = auftragsPraefixe();
     for (std::size_t i = dateien.size(); i-- > 0;)
-        if (!auftragHatPraefix(dateien[i].Praefix))
+        if (!praefixe.contains(dateien[i].Praefix))
             dateien.erase(dateien.begin() + std::ptrdiff_t(i));
     if (dateien.empty()) {
         Ergebnis.clear();

@@ -17,6 +17,8 @@ struct TOptimierungsAuftragsRecord {
     int Anzahl = 0;         // pieces ordered
     double Laenge = 0;      // piece length including oversize
     QString Material;       // compared ignoring case
+
+    bool operator==(const TOptimierungsAuftragsRecord&) const = default;
 };
 
 // The order list; pieces are addressed by their index in it.

@@ -1,89 +1,42 @@
-#include "app/Stangenoptimierung.h"
+#include "app/AuftragDokument.h"
+#include "app/Globals.h"
+#include "app/OptimierungsLauf.h"
 
 #include "../tests/app/StressAuftraege.h"
 
 #include <benchmark/benchmark.h>
 
-#include <climits>
-#include <random>
-
 namespace {
 
-// One material of a generated order with the bar sizes and remnants of a
-// timber yard; lengths in mm.
-struct Bestellung {
-    QString material;
-    std::vector<TOptimierungsAuftragsRecord> teile;
-    TGroessenliste groessen;
-};
-
-Bestellung erzeugen(std::mt19937_64& rng, const QString& material, int& zeile)
-{
-    const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
-    Bestellung b;
-    b.material = material;
-    const int laengen = zahl(5, 60);
-    for (int i = 0; i < laengen; ++i) {
-        // 0,3 m up to the usable length of the longest bar, in centimetres.
-        const double laenge = zahl(30, 1298) * 10.0;
-        b.teile.push_back({++zeile, zahl(1, 40), laenge, material});
-    }
-    b.groessen = stress::groessen(rng, zahl(0, 30));
-    return b;
-}
-
-// An order of one to four materials.
-std::vector<Bestellung> auftrag(std::uint64_t seed)
-{
-    std::mt19937_64 rng(seed);
-    const int materialien = std::uniform_int_distribution<int>(1, 4)(rng);
-    std::vector<Bestellung> a;
-    int zeile = 0;
-    for (int m = 0; m < materialien; ++m)
-        a.push_back(erzeugen(rng, QStringLiteral("KVH %1/16").arg(6 + 2 * m), zeile));
-    return a;
-}
-
-// Time to the finished plans of one order with no time limit, material by
-// material as the optimization run does it; the counters show the search
+// Time to the finished plans of one order with no time limit, through the
+// per-material step of the optimization run; the counters show the search
 // nodes and the bar searches that would have reached the default limit of
 // 4 seconds.
 void BM_Auftrag(benchmark::State& state)
 {
-    const std::vector<Bestellung> a = auftrag(std::uint64_t(state.range(0)));
+    const TOptimierungsEingabe a = stress::holzauftrag(std::uint64_t(state.range(0)));
+    Globals().Auftrag = std::make_shared<TAuftragDokument>();
     TStangenoptimierung o;
-    std::int64_t plaene = 0;
     bool ok = true;
     for (auto _ : state) {
         o.Statistik = TSuchStatistik();
-        plaene = 0;
-        ok = true;
-        for (const Bestellung& b : a) {
-            o.AuftragLeeren();
-            for (const auto& r : b.teile)
-                o.AuftragHinzufuegen(r);
-            o.Zeitlimit = INT_MAX;
-            o.Daten.Anschnitt1 = 10;
-            o.Daten.Anschnitt2 = 10;
-            o.Daten.Schnittstaerke = 4;
-            TGroessenliste groessen = b.groessen;
-            TGesamtErgebnis gesamt;
-            ok = o.Optimieren(b.material, groessen, gesamt) && ok;
-            plaene += std::int64_t(gesamt.size());
-            benchmark::DoNotOptimize(gesamt.data());
-        }
+        Globals().OptimierungsErgebnisse.clear();
+        ok = PlaeneBerechnen(o, a);
+        benchmark::DoNotOptimize(Globals().OptimierungsErgebnisse.data());
     }
     std::size_t laengen = 0;
-    for (const Bestellung& b : a)
-        laengen += b.teile.size();
-    state.counters["Materialien"] = double(a.size());
+    for (const TMaterialLauf& m : a.Materialien)
+        laengen += m.Teile.size();
+    state.counters["Materialien"] = double(a.Materialien.size());
     state.counters["Laengen"] = double(laengen);
-    state.counters["Plaene"] = double(plaene);
+    state.counters["Plaene"] = double(Globals().OptimierungsErgebnisse.size());
     state.counters["Suchen"] = double(o.Statistik.Suchen);
     state.counters["Knoten"] = double(o.Statistik.Knoten);
     state.counters["LaengsteSucheMs"] = double(o.Statistik.LaengsteSucheMs);
     state.counters["SuchenAb4s"] = double(o.Statistik.SuchenAbGrenze);
     state.counters["Erfolg"] = ok ? 1 : 0;
+    Globals().Auftrag.reset();
+    Globals().OptimierungsErgebnisse.clear();
 }
 
 BENCHMARK(BM_Auftrag)->DenseRange(1, 30)->Unit(benchmark::kMillisecond);

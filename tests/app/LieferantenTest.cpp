@@ -3,6 +3,7 @@
 #include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/Globals.h"
 #include "platform/Interaction.h"
 
@@ -140,7 +141,7 @@ TEST_F(Lieferanten, ChoiceOffersTheSuppliersOfTheOrdersMaterials)
     LieferantAuswaehlen(QString(), ergebnis, dateien);
     ASSERT_EQ(ui->requests().size(), 1);
     const platform::DialogRequest& r = ui->requests()[0];
-    EXPECT_EQ(r.caption, QStringLiteral("Lieferant ausw\u00E4hlen"));
+    EXPECT_EQ(r.caption, QStringLiteral("Lieferant auswählen"));
     EXPECT_EQ(r.items, (QStringList{QStringLiteral(" Eigene Stammdaten"), QStringLiteral("Abbund"),
                                     QStringLiteral("Zimmerei")}));
     EXPECT_EQ(r.index, 0);
@@ -167,6 +168,29 @@ TEST_F(Lieferanten, ChoiceOffersTheSuppliersOfTheOrdersMaterials)
     LieferantAuswaehlen(QStringLiteral("Abbund"), ergebnis, dateien);
     EXPECT_TRUE(ui->requests().isEmpty());
     EXPECT_EQ(ergebnis, QString());
+}
+
+// A row counts for the supplier files when the optimization run would cut
+// its pieces: the quantity is read the same tolerant way.
+TEST_F(Lieferanten, TheChoiceReadsQuantitiesAsTheRunDoes)
+{
+    leer(QStringLiteral("Zimmerei_KVH.xlsx"));
+    const struct {
+        const char* menge;
+        bool angeboten;
+    } faelle[] = {{"2", true}, {" 2 St.", true}, {"1.000", true}, {"0", false}, {"", false}, {"-1", false}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.menge);
+        zeile(1, QString::fromUtf8(f.menge), QStringLiteral("KVH0612"));
+        EXPECT_EQ(AuftragZeileLesen(Globals().Auftrag->Grid(), 1).Menge >= 1, f.angeboten);
+        ui->clear();
+        ui->pushButton(platform::mrCancel);
+        QString ergebnis;
+        StringArray dateien;
+        LieferantAuswaehlen(QString(), ergebnis, dateien);
+        EXPECT_EQ(ui->requests().size(), f.angeboten ? 1 : 0);
+        EXPECT_EQ(ergebnis, f.angeboten ? QStringLiteral("ABBRUCH") : QString());
+    }
 }
 
 TEST_F(Lieferanten, TheLengthFileOffersItsSupplierAgain)
@@ -230,12 +254,12 @@ TEST_F(Lieferanten, MergedLengthsReplaceTheUseFlagsOfTheSizes)
     const TLieferantenStammdaten auswahl{
         {QStringLiteral("KVH0612"), 0, 0, 0,
          {{5.0, 4, QStringLiteral("A5"), false}, {6.0, 2, QStringLiteral("A6"), true},
-          {7.25, SonderAnzahl, QStringLiteral("Sondergr\u00F6\u00DFe"), true}, {8.0, SonderAnzahl, {}, false}}}};
+          {7.25, SonderAnzahl, QStringLiteral("Sondergröße"), true}, {8.0, SonderAnzahl, {}, false}}}};
     tabelle = eigene;
     LieferantenLaengenEinmischen(QStringLiteral("KVH0612"), tabelle, auswahl, QString());
     EXPECT_EQ(tabelle, (TGroessentabelle{{5000, 4, false, QStringLiteral("A5"), QStringLiteral("Halle 1")},
                                          {6000, 2, true, QStringLiteral("A6"), QStringLiteral("Halle 1")},
-                                         {7250, SonderAnzahl, true, QStringLiteral("Sondergr\u00F6\u00DFe"), QString()}}));
+                                         {7250, SonderAnzahl, true, QStringLiteral("Sondergröße"), QString()}}));
     // A size the master data keeps from the run stays out even when checked.
     tabelle = eigene;
     tabelle[1].Optimieren = false;

@@ -1,9 +1,11 @@
 #pragma once
 
-// Stress orders of the optimizer, made from a fixed seed: 60 lengths of
-// short pieces, 30 remnants and six new bar sizes. The benchmark and the
-// tests use the same orders and check the same plans.
-#include "app/Stangenoptimierung.h"
+// Generated orders of the optimizer, the one generator of its tests and
+// benchmarks. Stress orders, made from a fixed seed: 60 lengths of short
+// pieces, 30 remnants and six new bar sizes; the benchmark and the tests
+// use the same orders and check the same plans. Timber orders: one to four
+// materials as an optimization run collects them.
+#include "app/OptimierungsLauf.h"
 
 #include <array>
 #include <cstdint>
@@ -65,15 +67,43 @@ inline TMaterialDaten daten()
     return d;
 }
 
+// No time limit: the clock does not enter the plans.
+inline constexpr int OhneZeitlimit = 1 << 30;
+
 // The optimizer set up for an order as the optimization run sets it,
 // without a time limit.
 inline void einrichten(TStangenoptimierung& o, const Auftrag& a)
 {
-    o.AuftragLeeren();
-    for (const auto& r : a.teile)
-        o.AuftragHinzufuegen(r);
-    o.Zeitlimit = 1 << 30;
+    AuftragUebergeben(o, a.teile);
+    o.Zeitlimit = OhneZeitlimit;
     o.Daten = daten();
+}
+
+// A timber order made from seed: one to four materials, each with 5 to 60
+// lengths of 0,3 to 12,98 m, 1 to 40 pieces a length, and the sizes of a
+// yard with up to 30 remnants; the input of a run without a time limit.
+inline TOptimierungsEingabe holzauftrag(std::uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+    TOptimierungsEingabe e;
+    e.Zeitlimit = OhneZeitlimit;
+    const int materialien = zahl(1, 4);
+    int zeile = 0;
+    for (int m = 0; m < materialien; ++m) {
+        TMaterialLauf lauf;
+        lauf.Material = QStringLiteral("KVH %1/16").arg(6 + 2 * m);
+        lauf.Daten = daten();
+        const int laengen = zahl(5, 60);
+        for (int i = 0; i < laengen; ++i) {
+            // In centimetres, up to the usable length of the longest bar.
+            const double laenge = zahl(30, 1298) * 10.0;
+            lauf.Teile.push_back({++zeile, zahl(1, 40), laenge, lauf.Material});
+        }
+        lauf.Groessen = groessen(rng, zahl(0, 30));
+        e.Materialien.push_back(std::move(lauf));
+    }
+    return e;
 }
 
 // The number of stress orders.

@@ -211,6 +211,73 @@ TEST_P(Optimierung, SmallOrderGivesExactPlans)
     EXPECT_TRUE(m_geoeffnet.isEmpty());
 }
 
+// The run collects every material before it cuts any: master data, the
+// rows in display order with their oversize, bar sizes and remnants. The
+// collected input cut on its own gives the plans of the whole run.
+TEST_P(Optimierung, TheCollectedInputGivesThePlansOfTheRun)
+{
+    rest(7, "KVH0612", 2000, 1, "N");
+    Globals().Auftrag->Opt.ResteVerwenden = true;
+    Globals().Auftrag->Opt.LangeTeileBevorzugen = false;
+    Globals().Auftrag->Opt.UebermassGrid.push_back(
+        TUebermassZeile{QStringLiteral("BSH1020"), QStringLiteral("1,0 cm"), QString(), QStringLiteral("J")});
+    sonstig(QStringLiteral("Zeitbegrenzung"), QStringLiteral("2,5"));
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    zeile(2, QStringLiteral("1"), QStringLiteral("1,5"), QStringLiteral("BSH1020"));
+    zeile(3, QStringLiteral("1"), QStringLiteral("0,9"), QStringLiteral("kvh0612"));
+    zeile(4, QStringLiteral("3"), QStringLiteral("1,0"), QStringLiteral("FEHLT"), QStringLiteral("10,00 €"));
+    grid().MoveRowToDisplay(3, 1);   // display order: rows 3, 1, 2, 4
+
+    TOptimierungsEingabe e;
+    ASSERT_TRUE(EingabeSammeln(MaterialienSammeln(), {}, {}, e));
+    EXPECT_EQ(e.Zeitlimit, 3);
+    EXPECT_FALSE(e.LangeStangenBonus);
+    ASSERT_EQ(e.Materialien.size(), 2u);
+    const TMaterialLauf& bsh = e.Materialien[0];
+    EXPECT_EQ(bsh.Material, QStringLiteral("BSH1020"));
+    EXPECT_DOUBLE_EQ(bsh.Daten.Anschnitt1, 5);
+    EXPECT_DOUBLE_EQ(bsh.Daten.Anschnitt2, 10);
+    EXPECT_DOUBLE_EQ(bsh.Daten.Schnittstaerke, 4);
+    EXPECT_DOUBLE_EQ(bsh.Daten.MindestRestlaenge, 100);
+    EXPECT_DOUBLE_EQ(bsh.Uebermass, 10);
+    EXPECT_FALSE(bsh.Kanteln);
+    EXPECT_EQ(bsh.Teile, (TOptimierungsAuftrag{{3, 1, 1510, QStringLiteral("BSH1020")}}));
+    // Remnants come after the new bars; BSH1020 has none.
+    EXPECT_EQ(bsh.Groessen, (TGroessenliste{{6000, 2, 0, false, 0, {}, {}}}));
+    const TMaterialLauf& kvh = e.Materialien[1];
+    EXPECT_EQ(kvh.Material, QStringLiteral("kvh0612"));
+    EXPECT_EQ(kvh.Teile, (TOptimierungsAuftrag{{1, 1, 900, QStringLiteral("kvh0612")},
+                                              {2, 2, 2000, QStringLiteral("KVH0612")}}));
+    ASSERT_EQ(kvh.Groessen.size(), 2u);
+    EXPECT_DOUBLE_EQ(kvh.Groessen[0].Laenge, 5000);
+    EXPECT_EQ(kvh.Groessen[1], (TGroessenlistenEintrag{2000, 1, 7, true, Einstellungen().RestAusnutzung(), {},
+                                                       QStringLiteral("Halle 2")}));
+
+    ASSERT_TRUE(Optimieren(m_hooks));
+    const TOptimierungsErgebnisse lauf = Globals().OptimierungsErgebnisse;
+    ASSERT_EQ(lauf.size(), 2u);
+    Globals().OptimierungsErgebnisse.clear();
+    TStangenoptimierung opt;
+    ASSERT_TRUE(PlaeneBerechnen(opt, e));
+    ErgebnisSortieren();
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, lauf);
+}
+
+// Nothing is cut before every material is loaded: a later material
+// without stock stops the run before the first progress window.
+TEST_P(Optimierung, AMaterialThatCannotBeLoadedStopsTheRunBeforeAnythingIsCut)
+{
+    laenge("OHNE", 4, 0);
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("OHNE"));
+    int gezeigt = 0;
+    m_hooks.ProgressZeigen = [&](const QString&) { ++gezeigt; };
+    EXPECT_FALSE(Optimieren(m_hooks));
+    EXPECT_EQ(gezeigt, 0);
+    EXPECT_EQ(meldungen(), (QStringList{QStringLiteral("Material OHNE Kein Bestand vorhanden!"),
+                                        QStringLiteral("Material \"OHNE\" nicht in den Stammdaten vorhanden!")}));
+}
+
 TEST_P(Optimierung, OversizeOfTheOrderSettingsLengthensThePieces)
 {
     zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
@@ -385,7 +452,7 @@ TEST_P(Optimierung, SupplierLengthsAreMergedAndTheTimeLimitRounded)
     m_hooks.Laengenauswahl = [](const QString& l, TLieferantenStammdaten& d, const QStringList& m) {
         TMyGridModel g;
         return Laengenauswahl(l, d, m, g, [](const QString& caption) {
-            EXPECT_EQ(caption, QStringLiteral("L\u00E4ngenauswahl Holz AG"));
+            EXPECT_EQ(caption, QStringLiteral("Längenauswahl Holz AG"));
             return 1;
         });
     };
@@ -843,9 +910,9 @@ TEST(VerschnittMinimieren, TheLeastBarMaterialReplacesTheLastTwoPlans)
         EXPECT_EQ(e[1].Plan.Teile, (IntegerArray{0, 0}));
         // The 6 m size of the second-to-last plan is never tried; 3 m and
         // the pair are longer than the best so far.
-        EXPECT_EQ(protokoll.filter(QStringLiteral("MaterialL\u00E4nge=")),
-                  (QStringList{QStringLiteral("Bisherige MaterialL\u00E4nge=12,000m"),
-                               QStringLiteral("MaterialL\u00E4nge=2,500m")}));
+        EXPECT_EQ(protokoll.filter(QStringLiteral("MaterialLänge=")),
+                  (QStringList{QStringLiteral("Bisherige MaterialLänge=12,000m"),
+                               QStringLiteral("MaterialLänge=2,500m")}));
         EXPECT_EQ(protokoll.mid(protokoll.size() - 2),
                   (QStringList{QStringLiteral("VERWENDETES ERGEBNIS:"), QStringLiteral("1x  X  2,500m")}));
     }
