@@ -612,8 +612,10 @@ void TPdfDoc::AddPage()
     procSet->AddItem(std::make_unique<TPdfName>("Text"));
     procSet->AddItem(std::make_unique<TPdfName>("ImageC"));
     auto* const contents = xref->Add(std::make_unique<TPdfStream>(xref));
-    if (m_compressionMethod == TPdfCompressionMethod::cmFlateDecode)
+    if (m_compressionMethod == TPdfCompressionMethod::cmFlateDecode) {
         contents->Attributes().PdfArrayByName("Filter")->AddItem(std::make_unique<TPdfName>("FlateDecode"));
+        contents->SetCompressionLevel(kPdfContentLevel);
+    }
     page->AddItem("Contents", contents);
     m_canvas->SetPage(page);
 }

@@ -303,9 +303,15 @@ private:
     std::vector<std::unique_ptr<TPdfDictionaryElement>> m_elements;
 };
 
+// DEFLATE levels: the strongest (images and every stream by default), and
+// the one of page contents, whose text and numbers the strongest level packs
+// only about 1 % better at seven times the cost.
+constexpr int kPdfStrongestLevel = 9;
+constexpr int kPdfContentLevel = 5;
+
 // Attributes (Length, Filter, ...) and raw data; "FlateDecode" in the filter
 // array makes the writer compress the data into a zlib stream (DEFLATE at
-// level 9).
+// the stream's level).
 class TPdfStream : public TPdfObject {
 public:
     explicit TPdfStream(TPdfObjectMgr* objectMgr = nullptr);
@@ -316,6 +322,9 @@ public:
     const TPdfMemoryStream& Stream() const { return m_stream; }
     // Whether the filter array names "FlateDecode".
     bool IsFlate() const;
+    int CompressionLevel() const { return m_level; }
+    // 1 (fastest) to 12; raises EPdfInvalidValue outside.
+    void SetCompressionLevel(int level);
     // Compresses the data ahead of writing; the next write uses the result
     // once. Touches nothing but this stream, so streams may be prepared on
     // several threads at a time.
@@ -332,6 +341,7 @@ private:
     std::unique_ptr<TPdfDictionary> m_attributes;
     TPdfMemoryStream m_stream;
     std::string m_prepared;
+    int m_level = kPdfStrongestLevel;
     bool m_hasPrepared = false;
     bool m_packed = false;
 };
