@@ -113,6 +113,7 @@ std::string_view deflateBytes(std::string_view data, int level)
 
 void TPdfMemoryStream::Write(const char* data, std::size_t size)
 {
+    ++m_version;
     if (m_pos == m_data.size()) {
         m_data.append(data, size);
     } else {
@@ -125,6 +126,7 @@ void TPdfMemoryStream::Write(const char* data, std::size_t size)
 
 void TPdfMemoryStream::SetPosition(std::int64_t position)
 {
+    ++m_version;
     if (position < 0)
         position = 0;
     const auto pos = static_cast<std::size_t>(position);
@@ -135,18 +137,21 @@ void TPdfMemoryStream::SetPosition(std::int64_t position)
 
 void TPdfMemoryStream::Clear()
 {
+    ++m_version;
     m_data.clear();
     m_pos = 0;
 }
 
 void TPdfMemoryStream::Append(std::string_view bytes)
 {
+    ++m_version;
     m_data.append(bytes);
     m_pos = m_data.size();
 }
 
 void TPdfMemoryStream::Assign(std::string bytes)
 {
+    ++m_version;
     m_data = std::move(bytes);
     m_pos = m_data.size();
 }
@@ -523,6 +528,29 @@ void TPdfStream::DiscardPreparedData()
         return;
     m_hasPrepared = false;
     std::string().swap(m_prepared);
+}
+
+TPdfStreamCopy::TPdfStreamCopy(TPdfStream& stream)
+    : m_stream(&stream), m_version(stream.m_stream.Version()), m_level(stream.m_level),
+      m_data(stream.m_stream.Data())
+{
+}
+
+void TPdfStreamCopy::Compress()
+{
+    m_compressed.assign(deflateBytes(m_data, m_level));
+    std::string().swap(m_data);
+    m_compressedDone = true;
+}
+
+void TPdfStreamCopy::Apply()
+{
+    TPdfStream& stream = *m_stream;
+    if (!m_compressedDone || stream.m_packed || stream.m_stream.Version() != m_version ||
+        stream.m_level != m_level || !stream.IsFlate())
+        return;
+    stream.m_prepared = std::move(m_compressed);
+    stream.m_hasPrepared = true;
 }
 
 void TPdfBinary::WriteValueToStream(TPdfByteStream& stream)

@@ -60,10 +60,13 @@ public:
     void Append(std::string_view bytes);
     // Takes the bytes as the whole content; the position follows the end.
     void Assign(std::string bytes);
+    // Counts the changes of the content.
+    std::uint64_t Version() const { return m_version; }
 
 private:
     std::string m_data;
     std::size_t m_pos = 0;
+    std::uint64_t m_version = 0;
 };
 
 // Buffered file stream; creating or writing the file raises EPdfStreamError.
@@ -336,14 +339,38 @@ public:
     // "FlateDecode" stays as it is.
     void PackData(bool flate);
     bool IsPacked() const { return m_packed; }
+    bool IsPrepared() const { return m_hasPrepared; }
 
 private:
+    friend class TPdfStreamCopy;
+
     std::unique_ptr<TPdfDictionary> m_attributes;
     TPdfMemoryStream m_stream;
     std::string m_prepared;
     int m_level = kPdfStrongestLevel;
     bool m_hasPrepared = false;
     bool m_packed = false;
+};
+
+// A copy of a stream's data, compressed on another thread while the stream
+// may change: the stream takes the result for its next write only if its
+// data is still the same.
+class TPdfStreamCopy {
+public:
+    // On the stream's thread.
+    explicit TPdfStreamCopy(TPdfStream& stream);
+    // On any thread; touches only the copy.
+    void Compress();
+    // On the stream's thread, after Compress.
+    void Apply();
+
+private:
+    TPdfStream* m_stream;
+    std::uint64_t m_version;
+    int m_level;
+    std::string m_data;
+    std::string m_compressed;
+    bool m_compressedDone = false;
 };
 
 // Bytes written unchanged.
