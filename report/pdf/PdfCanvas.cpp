@@ -74,17 +74,45 @@ void TPdfCanvas::WriteString(std::string_view text)
         m_contents->Stream().Append(text);
 }
 
+void TPdfCanvas::AppendValues(std::initializer_list<float> values, bool halve, std::string_view op)
+{
+    for (const float v : values) {
+        AppendFloatToPdf(m_op, halve ? static_cast<double>(v) * 0.5 : static_cast<double>(v));
+        m_op += ' ';
+    }
+    m_op += op;
+}
+
+void TPdfCanvas::AppendShowText(std::string_view text)
+{
+    m_op += '(';
+    AppendEscapedPdfText(m_op, text);
+    m_op += ") Tj\n";
+}
+
+void TPdfCanvas::FlushOp()
+{
+    m_contents->Stream().Append(m_op);
+    m_op.clear();
+}
+
 void TPdfCanvas::WriteValues(std::initializer_list<float> values, bool halve, std::string_view op)
 {
     if (!Writing())
         return;
-    std::string text;
-    for (const float v : values) {
-        AppendFloatToPdf(text, halve ? static_cast<double>(v) * 0.5 : static_cast<double>(v));
-        text += ' ';
-    }
-    text += op;
-    WriteString(text);
+    AppendValues(values, halve, op);
+    FlushOp();
+}
+
+void TPdfCanvas::WriteTextAt(float x, float y, std::string_view text)
+{
+    if (!Writing())
+        return;
+    m_op += "BT\n";
+    AppendValues({x, y}, true, "Td\n");
+    AppendShowText(text);
+    m_op += "ET\n";
+    FlushOp();
 }
 
 void TPdfCanvas::WriteColor(TPdfColor color, std::string_view op)
@@ -205,7 +233,8 @@ void TPdfCanvas::SetFontAndSize(const std::string& name, float size)
 {
     if (!Writing())
         return;
-    WriteString(name + " ");
+    m_op += name;
+    m_op += ' ';
     WriteValues({size}, true, "Tf\n");
 }
 
@@ -228,12 +257,8 @@ void TPdfCanvas::ShowText(std::string_view text)
 {
     if (!Writing())
         return;
-    std::string op;
-    op.reserve(text.size() + 8);
-    op += '(';
-    AppendEscapedPdfText(op, text);
-    op += ") Tj\n";
-    WriteString(op);
+    AppendShowText(text);
+    FlushOp();
 }
 
 void TPdfCanvas::ExecuteXObject(const std::string& name)
@@ -356,10 +381,7 @@ std::string TPdfCanvas::GetNextWord(std::string_view text, int& index) const
 
 void TPdfCanvas::TextOut(float x, float y, std::string_view text)
 {
-    BeginText();
-    MoveTextPoint(x, y);
-    ShowText(text);
-    EndText();
+    WriteTextAt(x, y, text);
 }
 
 void TPdfCanvas::TextRect(const TPdfRect& rect, std::string_view text, int alignment, bool clipping)
@@ -387,10 +409,7 @@ void TPdfCanvas::TextRect(const TPdfRect& rect, std::string_view text, int align
         Clip();
         EndPath();
     }
-    BeginText();
-    MoveTextPoint(left + offset, top - 0.85f * m_attribute.FontSize);
-    ShowText(text);
-    EndText();
+    WriteTextAt(left + offset, top - 0.85f * m_attribute.FontSize, text);
     if (clipping)
         GRestore();
 }
@@ -412,10 +431,7 @@ void TPdfCanvas::PrintLine(std::string_view s, float left, float right, float y,
         x = right - 4 - TextWidth(s);
     else if (alignment == 2)
         x = (left + right - 4 - TextWidth(s)) / 2;
-    BeginText();
-    MoveTextPoint(x, y);
-    ShowText(s);
-    EndText();
+    WriteTextAt(x, y, s);
 }
 
 void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap, int alignment)

@@ -87,8 +87,14 @@ public:
 private:
     bool Writing() const { return m_contents != nullptr && !m_measureOnly; }
     void WriteString(std::string_view text);
-    // Writes the values halved (or as given), separated by blanks, then op.
+    // Operators are put together in m_op and written to the page at once.
+    // Appends the values halved (or as given), separated by blanks, then op.
+    void AppendValues(std::initializer_list<float> values, bool halve, std::string_view op);
+    void AppendShowText(std::string_view text);
+    void FlushOp();
     void WriteValues(std::initializer_list<float> values, bool halve, std::string_view op);
+    // A text object with the text at (x, y), written at once.
+    void WriteTextAt(float x, float y, std::string_view text);
     void WriteColor(TPdfColor color, std::string_view op);
     // Stores and writes a changed text-state value after its range check.
     void SetTextState(float& stored, float value, float low, float high, const char* message, bool halve,
@@ -103,5 +109,6 @@ private:
     TPdfDictionary* m_page = nullptr;
     TPdfDoc* m_doc;
     TPdfCanvasAttribute m_attribute;
+    std::string m_op;
     bool m_measureOnly = false;
 };

@@ -130,7 +130,7 @@ void compressAhead(TPdfXref& xref, TPdfCompressPool* pool)
     std::size_t total = 0;
     for (int i = 1; i < xref.ItemCount(); ++i) {
         auto* const stream = dynamic_cast<TPdfStream*>(xref.Items(i).Value());
-        if (stream && !stream->IsPacked() && stream->IsFlate()) {
+        if (stream && !stream->IsPacked() && !stream->IsPrepared() && stream->IsFlate()) {
             streams.push_back(stream);
             total += stream->Stream().Size();
         }
@@ -160,6 +160,53 @@ TPdfCompressPool* TPdfDoc::Pool()
         m_pool = std::make_unique<TPdfCompressPool>(threads);
     }
     return m_pool.get();
+}
+
+// Page contents go to the workers in batches of this size once a page is
+// finished, so that large documents are compressed while they grow; small
+// ones never start the workers for it.
+constexpr std::size_t kContentBatchBytes = 256u << 10;
+
+void TPdfDoc::CompressFinishedPage()
+{
+    TPdfStream* const contents = m_canvas->Contents();
+    if (!contents || contents->IsPacked() || !contents->IsFlate())
+        return;
+    m_finishedContents.push_back(contents);
+    m_finishedBytes += contents->Stream().Size();
+    if (m_finishedBytes < kContentBatchBytes)
+        return;
+    TPdfCompressPool* const pool = Pool();
+    if (!pool)
+        return;
+    auto batch = std::make_unique<std::vector<TPdfStreamCopy>>();
+    batch->reserve(m_finishedContents.size());
+    for (TPdfStream* const stream : m_finishedContents)
+        batch->emplace_back(*stream);
+    m_finishedContents.clear();
+    m_finishedBytes = 0;
+    std::vector<TPdfStreamCopy>* const copies = batch.get();
+    m_contentBatches.push_back(std::move(batch));
+    pool->Add([copies] {
+        for (TPdfStreamCopy& copy : *copies)
+            copy.Compress();
+    });
+}
+
+void TPdfDoc::ApplyCompressedPages()
+{
+    for (const auto& batch : m_contentBatches) {
+        for (TPdfStreamCopy& copy : *batch)
+            copy.Apply();
+    }
+    DropCompressedPages();
+}
+
+void TPdfDoc::DropCompressedPages()
+{
+    m_contentBatches.clear();
+    m_finishedContents.clear();
+    m_finishedBytes = 0;
 }
 
 const char* PdfPageLayoutName(TPdfPageLayout layout)
@@ -570,6 +617,7 @@ void TPdfDoc::FreeDoc()
 {
     // Jobs still queued refer to objects of the document.
     m_pool.reset();
+    DropCompressedPages();
     if (!m_hasDoc)
         return;
     m_canvas->SetPage(nullptr);
@@ -594,6 +642,7 @@ void TPdfDoc::AddPage()
 {
     if (!m_currentPages)
         throw EPdfInvalidOperation("AddPage --current pages null.");
+    CompressFinishedPage();
     TPdfXref* const xref = m_xref.get();
     auto* const page = xref->Add(std::make_unique<TPdfDictionary>(xref));
     TPdfArray* const kids = m_currentPages->PdfArrayByName("Kids");
@@ -612,8 +661,10 @@ void TPdfDoc::AddPage()
     procSet->AddItem(std::make_unique<TPdfName>("Text"));
     procSet->AddItem(std::make_unique<TPdfName>("ImageC"));
     auto* const contents = xref->Add(std::make_unique<TPdfStream>(xref));
-    if (m_compressionMethod == TPdfCompressionMethod::cmFlateDecode)
+    if (m_compressionMethod == TPdfCompressionMethod::cmFlateDecode) {
         contents->Attributes().PdfArrayByName("Filter")->AddItem(std::make_unique<TPdfName>("FlateDecode"));
+        contents->SetCompressionLevel(kPdfContentLevel);
+    }
     page->AddItem("Contents", contents);
     m_canvas->SetPage(page);
 }
@@ -628,8 +679,10 @@ bool TPdfDoc::SaveToStream(TPdfByteStream& stream)
         m_outlineRoot->Save();
 
     try {
-        if (m_pool)
+        if (m_pool) {
             m_pool->Wait();
+            ApplyCompressedPages();
+        }
         compressAhead(*m_xref, Pool());
         stream.SetPosition(0);
         m_header->WriteToStream(stream);
@@ -639,6 +692,7 @@ bool TPdfDoc::SaveToStream(TPdfByteStream& stream)
             entry.Value()->WriteObjectToStream(stream);
         }
     } catch (...) {
+        DropCompressedPages();
         // Data prepared for this save must not outlive it.
         for (int i = 1; i < m_xref->ItemCount(); ++i) {
             if (auto* const prepared = dynamic_cast<TPdfStream*>(m_xref->Items(i).Value()))

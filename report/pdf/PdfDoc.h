@@ -259,4 +259,12 @@ private:
     // first large save; none on a single core.
     std::unique_ptr<TPdfCompressPool> m_pool;
     TPdfCompressPool* Pool();
+    // Page contents finished since the last batch went to the workers, and
+    // the batches there; the streams take the results when saving.
+    std::vector<TPdfStream*> m_finishedContents;
+    std::size_t m_finishedBytes = 0;
+    std::vector<std::unique_ptr<std::vector<TPdfStreamCopy>>> m_contentBatches;
+    void CompressFinishedPage();
+    void ApplyCompressedPages();
+    void DropCompressedPages();
 };

@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -50,46 +51,60 @@ bool isNameDelimiter(unsigned char c)
     }
 }
 
-// One compressor and one output buffer per thread, kept for every stream it
-// compresses: the compressor state is allocated once, and the buffer only
-// grows (without being zero-filled) when a stream needs more room.
+// The compressors (one per level used) and one output buffer per thread,
+// kept for every stream it compresses: the compressor state is allocated
+// once, and the buffer only grows (without being zero-filled) when a stream
+// needs more room.
 class Deflater {
 public:
-    Deflater() : m_compressor(libdeflate_alloc_compressor(9))
+    static constexpr int kMaxLevel = 12;
+
+    Deflater() = default;
+    ~Deflater()
     {
-        if (!m_compressor)
-            throw EPdfStreamError("WriteValueToStream --compression failed.");
+        for (libdeflate_compressor* const compressor : m_compressors)
+            libdeflate_free_compressor(compressor);
     }
-    ~Deflater() { libdeflate_free_compressor(m_compressor); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
     // A zlib stream of the data; valid until the next call on this thread.
-    std::string_view Compress(std::string_view data)
+    std::string_view Compress(std::string_view data, int level)
     {
-        const std::size_t bound = libdeflate_zlib_compress_bound(m_compressor, data.size());
+        libdeflate_compressor* const compressor = Compressor(level);
+        const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
         if (m_capacity < bound) {
             m_buffer.reset();
             m_buffer = std::make_unique_for_overwrite<char[]>(bound);
             m_capacity = bound;
         }
         const std::size_t size =
-            libdeflate_zlib_compress(m_compressor, data.data(), data.size(), m_buffer.get(), m_capacity);
+            libdeflate_zlib_compress(compressor, data.data(), data.size(), m_buffer.get(), m_capacity);
         if (size == 0)
             throw EPdfStreamError("WriteValueToStream --compression failed.");
         return std::string_view(m_buffer.get(), size);
     }
 
 private:
-    libdeflate_compressor* m_compressor;
+    libdeflate_compressor* Compressor(int level)
+    {
+        libdeflate_compressor*& compressor = m_compressors[static_cast<std::size_t>(level - 1)];
+        if (!compressor)
+            compressor = libdeflate_alloc_compressor(level);
+        if (!compressor)
+            throw EPdfStreamError("WriteValueToStream --compression failed.");
+        return compressor;
+    }
+
+    std::array<libdeflate_compressor*, kMaxLevel> m_compressors{};
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0;
 };
 
-std::string_view deflateBytes(std::string_view data)
+std::string_view deflateBytes(std::string_view data, int level)
 {
     static thread_local Deflater deflater;
-    return deflater.Compress(data);
+    return deflater.Compress(data, level);
 }
 
 } // namespace
@@ -98,6 +113,7 @@ std::string_view deflateBytes(std::string_view data)
 
 void TPdfMemoryStream::Write(const char* data, std::size_t size)
 {
+    ++m_version;
     if (m_pos == m_data.size()) {
         m_data.append(data, size);
     } else {
@@ -110,6 +126,7 @@ void TPdfMemoryStream::Write(const char* data, std::size_t size)
 
 void TPdfMemoryStream::SetPosition(std::int64_t position)
 {
+    ++m_version;
     if (position < 0)
         position = 0;
     const auto pos = static_cast<std::size_t>(position);
@@ -120,18 +137,21 @@ void TPdfMemoryStream::SetPosition(std::int64_t position)
 
 void TPdfMemoryStream::Clear()
 {
+    ++m_version;
     m_data.clear();
     m_pos = 0;
 }
 
 void TPdfMemoryStream::Append(std::string_view bytes)
 {
+    ++m_version;
     m_data.append(bytes);
     m_pos = m_data.size();
 }
 
 void TPdfMemoryStream::Assign(std::string bytes)
 {
+    ++m_version;
     m_data = std::move(bytes);
     m_pos = m_data.size();
 }
@@ -458,11 +478,18 @@ bool TPdfStream::IsFlate() const
     return filter && filter->FindName("FlateDecode");
 }
 
+void TPdfStream::SetCompressionLevel(int level)
+{
+    if (level < 1 || level > Deflater::kMaxLevel)
+        throw EPdfInvalidValue("SetCompressionLevel --invalid level.");
+    m_level = level;
+}
+
 void TPdfStream::PrepareData()
 {
     if (m_packed || !IsFlate())
         return;
-    m_prepared.assign(deflateBytes(m_stream.Data()));
+    m_prepared.assign(deflateBytes(m_stream.Data(), m_level));
     m_hasPrepared = true;
 }
 
@@ -470,7 +497,7 @@ void TPdfStream::PackData(bool flate)
 {
     if (m_packed || !flate)
         return;
-    m_prepared.assign(deflateBytes(m_stream.Data()));
+    m_prepared.assign(deflateBytes(m_stream.Data(), m_level));
     m_stream.Assign(std::string());
     m_hasPrepared = false;
     m_packed = true;
@@ -482,7 +509,7 @@ void TPdfStream::WriteValueToStream(TPdfByteStream& stream)
     if (m_packed || m_hasPrepared)
         data = m_prepared;
     else if (IsFlate())
-        data = deflateBytes(m_stream.Data());
+        data = deflateBytes(m_stream.Data(), m_level);
     TPdfNumber* length = m_attributes->PdfNumberByName("Length");
     if (!length)
         length = m_attributes->AddItem("Length", std::make_unique<TPdfNumber>(0));
@@ -501,6 +528,29 @@ void TPdfStream::DiscardPreparedData()
         return;
     m_hasPrepared = false;
     std::string().swap(m_prepared);
+}
+
+TPdfStreamCopy::TPdfStreamCopy(TPdfStream& stream)
+    : m_stream(&stream), m_version(stream.m_stream.Version()), m_level(stream.m_level),
+      m_data(stream.m_stream.Data())
+{
+}
+
+void TPdfStreamCopy::Compress()
+{
+    m_compressed.assign(deflateBytes(m_data, m_level));
+    std::string().swap(m_data);
+    m_compressedDone = true;
+}
+
+void TPdfStreamCopy::Apply()
+{
+    TPdfStream& stream = *m_stream;
+    if (!m_compressedDone || stream.m_packed || stream.m_stream.Version() != m_version ||
+        stream.m_level != m_level || !stream.IsFlate())
+        return;
+    stream.m_prepared = std::move(m_compressed);
+    stream.m_hasPrepared = true;
 }
 
 void TPdfBinary::WriteValueToStream(TPdfByteStream& stream)
@@ -540,20 +590,30 @@ void AppendFloatToPdf(std::string& out, double value)
 {
     const double hundredths = std::trunc(value * 100.0 + 0.5);
     if (std::fabs(hundredths) < 1e15) {
-        // Whole hundredths: digits are exact, and -0 comes out as "0".
+        // Whole hundredths: digits are exact, and -0 comes out as "0". The
+        // digits are put together from the end in a buffer, appended once.
         auto n = static_cast<long long>(hundredths);
-        if (n < 0) {
-            out += '-';
+        const bool negative = n < 0;
+        if (negative)
             n = -n;
-        }
-        appendInt(out, n / 100);
+        char buffer[24];
+        char* const end = buffer + sizeof buffer;
+        char* p = end;
         const int fraction = static_cast<int>(n % 100);
         if (fraction != 0) {
-            out += '.';
-            out += static_cast<char>('0' + fraction / 10);
             if (fraction % 10 != 0)
-                out += static_cast<char>('0' + fraction % 10);
+                *--p = static_cast<char>('0' + fraction % 10);
+            *--p = static_cast<char>('0' + fraction / 10);
+            *--p = '.';
         }
+        long long whole = n / 100;
+        do {
+            *--p = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+        if (negative)
+            *--p = '-';
+        out.append(p, end);
         return;
     }
     // Locale-independent, so the separator is always ".".

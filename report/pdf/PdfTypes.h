@@ -60,10 +60,13 @@ public:
     void Append(std::string_view bytes);
     // Takes the bytes as the whole content; the position follows the end.
     void Assign(std::string bytes);
+    // Counts the changes of the content.
+    std::uint64_t Version() const { return m_version; }
 
 private:
     std::string m_data;
     std::size_t m_pos = 0;
+    std::uint64_t m_version = 0;
 };
 
 // Buffered file stream; creating or writing the file raises EPdfStreamError.
@@ -303,9 +306,15 @@ private:
     std::vector<std::unique_ptr<TPdfDictionaryElement>> m_elements;
 };
 
+// DEFLATE levels: the strongest (images and every stream by default), and
+// the one of page contents, whose text and numbers the strongest level packs
+// only about 1 % better at seven times the cost.
+constexpr int kPdfStrongestLevel = 9;
+constexpr int kPdfContentLevel = 5;
+
 // Attributes (Length, Filter, ...) and raw data; "FlateDecode" in the filter
 // array makes the writer compress the data into a zlib stream (DEFLATE at
-// level 9).
+// the stream's level).
 class TPdfStream : public TPdfObject {
 public:
     explicit TPdfStream(TPdfObjectMgr* objectMgr = nullptr);
@@ -316,6 +325,9 @@ public:
     const TPdfMemoryStream& Stream() const { return m_stream; }
     // Whether the filter array names "FlateDecode".
     bool IsFlate() const;
+    int CompressionLevel() const { return m_level; }
+    // 1 (fastest) to 12; raises EPdfInvalidValue outside.
+    void SetCompressionLevel(int level);
     // Compresses the data ahead of writing; the next write uses the result
     // once. Touches nothing but this stream, so streams may be prepared on
     // several threads at a time.
@@ -327,13 +339,38 @@ public:
     // "FlateDecode" stays as it is.
     void PackData(bool flate);
     bool IsPacked() const { return m_packed; }
+    bool IsPrepared() const { return m_hasPrepared; }
 
 private:
+    friend class TPdfStreamCopy;
+
     std::unique_ptr<TPdfDictionary> m_attributes;
     TPdfMemoryStream m_stream;
     std::string m_prepared;
+    int m_level = kPdfStrongestLevel;
     bool m_hasPrepared = false;
     bool m_packed = false;
+};
+
+// A copy of a stream's data, compressed on another thread while the stream
+// may change: the stream takes the result for its next write only if its
+// data is still the same.
+class TPdfStreamCopy {
+public:
+    // On the stream's thread.
+    explicit TPdfStreamCopy(TPdfStream& stream);
+    // On any thread; touches only the copy.
+    void Compress();
+    // On the stream's thread, after Compress.
+    void Apply();
+
+private:
+    TPdfStream* m_stream;
+    std::uint64_t m_version;
+    int m_level;
+    std::string m_data;
+    std::string m_compressed;
+    bool m_compressedDone = false;
 };
 
 // Bytes written unchanged.

@@ -543,6 +543,40 @@ TEST(PdfDoc, LargeDocumentsCompressEveryStreamAsWhenWriting)
     EXPECT_EQ(save(large), file);
 }
 
+// Enough pages for their contents to go to the workers while the document
+// grows; a finished page changed afterwards is written as it now is.
+TEST(PdfDoc, PagesCompressedWhileTheDocumentGrowsKeepTheirContent)
+{
+    TPdfDoc doc;
+    pdftest::useFixedClock(doc);
+    doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
+    doc.NewDoc();
+    std::vector<TPdfStream*> contents;
+    for (int page = 0; page < 120; ++page) {
+        doc.AddPage();
+        TPdfCanvas* const canvas = doc.GetCanvas();
+        contents.push_back(canvas->Contents());
+        for (int row = 0; row < 80; ++row)
+            canvas->TextOut(80, 1600 - 19 * static_cast<float>(row),
+                            "Zeile " + std::to_string(page * 80 + row) + " KVH 6/12 C24");
+    }
+    ASSERT_GT(contents.front()->Stream().Size() * contents.size(), std::size_t(256u << 10));
+    contents[1]->Stream().Append("0 0 m\n10 10 l\nS\n");
+    contents[2]->Stream().Assign(std::string(contents[2]->Stream().Size(), ' '));
+
+    const std::string file = save(doc);
+    for (TPdfStream* const stream : contents) {
+        SCOPED_TRACE(stream->ObjectNumber());
+        const std::string data = streamData(file, stream->ObjectNumber());
+        ASSERT_GE(data.size(), 2u);
+        // the level of page contents
+        EXPECT_EQ(static_cast<unsigned char>(data[0]), 0x78);
+        EXPECT_EQ(static_cast<unsigned char>(data[1]), 0x5E);
+        EXPECT_EQ(pdftest::inflate(data), stream->Stream().Data());
+    }
+    EXPECT_EQ(save(doc), file);
+}
+
 TEST(PdfDoc, AFailedSaveLeavesNoStaleCompressedData)
 {
     TPdfDoc doc;

@@ -269,6 +269,32 @@ TEST(PdfStream, CompressesWithFlateAndSetsTheCompressedLength)
     EXPECT_EQ(valueBytes(stream), written);
 }
 
+TEST(PdfStream, CompressesAtItsLevel)
+{
+    std::string content;
+    for (int i = 0; i < 500; ++i)
+        content += "BT\n" + std::to_string(80 + i % 7) + " " + std::to_string(i) + " Td\n(Zeile) Tj\nET\n";
+    // zlib header of each level: fastest, fast, default, strongest
+    for (const auto& [level, header] : {std::pair{1, 0x01}, {kPdfContentLevel, 0x5E}, {6, 0x9C}, {12, 0xDA}}) {
+        SCOPED_TRACE(level);
+        TPdfStream stream;
+        stream.Attributes().PdfArrayByName("Filter")->AddItem(std::make_unique<TPdfName>("FlateDecode"));
+        stream.SetCompressionLevel(level);
+        stream.Stream().Append(content);
+        const std::string written = valueBytes(stream);
+        const std::size_t start = written.find("stream\r\n") + 8;
+        const std::string data = written.substr(start, written.rfind("\nendstream") - start);
+        ASSERT_GE(data.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(data[1]), header);
+        EXPECT_EQ(inflate(data), content);
+    }
+    TPdfStream stream;
+    EXPECT_EQ(stream.CompressionLevel(), kPdfStrongestLevel);
+    EXPECT_THROW(stream.SetCompressionLevel(0), EPdfInvalidValue);
+    EXPECT_THROW(stream.SetCompressionLevel(13), EPdfInvalidValue);
+    EXPECT_EQ(stream.CompressionLevel(), kPdfStrongestLevel);
+}
+
 // Each stream larger than any before it makes the compression buffer grow
 // while the stream is written; the written bytes must still be its own.
 TEST(PdfStream, GrowingFlateStreamsInflateToTheirContent)
