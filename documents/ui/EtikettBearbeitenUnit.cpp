@@ -7,6 +7,7 @@
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
 #include "documents/ui/RTF_Editor.h"
+#include "platform/GuardedSlot.h"
 #include "report/rtf/Rtf.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ TEtikettenTextForm::TEtikettenTextForm(QWidget* parent)
     m_begrenzungY->resize(3, 3);
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    connect(m_popupMenu, &QMenu::triggered, this, &TEtikettenTextForm::itemClick);
+    connect(m_popupMenu, &QMenu::triggered, this, platform::guardedSlot(this, &TEtikettenTextForm::itemClick));
     if (QWidget* screen = parentWidget() ? parentWidget()->window() : nullptr)
         move(screen->geometry().center() - rect().center());
 }
