@@ -715,63 +715,73 @@ void TMainForm::GridPopup()
         m_zeilenEinfuegen->setEnabled(ZeilenEinfuegbar(QGuiApplication::clipboard()->text()));
 }
 
+QLineEdit* TMainForm::offenerEditor() const
+{
+    QLineEdit* editor = zellEditor(QApplication::focusWidget());
+    return editor && m_grid->isAncestorOf(editor) ? editor : nullptr;
+}
+
+// Row commands work on the stored cells: the open edit ends first.
+void TMainForm::editBeenden()
+{
+    if (QApplication::focusWidget() != m_grid)
+        m_grid->setFocus();
+}
+
 bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
 {
-    TMyGridModel& model = m_grid->Model();
-    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    auto* editor = zellEditor(QApplication::focusWidget());
-    if (editor && !m_grid->isAncestorOf(editor))
-        editor = nullptr;
-    // Row commands work on the stored cells: the open edit ends first.
-    const auto editEnde = [this] {
-        if (QApplication::focusWidget() != m_grid)
-            m_grid->setFocus();
-    };
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && (mods == Qt::ControlModifier || mods == Qt::ShiftModifier)) {
-        editEnde();
-        const int zeilen = model.Rows();
-        const int ziel = ZeileWeiter(model, m_grid->Selection().CurrentRow, mods == Qt::ControlModifier);
-        if (model.Rows() != zeilen)
-            AuftragGeaendert();
-        const int row = model.DataRowOf(ziel);
-        if (row > 0) {
-            m_grid->SetCurrentDataCell(ErsteGefuellteSpalte(model, row), row);
-            m_grid->scrollTo(m_grid->currentIndex());
-        }
+    QLineEdit* editor = offenerEditor();
+    const TGridTastenDruck druck{key->key(),  key->modifiers(),        key->text(),
+                                 bool(editor), m_grid->CurrentDataCol(), m_grid->CurrentDataRow()};
+    const TGridTaste aktion = GridTastenAktion(druck, Einstellungen().KopierenTasten());
+    switch (aktion) {
+    case TGridTaste::ZeileWeiterKopie:
+    case TGridTaste::ZeileWeiterLeer:
+        editBeenden();
+        zeileWeiter(aktion == TGridTaste::ZeileWeiterKopie);
         return true;
-    }
-    if (!editor && GridKeyCommand(m_grid, key->key(), mods))
-        return true;
-
-    QChar zeichen = key->text().isEmpty() ? QChar() : key->text().front();
-    if (mods == Qt::ControlModifier && key->key() == Qt::Key_D)
-        zeichen = QChar(4);
-    else if (mods == Qt::ControlModifier && key->key() == Qt::Key_E)
-        zeichen = QChar(5);
-    switch (GridZeichenAktion(zeichen, Einstellungen().KopierenTasten())) {
-    case TGridZeichen::DuplizierenKopie:
-        editEnde();
+    case TGridTaste::GridBefehl:
+        return GridKeyCommand(m_grid, key->key(), key->modifiers());
+    case TGridTaste::DuplizierenKopie:
+        editBeenden();
         ZeileDuplizieren(true);
         return true;
-    case TGridZeichen::DuplizierenLeer:
-        editEnde();
+    case TGridTaste::DuplizierenLeer:
+        editBeenden();
         ZeileDuplizieren(false);
         return true;
-    case TGridZeichen::ZeilenNeuLesen:
+    case TGridTaste::ZeilenNeuLesen:
         QTimer::singleShot(0, this, [grid = QPointer<TMyGrid>(m_grid)] {
             if (grid)
                 RefreshRows(grid->Model());
         });
         return false;
-    case TGridZeichen::Keins:
+    case TGridTaste::Makro:
+        return makroEinsetzen(key->text().front(), editor);
+    case TGridTaste::Keine:
         break;
     }
+    return false;
+}
 
+void TMainForm::zeileWeiter(bool kopie)
+{
+    TMyGridModel& model = m_grid->Model();
+    const int zeilen = model.Rows();
+    const int ziel = ZeileWeiter(model, m_grid->Selection().CurrentRow, kopie);
+    if (model.Rows() != zeilen)
+        AuftragGeaendert();
+    const int row = model.DataRowOf(ziel);
+    if (row > 0) {
+        m_grid->SetCurrentDataCell(ErsteGefuellteSpalte(model, row), row);
+        m_grid->scrollTo(m_grid->currentIndex());
+    }
+}
+
+bool TMainForm::makroEinsetzen(QChar zeichen, QLineEdit* editor)
+{
     const int dataCol = m_grid->CurrentDataCol();
     const int dataRow = m_grid->CurrentDataRow();
-    if (zeichen.isNull() || !zeichen.isPrint() || dataRow < 1 || MakroGrid(dataCol).isEmpty())
-        return false;
     QString bisher = m_grid->GetCellText(dataCol, dataRow);
     if (editor) {
         bisher = editor->text();
@@ -786,9 +796,7 @@ bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
         return false;
     if (!editor) {
         m_grid->edit(m_grid->currentIndex());
-        editor = zellEditor(QApplication::focusWidget());
-        if (editor && !m_grid->isAncestorOf(editor))
-            editor = nullptr;
+        editor = offenerEditor();
     }
     if (editor)
         editor->setText(ersatz);

@@ -189,6 +189,13 @@ private:
     void einstellungenZeigen(bool nurExcelImport);
     // Disables every command of the window while a run goes, and back.
     void befehleSperren(bool sperren);
+    // The text field of the grid's open cell editor, none when no cell is edited.
+    QLineEdit* offenerEditor() const;
+    void editBeenden();
+    // Ctrl/Shift+Return: the next row, a copy or an empty row appended on the last.
+    void zeileWeiter(bool kopie);
+    // The macro of the current cell's text and the typed character; true when one was put in.
+    bool makroEinsetzen(QChar zeichen, QLineEdit* editor);
 
     std::shared_ptr<TAuftragDokument> m_auftrag;
     std::unique_ptr<TLastFiles> m_lastFiles;
