@@ -37,6 +37,7 @@
 #include "app/ui/TauschenForm.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "ui_MainUnit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,20 +67,6 @@
 
 namespace {
 
-// The customer box fills its list when it opens.
-class TKundeBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
-
 // The text field of a cell editor: a line edit or the field of a pick list.
 QLineEdit* zellEditor(QWidget* fokus)
 {
@@ -95,19 +82,23 @@ QPalette infoFarben(QPalette p)
     return p;
 }
 
-TImageCheckBox* statusBox(const QString& name, const QString& an, const QString& aus, QWidget* parent)
+void statusBoxEinrichten(TImageCheckBox* box, const QString& an, const QString& aus)
 {
-    auto* box = new TImageCheckBox(parent);
-    box->setObjectName(name);
     box->SetKind(TImageKind::imkButton);
     box->SetTextChecked(an);
     box->SetTextUnchecked(aus);
     box->setEnabled(false);
     box->setMinimumSize(150, 24);
-    return box;
 }
 
 } // namespace
+
+void TKundeBox::showPopup()
+{
+    if (OnDropDown)
+        OnDropDown();
+    QComboBox::showPopup();
+}
 
 QFont ProgrammSchrift()
 {
@@ -116,13 +107,21 @@ QFont ProgrammSchrift()
     return schrift;
 }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>())
 {
-    setObjectName(QStringLiteral("MainForm"));
     setFont(ProgrammSchrift());
-    resize(1024, 700);
+    ui->setupUi(this);
+    m_pages = ui->PageControl;
+    m_grid = ui->QuorvaGrid;
+    m_plaene = ui->Schnittplaene;
+    m_dokumente = ui->Dokumente;
+    m_kunde = ui->Kunde;
+    m_hinweis = ui->Hinweis;
+    m_statusOptimiert = ui->StatusOptimiert;
+    m_bestandGebucht = ui->BestandGebucht;
+    m_gesamtcbm = ui->Gesamtcbm;
 
-    seitenAufbauen();
+    seitenEinrichten();
     m_auftrag = std::make_shared<TAuftragDokument>(&m_grid->Model());
     Globals().Auftrag = m_auftrag;
     MaterialAuswaehlen = [](QString& suchbegriff) { return AuswahlForm().MaterialAuswaehlen(suchbegriff); };
@@ -134,20 +133,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     menuesAufbauen();
     toolbarAufbauen();
-
-    auto* mitte = new QWidget(this);
-    auto* spalte = new QVBoxLayout(mitte);
-    spalte->setContentsMargins(0, 0, 0, 0);
-    spalte->setSpacing(0);
-    spalte->addWidget(infoPanelAufbauen());
-    spalte->addWidget(m_pages, 1);
-    auto* vorschau = new QFrame(mitte);
-    vorschau->setObjectName(QStringLiteral("VorschauPanel"));
-    vorschau->setFixedHeight(71);
-    vorschau->setAutoFillBackground(true);
-    vorschau->setPalette(infoFarben(vorschau->palette()));
-    spalte->addWidget(vorschau);
-    setCentralWidget(mitte);
+    infoPanelEinrichten();
+    ui->VorschauPanel->setPalette(infoFarben(ui->VorschauPanel->palette()));
     statusBar()->setVisible(false);
 
     dokumentVerbinden();
@@ -188,10 +175,8 @@ QAction* TMainForm::aktion(const QString& name, const QString& caption, const QS
     return a;
 }
 
-void TMainForm::seitenAufbauen()
+void TMainForm::seitenEinrichten()
 {
-    m_pages = new TMyPageControl(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
     QFont reiter(QStringLiteral("Arial"));
     reiter.setPointSize(16);
     reiter.setBold(true);
@@ -203,8 +188,6 @@ void TMainForm::seitenAufbauen()
     m_pages->tabBar()->setPalette(blau);
     m_pages->tabBar()->setMinimumHeight(28);
 
-    m_grid = new TMyGrid(m_pages);
-    m_grid->setObjectName(QStringLiteral("QuorvaGrid"));
     m_grid->SetOptions(DefaultMyGridOptions | opInsertLine);
     m_grid->Model().DefaultRowHeight = 18;
     m_grid->Model().HeadingHeight = 18;
@@ -214,10 +197,7 @@ void TMainForm::seitenAufbauen()
     // neither, so the popup's "Kopieren" gives it up in this grid.
     if (QAction* kopieren = m_grid->PopupMenu()->actions().value(1))
         kopieren->setShortcut(QKeySequence());
-    m_pages->addTab(m_grid, QStringLiteral("Auftragsliste"));
 
-    m_plaene = new TMyGrid(m_pages);
-    m_plaene->setObjectName(QStringLiteral("Schnittplaene"));
     m_plaene->SetOptions(DefaultMyGridOptions);
     TMyGridModel& plaene = m_plaene->Model();
     plaene.SetCols(2);
@@ -245,10 +225,6 @@ void TMainForm::seitenAufbauen()
         SchnittplanZeichnen(grid->GetCellInt(2, dataRow), painter, rect, farbe, QString(), QString(), false);
         return true;
     };
-    m_pages->addTab(m_plaene, QStringLiteral("Schnittpl\u00E4ne"));
-    m_dokumente = new QWidget(m_pages);
-    m_dokumente->setObjectName(QStringLiteral("Dokumente"));
-    m_pages->addTab(m_dokumente, QStringLiteral("Dokumente"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
         if (m_pages->currentWidget() == m_plaene)
             SchnittplaeneAnzeigen();
@@ -423,53 +399,17 @@ void TMainForm::toolbarAufbauen()
     knopf(a("Exportieren"), QStyle::SP_ArrowUp, exportPopup);
 }
 
-QWidget* TMainForm::infoPanelAufbauen()
+void TMainForm::infoPanelEinrichten()
 {
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("InfoPanel"));
-    panel->setFixedHeight(58);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setAutoFillBackground(true);
-    panel->setPalette(infoFarben(panel->palette()));
-    auto* zeile = new QHBoxLayout(panel);
-
-    auto* kundeLabel = new QLabel(QStringLiteral("Kunde"), panel);
-    auto* kunde = new TKundeBox(panel);
-    kunde->setObjectName(QStringLiteral("Kunde"));
-    kunde->setEditable(true);
-    kunde->setInsertPolicy(QComboBox::NoInsert);
-    kunde->setFixedWidth(209);
-    kunde->setMaxVisibleItems(KundenListeMax);
-    kunde->OnDropDown = [this] { Befehl([this] { KundeDropDown(); }); };
-    m_kunde = kunde;
-    kundeLabel->setBuddy(kunde);
-    InstallLookupList(kunde, [](QObject*, QStringList& items, const QString& text) { KundenListeFuellen(items, text); });
-
-    auto* hinweisLabel = new QLabel(QStringLiteral("Hinweis"), panel);
-    m_hinweis = new QLineEdit(panel);
-    m_hinweis->setObjectName(QStringLiteral("Hinweis"));
-    hinweisLabel->setBuddy(m_hinweis);
-
-    m_statusOptimiert = statusBox(QStringLiteral("StatusOptimiert"), QStringLiteral("Optimiert"),
-                                  QStringLiteral("Nicht Optimiert"), panel);
-    m_bestandGebucht = statusBox(QStringLiteral("BestandGebucht"), QStringLiteral("Bestand gebucht"),
-                                 QStringLiteral("Bestand nicht gebucht"), panel);
-    auto* gesamtLabel = new QLabel(QStringLiteral("Gesamt:"), panel);
-    m_gesamtcbm = new QLabel(panel);
-    m_gesamtcbm->setObjectName(QStringLiteral("Gesamtcbm"));
-    m_gesamtcbm->setMinimumWidth(90);
-
-    zeile->addWidget(kundeLabel);
-    zeile->addWidget(kunde);
-    zeile->addWidget(hinweisLabel);
-    zeile->addWidget(m_hinweis, 1);
-    zeile->addWidget(m_statusOptimiert);
-    zeile->addWidget(m_bestandGebucht);
-    zeile->addWidget(gesamtLabel);
-    zeile->addWidget(m_gesamtcbm);
+    ui->InfoPanel->setPalette(infoFarben(ui->InfoPanel->palette()));
+    ui->Kunde->setMaxVisibleItems(KundenListeMax);
+    ui->Kunde->OnDropDown = [this] { Befehl([this] { KundeDropDown(); }); };
+    InstallLookupList(m_kunde, [](QObject*, QStringList& items, const QString& text) { KundenListeFuellen(items, text); });
+    statusBoxEinrichten(m_statusOptimiert, QStringLiteral("Optimiert"), QStringLiteral("Nicht Optimiert"));
+    statusBoxEinrichten(m_bestandGebucht, QStringLiteral("Bestand gebucht"), QStringLiteral("Bestand nicht gebucht"));
 
     // The document always holds what the boxes show.
-    connect(kunde, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    connect(m_kunde, &QComboBox::editTextChanged, this, [this](const QString& text) {
         m_auftrag->Kunde = AuftragTextBereinigt(text);
         if (!m_anzeigen)
             getippt();
@@ -478,7 +418,6 @@ QWidget* TMainForm::infoPanelAufbauen()
         m_auftrag->Hinweis = AuftragTextBereinigt(text);
     });
     connect(m_hinweis, &QLineEdit::textEdited, this, &TMainForm::getippt);
-    return panel;
 }
 
 void TMainForm::dokumentVerbinden()

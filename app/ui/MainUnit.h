@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QFont>
 #include <QList>
 #include <QMainWindow>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class QAction;
-class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -41,6 +41,18 @@ struct TDokumentHooks {
     std::function<void()> ExportEinstellungen;      // the export settings dialog
     std::function<void()> DokumenteZeigen;          // the page "Dokumente" was chosen
     std::function<void(const QString& datei)> PdfOeffnen;  // a PDF in the configured viewer
+};
+
+namespace Ui {
+class MainForm;
+}
+
+// The customer box of the info panel: fills its list when it opens.
+class TKundeBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+    std::function<void()> OnDropDown;
 };
 
 // The one font of every window and dialog: the main window's Arial of 13
@@ -177,8 +189,8 @@ private:
     void befehlVerbinden(QAction* action, std::function<void()> befehl);
     void toolbarAufbauen();
     void menuesAufbauen();
-    QWidget* infoPanelAufbauen();
-    void seitenAufbauen();
+    void infoPanelEinrichten();
+    void seitenEinrichten();
     void dokumentVerbinden();
     void titelZeigen(const QString& titel);
     void getippt();
@@ -197,6 +209,7 @@ private:
     // The macro of the current cell's text and the typed character; true when one was put in.
     bool makroEinsetzen(QChar zeichen, QLineEdit* editor);
 
+    std::unique_ptr<Ui::MainForm> ui;
     std::shared_ptr<TAuftragDokument> m_auftrag;
     std::unique_ptr<TLastFiles> m_lastFiles;
     TProgramm* m_programm = nullptr;
