@@ -197,7 +197,17 @@ void TMainForm::seitenEinrichten()
     // neither, so the popup's "Kopieren" gives it up in this grid.
     if (QAction* kopieren = m_grid->PopupMenu()->actions().value(1))
         kopieren->setShortcut(QKeySequence());
+    planSeiteEinrichten();
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_pages->currentWidget() == m_plaene)
+            SchnittplaeneAnzeigen();
+        else if (m_pages->currentWidget() == m_dokumente && DokumentHooks.DokumenteZeigen)
+            Befehl(DokumentHooks.DokumenteZeigen);
+    });
+}
 
+void TMainForm::planSeiteEinrichten()
+{
     m_plaene->SetOptions(DefaultMyGridOptions);
     TMyGridModel& plaene = m_plaene->Model();
     plaene.SetCols(2);
@@ -225,12 +235,6 @@ void TMainForm::seitenEinrichten()
         SchnittplanZeichnen(grid->GetCellInt(2, dataRow), painter, rect, farbe, QString(), QString(), false);
         return true;
     };
-    connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
-        if (m_pages->currentWidget() == m_plaene)
-            SchnittplaeneAnzeigen();
-        else if (m_pages->currentWidget() == m_dokumente && DokumentHooks.DokumenteZeigen)
-            Befehl(DokumentHooks.DokumenteZeigen);
-    });
 }
 
 void TMainForm::menuesAufbauen()

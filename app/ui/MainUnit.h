@@ -191,6 +191,8 @@ private:
     void menuesAufbauen();
     void infoPanelEinrichten();
     void seitenEinrichten();
+    // The page "Schnittpläne": one row per plan, its drawing in column 2.
+    void planSeiteEinrichten();
     void dokumentVerbinden();
     void titelZeigen(const QString& titel);
     void getippt();
