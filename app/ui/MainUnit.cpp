@@ -237,7 +237,7 @@ void TMainForm::planSeiteEinrichten()
     };
 }
 
-void TMainForm::menuesAufbauen()
+QHash<QString, QAction*> TMainForm::aktionenAnlegen()
 {
     using Handler = void (TMainForm::*)();
     struct TAktion {
@@ -285,6 +285,12 @@ void TMainForm::menuesAufbauen()
         befehlVerbinden(a, [this, h = z.handler] { (this->*h)(); });
         aktionen.insert(a->objectName(), a);
     }
+    return aktionen;
+}
+
+void TMainForm::menuesAufbauen()
+{
+    const QHash<QString, QAction*> aktionen = aktionenAnlegen();
     const auto a = [&aktionen](const char* name) { return aktionen.value(QString::fromLatin1(name)); };
     m_undo = a("Undo");
     m_redo = a("Redo");
@@ -444,7 +450,11 @@ void TMainForm::dokumentVerbinden()
         if (box)
             box->SetChecked(gebucht);
     };
+    gridVerbinden();
+}
 
+void TMainForm::gridVerbinden()
+{
     TMyGridModel& model = m_grid->Model();
     model.OnEndCellEdit = [this](int dataCol, int dataRow) {
         Befehl([=, this] { QuorvaGridEndCellEdit(dataCol, dataRow); });

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -187,6 +188,8 @@ private:
     QAction* aktion(const QString& name, const QString& caption, const QString& hint);
     // The action runs befehl through the command boundary.
     void befehlVerbinden(QAction* action, std::function<void()> befehl);
+    // The window's actions from the table of commands, by object name.
+    QHash<QString, QAction*> aktionenAnlegen();
     void toolbarAufbauen();
     void menuesAufbauen();
     void infoPanelEinrichten();
@@ -194,6 +197,8 @@ private:
     // The page "Schnittpläne": one row per plan, its drawing in column 2.
     void planSeiteEinrichten();
     void dokumentVerbinden();
+    // The order grid's events: each one runs through the command boundary.
+    void gridVerbinden();
     void titelZeigen(const QString& titel);
     void getippt();
     void anzeigen();
