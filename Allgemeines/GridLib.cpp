@@ -22,6 +22,13 @@ TGridSelection ShiftArrowSelection(const TMyGridModel& grid, const TGridSelectio
     return out;
 }
 
+bool IsGridKeyCommand(int key, Qt::KeyboardModifiers shift)
+{
+    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (key == Qt::Key_Delete && mods == Qt::ControlModifier) || (key == Qt::Key_Insert && mods == Qt::NoModifier)
+           || ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::ShiftModifier);
+}
+
 TGridSelection GridKeyCommand(TMyGridModel& grid, const TGridSelection& sel, int key,
                               Qt::KeyboardModifiers shift)
 {

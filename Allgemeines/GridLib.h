@@ -16,6 +16,8 @@ struct TSortColumn {
     TSortPicture SortPicture = TSortPicture::spNone;
 };
 
+// True for the keys GridKeyCommand handles: Ctrl+Del, Ins and Shift+Up/Down.
+bool IsGridKeyCommand(int key, Qt::KeyboardModifiers shift);
 // Ctrl+Del, Ins and Shift+Up/Down on a grid; returns the selection that the
 // grid shows afterwards.
 TGridSelection GridKeyCommand(TMyGridModel& grid, const TGridSelection& sel, int key,

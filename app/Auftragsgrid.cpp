@@ -243,6 +243,37 @@ TGridZeichen GridZeichenAktion(QChar zeichen, const QString& kopierenTasten)
     }
 }
 
+TGridTaste GridTastenAktion(const TGridTastenDruck& druck, const QString& kopierenTasten)
+{
+    const Qt::KeyboardModifiers mods = druck.Modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool enter = druck.Taste == Qt::Key_Return || druck.Taste == Qt::Key_Enter;
+    if (enter && mods == Qt::ControlModifier)
+        return TGridTaste::ZeileWeiterKopie;
+    if (enter && mods == Qt::ShiftModifier)
+        return TGridTaste::ZeileWeiterLeer;
+    if (!druck.EditorOffen && IsGridKeyCommand(druck.Taste, mods))
+        return TGridTaste::GridBefehl;
+
+    QChar zeichen = druck.Text.isEmpty() ? QChar() : druck.Text.front();
+    if (mods == Qt::ControlModifier && druck.Taste == Qt::Key_D)
+        zeichen = QChar(4);
+    else if (mods == Qt::ControlModifier && druck.Taste == Qt::Key_E)
+        zeichen = QChar(5);
+    switch (GridZeichenAktion(zeichen, kopierenTasten)) {
+    case TGridZeichen::DuplizierenKopie:
+        return TGridTaste::DuplizierenKopie;
+    case TGridZeichen::DuplizierenLeer:
+        return TGridTaste::DuplizierenLeer;
+    case TGridZeichen::ZeilenNeuLesen:
+        return TGridTaste::ZeilenNeuLesen;
+    case TGridZeichen::Keins:
+        break;
+    }
+    if (zeichen.isNull() || !zeichen.isPrint() || druck.DataRow < 1 || MakroGrid(druck.DataCol).isEmpty())
+        return TGridTaste::Keine;
+    return TGridTaste::Makro;
+}
+
 QString AuswahlListeDatei(const QString& homeVerzeichnis, int dataCol)
 {
     static const char* const namen[3] = {"Bemerkungen", "Kennungen", "Schnitte"};

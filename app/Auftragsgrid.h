@@ -74,6 +74,29 @@ bool MakroErsetzung(int dataCol, const QString& zellText, QChar zeichen, const T
 enum class TGridZeichen { Keins, DuplizierenKopie, DuplizierenLeer, ZeilenNeuLesen };
 TGridZeichen GridZeichenAktion(QChar zeichen, const QString& kopierenTasten);
 
+// What a key does in the order grid or in its open cell editor.
+enum class TGridTaste {
+    Keine,            // the key goes on to the grid or the editor
+    ZeileWeiterKopie, // Ctrl+Return: on to the next row; on the last one a copy of it is appended
+    ZeileWeiterLeer,  // Shift+Return: on to the next row; on the last one an empty row is appended
+    GridBefehl,       // Ctrl+Del, Ins, Shift+Up/Down of the grid, while no cell is edited
+    DuplizierenKopie, // the copy key or Ctrl+D
+    DuplizierenLeer,  // Ctrl+E
+    ZeilenNeuLesen,   // Return: goes on, and the rows are drawn anew afterwards
+    Makro,            // a printable character in a macro column: the macro lookup
+};
+// A key pressed in the order grid and the cell it meets.
+struct TGridTastenDruck {
+    int Taste = 0;                      // Qt::Key
+    Qt::KeyboardModifiers Modifiers;
+    QString Text;                       // what the key types
+    bool EditorOffen = false;           // a cell editor of the grid has the focus
+    int DataCol = 0;                    // the current cell
+    int DataRow = 0;
+};
+// The decision of the grid's key handling; kopierenTasten as for GridZeichenAktion.
+TGridTaste GridTastenAktion(const TGridTastenDruck& druck, const QString& kopierenTasten);
+
 // The pick-list file of a column ("Bemerkungen.TXT" for 4, "Kennungen.TXT"
 // for 5, "Schnitte.TXT" for 6) in the home folder, empty for other columns.
 QString AuswahlListeDatei(const QString& homeVerzeichnis, int dataCol);

@@ -6,7 +6,7 @@
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
-#include "platform/ExceptionText.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QRegularExpression>
@@ -184,11 +184,7 @@ bool TAuftragsStand::Zurueckholen(TAuftragDokument& auftrag) const
 bool BefehlAusfuehren(TAuftragDokument* auftrag, const std::function<void()>& befehl)
 {
     const std::unique_ptr<TAuftragsStand> stand = auftrag ? std::make_unique<TAuftragsStand>(*auftrag) : nullptr;
-    try {
-        befehl();
-        return true;
-    } catch (...) {
-        const QString text = platform::currentExceptionText();
+    return platform::runGuarded(befehl, [&](const QString& text) {
         if (stand) {
             // Putting back must not throw out of the boundary either.
             try {
@@ -197,6 +193,5 @@ bool BefehlAusfuehren(TAuftragDokument* auftrag, const std::function<void()>& be
             }
         }
         FehlerMelden(text);
-        return false;
-    }
+    });
 }

@@ -23,11 +23,7 @@ bool GridKeyCommand(TMyGrid* grid, int key, Qt::KeyboardModifiers shift)
 {
     if (!grid)
         return false;
-    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool known = (key == Qt::Key_Delete && mods == Qt::ControlModifier)
-                       || (key == Qt::Key_Insert && mods == Qt::NoModifier)
-                       || ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::ShiftModifier);
-    if (!known)
+    if (!IsGridKeyCommand(key, shift))
         return false;
     const TGridSelection after = GridKeyCommand(grid->Model(), grid->Selection(), key, shift);
     grid->SetSelection(after);

@@ -3,6 +3,7 @@
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/VistaTools.h"
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "platform/ui/QtInteraction.h"
 
 #include <QApplication>
@@ -202,10 +203,10 @@ DialogResult CaptionsForm(const DialogRequest& r)
         fitButton(b, 75);
         if (i == 0)
             b->setDefault(true);
-        QObject::connect(b, &QPushButton::clicked, &form, [&form, &clicked, i] {
+        QObject::connect(b, &QPushButton::clicked, &form, platform::guardedSlot([&form, &clicked, i] {
             clicked = i;
             form.accept();
-        });
+        }));
         row->addWidget(b);
     }
     row->addStretch();
@@ -229,7 +230,7 @@ DialogResult TimedForm(const DialogRequest& r)
     for (const int b : r.buttons) {
         auto* button = new QPushButton(modalResultCaption(b), &form);
         fitButton(button, 75);
-        QObject::connect(button, &QPushButton::clicked, &form, [&clicked, b] { clicked = b; });
+        QObject::connect(button, &QPushButton::clicked, &form, platform::guardedSlot([&clicked, b] { clicked = b; }));
         row->addWidget(button);
     }
     row->addStretch();
@@ -248,11 +249,11 @@ DialogResult TimedForm(const DialogRequest& r)
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&tick, &QTimer::timeout, &loop, platform::guardedSlot([&] {
         bar->setValue(bar->value() + 1);
         if (bar->value() >= steps || !form.isVisible())
             loop.quit();
-    });
+    }));
     QObject::connect(&form, &QDialog::finished, &loop, &QEventLoop::quit);
     for (QPushButton* b : form.findChildren<QPushButton*>())
         QObject::connect(b, &QPushButton::clicked, &loop, &QEventLoop::quit);
@@ -344,10 +345,10 @@ DialogResult TaskForm(const DialogRequest& r)
     int clicked = -1;
     for (int i = 0; i < r.items.size(); ++i) {
         auto* link = new QCommandLinkButton(r.items[i], &form);
-        QObject::connect(link, &QPushButton::clicked, &form, [&form, &clicked, i] {
+        QObject::connect(link, &QPushButton::clicked, &form, platform::guardedSlot([&form, &clicked, i] {
             clicked = i;
             form.accept();
-        });
+        }));
         outer->addWidget(link);
     }
     auto* close = new QPushButton(modalResultCaption(mrClose), &form);
@@ -375,10 +376,10 @@ DialogResult ClassicTaskForm(const DialogRequest& r)
     for (int i = 0; i < r.items.size() && i < 8; ++i) {
         auto* b = new QPushButton(r.items[i], &form);
         widest = std::max(widest, b->fontMetrics().horizontalAdvance(QString(r.items[i]).remove(QLatin1Char('&'))) + 20);
-        QObject::connect(b, &QPushButton::clicked, &form, [&form, &clicked, i] {
+        QObject::connect(b, &QPushButton::clicked, &form, platform::guardedSlot([&form, &clicked, i] {
             clicked = i;
             form.accept();
-        });
+        }));
         buttons << b;
     }
     for (QPushButton* b : buttons) {

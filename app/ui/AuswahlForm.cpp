@@ -9,6 +9,7 @@
 #include "app/Materialauswahl.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QAbstractItemView>
@@ -40,10 +41,10 @@ TAuswahlForm::TAuswahlForm(QWidget* parent) : QDialog(parent), m_ui(std::make_un
     Verbindung = []() -> TZConnection& { return DataModule1().Connection; };
     for (int stufe = 0; stufe < int(m_listen.size()); ++stufe) {
         connect(m_listen[size_t(stufe)], &QTableWidget::currentCellChanged, this,
-                [this, stufe](int zeile, int, int, int) {
+                platform::guardedSlot([this, stufe](int zeile, int, int, int) {
                     if (!m_fuellen)
                         ZeileWaehlen(stufe, zeile);
-                });
+                }));
     }
     connect(m_ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->dxButton1, &QPushButton::clicked, this, &QDialog::reject);

@@ -11,6 +11,7 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "platform/ExceptionText.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QButtonGroup>
@@ -321,11 +322,11 @@ void TEinstellForm::aufbauen()
                 edit->SetText(ordner);
         };
     }
-    connect(ui->StammverzeichnisseButton, &QToolButton::clicked, this, [this] {
+    connect(ui->StammverzeichnisseButton, &QToolButton::clicked, this, platform::guardedSlot([this] {
         QString ordner = ui->Stammverzeichnisse->toPlainText().section(u'\n', 0, 0);
         if (SelectFolder(ordner, QString()))
             ui->Stammverzeichnisse->appendPlainText(ordner);
-    });
+    }));
 
     // The quantity modes are the items of their setting.
     auto* mengeGruppe = new QButtonGroup(ui->Mengenberechnung);
@@ -345,7 +346,7 @@ void TEinstellForm::aufbauen()
     ui->ExcelGridKunde->installEventFilter(this);
     ui->SonstigesGrid->SetOptions(DefaultMyGridOptions | opInsertLine | opDeleteLine);
     ui->Standardgroessen->SetOptions(0);
-    connect(ui->FeldFocus, &QSlider::valueChanged, this, [this] { feldFocusChange(); });
+    connect(ui->FeldFocus, &QSlider::valueChanged, this, platform::guardedSlot([this] { feldFocusChange(); }));
 
     ExcelImportFuerKunde->hide();
     ui->Knopfleiste->button(QDialogButtonBox::Ok)->setAutoDefault(false);
@@ -353,8 +354,9 @@ void TEinstellForm::aufbauen()
     ui->Knopfleiste->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     connect(ui->Knopfleiste, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->Knopfleiste, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(ExcelImportFuerKunde, &QPushButton::clicked, this, [this] { ExcelImportFuerKundeClick(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { seiteGewechselt(); });
+    connect(ExcelImportFuerKunde, &QPushButton::clicked, this,
+            platform::guardedSlot([this] { ExcelImportFuerKundeClick(); }));
+    connect(PageControl1, &QTabWidget::currentChanged, this, platform::guardedSlot([this] { seiteGewechselt(); }));
 
     for (TImageCheckBox* b : {ui->ZuschnittskostenTyp, ui->LangeTeileBevorzugen, ui->ResteVermeiden, ui->VerschnittMaximiert})
         b->OnClick = [this](TImageCheckBox*) { zuschnittskostenAnzeigen(); };

@@ -5,6 +5,7 @@
 #include "Allgemeines/Lib.h"
 #include "app/Einstellungen.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QPushButton>
@@ -41,7 +42,7 @@ TImportForm::TImportForm(QWidget* parent) : QDialog(parent), ui(std::make_unique
     ui->ImportDateiDialog->SetButtonGlyph(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(14, 14));
     ui->ImportDateiDialog->SetButtonWidth(20);
     ui->ImportDateiDialog->OnButtonClick = [this](TButtonEdit*) { DateiWaehlen(); };
-    connect(ui->ImportDateiDialog, &QLineEdit::textEdited, this, &TImportForm::getippt);
+    connect(ui->ImportDateiDialog, &QLineEdit::textEdited, this, platform::guardedSlot(this, &TImportForm::getippt));
     ui->ExcelMaterial->OnDropDown = [this] {
         if (!MaterialAuswaehlen)
             return;
@@ -49,8 +50,8 @@ TImportForm::TImportForm(QWidget* parent) : QDialog(parent), ui(std::make_unique
         if (MaterialAuswaehlen(suchbegriff))
             ui->ExcelMaterial->setEditText(suchbegriff);
     };
-    connect(ui->OK, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    connect(ui->Abbrechen, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
+    connect(ui->OK, &QPushButton::clicked, this, platform::guardedSlot([this] { done(platform::mrOk); }));
+    connect(ui->Abbrechen, &QPushButton::clicked, this, platform::guardedSlot([this] { done(platform::mrCancel); }));
 }
 
 TImportForm::~TImportForm() = default;

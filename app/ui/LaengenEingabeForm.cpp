@@ -3,6 +3,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "app/Laengenauswahl.h"
+#include "platform/GuardedSlot.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -59,9 +60,9 @@ TLaengenEingabeForm::TLaengenEingabeForm(QWidget* parent) : QDialog(parent)
     dxButton4->setObjectName(QStringLiteral("dxButton4"));
     BitBtn1 = new QPushButton(QStringLiteral("Zur\u00FCcksetzen"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    connect(dxButton3, &QPushButton::clicked, this, [this] { done(1); });
-    connect(dxButton4, &QPushButton::clicked, this, [this] { done(3); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(4); });
+    connect(dxButton3, &QPushButton::clicked, this, platform::guardedSlot([this] { done(1); }));
+    connect(dxButton4, &QPushButton::clicked, this, platform::guardedSlot([this] { done(3); }));
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guardedSlot([this] { done(4); }));
 
     auto* knoepfe = new QHBoxLayout;
     knoepfe->addWidget(BitBtn1);

@@ -37,6 +37,7 @@
 #include "app/ui/TauschenForm.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "ui_MainUnit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,20 +67,6 @@
 
 namespace {
 
-// The customer box fills its list when it opens.
-class TKundeBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
-
 // The text field of a cell editor: a line edit or the field of a pick list.
 QLineEdit* zellEditor(QWidget* fokus)
 {
@@ -95,19 +82,23 @@ QPalette infoFarben(QPalette p)
     return p;
 }
 
-TImageCheckBox* statusBox(const QString& name, const QString& an, const QString& aus, QWidget* parent)
+void statusBoxEinrichten(TImageCheckBox* box, const QString& an, const QString& aus)
 {
-    auto* box = new TImageCheckBox(parent);
-    box->setObjectName(name);
     box->SetKind(TImageKind::imkButton);
     box->SetTextChecked(an);
     box->SetTextUnchecked(aus);
     box->setEnabled(false);
     box->setMinimumSize(150, 24);
-    return box;
 }
 
 } // namespace
+
+void TKundeBox::showPopup()
+{
+    if (OnDropDown)
+        OnDropDown();
+    QComboBox::showPopup();
+}
 
 QFont ProgrammSchrift()
 {
@@ -116,13 +107,21 @@ QFont ProgrammSchrift()
     return schrift;
 }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>())
 {
-    setObjectName(QStringLiteral("MainForm"));
     setFont(ProgrammSchrift());
-    resize(1024, 700);
+    ui->setupUi(this);
+    m_pages = ui->PageControl;
+    m_grid = ui->QuorvaGrid;
+    m_plaene = ui->Schnittplaene;
+    m_dokumente = ui->Dokumente;
+    m_kunde = ui->Kunde;
+    m_hinweis = ui->Hinweis;
+    m_statusOptimiert = ui->StatusOptimiert;
+    m_bestandGebucht = ui->BestandGebucht;
+    m_gesamtcbm = ui->Gesamtcbm;
 
-    seitenAufbauen();
+    seitenEinrichten();
     m_auftrag = std::make_shared<TAuftragDokument>(&m_grid->Model());
     Globals().Auftrag = m_auftrag;
     MaterialAuswaehlen = [](QString& suchbegriff) { return AuswahlForm().MaterialAuswaehlen(suchbegriff); };
@@ -134,20 +133,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     menuesAufbauen();
     toolbarAufbauen();
-
-    auto* mitte = new QWidget(this);
-    auto* spalte = new QVBoxLayout(mitte);
-    spalte->setContentsMargins(0, 0, 0, 0);
-    spalte->setSpacing(0);
-    spalte->addWidget(infoPanelAufbauen());
-    spalte->addWidget(m_pages, 1);
-    auto* vorschau = new QFrame(mitte);
-    vorschau->setObjectName(QStringLiteral("VorschauPanel"));
-    vorschau->setFixedHeight(71);
-    vorschau->setAutoFillBackground(true);
-    vorschau->setPalette(infoFarben(vorschau->palette()));
-    spalte->addWidget(vorschau);
-    setCentralWidget(mitte);
+    infoPanelEinrichten();
+    ui->VorschauPanel->setPalette(infoFarben(ui->VorschauPanel->palette()));
     statusBar()->setVisible(false);
 
     dokumentVerbinden();
@@ -188,10 +175,8 @@ QAction* TMainForm::aktion(const QString& name, const QString& caption, const QS
     return a;
 }
 
-void TMainForm::seitenAufbauen()
+void TMainForm::seitenEinrichten()
 {
-    m_pages = new TMyPageControl(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
     QFont reiter(QStringLiteral("Arial"));
     reiter.setPointSize(16);
     reiter.setBold(true);
@@ -203,8 +188,6 @@ void TMainForm::seitenAufbauen()
     m_pages->tabBar()->setPalette(blau);
     m_pages->tabBar()->setMinimumHeight(28);
 
-    m_grid = new TMyGrid(m_pages);
-    m_grid->setObjectName(QStringLiteral("QuorvaGrid"));
     m_grid->SetOptions(DefaultMyGridOptions | opInsertLine);
     m_grid->Model().DefaultRowHeight = 18;
     m_grid->Model().HeadingHeight = 18;
@@ -214,10 +197,17 @@ void TMainForm::seitenAufbauen()
     // neither, so the popup's "Kopieren" gives it up in this grid.
     if (QAction* kopieren = m_grid->PopupMenu()->actions().value(1))
         kopieren->setShortcut(QKeySequence());
-    m_pages->addTab(m_grid, QStringLiteral("Auftragsliste"));
+    planSeiteEinrichten();
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_pages->currentWidget() == m_plaene)
+            SchnittplaeneAnzeigen();
+        else if (m_pages->currentWidget() == m_dokumente && DokumentHooks.DokumenteZeigen)
+            Befehl(DokumentHooks.DokumenteZeigen);
+    });
+}
 
-    m_plaene = new TMyGrid(m_pages);
-    m_plaene->setObjectName(QStringLiteral("Schnittplaene"));
+void TMainForm::planSeiteEinrichten()
+{
     m_plaene->SetOptions(DefaultMyGridOptions);
     TMyGridModel& plaene = m_plaene->Model();
     plaene.SetCols(2);
@@ -245,19 +235,9 @@ void TMainForm::seitenAufbauen()
         SchnittplanZeichnen(grid->GetCellInt(2, dataRow), painter, rect, farbe, QString(), QString(), false);
         return true;
     };
-    m_pages->addTab(m_plaene, QStringLiteral("Schnittpl\u00E4ne"));
-    m_dokumente = new QWidget(m_pages);
-    m_dokumente->setObjectName(QStringLiteral("Dokumente"));
-    m_pages->addTab(m_dokumente, QStringLiteral("Dokumente"));
-    connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
-        if (m_pages->currentWidget() == m_plaene)
-            SchnittplaeneAnzeigen();
-        else if (m_pages->currentWidget() == m_dokumente && DokumentHooks.DokumenteZeigen)
-            Befehl(DokumentHooks.DokumenteZeigen);
-    });
 }
 
-void TMainForm::menuesAufbauen()
+QHash<QString, QAction*> TMainForm::aktionenAnlegen()
 {
     using Handler = void (TMainForm::*)();
     struct TAktion {
@@ -305,6 +285,12 @@ void TMainForm::menuesAufbauen()
         befehlVerbinden(a, [this, h = z.handler] { (this->*h)(); });
         aktionen.insert(a->objectName(), a);
     }
+    return aktionen;
+}
+
+void TMainForm::menuesAufbauen()
+{
+    const QHash<QString, QAction*> aktionen = aktionenAnlegen();
     const auto a = [&aktionen](const char* name) { return aktionen.value(QString::fromLatin1(name)); };
     m_undo = a("Undo");
     m_redo = a("Redo");
@@ -423,53 +409,17 @@ void TMainForm::toolbarAufbauen()
     knopf(a("Exportieren"), QStyle::SP_ArrowUp, exportPopup);
 }
 
-QWidget* TMainForm::infoPanelAufbauen()
+void TMainForm::infoPanelEinrichten()
 {
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("InfoPanel"));
-    panel->setFixedHeight(58);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setAutoFillBackground(true);
-    panel->setPalette(infoFarben(panel->palette()));
-    auto* zeile = new QHBoxLayout(panel);
-
-    auto* kundeLabel = new QLabel(QStringLiteral("Kunde"), panel);
-    auto* kunde = new TKundeBox(panel);
-    kunde->setObjectName(QStringLiteral("Kunde"));
-    kunde->setEditable(true);
-    kunde->setInsertPolicy(QComboBox::NoInsert);
-    kunde->setFixedWidth(209);
-    kunde->setMaxVisibleItems(KundenListeMax);
-    kunde->OnDropDown = [this] { Befehl([this] { KundeDropDown(); }); };
-    m_kunde = kunde;
-    kundeLabel->setBuddy(kunde);
-    InstallLookupList(kunde, [](QObject*, QStringList& items, const QString& text) { KundenListeFuellen(items, text); });
-
-    auto* hinweisLabel = new QLabel(QStringLiteral("Hinweis"), panel);
-    m_hinweis = new QLineEdit(panel);
-    m_hinweis->setObjectName(QStringLiteral("Hinweis"));
-    hinweisLabel->setBuddy(m_hinweis);
-
-    m_statusOptimiert = statusBox(QStringLiteral("StatusOptimiert"), QStringLiteral("Optimiert"),
-                                  QStringLiteral("Nicht Optimiert"), panel);
-    m_bestandGebucht = statusBox(QStringLiteral("BestandGebucht"), QStringLiteral("Bestand gebucht"),
-                                 QStringLiteral("Bestand nicht gebucht"), panel);
-    auto* gesamtLabel = new QLabel(QStringLiteral("Gesamt:"), panel);
-    m_gesamtcbm = new QLabel(panel);
-    m_gesamtcbm->setObjectName(QStringLiteral("Gesamtcbm"));
-    m_gesamtcbm->setMinimumWidth(90);
-
-    zeile->addWidget(kundeLabel);
-    zeile->addWidget(kunde);
-    zeile->addWidget(hinweisLabel);
-    zeile->addWidget(m_hinweis, 1);
-    zeile->addWidget(m_statusOptimiert);
-    zeile->addWidget(m_bestandGebucht);
-    zeile->addWidget(gesamtLabel);
-    zeile->addWidget(m_gesamtcbm);
+    ui->InfoPanel->setPalette(infoFarben(ui->InfoPanel->palette()));
+    ui->Kunde->setMaxVisibleItems(KundenListeMax);
+    ui->Kunde->OnDropDown = [this] { Befehl([this] { KundeDropDown(); }); };
+    InstallLookupList(m_kunde, [](QObject*, QStringList& items, const QString& text) { KundenListeFuellen(items, text); });
+    statusBoxEinrichten(m_statusOptimiert, QStringLiteral("Optimiert"), QStringLiteral("Nicht Optimiert"));
+    statusBoxEinrichten(m_bestandGebucht, QStringLiteral("Bestand gebucht"), QStringLiteral("Bestand nicht gebucht"));
 
     // The document always holds what the boxes show.
-    connect(kunde, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    connect(m_kunde, &QComboBox::editTextChanged, this, [this](const QString& text) {
         m_auftrag->Kunde = AuftragTextBereinigt(text);
         if (!m_anzeigen)
             getippt();
@@ -478,7 +428,6 @@ QWidget* TMainForm::infoPanelAufbauen()
         m_auftrag->Hinweis = AuftragTextBereinigt(text);
     });
     connect(m_hinweis, &QLineEdit::textEdited, this, &TMainForm::getippt);
-    return panel;
 }
 
 void TMainForm::dokumentVerbinden()
@@ -501,7 +450,11 @@ void TMainForm::dokumentVerbinden()
         if (box)
             box->SetChecked(gebucht);
     };
+    gridVerbinden();
+}
 
+void TMainForm::gridVerbinden()
+{
     TMyGridModel& model = m_grid->Model();
     model.OnEndCellEdit = [this](int dataCol, int dataRow) {
         Befehl([=, this] { QuorvaGridEndCellEdit(dataCol, dataRow); });
@@ -715,63 +668,73 @@ void TMainForm::GridPopup()
         m_zeilenEinfuegen->setEnabled(ZeilenEinfuegbar(QGuiApplication::clipboard()->text()));
 }
 
+QLineEdit* TMainForm::offenerEditor() const
+{
+    QLineEdit* editor = zellEditor(QApplication::focusWidget());
+    return editor && m_grid->isAncestorOf(editor) ? editor : nullptr;
+}
+
+// Row commands work on the stored cells: the open edit ends first.
+void TMainForm::editBeenden()
+{
+    if (QApplication::focusWidget() != m_grid)
+        m_grid->setFocus();
+}
+
 bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
 {
-    TMyGridModel& model = m_grid->Model();
-    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    auto* editor = zellEditor(QApplication::focusWidget());
-    if (editor && !m_grid->isAncestorOf(editor))
-        editor = nullptr;
-    // Row commands work on the stored cells: the open edit ends first.
-    const auto editEnde = [this] {
-        if (QApplication::focusWidget() != m_grid)
-            m_grid->setFocus();
-    };
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && (mods == Qt::ControlModifier || mods == Qt::ShiftModifier)) {
-        editEnde();
-        const int zeilen = model.Rows();
-        const int ziel = ZeileWeiter(model, m_grid->Selection().CurrentRow, mods == Qt::ControlModifier);
-        if (model.Rows() != zeilen)
-            AuftragGeaendert();
-        const int row = model.DataRowOf(ziel);
-        if (row > 0) {
-            m_grid->SetCurrentDataCell(ErsteGefuellteSpalte(model, row), row);
-            m_grid->scrollTo(m_grid->currentIndex());
-        }
+    QLineEdit* editor = offenerEditor();
+    const TGridTastenDruck druck{key->key(),  key->modifiers(),        key->text(),
+                                 bool(editor), m_grid->CurrentDataCol(), m_grid->CurrentDataRow()};
+    const TGridTaste aktion = GridTastenAktion(druck, Einstellungen().KopierenTasten());
+    switch (aktion) {
+    case TGridTaste::ZeileWeiterKopie:
+    case TGridTaste::ZeileWeiterLeer:
+        editBeenden();
+        zeileWeiter(aktion == TGridTaste::ZeileWeiterKopie);
         return true;
-    }
-    if (!editor && GridKeyCommand(m_grid, key->key(), mods))
-        return true;
-
-    QChar zeichen = key->text().isEmpty() ? QChar() : key->text().front();
-    if (mods == Qt::ControlModifier && key->key() == Qt::Key_D)
-        zeichen = QChar(4);
-    else if (mods == Qt::ControlModifier && key->key() == Qt::Key_E)
-        zeichen = QChar(5);
-    switch (GridZeichenAktion(zeichen, Einstellungen().KopierenTasten())) {
-    case TGridZeichen::DuplizierenKopie:
-        editEnde();
+    case TGridTaste::GridBefehl:
+        return GridKeyCommand(m_grid, key->key(), key->modifiers());
+    case TGridTaste::DuplizierenKopie:
+        editBeenden();
         ZeileDuplizieren(true);
         return true;
-    case TGridZeichen::DuplizierenLeer:
-        editEnde();
+    case TGridTaste::DuplizierenLeer:
+        editBeenden();
         ZeileDuplizieren(false);
         return true;
-    case TGridZeichen::ZeilenNeuLesen:
+    case TGridTaste::ZeilenNeuLesen:
         QTimer::singleShot(0, this, [grid = QPointer<TMyGrid>(m_grid)] {
             if (grid)
                 RefreshRows(grid->Model());
         });
         return false;
-    case TGridZeichen::Keins:
+    case TGridTaste::Makro:
+        return makroEinsetzen(key->text().front(), editor);
+    case TGridTaste::Keine:
         break;
     }
+    return false;
+}
 
+void TMainForm::zeileWeiter(bool kopie)
+{
+    TMyGridModel& model = m_grid->Model();
+    const int zeilen = model.Rows();
+    const int ziel = ZeileWeiter(model, m_grid->Selection().CurrentRow, kopie);
+    if (model.Rows() != zeilen)
+        AuftragGeaendert();
+    const int row = model.DataRowOf(ziel);
+    if (row > 0) {
+        m_grid->SetCurrentDataCell(ErsteGefuellteSpalte(model, row), row);
+        m_grid->scrollTo(m_grid->currentIndex());
+    }
+}
+
+bool TMainForm::makroEinsetzen(QChar zeichen, QLineEdit* editor)
+{
     const int dataCol = m_grid->CurrentDataCol();
     const int dataRow = m_grid->CurrentDataRow();
-    if (zeichen.isNull() || !zeichen.isPrint() || dataRow < 1 || MakroGrid(dataCol).isEmpty())
-        return false;
     QString bisher = m_grid->GetCellText(dataCol, dataRow);
     if (editor) {
         bisher = editor->text();
@@ -786,9 +749,7 @@ bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
         return false;
     if (!editor) {
         m_grid->edit(m_grid->currentIndex());
-        editor = zellEditor(QApplication::focusWidget());
-        if (editor && !m_grid->isAncestorOf(editor))
-            editor = nullptr;
+        editor = offenerEditor();
     }
     if (editor)
         editor->setText(ersatz);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QComboBox>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -11,7 +13,6 @@
 #include <memory>
 
 class QAction;
-class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -41,6 +42,18 @@ struct TDokumentHooks {
     std::function<void()> ExportEinstellungen;      // the export settings dialog
     std::function<void()> DokumenteZeigen;          // the page "Dokumente" was chosen
     std::function<void(const QString& datei)> PdfOeffnen;  // a PDF in the configured viewer
+};
+
+namespace Ui {
+class MainForm;
+}
+
+// The customer box of the info panel: fills its list when it opens.
+class TKundeBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+    std::function<void()> OnDropDown;
 };
 
 // The one font of every window and dialog: the main window's Arial of 13
@@ -175,11 +188,17 @@ private:
     QAction* aktion(const QString& name, const QString& caption, const QString& hint);
     // The action runs befehl through the command boundary.
     void befehlVerbinden(QAction* action, std::function<void()> befehl);
+    // The window's actions from the table of commands, by object name.
+    QHash<QString, QAction*> aktionenAnlegen();
     void toolbarAufbauen();
     void menuesAufbauen();
-    QWidget* infoPanelAufbauen();
-    void seitenAufbauen();
+    void infoPanelEinrichten();
+    void seitenEinrichten();
+    // The page "Schnittpläne": one row per plan, its drawing in column 2.
+    void planSeiteEinrichten();
     void dokumentVerbinden();
+    // The order grid's events: each one runs through the command boundary.
+    void gridVerbinden();
     void titelZeigen(const QString& titel);
     void getippt();
     void anzeigen();
@@ -189,7 +208,15 @@ private:
     void einstellungenZeigen(bool nurExcelImport);
     // Disables every command of the window while a run goes, and back.
     void befehleSperren(bool sperren);
+    // The text field of the grid's open cell editor, none when no cell is edited.
+    QLineEdit* offenerEditor() const;
+    void editBeenden();
+    // Ctrl/Shift+Return: the next row, a copy or an empty row appended on the last.
+    void zeileWeiter(bool kopie);
+    // The macro of the current cell's text and the typed character; true when one was put in.
+    bool makroEinsetzen(QChar zeichen, QLineEdit* editor);
 
+    std::unique_ptr<Ui::MainForm> ui;
     std::shared_ptr<TAuftragDokument> m_auftrag;
     std::unique_ptr<TLastFiles> m_lastFiles;
     TProgramm* m_programm = nullptr;

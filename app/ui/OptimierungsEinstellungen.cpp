@@ -11,6 +11,7 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QAction>
@@ -128,18 +129,21 @@ TOptForm::TOptForm(QWidget* parent)
     MaterialNeuItem = MaterialPopupMenu->addAction(QStringLiteral("Material neu anlegen"));
     MaterialStammdatenItem = MaterialPopupMenu->addAction(QStringLiteral("Material-Stammdaten"));
     MaterialFestpreisItem = MaterialPopupMenu->addAction(QStringLiteral("Material als Festpreis"));
-    connect(MaterialNeuItem, &QAction::triggered, this, [this] { MaterialNeuAnlegenClick(); });
-    connect(MaterialStammdatenItem, &QAction::triggered, this, [this] { MaterialStammdatenClick(); });
-    connect(MaterialFestpreisItem, &QAction::triggered, this, [this] { MaterialAlsFestpreisClick(); });
-    connect(UebermassGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(MaterialNeuItem, &QAction::triggered, this, platform::guardedSlot([this] { MaterialNeuAnlegenClick(); }));
+    connect(MaterialStammdatenItem, &QAction::triggered, this,
+            platform::guardedSlot([this] { MaterialStammdatenClick(); }));
+    connect(MaterialFestpreisItem, &QAction::triggered, this,
+            platform::guardedSlot([this] { MaterialAlsFestpreisClick(); }));
+    connect(UebermassGrid, &QWidget::customContextMenuRequested, this, platform::guardedSlot([this](const QPoint& pos) {
         if (aktuellesMaterial().isEmpty())
             return;
         PopupVorbereiten();
         MaterialPopupMenu->popup(UebermassGrid->viewport()->mapToGlobal(pos));
-    });
-    connect(UebermassGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
+    }));
+    connect(UebermassGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            platform::guardedSlot([this](int logical) {
         UeberschriftKlick(UebermassGrid->Model().DataColOf(logical + 1));
-    });
+    }));
 
     realEdit(*MaxMaterialLaenge, QStringLiteral("m"), QStringLiteral("0.2"));
     realEdit(*LaengstesTeil, QStringLiteral("m"), QStringLiteral("0.2"));
@@ -168,7 +172,7 @@ TOptForm::TOptForm(QWidget* parent)
     for (QRadioButton* r : {ui->Mengenberechnung0, ui->Mengenberechnung1, ui->Mengenberechnung2})
         Mengenberechnung->addButton(r, item++);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Grundeinstellung(); });
+    connect(Button1, &QPushButton::clicked, this, platform::guardedSlot([this] { Grundeinstellung(); }));
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(dxButton1, &QPushButton::clicked, this, &QDialog::reject);
 }

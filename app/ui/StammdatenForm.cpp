@@ -16,6 +16,7 @@
 #include "app/ResteImport.h"
 #include "app/VerarbeitungBuchung.h"
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QCheckBox>
@@ -140,33 +141,39 @@ TStammdatenForm::TStammdatenForm(QWidget* parent)
     BestandGridEinrichten(m_ui->BestandGrid->Model());
     m_ui->BestandGrid->Model().OnEndCellEdit = [this](int col, int row) { BestandAendern(col, row); };
 
-    connect(m_ui->SpeedButton5, &QToolButton::clicked, this, [this] { ZeileSetzen(0); });
-    connect(m_ui->SpeedButton2, &QToolButton::clicked, this, [this] { ZeileSetzen(AktuelleZeile() - 1); });
-    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, [this] { ZeileSetzen(AktuelleZeile() + 1); });
+    connect(m_ui->SpeedButton5, &QToolButton::clicked, this, platform::guardedSlot([this] { ZeileSetzen(0); }));
+    connect(m_ui->SpeedButton2, &QToolButton::clicked, this,
+            platform::guardedSlot([this] { ZeileSetzen(AktuelleZeile() - 1); }));
+    connect(m_ui->SpeedButton1, &QToolButton::clicked, this,
+            platform::guardedSlot([this] { ZeileSetzen(AktuelleZeile() + 1); }));
     connect(m_ui->SpeedButton6, &QToolButton::clicked, this,
-            [this] { ZeileSetzen(m_model ? m_model->rowCount() - 1 : -1); });
-    connect(m_ui->SpeedButton4, &QToolButton::clicked, this, [this] { DatensatzEinfuegen(); });
-    connect(m_ui->SpeedButton3, &QToolButton::clicked, this, [this] { DatensatzLoeschen(true); });
-    connect(m_ui->SpeedButton7, &QToolButton::clicked, this, [this] { Suchen(m_ui->SearchString->text()); });
-    connect(m_ui->SpeedButton8, &QToolButton::clicked, this, [this] { ResteImportKlick(); });
-    connect(m_ui->BestandVerwaltenBtn, &QPushButton::clicked, this, [this] {
+            platform::guardedSlot([this] { ZeileSetzen(m_model ? m_model->rowCount() - 1 : -1); }));
+    connect(m_ui->SpeedButton4, &QToolButton::clicked, this, platform::guardedSlot([this] { DatensatzEinfuegen(); }));
+    connect(m_ui->SpeedButton3, &QToolButton::clicked, this,
+            platform::guardedSlot([this] { DatensatzLoeschen(true); }));
+    connect(m_ui->SpeedButton7, &QToolButton::clicked, this,
+            platform::guardedSlot([this] { Suchen(m_ui->SearchString->text()); }));
+    connect(m_ui->SpeedButton8, &QToolButton::clicked, this, platform::guardedSlot([this] { ResteImportKlick(); }));
+    connect(m_ui->BestandVerwaltenBtn, &QPushButton::clicked, this, platform::guardedSlot([this] {
         m_ui->BestandPanel->setVisible(!m_ui->BestandPanel->isVisible());
         BestandAnzeigen();
-    });
-    connect(m_ui->DruckenButton, &QPushButton::clicked, this, [this] {
+    }));
+    connect(m_ui->DruckenButton, &QPushButton::clicked, this, platform::guardedSlot([this] {
         if (StammdatenDrucken)
             StammdatenDrucken();
         else
             NochNichtVorhanden(QStringLiteral("Der Druck der Materialliste"));
-    });
-    connect(m_ui->PageControl, &QTabWidget::currentChanged, this, [this] { DatensatzAnzeigen(); });
-    connect(m_ui->DBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { popupZeigen(p); });
+    }));
+    connect(m_ui->PageControl, &QTabWidget::currentChanged, this,
+            platform::guardedSlot([this] { DatensatzAnzeigen(); }));
+    connect(m_ui->DBGrid, &QWidget::customContextMenuRequested, this,
+            platform::guardedSlot([this](const QPoint& p) { popupZeigen(p); }));
 
     m_popup = new QMenu(this);
     const auto eintrag = [this](const QString& text, const QKeySequence& taste, auto handler) {
         QAction* a = m_popup->addAction(text);
         a->setShortcut(taste);
-        connect(a, &QAction::triggered, this, handler);
+        connect(a, &QAction::triggered, this, platform::guardedSlot(handler));
         return a;
     };
     eintrag(QStringLiteral("Datensatz einfügen"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { DatensatzEinfuegen(); });
@@ -236,10 +243,10 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
         if (m_ui->DBGrid->columnWidth(c) > 200)
             m_ui->DBGrid->setColumnWidth(c, 200);
     connect(m_ui->DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& i) {
+            platform::guardedSlot([this](const QModelIndex& i) {
                 if (i.isValid() && i.row() != m_zeile)
                     ZeileSetzen(i.row());
-            });
+            }));
     const bool material = m_table == &DataModule1().Material;
     m_ui->DruckenButton->setVisible(material);
     m_ui->BestandVerwaltenBtn->setVisible(istTabelle(m_table, "KVHBSH"));

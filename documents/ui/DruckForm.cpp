@@ -3,6 +3,7 @@
 #include "ui_DruckForm.h"
 
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QComboBox>
@@ -40,13 +41,16 @@ TDruckForm::TDruckForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
         item->setCheckState(Qt::Unchecked);
         item->setSizeHint(QSize(0, 22));
     }
-    connect(ui->Documents, &QListWidget::itemClicked, this, &TDruckForm::DocumentsClick);
-    connect(ui->Documents, &QListWidget::itemDoubleClicked, this, &TDruckForm::DocumentsDblClick);
-    connect(ui->AusgabePDFDatei, &QToolButton::clicked, this, &TDruckForm::AusgabePDFDateiClick);
+    connect(ui->Documents, &QListWidget::itemClicked, this, platform::guardedSlot(this, &TDruckForm::DocumentsClick));
+    connect(ui->Documents, &QListWidget::itemDoubleClicked, this,
+            platform::guardedSlot(this, &TDruckForm::DocumentsDblClick));
+    connect(ui->AusgabePDFDatei, &QToolButton::clicked, this,
+            platform::guardedSlot(this, &TDruckForm::AusgabePDFDateiClick));
     // The dialog follows a change of the output kind at once.
-    connect(ui->Ausgabe, &QComboBox::currentIndexChanged, this, &TDruckForm::AusgabeChange);
+    connect(ui->Ausgabe, &QComboBox::currentIndexChanged, this,
+            platform::guardedSlot(this, &TDruckForm::AusgabeChange));
     connect(ui->Anzeigen, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->AnzeigenBuchen, &QPushButton::clicked, this, [this] { done(mrAnzeigenBuchen); });
+    connect(ui->AnzeigenBuchen, &QPushButton::clicked, this, platform::guardedSlot([this] { done(mrAnzeigenBuchen); }));
     connect(ui->Abbrechen, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "documents/ui/RTF_Editor.h"
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "report/rtf/Rtf.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ TEtikettenTextForm::TEtikettenTextForm(QWidget* parent)
     m_begrenzungY->resize(3, 3);
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    connect(m_popupMenu, &QMenu::triggered, this, &TEtikettenTextForm::itemClick);
+    connect(m_popupMenu, &QMenu::triggered, this, platform::guardedSlot(this, &TEtikettenTextForm::itemClick));
     if (QWidget* screen = parentWidget() ? parentWidget()->window() : nullptr)
         move(screen->geometry().center() - rect().center());
 }

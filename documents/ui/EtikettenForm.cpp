@@ -11,6 +11,7 @@
 #include "documents/ui/EtikettenEingabeForm.h"
 #include "documents/ui/etikettendef.h"
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -39,11 +40,11 @@ TEtikettenForm::TEtikettenForm(QWidget* parent)
 {
     ui->setupUi(this);
     setFixedSize(sizeHint());
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &TEtikettenForm::BitBtn1Click);
-    connect(ui->BitBtn5, &QPushButton::clicked, this, &TEtikettenForm::BitBtn5Click);
-    connect(ui->BitBtn4, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    connect(ui->BitBtn3, &QPushButton::clicked, this, [this] { done(platform::mrYes); });
-    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, platform::guardedSlot(this, &TEtikettenForm::BitBtn1Click));
+    connect(ui->BitBtn5, &QPushButton::clicked, this, platform::guardedSlot(this, &TEtikettenForm::BitBtn5Click));
+    connect(ui->BitBtn4, &QPushButton::clicked, this, platform::guardedSlot([this] { done(platform::mrOk); }));
+    connect(ui->BitBtn3, &QPushButton::clicked, this, platform::guardedSlot([this] { done(platform::mrYes); }));
+    connect(ui->BitBtn2, &QPushButton::clicked, this, platform::guardedSlot([this] { done(platform::mrCancel); }));
 }
 
 TEtikettenForm::~TEtikettenForm() = default;

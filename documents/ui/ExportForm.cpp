@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
 #include <QListWidget>
@@ -55,12 +56,12 @@ TExportForm::TExportForm(QWidget* parent) : QDialog(parent), ui(std::make_unique
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    connect(ui->BitBtn16, &QToolButton::clicked, this, &TExportForm::BitBtn16Click);
-    connect(ui->BitBtn17, &QToolButton::clicked, this, &TExportForm::BitBtn17Click);
-    connect(ui->BitBtn18, &QPushButton::clicked, this, &TExportForm::BitBtn18Click);
-    connect(ui->BitBtn16T, &QToolButton::clicked, this, &TExportForm::BitBtn16TClick);
-    connect(ui->BitBtn17T, &QToolButton::clicked, this, &TExportForm::BitBtn17TClick);
-    connect(ui->BitBtn18T, &QPushButton::clicked, this, &TExportForm::BitBtn18TClick);
+    connect(ui->BitBtn16, &QToolButton::clicked, this, platform::guardedSlot(this, &TExportForm::BitBtn16Click));
+    connect(ui->BitBtn17, &QToolButton::clicked, this, platform::guardedSlot(this, &TExportForm::BitBtn17Click));
+    connect(ui->BitBtn18, &QPushButton::clicked, this, platform::guardedSlot(this, &TExportForm::BitBtn18Click));
+    connect(ui->BitBtn16T, &QToolButton::clicked, this, platform::guardedSlot(this, &TExportForm::BitBtn16TClick));
+    connect(ui->BitBtn17T, &QToolButton::clicked, this, platform::guardedSlot(this, &TExportForm::BitBtn17TClick));
+    connect(ui->BitBtn18T, &QPushButton::clicked, this, platform::guardedSlot(this, &TExportForm::BitBtn18TClick));
     connect(ui->dxButton3, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->dxButton4, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -4,6 +4,7 @@
 
 #include "Allgemeines/Lib.h"
 #include "app/Einstellungen.h"
+#include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 #include "platform/Process.h"
 #include "platform/ui/QtInteraction.h"
@@ -183,36 +184,39 @@ TRTFEditor::TRTFEditor(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     m_popup->addAction(QStringLiteral("Zeilenabstand..."), this, [this] { Zeilenabstand(); });
     m_textPopup = m_popup;
 
-    connect(ui->CutButton, &QToolButton::clicked, this, [this] { CutClick(); });
-    connect(ui->CopyButton, &QToolButton::clicked, this, [this] { CopyClick(); });
-    connect(ui->PasteButton, &QToolButton::clicked, this, [this] { PasteClipboard(); });
-    connect(ui->UndoButton, &QToolButton::clicked, this, [this] { UndoClick(); });
-    connect(ui->FontName, &QComboBox::currentIndexChanged, this, [this] { FontNameChange(); });
-    connect(ui->FontSize, &QLineEdit::textEdited, this, [this] { FontSizeChange(); });
-    connect(ui->UpDown1, &QSpinBox::valueChanged, this, [this](int v) {
+    connect(ui->CutButton, &QToolButton::clicked, this, platform::guardedSlot([this] { CutClick(); }));
+    connect(ui->CopyButton, &QToolButton::clicked, this, platform::guardedSlot([this] { CopyClick(); }));
+    connect(ui->PasteButton, &QToolButton::clicked, this, platform::guardedSlot([this] { PasteClipboard(); }));
+    connect(ui->UndoButton, &QToolButton::clicked, this, platform::guardedSlot([this] { UndoClick(); }));
+    connect(ui->FontName, &QComboBox::currentIndexChanged, this, platform::guardedSlot([this] { FontNameChange(); }));
+    connect(ui->FontSize, &QLineEdit::textEdited, this, platform::guardedSlot([this] { FontSizeChange(); }));
+    connect(ui->UpDown1, &QSpinBox::valueChanged, this, platform::guardedSlot([this](int v) {
         if (ui->FontSize->text() != QString::number(v)) {
             ui->FontSize->setText(QString::number(v));
             FontSizeChange();
         }
-    });
-    connect(ui->BoldButton, &QToolButton::clicked, this, [this](bool d) { BoldClick(d); });
-    connect(ui->ItalicButton, &QToolButton::clicked, this, [this](bool d) { ItalicClick(d); });
-    connect(ui->UnderlineButton, &QToolButton::clicked, this, [this](bool d) { UnderlineClick(d); });
-    connect(ui->ColorButton, &QToolButton::clicked, this, [this] { ColorClick(); });
-    connect(ui->LeftAlign, &QToolButton::clicked, this, [this] { AlignClick(Qt::AlignLeft); });
-    connect(ui->CenterAlign, &QToolButton::clicked, this, [this] { AlignClick(Qt::AlignHCenter); });
-    connect(ui->RightAlign, &QToolButton::clicked, this, [this] { AlignClick(Qt::AlignRight); });
-    connect(ui->BulletsButton, &QToolButton::clicked, this, [this](bool d) { BulletsClick(d); });
-    connect(ui->ToolButton26, &QToolButton::clicked, this, [this] { TabelleEinfuegen(); });
-    connect(ui->ToolButton32, &QToolButton::clicked, this, [this] { BildEinfuegen(); });
-    connect(ui->ToolButton1, &QToolButton::clicked, this, [this] { InTextverarbeitungBearbeiten(); });
-    connect(ui->Text, &QTextEdit::cursorPositionChanged, this, [this] { SelectionChange(); });
-    connect(ui->Text, &QTextEdit::selectionChanged, this, [this] { SelectionChange(); });
-    connect(ui->Text, &QTextEdit::textChanged, this, [this] { TextChange(); });
-    connect(ui->Text, &QTextEdit::customContextMenuRequested, this, [this](const QPoint& p) {
+    }));
+    connect(ui->BoldButton, &QToolButton::clicked, this, platform::guardedSlot([this](bool d) { BoldClick(d); }));
+    connect(ui->ItalicButton, &QToolButton::clicked, this, platform::guardedSlot([this](bool d) { ItalicClick(d); }));
+    connect(ui->UnderlineButton, &QToolButton::clicked, this,
+            platform::guardedSlot([this](bool d) { UnderlineClick(d); }));
+    connect(ui->ColorButton, &QToolButton::clicked, this, platform::guardedSlot([this] { ColorClick(); }));
+    connect(ui->LeftAlign, &QToolButton::clicked, this, platform::guardedSlot([this] { AlignClick(Qt::AlignLeft); }));
+    connect(ui->CenterAlign, &QToolButton::clicked, this,
+            platform::guardedSlot([this] { AlignClick(Qt::AlignHCenter); }));
+    connect(ui->RightAlign, &QToolButton::clicked, this, platform::guardedSlot([this] { AlignClick(Qt::AlignRight); }));
+    connect(ui->BulletsButton, &QToolButton::clicked, this, platform::guardedSlot([this](bool d) { BulletsClick(d); }));
+    connect(ui->ToolButton26, &QToolButton::clicked, this, platform::guardedSlot([this] { TabelleEinfuegen(); }));
+    connect(ui->ToolButton32, &QToolButton::clicked, this, platform::guardedSlot([this] { BildEinfuegen(); }));
+    connect(ui->ToolButton1, &QToolButton::clicked, this,
+            platform::guardedSlot([this] { InTextverarbeitungBearbeiten(); }));
+    connect(ui->Text, &QTextEdit::cursorPositionChanged, this, platform::guardedSlot([this] { SelectionChange(); }));
+    connect(ui->Text, &QTextEdit::selectionChanged, this, platform::guardedSlot([this] { SelectionChange(); }));
+    connect(ui->Text, &QTextEdit::textChanged, this, platform::guardedSlot([this] { TextChange(); }));
+    connect(ui->Text, &QTextEdit::customContextMenuRequested, this, platform::guardedSlot([this](const QPoint& p) {
         if (m_textPopup)
             m_textPopup->popup(ui->Text->mapToGlobal(p));
-    });
+    }));
     ui->Text->viewport()->installEventFilter(this);
     ui->Text->viewport()->setAcceptDrops(true);
     for (QLabel* m : {ui->RandLinks0, ui->RandLinks1, ui->RandLinks2, ui->RandRechts})

@@ -9,6 +9,7 @@
 #include "documents/ui/EtikettBearbeitenUnit.h"
 #include "documents/ui/RTF_Editor.h"
 #include "platform/GlobalState.h"
+#include "platform/GuardedSlot.h"
 #include "report/RpReport.h"
 #include "report/rtf/Rtf.h"
 #include "report/rtf/RtfQt.h"
@@ -88,18 +89,19 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
     };
 
     for (QLineEdit* e : {ET_horizontal, ET_vertikal, ET_Breite, ET_Hoehe, ET_linkerRand, ET_obererRand, Papiergroesse})
-        connect(e, &QLineEdit::textChanged, this, [this] { uebernehmen(); });
+        connect(e, &QLineEdit::textChanged, this, platform::guardedSlot([this] { uebernehmen(); }));
     for (QLineEdit* e : {ET_Breite, ET_Hoehe})
-        connect(e, &QLineEdit::editingFinished, this, [this] { groesseGeaendert(); });
+        connect(e, &QLineEdit::editingFinished, this, platform::guardedSlot([this] { groesseGeaendert(); }));
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(Sortierung_RestID), static_cast<QAbstractButton*>(Sortierung_Schnittplan),
                                static_cast<QAbstractButton*>(MitFestpreisTeilen)})
-        connect(b, &QAbstractButton::toggled, this, [this] { uebernehmen(); });
-    connect(Etikettendrucker, &QComboBox::currentTextChanged, this, [this] { uebernehmen(); });
-    connect(Etikettendrucker->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        connect(b, &QAbstractButton::toggled, this, platform::guardedSlot([this] { uebernehmen(); }));
+    connect(Etikettendrucker, &QComboBox::currentTextChanged, this, platform::guardedSlot([this] { uebernehmen(); }));
+    connect(Etikettendrucker->lineEdit(), &QLineEdit::editingFinished, this, platform::guardedSlot([this] {
         if (Etikettendrucker->findText(kAusgabeInDatei) < 0)
             Etikettendrucker->addItem(kAusgabeInDatei);
-    });
-    connect(EtikettenDruckrichtung, &QComboBox::currentIndexChanged, this, [this] { uebernehmen(); });
+    }));
+    connect(EtikettenDruckrichtung, &QComboBox::currentIndexChanged, this,
+            platform::guardedSlot([this] { uebernehmen(); }));
 
     // Choices that set other choices go through the format's rules.
     const auto regel = [this](const std::function<void(TEtikettFormat&)>& Regel) {
@@ -111,34 +113,37 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
     };
     for (int i = 0; i < 3; ++i) {
         connect(ET_anzahl[i], &QRadioButton::clicked, this,
-                [regel, i] { regel([i](TEtikettFormat& f) { EtikettAnzahlGewaehlt(f, i); }); });
+                platform::guardedSlot([regel, i] { regel([i](TEtikettFormat& f) { EtikettAnzahlGewaehlt(f, i); }); }));
         connect(Etiketten_sortierung[i], &QRadioButton::clicked, this,
-                [regel, i] { regel([i](TEtikettFormat& f) { EtikettSortierungGewaehlt(f, i); }); });
+                platform::guardedSlot(
+                    [regel, i] { regel([i](TEtikettFormat& f) { EtikettSortierungGewaehlt(f, i); }); }));
     }
     connect(Restetiketten, &QCheckBox::clicked, this,
-            [regel](bool an) { regel([an](TEtikettFormat& f) { EtikettRestetikettenGewaehlt(f, an); }); });
+            platform::guardedSlot(
+                [regel](bool an) { regel([an](TEtikettFormat& f) { EtikettRestetikettenGewaehlt(f, an); }); }));
     connect(NurRestetiketten, &QCheckBox::clicked, this,
-            [regel](bool an) { regel([an](TEtikettFormat& f) { EtikettNurRestetikettenGewaehlt(f, an); }); });
+            platform::guardedSlot(
+                [regel](bool an) { regel([an](TEtikettFormat& f) { EtikettNurRestetikettenGewaehlt(f, an); }); }));
 
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(SpeichernUnterButton, &QPushButton::clicked, this, [this] {
+    connect(OKButton, &QPushButton::clicked, this, platform::guardedSlot(this, &QDialog::accept));
+    connect(SpeichernUnterButton, &QPushButton::clicked, this, platform::guardedSlot([this] {
         QString name = Etikettenformat().EtikettName;
         EtikettSpeichern(name, true);
         FormatAnzeigen();
-    });
-    connect(TextBearbeitenButton, &QPushButton::clicked, this, [this] {
+    }));
+    connect(TextBearbeitenButton, &QPushButton::clicked, this, platform::guardedSlot([this] {
         if (!TextBearbeiten)
             return;
         TEtikettFormat& f = Etikettenformat();
         if (TextBearbeiten(f.Etiketten_text, StrToFloatTolerant(f.ET_Breite, 0.0), StrToFloatTolerant(f.ET_Hoehe, 0.0)))
             TextAnzeigen();
-    });
-    connect(ui->FeldEinfuegenButton, &QPushButton::clicked, this, [this] { FeldEinfuegen(); });
-    connect(ui->EtikettAendernButton, &QPushButton::clicked, this, [this] { EtikettAendern(); });
-    connect(TestdruckButton, &QPushButton::clicked, this, [this] {
+    }));
+    connect(ui->FeldEinfuegenButton, &QPushButton::clicked, this, platform::guardedSlot([this] { FeldEinfuegen(); }));
+    connect(ui->EtikettAendernButton, &QPushButton::clicked, this, platform::guardedSlot([this] { EtikettAendern(); }));
+    connect(TestdruckButton, &QPushButton::clicked, this, platform::guardedSlot([this] {
         if (Testdruck)
             Testdruck();
-    });
+    }));
     Testdruck = [] { EtikettenDrucken(0, QStringLiteral("A"), true); };
     TextBearbeiten = BearbeiteEtikettText;
 

@@ -321,6 +321,64 @@ TEST_F(Auftragsgrid, ZeichenAktionen)
     }
 }
 
+// The grid's key handling as a table: key, modifiers, typed text, open
+// editor and current cell against what the window then does.
+TEST_F(Auftragsgrid, TastenAktionen)
+{
+    constexpr Qt::KeyboardModifiers ohne = Qt::NoModifier;
+    constexpr Qt::KeyboardModifiers strg = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers umsch = Qt::ShiftModifier;
+    struct Fall {
+        const char* titel;
+        int taste;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        bool editor;
+        int spalte;
+        int zeile;
+        const char* kopierenTasten;
+        TGridTaste aktion;
+    };
+    const Fall faelle[] = {
+        {"Ctrl+Return", Qt::Key_Return, strg, "\r", false, 1, 1, ",,", TGridTaste::ZeileWeiterKopie},
+        {"Ctrl+Enter in the editor", Qt::Key_Enter, strg | Qt::KeypadModifier, "\r", true, 3, 1, ",,",
+         TGridTaste::ZeileWeiterKopie},
+        {"Shift+Return", Qt::Key_Return, umsch, "\r", true, 3, 2, ",,", TGridTaste::ZeileWeiterLeer},
+        {"Ctrl+Shift+Return goes on as Return", Qt::Key_Return, strg | umsch, "\r", false, 1, 1, ",,",
+         TGridTaste::ZeilenNeuLesen},
+        {"Return", Qt::Key_Return, ohne, "\r", false, 1, 1, ",,", TGridTaste::ZeilenNeuLesen},
+        {"Return as the copy key", Qt::Key_Return, ohne, "\r", false, 1, 1, "\r", TGridTaste::DuplizierenKopie},
+        {"Ctrl+Del", Qt::Key_Delete, strg, "", false, 1, 1, ",,", TGridTaste::GridBefehl},
+        {"Ins", Qt::Key_Insert, ohne, "", false, 1, 1, ",,", TGridTaste::GridBefehl},
+        {"Shift+Up", Qt::Key_Up, umsch, "", false, 1, 2, ",,", TGridTaste::GridBefehl},
+        {"Shift+Down", Qt::Key_Down, umsch, "", false, 1, 2, ",,", TGridTaste::GridBefehl},
+        {"Ctrl+Del while editing", Qt::Key_Delete, strg, "", true, 1, 1, ",,", TGridTaste::Keine},
+        {"Ins while editing", Qt::Key_Insert, ohne, "", true, 1, 1, ",,", TGridTaste::Keine},
+        {"Del", Qt::Key_Delete, ohne, "", false, 1, 1, ",,", TGridTaste::Keine},
+        {"Ctrl+D", Qt::Key_D, strg, "\x04", true, 3, 1, ",,", TGridTaste::DuplizierenKopie},
+        {"Ctrl+D without text", Qt::Key_D, strg, "", false, 1, 1, ",,", TGridTaste::DuplizierenKopie},
+        {"Ctrl+E", Qt::Key_E, strg, "", false, 1, 1, ",,", TGridTaste::DuplizierenLeer},
+        {"the copy key", Qt::Key_Plus, ohne, "+", true, 3, 1, "+", TGridTaste::DuplizierenKopie},
+        {"a copy setting of two characters", Qt::Key_Comma, ohne, ",", true, 3, 1, ",,", TGridTaste::Makro},
+        {"a letter in the material", Qt::Key_K, ohne, "k", true, 3, 1, ",,", TGridTaste::Makro},
+        {"a letter in the remark", Qt::Key_P, ohne, "p", false, 4, 1, ",,", TGridTaste::Makro},
+        {"a letter in the mark", Qt::Key_D, ohne, "d", false, 5, 1, ",,", TGridTaste::Makro},
+        {"a digit in the cut", Qt::Key_4, ohne, "4", true, 6, 3, ",,", TGridTaste::Makro},
+        {"an umlaut in the material", Qt::Key_Adiaeresis, ohne, "ä", true, 3, 1, ",,", TGridTaste::Makro},
+        {"a digit in the quantity", Qt::Key_8, ohne, "8", true, 1, 1, ",,", TGridTaste::Keine},
+        {"a digit in the length", Qt::Key_3, ohne, "3", true, 2, 1, ",,", TGridTaste::Keine},
+        {"a letter on no row", Qt::Key_K, ohne, "k", false, 3, 0, ",,", TGridTaste::Keine},
+        {"Tab", Qt::Key_Tab, ohne, "\t", true, 3, 1, ",,", TGridTaste::Keine},
+        {"Escape", Qt::Key_Escape, ohne, "\x1b", true, 3, 1, ",,", TGridTaste::Keine},
+        {"an arrow", Qt::Key_Down, ohne, "", false, 3, 1, ",,", TGridTaste::Keine},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.titel);
+        const TGridTastenDruck druck{f.taste, f.mods, QString::fromUtf8(f.text), f.editor, f.spalte, f.zeile};
+        EXPECT_EQ(GridTastenAktion(druck, QString::fromUtf8(f.kopierenTasten)), f.aktion);
+    }
+}
+
 TEST_F(Auftragsgrid, AuswahlListeAusDateiDesHeimverzeichnisses)
 {
     QTemporaryDir dir;

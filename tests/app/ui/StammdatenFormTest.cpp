@@ -15,14 +15,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include "support/TexteImFenster.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace platform;
 
@@ -438,3 +442,29 @@ TEST_F(Stammdaten, EditorDetails)
 }
 
 } // namespace
+
+// A command of the dialog that fails inside its exec() loop is reported as
+// the window's commands are; the dialog stays open and answers the next one.
+TEST_F(Stammdaten, AFailingButtonIsReportedAndTheDialogStaysUsable)
+{
+    form->StammdatenDrucken = [] { throw std::runtime_error("Der Drucker \"Lager\" ist nicht bereit."); };
+    int zeileDanach = -1;
+    bool offenDanach = false;
+    form->Zeigen = [&](TStammdatenForm& f) {
+        QTimer::singleShot(0, &f, [&] {
+            f.ZeileSetzen(0);
+            f.findChild<QPushButton*>(QStringLiteral("DruckenButton"))->click();
+            offenDanach = f.isVisible();
+            f.findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
+            zeileDanach = f.AktuelleZeile();
+            f.reject();
+        });
+        return f.exec();
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, false);
+    EXPECT_TRUE(offenDanach);
+    EXPECT_EQ(zeileDanach, 1);
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests().front().kind, DialogKind::Message);
+    EXPECT_EQ(ui->requests().front().text, QStringLiteral("Der Drucker \"Lager\" ist nicht bereit."));
+}
