@@ -4,6 +4,7 @@
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
