@@ -4,6 +4,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragText.h"
 #include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
@@ -49,6 +50,7 @@ TMasse masseLesen(const QString& material)
 
 struct TZeilenRechnung::TLauf {
     QHash<QString, TMasse> masse;   // by the material's text
+    TFormatVorrat<double> volumenTexte;
     bool ohneTabelle = false;
 
     // Throws EDatabaseError without the table, once for the whole run.
@@ -342,6 +344,11 @@ void ZeileBerechnen(int Zeile)
         return;
     if (volumen == 0)
         grid->SetCellText(spVolumen, Zeile, QString());
+    else if (g_lauf)
+        // The order grid has masks by column only: equal volumes show alike.
+        grid->SetCellValue(spVolumen, Zeile, g_lauf->volumenTexte.text(volumen, [&] {
+            return grid->FormatFloatText(spVolumen, Zeile, volumen);
+        }));
     else
         grid->SetCellFloat(spVolumen, Zeile, volumen);
     if (!g_lauf)
