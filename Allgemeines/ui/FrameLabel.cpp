@@ -1,5 +1,6 @@
 #include "Allgemeines/ui/FrameLabel.h"
 
+#include <QEvent>
 #include <QPainter>
 
 TFrameLabel::TFrameLabel(QWidget* parent)

@@ -7,6 +7,7 @@
 #include "documents/ui/ExportForm.h"
 #include "report/RpReport.h"
 
+#include <QTabBar>
 #include <QVBoxLayout>
 
 void DokumenteAnbinden(TMainForm& Form)
