@@ -143,8 +143,11 @@ void TMyGridModel::SetCols(int cols)
     }
     beginResetModel();
     m_cols.resize(size_t(cols));
-    for (auto& row : m_rows)
+    for (auto& row : m_rows) {
         row.Cells.resize(size_t(cols));
+        if (row.Extra && row.Extra->Cells.size() > size_t(cols))
+            row.Extra->Cells.resize(size_t(cols));
+    }
     std::erase_if(m_colOrder, [cols](int d) { return d > cols; });
     m_colIndexStale = true;
     endResetModel();
@@ -282,13 +285,14 @@ const TMyGridColumn& TMyGridModel::Col(int dataCol) const
 
 QString TMyGridModel::RowMaskName(int dataRow) const
 {
-    return dataRow >= 1 && dataRow <= Rows() ? m_rows[size_t(dataRow - 1)].MaskName : QString();
+    const RowExtra* e = rowExtra(dataRow);
+    return e ? e->MaskName : QString();
 }
 
 void TMyGridModel::SetRowMaskName(int dataRow, const QString& mask)
 {
-    if (dataRow >= 1 && dataRow <= Rows())
-        m_rows[size_t(dataRow - 1)].MaskName = mask;
+    if (dataRow >= 1 && dataRow <= Rows() && (!mask.isEmpty() || rowExtra(dataRow)))
+        rowExtraFor(dataRow).MaskName = mask;
 }
 
 bool TMyGridModel::validCell(int dataCol, int dataRow) const
@@ -296,82 +300,108 @@ bool TMyGridModel::validCell(int dataCol, int dataRow) const
     return dataCol >= 1 && dataCol <= Cols() && dataRow >= 1 && dataRow <= Rows();
 }
 
-TMyGridModel::CellData* TMyGridModel::cell(int dataCol, int dataRow)
+QVariant* TMyGridModel::cell(int dataCol, int dataRow)
 {
     return validCell(dataCol, dataRow) ? &m_rows[size_t(dataRow - 1)].Cells[size_t(dataCol - 1)] : nullptr;
 }
 
-const TMyGridModel::CellData* TMyGridModel::cell(int dataCol, int dataRow) const
+const QVariant* TMyGridModel::cell(int dataCol, int dataRow) const
 {
     return validCell(dataCol, dataRow) ? &m_rows[size_t(dataRow - 1)].Cells[size_t(dataCol - 1)] : nullptr;
+}
+
+const TMyGridModel::RowExtra* TMyGridModel::rowExtra(int dataRow) const
+{
+    return dataRow >= 1 && dataRow <= Rows() ? m_rows[size_t(dataRow - 1)].Extra.get() : nullptr;
+}
+
+const TMyGridModel::CellExtra* TMyGridModel::cellExtra(int dataCol, int dataRow) const
+{
+    const RowExtra* e = validCell(dataCol, dataRow) ? rowExtra(dataRow) : nullptr;
+    return e && size_t(dataCol) <= e->Cells.size() ? &e->Cells[size_t(dataCol - 1)] : nullptr;
+}
+
+TMyGridModel::RowExtra& TMyGridModel::rowExtraFor(int dataRow)
+{
+    std::unique_ptr<RowExtra>& e = m_rows[size_t(dataRow - 1)].Extra;
+    if (!e)
+        e = std::make_unique<RowExtra>();
+    return *e;
+}
+
+TMyGridModel::CellExtra& TMyGridModel::cellExtraFor(int dataCol, int dataRow)
+{
+    RowExtra& e = rowExtraFor(dataRow);
+    if (e.Cells.size() < size_t(dataCol))
+        e.Cells.resize(size_t(dataCol));
+    return e.Cells[size_t(dataCol - 1)];
 }
 
 QString TMyGridModel::CellMaskName(int dataCol, int dataRow) const
 {
-    const CellData* c = cell(dataCol, dataRow);
+    const CellExtra* c = cellExtra(dataCol, dataRow);
     return c ? c->MaskName : QString();
 }
 
 void TMyGridModel::SetCellMaskName(int dataCol, int dataRow, const QString& mask)
 {
-    if (CellData* c = cell(dataCol, dataRow))
-        c->MaskName = mask;
+    if (validCell(dataCol, dataRow) && (!mask.isEmpty() || cellExtra(dataCol, dataRow)))
+        cellExtraFor(dataCol, dataRow).MaskName = mask;
 }
 
 TControlType TMyGridModel::CellControlType(int dataCol, int dataRow) const
 {
-    const CellData* c = cell(dataCol, dataRow);
+    const CellExtra* c = cellExtra(dataCol, dataRow);
     return c ? c->ControlType : TControlType::ctDefault;
 }
 
 void TMyGridModel::SetCellControlType(int dataCol, int dataRow, TControlType type)
 {
-    if (CellData* c = cell(dataCol, dataRow)) {
-        c->ControlType = type;
+    if (validCell(dataCol, dataRow)) {
+        if (type != TControlType::ctDefault || cellExtra(dataCol, dataRow))
+            cellExtraFor(dataCol, dataRow).ControlType = type;
         cellChanged(dataCol, dataRow);
     }
 }
 
 TReadOnlySetting TMyGridModel::CellReadOnly(int dataCol, int dataRow) const
 {
-    const CellData* c = cell(dataCol, dataRow);
+    const CellExtra* c = cellExtra(dataCol, dataRow);
     return c ? c->ReadOnly : TReadOnlySetting::roDefault;
 }
 
 void TMyGridModel::SetCellReadOnly(int dataCol, int dataRow, TReadOnlySetting setting)
 {
-    if (CellData* c = cell(dataCol, dataRow))
-        c->ReadOnly = setting;
+    if (validCell(dataCol, dataRow) && (setting != TReadOnlySetting::roDefault || cellExtra(dataCol, dataRow)))
+        cellExtraFor(dataCol, dataRow).ReadOnly = setting;
 }
 
 int TMyGridModel::RowHeight(int dataRow) const
 {
-    if (dataRow < 1 || dataRow > Rows() || m_rows[size_t(dataRow - 1)].Height < 0)
-        return DefaultRowHeight;
-    return m_rows[size_t(dataRow - 1)].Height;
+    const RowExtra* e = rowExtra(dataRow);
+    return e && e->Height >= 0 ? e->Height : DefaultRowHeight;
 }
 
 void TMyGridModel::SetRowHeight(int dataRow, int height)
 {
     if (dataRow < 1 || dataRow > Rows())
         return;
-    m_rows[size_t(dataRow - 1)].Height = height;
+    rowExtraFor(dataRow).Height = height;
     const int d = DisplayRowOf(dataRow);
     Q_EMIT headerDataChanged(Qt::Vertical, d - 1, d - 1);
 }
 
 QColor TMyGridModel::RowColor(int dataRow) const
 {
-    if (dataRow < 1 || dataRow > Rows())
-        return {};
-    return m_rows[size_t(dataRow - 1)].Color;
+    const RowExtra* e = rowExtra(dataRow);
+    return e ? e->Color : QColor();
 }
 
 void TMyGridModel::SetRowColor(int dataRow, const QColor& color)
 {
-    if (dataRow < 1 || dataRow > Rows() || m_rows[size_t(dataRow - 1)].Color == color)
+    if (dataRow < 1 || dataRow > Rows() || RowColor(dataRow) == color)
         return;
-    m_rows[size_t(dataRow - 1)].Color = color;
+    rowExtraFor(dataRow).Color = color;
     const int d = DisplayRowOf(dataRow);
     if (d > 0 && Cols() > 0)
         Q_EMIT dataChanged(index(d - 1, 0), index(d - 1, Cols() - 1), {Qt::BackgroundRole});
@@ -389,14 +419,14 @@ void TMyGridModel::NotifyHeaderChanged()
 
 QVariant TMyGridModel::CellValue(int dataCol, int dataRow) const
 {
-    const CellData* c = cell(dataCol, dataRow);
-    return c ? c->Value : QVariant();
+    const QVariant* c = cell(dataCol, dataRow);
+    return c ? *c : QVariant();
 }
 
 void TMyGridModel::SetCellValue(int dataCol, int dataRow, const QVariant& value)
 {
-    if (CellData* c = cell(dataCol, dataRow)) {
-        c->Value = value;
+    if (QVariant* c = cell(dataCol, dataRow)) {
+        *c = value;
         cellChanged(dataCol, dataRow);
     }
 }
@@ -427,13 +457,13 @@ QString TMyGridModel::ValueText(const QVariant& value)
 
 QString TMyGridModel::GetCellMaskName(int dataCol, int dataRow) const
 {
-    const CellData* c = cell(dataCol, dataRow);
-    if (!c)
+    if (!validCell(dataCol, dataRow))
         return QString();
-    if (!c->MaskName.isEmpty())
+    const CellExtra* c = cellExtra(dataCol, dataRow);
+    if (c && !c->MaskName.isEmpty())
         return c->MaskName;
-    const QString colMask = m_cols[size_t(dataCol - 1)].MaskName;
-    const QString rowMask = m_rows[size_t(dataRow - 1)].MaskName;
+    const QString& colMask = m_cols[size_t(dataCol - 1)].MaskName;
+    const QString rowMask = RowMaskName(dataRow);
     if (DrawOverlap == TDrawOverlap::doDrawRowOnTop)
         return rowMask.isEmpty() ? colMask : rowMask;
     return colMask.isEmpty() ? rowMask : colMask;
@@ -492,7 +522,7 @@ QString TMyGridModel::GetCellText(int dataCol, int dataRow) const
         const QVariant v = loadBound(dataCol, dataRow, bound);
         return trimRight(ValueText(v));
     }
-    return trimRight(ValueText(cell(dataCol, dataRow)->Value));
+    return trimRight(ValueText(*cell(dataCol, dataRow)));
 }
 
 double TMyGridModel::GetCellFloat(int dataCol, int dataRow) const
@@ -548,11 +578,10 @@ void TMyGridModel::SetCellCurrency(int dataCol, int dataRow, double c)
 
 bool TMyGridModel::IsCheckCell(int dataCol, int dataRow) const
 {
-    const CellData* c = cell(dataCol, dataRow);
-    if (!c)
+    if (!validCell(dataCol, dataRow))
         return false;
-    const TControlType t = c->ControlType != TControlType::ctDefault ? c->ControlType
-                                                                       : m_cols[size_t(dataCol - 1)].ControlType;
+    const TControlType c = CellControlType(dataCol, dataRow);
+    const TControlType t = c != TControlType::ctDefault ? c : m_cols[size_t(dataCol - 1)].ControlType;
     return t == TControlType::ctCheck;
 }
 
@@ -767,9 +796,8 @@ void TMyGridModel::EndCellEdit(int dataCol, int dataRow)
     const QString mask = GetCellMaskName(dataCol, dataRow);
     if (!mask.startsWith(QLatin1Char('%')))
         return;
-    const CellData* c = cell(dataCol, dataRow);
-    const TControlType t = c->ControlType != TControlType::ctDefault ? c->ControlType
-                                                                       : m_cols[size_t(dataCol - 1)].ControlType;
+    const TControlType c = CellControlType(dataCol, dataRow);
+    const TControlType t = c != TControlType::ctDefault ? c : m_cols[size_t(dataCol - 1)].ControlType;
     if (t == TControlType::ctCheck || t == TControlType::ctPicture)
         return;
     if (GetCellText(dataCol, dataRow).isEmpty())
@@ -1018,7 +1046,7 @@ QVariant TMyGridModel::data(const QModelIndex& index, int role) const
     }
     case Qt::BackgroundRole: {
         // A row colour wins over the column's.
-        const QColor& farbe = m_rows[size_t(dataRow - 1)].Color;
+        const QColor farbe = RowColor(dataRow);
         if (farbe.isValid())
             return farbe;
         const QColor& c = m_cols[size_t(dataCol - 1)].Color;

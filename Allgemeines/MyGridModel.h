@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -205,23 +206,34 @@ public:
     QModelIndex cellIndex(int dataCol, int dataRow) const;
 
 private:
-    struct CellData {
-        QVariant Value;
+    // What few rows and cells carry besides their values is kept apart, so
+    // that a row of plain values costs only its values.
+    struct CellExtra {
         QString MaskName;
         TControlType ControlType = TControlType::ctDefault;
         TReadOnlySetting ReadOnly = TReadOnlySetting::roDefault;
     };
-    struct RowData {
-        std::vector<CellData> Cells;
+    struct RowExtra {
         QString MaskName;
         int Height = -1;
         QColor Color;
+        std::vector<CellExtra> Cells;  // by data column - 1; may be shorter
+    };
+    struct RowData {
+        std::vector<QVariant> Cells;   // by data column - 1
+        std::unique_ptr<RowExtra> Extra;
     };
 
     bool validCell(int dataCol, int dataRow) const;
     bool isCell(const QModelIndex& index) const;
-    CellData* cell(int dataCol, int dataRow);
-    const CellData* cell(int dataCol, int dataRow) const;
+    QVariant* cell(int dataCol, int dataRow);
+    const QVariant* cell(int dataCol, int dataRow) const;
+    // The extras of a row or cell; null when it has none.
+    const RowExtra* rowExtra(int dataRow) const;
+    const CellExtra* cellExtra(int dataCol, int dataRow) const;
+    // The same, made when missing (the row and cell must be valid).
+    RowExtra& rowExtraFor(int dataRow);
+    CellExtra& cellExtraFor(int dataCol, int dataRow);
     void cellChanged(int dataCol, int dataRow);
     QVariant loadBound(int dataCol, int dataRow, bool& bound) const;
     bool isCheckedValue(int dataCol, const QVariant& value) const;

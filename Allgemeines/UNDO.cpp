@@ -10,9 +10,7 @@ const QString kViewPrefix = QStringLiteral("VIEW=");
 
 bool differs(const QStringList& a, const QStringList& b)
 {
-    if (a.size() != b.size())
-        return true;
-    return a.join(QStringLiteral("\r\n")) != b.join(QStringLiteral("\r\n"));
+    return a != b;
 }
 
 // Sets and clears the busy flag around a block, also when a callback throws.

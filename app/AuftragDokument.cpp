@@ -53,12 +53,15 @@ QString auftragsDateiLesen(const QString& name)
                                       .arg(MaxAuftragsDateiBytes / (1024 * 1024))
                                       .toStdString());
     };
-    if (QFileInfo(name).size() > MaxAuftragsDateiBytes)
+    const qint64 groesse = QFileInfo(name).size();
+    if (groesse > MaxAuftragsDateiBytes)
         throw zuGross();
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
-    const QByteArray bytes = file.read(MaxAuftragsDateiBytes + 1);
+    // A file of known size is read into a buffer of that size; a device
+    // or pipe (size 0) into one of the bound.
+    const QByteArray bytes = file.read((groesse > 0 ? groesse : MaxAuftragsDateiBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(
             QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
@@ -150,17 +153,16 @@ bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
     int zeilen = grid.Rows();
     if (zeilen > 0 && ZeileLeer(grid, grid.DataRowOf(zeilen)))
         --zeilen;
-    inhalt.Zeilen.reserve(size_t(zeilen));
-    for (int display = 1; display <= zeilen; ++display) {
-        const int row = grid.DataRowOf(display);
+    inhalt.Plaene = Globals().OptimierungsErgebnisse;
+    inhalt.Opt = Opt;
+    // The rows go from the grid into the text without a copy of them all.
+    text = AuftragInhaltAlsText(inhalt, size_t(zeilen), [&](size_t i) {
+        const int row = grid.DataRowOf(int(i) + 1);
         TAuftragZellen zellen;
         for (int c = spMenge; c <= AuftragGespeicherteSpalten; ++c)
             zellen[size_t(c - 1)] = grid.GetCellText(c, row);
-        inhalt.Zeilen.push_back(std::move(zellen));
-    }
-    inhalt.Plaene = Globals().OptimierungsErgebnisse;
-    inhalt.Opt = Opt;
-    text = AuftragInhaltAlsText(inhalt);
+        return zellen;
+    });
     return true;
 }
 
@@ -178,22 +180,44 @@ void TAuftragDokument::TextZuAuftrag(QString& text)
     InhaltZuAuftrag(inhalt);
 }
 
+namespace {
+
+// Appends order rows to a grid that grows once beforehand: a row at a time
+// would cost a rebuild of the row index per row.
+class TZeilenFueller {
+public:
+    TZeilenFueller(TMyGridModel& grid, size_t anzahl) : m_grid(grid), m_row(grid.Rows() + 1)
+    {
+        grid.SetRows(grid.Rows() + int(anzahl));
+    }
+
+    void operator()(const TAuftragZellen& zellen)
+    {
+        m_grid.SetCellValue(spMenge, m_row, zellen[0].toLongLong());
+        // Lengths show as typed ones do, however the file wrote them; each
+        // distinct text is formatted once (the order grid has masks by
+        // column only) and the rows share the result.
+        const QString& laenge = zellen[size_t(spLaenge - 1)];
+        m_grid.SetCellValue(spLaenge, m_row,
+                            m_laengen.text(laenge, [&] { return m_grid.FormatCellText(spLaenge, m_row, laenge); }));
+        for (int c = spLaenge + 1; c <= AuftragGespeicherteSpalten; ++c)
+            m_grid.SetCellValue(c, m_row, zellen[size_t(c - 1)]);
+        ++m_row;
+    }
+
+private:
+    TMyGridModel& m_grid;
+    int m_row;
+    TFormatVorrat<QString> m_laengen;
+};
+
+} // namespace
+
 void TAuftragDokument::InhaltZuAuftrag(TAuftragInhalt& inhalt)
 {
-    // The grid grows once: a row at a time would cost a rebuild of the
-    // row index per row.
-    TMyGridModel& grid = *m_grid;
-    const int erste = grid.Rows() + 1;
-    grid.SetRows(grid.Rows() + int(inhalt.Zeilen.size()));
-    int row = erste;
-    for (const TAuftragZellen& zellen : inhalt.Zeilen) {
-        grid.SetCellValue(spMenge, row, zellen[0].toLongLong());
-        // Lengths show as typed ones do, however the file wrote them.
-        grid.SetCellValue(spLaenge, row, grid.FormatCellText(spLaenge, row, zellen[size_t(spLaenge - 1)]));
-        for (int c = spLaenge + 1; c <= AuftragGespeicherteSpalten; ++c)
-            grid.SetCellValue(c, row, zellen[size_t(c - 1)]);
-        ++row;
-    }
+    TZeilenFueller fuellen(*m_grid, inhalt.Zeilen.size());
+    for (const TAuftragZellen& zellen : inhalt.Zeilen)
+        fuellen(zellen);
     Kunde = inhalt.Kunde;
     Hinweis = inhalt.Hinweis;
     BestandGebucht = inhalt.BestandGebucht;
@@ -294,8 +318,9 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
     }
     // An order file is read and checked before the order is touched too.
     TAuftragInhalt inhalt;
+    QString text;
+    size_t zeilen = 0;
     if (!tabelle) {
-        QString text;
         try {
             text = auftragsDateiLesen(name);
         } catch (const std::exception& e) {
@@ -311,9 +336,20 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         // The items the text lacks keep the values of a new order.
         inhalt.ImportDatei = Globals().ImportDatei;
         Grundeinstellung(inhalt.Opt, Einstellungen.OptVorgabe);
-        AuftragInhaltAusText(text, inhalt, Einstellungen.OptVorgabe.LangeTeileBevorzugen);
-        text.clear();
-        const QString fehler = AuftragZellenPruefen(inhalt.Zeilen);
+        // The rows are checked here and read into the grid in a second
+        // pass below: the order stays as it was when a row fails, and no
+        // copy of all rows is held beside the grid.
+        QString fehler;
+        AuftragInhaltAusText(text, inhalt, Einstellungen.OptVorgabe.LangeTeileBevorzugen,
+                             [&](TAuftragZellen&& zellen) {
+                                 ++zeilen;
+                                 if (!fehler.isEmpty())
+                                     return;
+                                 const QString grund = AuftragZellenFehler(zellen);
+                                 if (!grund.isEmpty())
+                                     fehler = QStringLiteral("Zeile ") + QString::number(zeilen)
+                                              + QStringLiteral(": ") + grund;
+                             });
         if (!fehler.isEmpty()) {
             platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(", ") + fehler,
                                  platform::MsgType::Error, {platform::mrOk});
@@ -329,6 +365,11 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
             return;
     } else {
         m_grid->SetRows(0);
+        TZeilenFueller fuellen(*m_grid, zeilen);
+        TAuftragInhalt zweiterLauf;
+        AuftragInhaltAusText(text, zweiterLauf, Einstellungen.OptVorgabe.LangeTeileBevorzugen,
+                             [&](TAuftragZellen&& zellen) { fuellen(zellen); });
+        text.clear();
         InhaltZuAuftrag(inhalt);
     }
     figurenBerechnen();
@@ -364,20 +405,20 @@ bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
     return true;
 }
 
+// The state is the order text in one piece: a string per line would cost
+// more than the order itself.
 void TAuftragDokument::UndoStatusHolen(QStringList& state)
 {
     QString text;
     AuftragZuText(text, true);
     if (text.endsWith(kCrLf))
         text.chop(kCrLf.size());
-    state = text.split(kCrLf);
+    state = QStringList{std::move(text)};
 }
 
 void TAuftragDokument::UndoStatusSetzen(QStringList& state)
 {
-    QString text;
-    for (const QString& zeile : state)
-        text += zeile + kCrLf;
+    QString text = state.join(kCrLf) + kCrLf;
     // The posted flag follows the stock in the database, not the history:
     // an undo must not bring back a posting that was reversed, or drop one
     // that was made.

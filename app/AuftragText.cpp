@@ -21,18 +21,20 @@ class TZeilen {
 public:
     explicit TZeilen(const QString& text) : m_text(text) {}
     bool isEmpty() const { return m_pos >= m_text.size(); }
-    QString next()
+    QString next() { return nextView().toString(); }
+    // The next line as a view into the text.
+    QStringView nextView()
     {
         const qsizetype lf = m_text.indexOf(u'\n', m_pos);
         if (lf < 0) {
-            QString rest = m_text.mid(m_pos);
+            const QStringView rest = QStringView(m_text).mid(m_pos);
             m_pos = m_text.size();
             return rest;
         }
         qsizetype end = lf;
         if (end > m_pos && m_text.at(end - 1) == u'\r')
             --end;
-        QString zeile = m_text.mid(m_pos, end - m_pos);
+        const QStringView zeile = QStringView(m_text).mid(m_pos, end - m_pos);
         m_pos = lf + 1;
         return zeile;
     }
@@ -51,10 +53,11 @@ private:
     qsizetype m_pos = 0;
 };
 
-bool istAbschnitt(const QString& zeile)
+bool istAbschnitt(QStringView zeile)
 {
     return zeile == kDaten || zeile == kOptimierung || zeile == kEinstellungen || zeile == kLieferantenMaterial;
 }
+
 
 QString planZeile(const TOptimierungsErgebnis& plan)
 {
@@ -105,19 +108,30 @@ QString mengeLesen(const QString& feld)
     return ganzeZahl.match(t).hasMatch() ? t : QStringLiteral("0");
 }
 
-void zeilenLesen(TZeilen& text, QString& zeile, TAuftragInhalt& inhalt)
+using TZeilenZiel = std::function<void(TAuftragZellen&&)>;
+
+void zeilenLesen(TZeilen& text, QString& zeile, const TZeilenZiel& ziel)
 {
+    TTextVorrat vorrat;
     while (!text.isEmpty()) {
-        QString z = text.next();
+        const QStringView z = text.nextView();
         if (istAbschnitt(z)) {
-            zeile = z;
+            zeile = z.toString();
             return;
         }
+        // The cells between the separators; missing ones stay empty, more
+        // than a row holds are ignored.
         TAuftragZellen zellen;
-        zellen[0] = mengeLesen(NextToken(z, kTrenner));
-        for (size_t c = 1; c < zellen.size(); ++c)
-            zellen[c] = NextToken(z, kTrenner);
-        inhalt.Zeilen.push_back(std::move(zellen));
+        qsizetype pos = 0;
+        for (size_t c = 0; c < zellen.size() && pos <= z.size(); ++c) {
+            qsizetype ende = z.indexOf(kTrenner, pos);
+            if (ende < 0)
+                ende = z.size();
+            const QStringView feld = z.mid(pos, ende - pos);
+            zellen[c] = vorrat.teilen(c == 0 ? QStringView(mengeLesen(feld.toString())) : feld);
+            pos = ende + 1;
+        }
+        ziel(std::move(zellen));
     }
     // A row line is never taken for a key line.
     zeile.clear();
@@ -160,8 +174,25 @@ void planeLesen(TZeilen& text, QString& zeile, TAuftragInhalt& inhalt)
 
 } // namespace
 
+QString TTextVorrat::teilen(QStringView text)
+{
+    if (text.isEmpty())
+        return QString();
+    const auto it = m_texte.find(text);
+    if (it != m_texte.end())
+        return it->second;
+    QString neu = text.toString();
+    if (m_texte.size() < MaxTexte) {
+        const QStringView schluessel(neu);
+        m_texte.emplace(schluessel, neu);
+    }
+    return neu;
+}
+
 QString AuftragTextBereinigt(const QString& text)
 {
+    if (!text.contains(kTrenner) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
     QString t = text;
     t.remove(kTrenner);
     t.remove(QLatin1Char('\r'));
@@ -170,6 +201,12 @@ QString AuftragTextBereinigt(const QString& text)
 }
 
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)
+{
+    return AuftragInhaltAlsText(inhalt, inhalt.Zeilen.size(), [&](size_t i) { return inhalt.Zeilen[i]; });
+}
+
+QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
+                             const std::function<TAuftragZellen(size_t i)>& zeilen)
 {
     QString text = kKopf + kCrLf;
     text += QStringLiteral("Kunde=") + AuftragTextBereinigt(inhalt.Kunde) + kCrLf;
@@ -180,11 +217,14 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)
         text += QStringLiteral("Import=") + import + kCrLf;
 
     text += kDaten + kCrLf;
-    for (const TAuftragZellen& zellen : inhalt.Zeilen) {
-        QString zeile = AuftragTextBereinigt(zellen[0]);
-        for (size_t c = 1; c < zellen.size(); ++c)
-            zeile += kTrenner + AuftragTextBereinigt(zellen[c]);
-        text += zeile + kCrLf;
+    for (size_t i = 0; i < anzahl; ++i) {
+        const TAuftragZellen zellen = zeilen(i);
+        text += AuftragTextBereinigt(zellen[0]);
+        for (size_t c = 1; c < zellen.size(); ++c) {
+            text += kTrenner;
+            text += AuftragTextBereinigt(zellen[c]);
+        }
+        text += kCrLf;
     }
 
     if (!inhalt.Plaene.empty()) {
@@ -202,12 +242,19 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)
 
 void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool langeTeileVorgabe)
 {
+    AuftragInhaltAusText(eingabe, inhalt, langeTeileVorgabe,
+                         [&](TAuftragZellen&& zellen) { inhalt.Zeilen.push_back(std::move(zellen)); });
+}
+
+void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool langeTeileVorgabe,
+                          const std::function<void(TAuftragZellen&& zellen)>& ziel)
+{
     TZeilen text(eingabe);
     text.next();
     while (!text.isEmpty()) {
         QString zeile = text.next();
         if (zeile == kDaten)
-            zeilenLesen(text, zeile, inhalt);
+            zeilenLesen(text, zeile, ziel);
         if (zeile == kOptimierung)
             planeLesen(text, zeile, inhalt);
         if (zeile == kEinstellungen)
@@ -227,14 +274,8 @@ void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool l
     }
 }
 
-QString AuftragZellenPruefen(const std::vector<TAuftragZellen>& zeilen)
+QString AuftragZellenFehler(const TAuftragZellen& zellen)
 {
-    for (size_t i = 0; i < zeilen.size(); ++i) {
-        QString grund = MengeFehler(zeilen[i][0].toDouble());
-        if (grund.isEmpty())
-            grund = LaengeFehler(StrToFloatTolerant(zeilen[i][1], 0));
-        if (!grund.isEmpty())
-            return QStringLiteral("Zeile ") + QString::number(i + 1) + QStringLiteral(": ") + grund;
-    }
-    return QString();
+    const QString grund = MengeFehler(zellen[0].toDouble());
+    return grund.isEmpty() ? LaengeFehler(StrToFloatTolerant(zellen[1], 0)) : grund;
 }

@@ -4,6 +4,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragText.h"
 #include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
@@ -298,6 +299,11 @@ void ZeileBerechnen(int Zeile)
         return;
     if (volumen == 0)
         grid->SetCellText(spVolumen, Zeile, QString());
+    else if (TFormatVorrat<double>* texte = TZeilenRechnung::VolumenTexte())
+        // The order grid has masks by column only: equal volumes show alike.
+        grid->SetCellValue(spVolumen, Zeile, texte->text(volumen, [&] {
+            return grid->FormatFloatText(spVolumen, Zeile, volumen);
+        }));
     else
         grid->SetCellFloat(spVolumen, Zeile, volumen);
     if (!TZeilenRechnung::Laeuft())

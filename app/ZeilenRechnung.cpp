@@ -3,6 +3,7 @@
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/ZConnection.h"
+#include "app/AuftragText.h"
 
 #include <QHash>
 
@@ -25,6 +26,7 @@ TMasse masseLesen(const QString& material)
 
 struct TZeilenRechnung::TLauf {
     QHash<QString, TMasse> masse;   // by the material's text
+    TFormatVorrat<double> volumenTexte;
     bool ohneTabelle = false;
 
     // Throws EDatabaseError without the table, once for the whole run.
@@ -72,4 +74,9 @@ TZeilenRechnung::TMasse TZeilenRechnung::Masse(const QString& material)
 bool TZeilenRechnung::Laeuft()
 {
     return g_lauf != nullptr;
+}
+
+TFormatVorrat<double>* TZeilenRechnung::VolumenTexte()
+{
+    return g_lauf ? &g_lauf->volumenTexte : nullptr;
 }

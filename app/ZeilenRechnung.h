@@ -6,6 +6,9 @@
 #include <optional>
 #include <utility>
 
+template <typename K>
+class TFormatVorrat;
+
 // A run of row calculations (opening, import, undo, swap): while it lives,
 // ZeileBerechnen looks each material up once and leaves the total to the
 // caller, who shows it once after the run. A run inside a run adds nothing.
@@ -22,6 +25,8 @@ public:
     using TMasse = std::optional<std::pair<double, double>>;
     static TMasse Masse(const QString& material);
     static bool Laeuft();
+    // The run's texts of the volumes formatted so far; none outside a run.
+    static TFormatVorrat<double>* VolumenTexte();
 
     struct TLauf;
 

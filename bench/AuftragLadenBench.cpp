@@ -68,8 +68,8 @@ void BM_AuftragOeffnen(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         TAuftragDokument& dok = umgebung.neuerAuftrag();
-        const double vorher = bench::speicherMiB("VmRSS:");
         bench::spitzeZuruecksetzen();
+        const double vorher = bench::speicherMiB("VmRSS:");
         state.ResumeTiming();
         dok.AuftragOeffnen(datei);
         state.PauseTiming();

@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 #include <memory>
 
 namespace bench {
@@ -83,9 +85,11 @@ inline double speicherMiB(const char* feld = "VmHWM:")
     return 0;
 }
 
-// Starts a new peak at the memory in use now.
+// Starts a new peak at the memory in use now; memory freed before is given
+// back first, so that it neither counts nor hides a peak.
 inline void spitzeZuruecksetzen()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");

@@ -31,6 +31,22 @@
 
 namespace {
 
+int breite(int r)
+{
+    return 6 + r % 3 * 2;
+}
+
+int hoehe(int r)
+{
+    return 12 + r % 2 * 4;
+}
+
+// The material the import makes of row r: "KVH" and width and height in cm.
+QString materialName(int r)
+{
+    return QStringLiteral("KVH%1%2").arg(breite(r), 2, 10, QLatin1Char('0')).arg(hoehe(r), 2, 10, QLatin1Char('0'));
+}
+
 // Menge;Länge;Material;Bemerkung;Kennung;Breite;Höhe
 QString zeile(int r)
 {
@@ -40,8 +56,8 @@ QString zeile(int r)
         .arg(r % 3 == 0 ? QStringLiteral("Fichte") : QStringLiteral("KVH"))
         .arg(r)
         .arg(r % 7)
-        .arg(6 + r % 3 * 2)
-        .arg(12 + r % 2 * 4);
+        .arg(breite(r))
+        .arg(hoehe(r));
 }
 
 TImportUmgebung umgebung()
@@ -143,7 +159,13 @@ void BM_ImportCSVGanz(benchmark::State& state)
         return std::chrono::duration<double>(b - a).count();
     };
     const int rows = int(state.range(0));
-    bench::AuftragUmgebung umgebung({QStringLiteral("KVH")});
+    // The master data knows every material the rows name ("KVH" and the
+    // cross-section in cm), so that each row has a volume and the order a
+    // total.
+    QStringList materialien;
+    for (int r = 0; r < 6; ++r)
+        materialien << materialName(r);
+    bench::AuftragUmgebung umgebung(materialien);
     if (!umgebung.oeffnen()) {
         state.SkipWithError("master data not opened");
         return;
@@ -178,8 +200,12 @@ void BM_ImportCSVGanz(benchmark::State& state)
         anwenden += sekunden(t1, t2);
         speichern += sekunden(t2, t3);
         oeffnen += sekunden(t4, t5);
-        if (!gesichert || summe.isEmpty())
-            state.SkipWithError("import not applied or saved");
+        if (!ok)
+            state.SkipWithError("import not applied");
+        else if (summe.isEmpty())
+            state.SkipWithError("no total after the import");
+        else if (!gesichert)
+            state.SkipWithError("order not saved");
         else if (wieder.Grid().Rows() != rows || umgebung.gesamt() != summe)
             state.SkipWithError("the reopened order differs");
         umgebung.auftragFreigeben();

@@ -66,6 +66,42 @@ TEST(MyGridModel, PassesTheModelTester)
     EXPECT_EQ(g.columnCount(), 1);
 }
 
+// Masks, control types, read-only settings, heights and colours of single
+// rows and cells stay with their row when another row is deleted, and go
+// with a dropped column or row.
+TEST(MyGridModel, RowAndCellSettingsFollowTheirRow)
+{
+    TMyGridModel g;
+    g.SetCols(3);
+    g.SetRows(3);
+    g.SetCellMaskName(2, 3, QStringLiteral("%0.2f"));
+    g.SetCellControlType(3, 3, TControlType::ctCheck);
+    g.SetCellReadOnly(1, 3, TReadOnlySetting::roOn);
+    g.SetRowMaskName(3, QStringLiteral("%0.1f"));
+    g.SetRowHeight(3, 33);
+    g.SetRowColor(3, QColor(Qt::red));
+    g.DeleteDisplayRow(1);
+    ASSERT_EQ(g.Rows(), 2);
+    for (int row : {1, 2}) {
+        const bool gesetzt = row == 2;
+        EXPECT_EQ(g.CellMaskName(2, row), gesetzt ? QStringLiteral("%0.2f") : QString()) << row;
+        EXPECT_EQ(g.IsCheckCell(3, row), gesetzt) << row;
+        EXPECT_EQ(g.CellReadOnly(1, row), gesetzt ? TReadOnlySetting::roOn : TReadOnlySetting::roDefault) << row;
+        EXPECT_EQ(g.RowMaskName(row), gesetzt ? QStringLiteral("%0.1f") : QString()) << row;
+        EXPECT_EQ(g.RowHeight(row), gesetzt ? 33 : g.DefaultRowHeight) << row;
+        EXPECT_EQ(g.RowColor(row), gesetzt ? QColor(Qt::red) : QColor()) << row;
+    }
+    g.SetCols(1);
+    g.SetCols(3);
+    EXPECT_EQ(g.CellMaskName(2, 2), QString());
+    EXPECT_FALSE(g.IsCheckCell(3, 2));
+    EXPECT_EQ(g.CellReadOnly(1, 2), TReadOnlySetting::roOn);
+    g.SetRows(1);
+    g.SetRows(2);
+    EXPECT_EQ(g.RowHeight(2), g.DefaultRowHeight);
+    EXPECT_EQ(g.CellReadOnly(1, 2), TReadOnlySetting::roDefault);
+}
+
 TEST(MyGridModel, MasksFormatAndReadBack)
 {
     struct Case {
