@@ -26,6 +26,9 @@
 using StringArray = QStringList;
 using IntegerArray = std::vector<int32_t>;
 
+// The line break of the stored text formats and of messages.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Every substring search and replace-all of the program goes through these
 // two; they point at the skip-table routines of FastStringUnit and are not
 // reassigned. FastPos: 1-based position of Find in S at or after Start, 0

@@ -3,7 +3,6 @@
 #include "Allgemeines/Lib.h"
 
 #include "Allgemeines/LaufzeitDialoge.h"
-#include "Allgemeines/LibUmgebungIntern.h"
 #include "platform/Folders.h"
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"

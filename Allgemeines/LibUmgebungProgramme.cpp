@@ -2,7 +2,6 @@
 // files.
 #include "Allgemeines/Lib.h"
 
-#include "Allgemeines/LibUmgebungIntern.h"
 #include "platform/ExceptionText.h"
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"

@@ -38,12 +38,12 @@ bool gleicherWert(const QVariant& a, const QVariant& b, TFeldTyp typ)
     }
 }
 
-class BusyGuard {
+class LockBusyGuard {
 public:
-    BusyGuard() { OptimisticLockBusy() = true; }
-    ~BusyGuard() { OptimisticLockBusy() = false; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
+    LockBusyGuard() { OptimisticLockBusy() = true; }
+    ~LockBusyGuard() { OptimisticLockBusy() = false; }
+    LockBusyGuard(const LockBusyGuard&) = delete;
+    LockBusyGuard& operator=(const LockBusyGuard&) = delete;
 };
 
 int fragen(const QString& text, const QStringList& buttons)
@@ -76,7 +76,7 @@ bool CheckRecordUnchanged(TZTable& Table, const QList<int>& KeyFields)
     if (!geaendert)
         return true;
 
-    const BusyGuard guard;
+    const LockBusyGuard guard;
     TZConnection& c = *Table.Connection;
     QStringList felder;
     QVariantList werte;

@@ -14,12 +14,12 @@ bool differs(const QStringList& a, const QStringList& b)
 }
 
 // Sets and clears the busy flag around a block, also when a callback throws.
-class BusyGuard {
+class UndoBusyGuard {
 public:
-    explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyGuard() { m_flag = false; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
+    explicit UndoBusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~UndoBusyGuard() { m_flag = false; }
+    UndoBusyGuard(const UndoBusyGuard&) = delete;
+    UndoBusyGuard& operator=(const UndoBusyGuard&) = delete;
 private:
     bool& m_flag;
 };
@@ -65,7 +65,7 @@ void TUndo::Snapshot()
     if (m_busy || !m_enabled || !OnGetState)
         return;
     {
-        BusyGuard guard(m_busy);
+        UndoBusyGuard guard(m_busy);
         QStringList state;
         OnGetState(*this, state);
         if (differs(state, m_lastState)) {
@@ -94,7 +94,7 @@ void TUndo::Undo()
     if (m_busy)
         return;
     {
-        BusyGuard guard(m_busy);
+        UndoBusyGuard guard(m_busy);
         // At the first snapshot there is nothing older: stay on it rather
         // than leaving the index at -1, which would cut the history.
         if (m_currentIndex > 0) {
@@ -110,7 +110,7 @@ void TUndo::Redo()
     if (m_busy)
         return;
     {
-        BusyGuard guard(m_busy);
+        UndoBusyGuard guard(m_busy);
         if (m_currentIndex >= 0 && m_currentIndex < m_lastIndex) {
             ++m_currentIndex;
             restore();

@@ -27,7 +27,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kFilter = QStringLiteral("KVH Auftrag|*.KVH|Alle Dateien|*.*");
 
 bool hatOrdner(const QString& fileName)

@@ -25,7 +25,7 @@ constexpr int MaxWebZeile = 9999;
 
 namespace {
 
-QString feld(const QString& zeile, int von, int bis)
+QString festesFeld(const QString& zeile, int von, int bis)
 {
     return zeile.mid(von - 1, bis - von + 1).trimmed();
 }
@@ -62,7 +62,7 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
                               .arg(zeile.size())
                               .arg(mindestens));
     };
-    e.Hinweis = bereinigt(feld(zeilen.first(), 5, 24));
+    e.Hinweis = bereinigt(festesFeld(zeilen.first(), 5, 24));
     e.HinweisGesetzt = true;
     QString letzterSchluessel;
     bool erster = true;
@@ -84,7 +84,7 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
         if (mass.size() < BvnMassMindestens)
             return zuKurz(nr + 1, mass, BvnMassMindestens);
 
-        QString material = feld(kopf, 52, 54);
+        QString material = festesFeld(kopf, 52, 54);
         if (Variante == u'+') {
             const QString buchstaben = suffixBuchstaben(kopf.mid(62, 4));
             if (!buchstaben.isEmpty())
@@ -92,13 +92,13 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
         }
         if (umgebung.MaterialZuordnen)
             umgebung.MaterialZuordnen(material);
-        const QString mengeText = feld(mass, 18, 23);
+        const QString mengeText = festesFeld(mass, 18, 23);
         const std::optional<double> menge = zahlLesen(mengeText);
         if (!menge || mengeText.isEmpty())
             return fehler(nr + 1, keineZahl(QStringLiteral("Menge"), mengeText));
         for (const auto& [von, bis, name] : {std::tuple{34, 39, QStringLiteral("Breite")},
                                              std::tuple{42, 47, QStringLiteral("Höhe")}}) {
-            const QString t = feld(mass, von, bis);
+            const QString t = festesFeld(mass, von, bis);
             int zehntel = 0;
             if (!t.isEmpty() && !TryStrToInt(t, zehntel))
                 return fehler(nr + 1, keineZahl(name, t));
@@ -107,7 +107,7 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
             if (cm > 0)
                 material += zweiStellen(cm);
         }
-        const QString laengeFeld = feld(mass, 48, 55);
+        const QString laengeFeld = festesFeld(mass, 48, 55);
         double zehntel = 0;
         if (laengeFeld.isEmpty() || !TryStrToFloat(laengeFeld, zehntel))
             return fehler(nr + 1, keineZahl(QStringLiteral("Länge"), laengeFeld));
@@ -122,7 +122,7 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
         z[0] = QString::number(*stueck);
         z[1] = laengeText(zehntel / 10000);
         z[2] = bereinigt(material);
-        z[3] = bereinigt(feld(kopf, 8, 27));
+        z[3] = bereinigt(festesFeld(kopf, 8, 27));
         z[4] = bereinigt(schluessel.trimmed());
         e.Zeilen.push_back(z);
     }

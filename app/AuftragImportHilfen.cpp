@@ -18,8 +18,6 @@ namespace {
 constexpr qint64 MaxDateiGroesse = qint64(512) * 1024 * 1024;
 } // namespace
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString fehlerText(const QString& datei, const QString& ort, const QString& grund)
 {
     QString text = QStringLiteral("Fehler beim Einlesen der Datei ") + datei;
@@ -168,6 +166,5 @@ QString spaltenBuchstabe(int spalte)
         return QString(QChar(u'@' + spalte));
     return QString(QChar(u'@' + (spalte - 1) / 26)) + QChar(u'A' + (spalte - 1) % 26);
 }
-
 
 } // namespace importhilfen

@@ -14,8 +14,6 @@ class TExcel;
 // reads them, and the messages that name file, place and reason.
 namespace importhilfen {
 
-extern const QString kCrLf;
-
 // "Fehler beim Einlesen der Datei <datei>, <ort>: <grund>"
 QString fehlerText(const QString& datei, const QString& ort, const QString& grund);
 // "Zeile <n>"

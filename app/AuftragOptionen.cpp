@@ -7,7 +7,6 @@ namespace {
 
 constexpr QChar kZellTrenner = u'|';
 constexpr QChar kZeilenTrenner = u'\u00B6';
-const QString kCrLf = QStringLiteral("\r\n");
 
 QChar zeichen(const QString& s, int index)
 {

@@ -6,7 +6,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kKopf = QStringLiteral("KVH-Liste Ver 1.0:");
 const QString kDaten = QStringLiteral("Daten:");
 const QString kOptimierung = QStringLiteral("Optimierung:");
@@ -58,7 +57,6 @@ bool istAbschnitt(QStringView zeile)
     return zeile == kDaten || zeile == kOptimierung || zeile == kEinstellungen || zeile == kLieferantenMaterial;
 }
 
-
 QString planZeile(const TOptimierungsErgebnis& plan)
 {
     const TMaterialDaten& d = plan.Daten;
@@ -81,7 +79,7 @@ QString teileZeile(const TOptimierteTeile& teile)
     return zeile;
 }
 
-TOptEinstellungen bereinigt(TOptEinstellungen opt)
+TOptEinstellungen bereinigteOptionen(TOptEinstellungen opt)
 {
     // "¶" ends a row of the oversize line; only there it cannot be kept.
     for (TUebermassZeile& z : opt.UebermassGrid)
@@ -236,7 +234,7 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
     }
 
     text += kEinstellungen + kCrLf;
-    OptEinstellungenAlsText(bereinigt(inhalt.Opt), text);
+    OptEinstellungenAlsText(bereinigteOptionen(inhalt.Opt), text);
     return text;
 }
 

@@ -32,7 +32,6 @@ using platform::DialogKind;
 using platform::DialogRequest;
 using platform::DialogResult;
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kLogDatei = QStringLiteral("QUORVA.LOG");
 const QString kSperrDatei = QStringLiteral("PDF.LOCK");
 const QString kFehler = QStringLiteral("FEHLER: ");

@@ -29,8 +29,8 @@ const QString kDatenbankVorgabe =
 
 using K = TSteuerelementKlasse;
 
-const QString kZellTrenner = QStringLiteral("|");
-const QString kZeilenTrenner = QStringLiteral("¶");
+const QString kZellTrennerText = QStringLiteral("|");
+const QString kZeilenTrennerText = QStringLiteral("¶");
 constexpr QChar kLayoutTrenner = u'¦';
 
 TRealEditFormat format(TRealFormat art, const QString& groesse, const QString& einheit)
@@ -639,7 +639,7 @@ bool TEinstellungen::SteuerelementeSpeichern(platform::IniFile& ini, const QStri
             wert = linienText(e->Lines);
             break;
         case K::TMyGrid:
-            wert = GridToText(*e->Grid, kZellTrenner, kZeilenTrenner);
+            wert = GridToText(*e->Grid, kZellTrennerText, kZeilenTrennerText);
             break;
         }
         if (!ini.writeString(section, e->Name, wert))
@@ -681,14 +681,14 @@ void TEinstellungen::SteuerelementeLaden(const platform::IniFile& ini, const QSt
             if (e->Name == QLatin1String("Standardgroessen")) {
                 QString rest = wert;
                 for (int r = 1; !rest.isEmpty(); ++r) {
-                    QString zeile = NextTokenStr(rest, kZeilenTrenner);
-                    NextTokenStr(zeile, kZellTrenner);
-                    const QString zweite = NextTokenStr(zeile, kZellTrenner);
+                    QString zeile = NextTokenStr(rest, kZeilenTrennerText);
+                    NextTokenStr(zeile, kZellTrennerText);
+                    const QString zweite = NextTokenStr(zeile, kZellTrennerText);
                     if (r <= g.Rows())
                         g.SetCellValue(2, g.DataRowOf(r), zweite);
                 }
             } else {
-                TextToGrid(g, wert, kZellTrenner, kZeilenTrenner);
+                TextToGrid(g, wert, kZellTrennerText, kZeilenTrennerText);
             }
             break;
         }

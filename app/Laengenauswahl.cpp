@@ -12,7 +12,7 @@
 
 namespace {
 
-const QChar kTrenner(u'¦');
+const QChar kLaengenTrenner(u'¦');
 
 bool enthaelt(const QStringList& liste, const QString& text)
 {
@@ -58,12 +58,12 @@ int zeileAnhaengen(TMyGridModel& g, const QString& material, double laenge, bool
 // itself, so the fields are taken from the end.
 bool zeileZerlegen(QString zeile, QString& material, double& laenge, bool& an)
 {
-    if (zeile.endsWith(kTrenner))
+    if (zeile.endsWith(kLaengenTrenner))
         zeile.chop(1);
-    const qsizetype f = zeile.lastIndexOf(kTrenner);
+    const qsizetype f = zeile.lastIndexOf(kLaengenTrenner);
     if (f <= 0)
         return false;
-    const qsizetype l = zeile.lastIndexOf(kTrenner, f - 1);
+    const qsizetype l = zeile.lastIndexOf(kLaengenTrenner, f - 1);
     if (l < 0)
         return false;
     material = zeile.left(l);
@@ -196,10 +196,10 @@ QString LaengenDateiText(const TMyGridModel& Grid, const QString& Lieferant)
     for (int d = 1; d <= Grid.Rows(); ++d) {
         const int row = Grid.DataRowOf(d);
         const double laenge = LaengenZeileWert(Grid, row);
-        text += Grid.GetCellText(laengenspalte::Material, row) + kTrenner
-                + (laenge > 0 ? laengenText(laenge) : QString()) + kTrenner
+        text += Grid.GetCellText(laengenspalte::Material, row) + kLaengenTrenner
+                + (laenge > 0 ? laengenText(laenge) : QString()) + kLaengenTrenner
                 + (Grid.GetCellChecked(laengenspalte::Verwenden, row) ? QStringLiteral("1") : QStringLiteral("0"))
-                + kTrenner + QStringLiteral("\r\n");
+                + kLaengenTrenner + QStringLiteral("\r\n");
     }
     return text;
 }

@@ -10,7 +10,7 @@ namespace {
 
 const QString kTabelle = QStringLiteral("KVHBSH");
 
-QString alsText(const QVariant& v, TFeldTyp typ)
+QString stufenText(const QVariant& v, TFeldTyp typ)
 {
     if (v.isNull())
         return QString();
@@ -105,7 +105,7 @@ QString TMaterialAuswahl::Text(int stufe, int zeile) const
     const TZQuery& q = m_listen.at(size_t(stufe));
     if (zeile < 0 || zeile >= Anzahl(stufe))
         return QString();
-    return alsText(q.RowValue(zeile, stufe), q.FieldType(stufe));
+    return stufenText(q.RowValue(zeile, stufe), q.FieldType(stufe));
 }
 
 int TMaterialAuswahl::Zeile(int stufe) const

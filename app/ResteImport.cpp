@@ -19,7 +19,7 @@ namespace {
 const QString kRest = QStringLiteral("Rest");
 
 // A number cell: empty is 0; false when the cell holds something else.
-bool zahlLesen(const TExcel& excel, int spalte, double& wert)
+bool zellZahl(const TExcel& excel, int spalte, double& wert)
 {
     wert = 0;
     const QVariant v = excel.CellValue(spalte);
@@ -137,7 +137,7 @@ TResteImportErgebnis ResteEinlesen(const QString& Datei, bool AlleLoeschen)
                 const int spalten[] = {1, 3, 4};
                 double* ziele[] = {&id, &anzahl, &z.Laenge};
                 for (int i = 0; i < 3; ++i) {
-                    if (!zahlLesen(excel, spalten[i], *ziele[i])) {
+                    if (!zellZahl(excel, spalten[i], *ziele[i])) {
                         ergebnis.Protokoll << zeile + QStringLiteral("keine Zahl in Spalte ")
                                 + QString::number(spalten[i]) + QStringLiteral(": ") + excel.CellText(spalten[i]);
                         ok = false;

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::unique_ptr<TStammdatenEinstellungen>& einstellungenPtr()
+std::unique_ptr<TStammdatenEinstellungen>& stammdatenEinstellungenPtr()
 {
     static std::unique_ptr<TStammdatenEinstellungen> p = std::make_unique<TStammdatenEinstellungen>();
     static const bool registered = platform::registerGlobalState(QStringLiteral("StammdatenEinstellungen"), [] {
@@ -18,10 +18,10 @@ std::unique_ptr<TStammdatenEinstellungen>& einstellungenPtr()
 
 TStammdatenEinstellungen& StammdatenEinstellungen()
 {
-    return *einstellungenPtr();
+    return *stammdatenEinstellungenPtr();
 }
 
 void SetStammdatenEinstellungen(std::unique_ptr<TStammdatenEinstellungen> einstellungen)
 {
-    einstellungenPtr() = einstellungen ? std::move(einstellungen) : std::make_unique<TStammdatenEinstellungen>();
+    stammdatenEinstellungenPtr() = einstellungen ? std::move(einstellungen) : std::make_unique<TStammdatenEinstellungen>();
 }

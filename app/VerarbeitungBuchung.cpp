@@ -19,9 +19,8 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kLaengen = QStringLiteral("Laengen");
-const QString kRest = QStringLiteral("Rest");
+const QString kLaengenTabelle = QStringLiteral("Laengen");
+const QString kRestTabelle = QStringLiteral("Rest");
 // Tries of a new remnant ID that other workstations keep taking first.
 constexpr int MaxRestIDVersuche = 100;
 
@@ -63,7 +62,7 @@ TZConnection& verbindung()
     return DataModule1().Connection;
 }
 
-QString feld(const QString& table, const QString& name)
+QString feldSql(const QString& table, const QString& name)
 {
     TZConnection& c = verbindung();
     return c.QuoteIdent(c.FeldName(table, name));
@@ -79,13 +78,13 @@ bool hatFeld(const QString& table, const QString& name)
 
 TSqlBedingung laengenBedingung(const QString& Material, double Laenge)
 {
-    return BedingungGleich(verbindung(), kLaengen, {QStringLiteral("KVHSuchbegriff"), QStringLiteral("Laenge")},
+    return BedingungGleich(verbindung(), kLaengenTabelle, {QStringLiteral("KVHSuchbegriff"), QStringLiteral("Laenge")},
                            {Material, Laenge / 1000});
 }
 
 TSqlBedingung restBedingung(int ID)
 {
-    return BedingungGleich(verbindung(), kRest, {QStringLiteral("ID")}, {ID});
+    return BedingungGleich(verbindung(), kRestTabelle, {QStringLiteral("ID")}, {ID});
 }
 
 void gebuchtSetzen(TAuftragDokument& auftrag, bool gebucht)
@@ -167,7 +166,7 @@ void LaengenBestandSetzen(const QString& Material, double NeuerBestand, double L
     QVariantList werte{NeuerBestand < 0 ? 0.0 : NeuerBestand};
     werte += b.Werte;
     verbindung().Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                                .arg(verbindung().QuoteIdent(kLaengen), feld(kLaengen, QStringLiteral("Bestand")), b.Text),
+                                .arg(verbindung().QuoteIdent(kLaengenTabelle), feldSql(kLaengenTabelle, QStringLiteral("Bestand")), b.Text),
                             werte);
 }
 
@@ -211,8 +210,8 @@ void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge)
         // Touching the record first locks it until the commit, so the
         // stock read next cannot change underneath.
         const TSqlBedingung b = laengenBedingung(Material, stangenlaenge);
-        const QString tabelleSql = c.QuoteIdent(kLaengen);
-        const QString bestandSql = feld(kLaengen, QStringLiteral("Bestand"));
+        const QString tabelleSql = c.QuoteIdent(kLaengenTabelle);
+        const QString bestandSql = feldSql(kLaengenTabelle, QStringLiteral("Bestand"));
         c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3").arg(tabelleSql, bestandSql, b.Text), b.Werte);
         QSqlQuery r = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3").arg(tabelleSql, bestandSql, b.Text),
                                    b.Werte);
@@ -228,8 +227,8 @@ void RestVerbuchen(TMaterialDaten& Daten, int Anzahl)
 {
     TZConnection& c = verbindung();
     const TSqlBedingung b = restBedingung(Daten.RestID);
-    const QString tabelleSql = c.QuoteIdent(kRest);
-    const QString bestandSql = feld(kRest, QStringLiteral("Bestand"));
+    const QString tabelleSql = c.QuoteIdent(kRestTabelle);
+    const QString bestandSql = feldSql(kRestTabelle, QStringLiteral("Bestand"));
     QVariantList werte{Anzahl};
     werte += b.Werte;
     // Relative, so that a concurrent posting of the same remnant counts too.
@@ -246,11 +245,11 @@ void RestVerbuchen(TMaterialDaten& Daten, int Anzahl)
     }
     // A failed statement would end a PostgreSQL transaction: asked only
     // of a table that has the field.
-    if (!hatFeld(kRest, QStringLiteral("ArtikelNummer")))
+    if (!hatFeld(kRestTabelle, QStringLiteral("ArtikelNummer")))
         return;
     try {
         QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3")
-                                       .arg(tabelleSql, feld(kRest, QStringLiteral("ArtikelNummer")), b.Text),
+                                       .arg(tabelleSql, feldSql(kRestTabelle, QStringLiteral("ArtikelNummer")), b.Text),
                                    b.Werte);
         if (q.next())
             Daten.ArtikelNummer = VarToStrDefault(q.value(0));
@@ -263,7 +262,7 @@ int NeueRestID()
 {
     TZConnection& c = verbindung();
     QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT MAX(%2) FROM %1")
-                                   .arg(c.QuoteIdent(kRest), feld(kRest, QStringLiteral("ID"))));
+                                   .arg(c.QuoteIdent(kRestTabelle), feldSql(kRestTabelle, QStringLiteral("ID"))));
     const int id = (q.next() ? VarToIntDefault(q.value(0), 0) : 0) + 1;
     StammdatenEinstellungen().Trace(QStringLiteral("RESTID=") + QString::number(id));
     return id;
@@ -272,12 +271,12 @@ int NeueRestID()
 QString RestArtikelNummer(const QString& Material, double Stangenlaenge)
 {
     TZConnection& c = verbindung();
-    if (!hatFeld(kLaengen, QStringLiteral("ArtikelNummer")))
+    if (!hatFeld(kLaengenTabelle, QStringLiteral("ArtikelNummer")))
         return QString();
     try {
         const TSqlBedingung b = laengenBedingung(Material, Stangenlaenge);
         QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3")
-                                       .arg(c.QuoteIdent(kLaengen), feld(kLaengen, QStringLiteral("ArtikelNummer")),
+                                       .arg(c.QuoteIdent(kLaengenTabelle), feldSql(kLaengenTabelle, QStringLiteral("ArtikelNummer")),
                                             b.Text),
                                    b.Werte);
         if (q.next())
@@ -309,7 +308,7 @@ int restMitLagerortAnlegen(int Anzahl, const QString& Material, const QString& A
     QStringList felder{QStringLiteral("ID"), QStringLiteral("Restmaterial"), QStringLiteral("Laenge"),
                        QStringLiteral("Bestand"), QStringLiteral("Usprung"), QStringLiteral("Lagerort")};
     QVariantList werte{0, Material, Laenge, Anzahl, Ursprungsdatei, lagerort};
-    if (hatFeld(kRest, QStringLiteral("ArtikelNummer"))) {
+    if (hatFeld(kRestTabelle, QStringLiteral("ArtikelNummer"))) {
         felder << QStringLiteral("ArtikelNummer");
         werte << (ArtikelNummer.isEmpty() ? RestArtikelNummer(Material, Stangenlaenge) : ArtikelNummer);
     }
@@ -329,11 +328,11 @@ int RestMitNeuerIDEinfuegen(const QStringList& Felder, QVariantList Werte)
 {
     QStringList spalten, marken;
     for (const QString& f : Felder) {
-        spalten << feld(kRest, f);
+        spalten << feldSql(kRestTabelle, f);
         marken << QStringLiteral("?");
     }
     TZConnection& c = verbindung();
-    const QString tabelleSql = c.QuoteIdent(kRest);
+    const QString tabelleSql = c.QuoteIdent(kRestTabelle);
     const QString einfuegen = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(tabelleSql, spalten.join(QLatin1Char(',')), marken.join(QLatin1Char(',')));
     // Another workstation may store the same next ID meanwhile (its
@@ -363,8 +362,8 @@ void RestLoeschen()
 {
     TZConnection& c = verbindung();
     const TSqlBedingung b =
-        BedingungGleich(c, kRest, {QStringLiteral("Usprung")}, {ExtractFileName(Globals().AuftragsDatei)});
-    c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(kRest), b.Text), b.Werte);
+        BedingungGleich(c, kRestTabelle, {QStringLiteral("Usprung")}, {ExtractFileName(Globals().AuftragsDatei)});
+    c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(kRestTabelle), b.Text), b.Werte);
 }
 
 bool BestandVerbuchen()

@@ -1,18 +1,3 @@
-# quorva_shared_pch(<target> <kind> <headers...>): one precompiled header per
-# kind. The first target of a kind builds it, the later ones reuse it: each
-# costs as much as many compiles, and two cores would build it ten times over.
-# The headers must not depend on the target's own macros (Qt's QT_*_LIB are
-# read only by QtTest, which is why no kind holds it).
-function(quorva_shared_pch name kind)
-  get_property(host GLOBAL PROPERTY QUORVA_PCH_${kind})
-  if(host)
-    target_precompile_headers(${name} REUSE_FROM ${host})
-  else()
-    target_precompile_headers(${name} PRIVATE ${ARGN})
-    set_property(GLOBAL PROPERTY QUORVA_PCH_${kind} ${name})
-  endif()
-endfunction()
-
 # quorva_library(<target> DIR <folder> [WIDGETS] LIBS <libs...>)
 # Every .cpp (and .ui) directly in <folder> belongs to the target; subfolders
 # are targets of their own. A folder with no sources yet gives an empty
@@ -35,12 +20,15 @@ function(quorva_library name)
     target_link_libraries(${name} PUBLIC ${Q_LIBS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
                           POSITION_INDEPENDENT_CODE ON)
-    if(Q_DIR STREQUAL "report/pdf")
-      target_precompile_headers(${name} PRIVATE <string> <vector> <memory> <cstdint>)
-    elseif(Q_WIDGETS)
-      quorva_shared_pch(${name} WIDGETS <QtWidgets/QtWidgets> <vector> <memory>)
-    else()
-      quorva_shared_pch(${name} CORE <QtCore/QtCore> <vector> <memory>)
+    # A library compiles as a few unity files: the Qt and standard headers
+    # are most of what each source costs, and so are parsed once a batch.
+    # No precompiled headers: loading one of Qt cost as much as parsing it.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUORVA_UNITY_BUILD}
+                          UNITY_BUILD_BATCH_SIZE ${QUORVA_UNITY_BATCH})
+    # In a unity file GCC takes every source but the first for a header and
+    # then warns of file-local types inside a source's own classes.
+    if(QUORVA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -66,7 +54,6 @@ function(quorva_tests folder lib mainlib)
   if(helpers)
     add_library(testhelpers_${tag} STATIC ${helpers})
     target_link_libraries(testhelpers_${tag} PUBLIC ${lib} ${mainlib})
-    target_precompile_headers(testhelpers_${tag} REUSE_FROM ${mainlib})
     set(moc OFF)
     foreach(h ${helpers})
       file(READ ${h} text)
@@ -82,7 +69,6 @@ function(quorva_tests folder lib mainlib)
     set(exe ${tag}_${base})
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE ${extra} ${lib} ${mainlib})
-    target_precompile_headers(${exe} REUSE_FROM ${mainlib})
     file(READ ${t} text)
     if(text MATCHES "${moc_pattern}")
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString M = QStringLiteral("m");
+const QString kMeter = QStringLiteral("m");
 
 QString zahl(double x)
 {
@@ -329,7 +329,7 @@ std::vector<TPlanDruckZeile> PlanDruckZeilen(const TOptimierungsErgebnisse& Plae
         if (d.RestID > 0)
             name = RestIDText(d.RestID) + QLatin1Char(' ') + name;
         const QString zeile2 = QString::number(p.Anzahl) + QStringLiteral("x ")
-            + FormatNumber(d.Stangenlaenge / 1000, 3, true, M);
+            + FormatNumber(d.Stangenlaenge / 1000, 3, true, kMeter);
         const QString zeile3 = FormatNumber(d.Anschnitt1 + d.Anschnitt2, 1) + QStringLiteral(" | ")
             + FormatNumber(k.Uebermass / 10, 1) + QStringLiteral(" | ")
             + FormatNumber(k.Ausnutzung, 1, true, QStringLiteral("%"));
@@ -425,7 +425,7 @@ void mengenZeilen(const TMaterialStatistik& e, const std::vector<TMengenBestand>
         QString name = anzeige;
         if (q.RestID > 0)
             name = RestIDText(q.RestID) + QLatin1Char(' ') + name;
-        name += QLatin1Char(' ') + FormatNumber(q.Stangenlaenge / 1000, 2, false, M);
+        name += QLatin1Char(' ') + FormatNumber(q.Stangenlaenge / 1000, 2, false, kMeter);
         const double d = e.Festpreis ? q.TeileLaenge : q.MaterialLaenge;
         const int anzahl = q.MaterialAnzahl;
         QString lager;
@@ -440,12 +440,12 @@ void mengenZeilen(const TMaterialStatistik& e, const std::vector<TMengenBestand>
             gewichtText = FormatNumber(w, 1, true, Kg);
             gruppenGewicht += w;
         }
-        zeilen.push_back({{name, b.Artikel, FormatNumber(d / 1000, 3, false, M), QString::number(anzahl), lager,
+        zeilen.push_back({{name, b.Artikel, FormatNumber(d / 1000, 3, false, kMeter), QString::number(anzahl), lager,
                            dispo, gewichtText, b.Lagerort}});
     }
     if (eingabe.GruppenSumme && e.Laengen.size() > 1)
         zeilen.push_back({{anzeige + QLatin1Char(' ') + QString(21, QLatin1Char('-')), QString(),
-                           FormatNumber(e.MaterialLaenge / 1000, 3, false, M), QString(), QString(), QString(),
+                           FormatNumber(e.MaterialLaenge / 1000, 3, false, kMeter), QString(), QString(), QString(),
                            FormatNumber(gruppenGewicht, 1, false, Kg), QString()}});
 }
 

@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
-
 // A value the store's code page cannot hold is kept as its UTF-8 bytes
 // (a binary value), so that no character is lost.
 QString wert(const QString& key, const QString& name)
@@ -58,7 +56,7 @@ QString jn(bool b)
 }
 
 // The PDF folder: home, or the setting PDFPfad when that folder exists.
-QString pdfOrdner()
+QString druckOrdner()
 {
     const QString home = Globals().HomeVerzeichnis;
     const QString pfad = Einstellungen().PDFPfad();
@@ -67,7 +65,7 @@ QString pdfOrdner()
     const QString ordner = platform::resolvePath(home, PfadAufloesen(pfad));
     if (QFileInfo(ordner).isDir())
         return ordner;
-    platform::ShowMessage(QStringLiteral("PDF-Pfad nicht gefunden:") + CrLf + pfad);
+    platform::ShowMessage(QStringLiteral("PDF-Pfad nicht gefunden:") + kCrLf + pfad);
     return home;
 }
 
@@ -144,7 +142,7 @@ bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oef
     for (const QString& name : Dateien)
         if (!name.isEmpty())
             dateien << platform::resolvePath(ordner, name);
-    const QString nichtErzeugt = QStringLiteral("PDF-Datei konnte nicht erzeugt werden.") + CrLf + Ziel;
+    const QString nichtErzeugt = QStringLiteral("PDF-Datei konnte nicht erzeugt werden.") + kCrLf + Ziel;
     if (dateien.isEmpty())
         return false;
     // Success is judged by the file being there: an old one must go first.
@@ -163,7 +161,7 @@ bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oef
         else
             platform::saveFileAtomically(Ziel, bytes, &fehler);
         if (!fehler.isEmpty())
-            platform::ShowMessage(QStringLiteral("COPY ") + dateien.front() + QStringLiteral(" TO ") + Ziel + CrLf
+            platform::ShowMessage(QStringLiteral("COPY ") + dateien.front() + QStringLiteral(" TO ") + Ziel + kCrLf
                                   + fehler);
     } else {
         try {
@@ -175,7 +173,7 @@ bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oef
             QFile::remove(Ziel);
     }
     if (!QFileInfo::exists(Ziel)) {
-        platform::ShowMessage(fehler.isEmpty() || dateien.size() == 1 ? nichtErzeugt : nichtErzeugt + CrLf + fehler);
+        platform::ShowMessage(fehler.isEmpty() || dateien.size() == 1 ? nichtErzeugt : nichtErzeugt + kCrLf + fehler);
         return false;
     }
     return !Oeffnen || ausgabeOeffnen(Ziel);
@@ -211,7 +209,7 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
 
 bool StammdatenDrucken()
 {
-    const QString ordner = pdfOrdner();
+    const QString ordner = druckOrdner();
     const QString befehl = ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("Software\\Mirova"),
                                               QStringLiteral("Materialliste"));
     if (befehl.trimmed().isEmpty()) {
@@ -234,7 +232,7 @@ bool StammdatenDrucken()
     const platform::ProcessCommand cmd = platform::commandFromTemplate(befehl, {pdf, datenbank});
     const platform::ProcessResult r = platform::runAndWait(cmd, ordner);
     if (!r.started) {
-        platform::ShowMessage(QStringLiteral("Error bei ExecuteFile") + CrLf + cmd.program + CrLf + r.error);
+        platform::ShowMessage(QStringLiteral("Error bei ExecuteFile") + kCrLf + cmd.program + kCrLf + r.error);
         return false;
     }
     return QFileInfo::exists(pdf) && ausgabeOeffnen(pdf);

@@ -1,5 +1,6 @@
 #include "documents/EtikettFormat.h"
 
+#include "Allgemeines/Lib.h"
 #include "app/Globals.h"
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
@@ -11,8 +12,6 @@
 #include <QFile>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // One line up to CR or LF; a CR LF pair counts as one line end. Lines are
 // taken whole: a limit on the length would throw off every later line.

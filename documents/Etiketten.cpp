@@ -50,7 +50,7 @@ const TOptimierungsErgebnis& plan(int index)
     return plaene[size_t(index)];
 }
 
-const TMyGridModel* grid()
+const TMyGridModel* etikettenGrid()
 {
     return auftragzeilen::Grid();
 }
@@ -58,7 +58,7 @@ const TMyGridModel* grid()
 // An order label names its row as plans do: by the number shown.
 TAuftragZeile zeile(int position)
 {
-    const TMyGridModel* g = grid();
+    const TMyGridModel* g = etikettenGrid();
     return g ? AuftragZeileAnPosition(*g, position) : TAuftragZeile{};
 }
 
@@ -69,7 +69,7 @@ QString zellText(int spalte, int position)
 
 std::vector<TAuftragZeile> zeilen()
 {
-    const TMyGridModel* g = grid();
+    const TMyGridModel* g = etikettenGrid();
     return g ? AuftragZeilenLesen(*g) : std::vector<TAuftragZeile>{};
 }
 
@@ -107,7 +107,7 @@ int etikettenUntereinander(const TEtikettFormat& f)
     return std::max(StrToIntTolerant(f.ET_vertikal), 1);
 }
 
-QString zahl(double x, int stellen)
+QString etikettZahl(double x, int stellen)
 {
     return FormatNumber(x, stellen, true);
 }
@@ -118,7 +118,7 @@ QString rtfKlartext(const QByteArray& rtf)
     return RtfLesen(rtf).Dokument.Text();
 }
 
-TRpImage* bild(const QString& name)
+TRpImage* etikettBild(const QString& name)
 {
     TRpPage* seite = Etikettenbogen().Seite;
     return seite ? dynamic_cast<TRpImage*>(seite->FindControl(name)) : nullptr;
@@ -133,7 +133,7 @@ TRpControl* zelle(int n)
 // "C" x "/" y "/" file: a picture in image n of the cell.
 void etikettBild(const QString& name, int n)
 {
-    TRpImage* image = bild(QStringLiteral("Image") + QString::number(n));
+    TRpImage* image = etikettBild(QStringLiteral("Image") + QString::number(n));
     TRpControl* z = zelle(n);
     if (!image || !z)
         return;
@@ -203,7 +203,7 @@ void etikettSchnittliste(const QString& name, const TEtikett& e, int n)
     const int hoehe = h.trimmed().isEmpty() ? 400 : StrToIntTolerant(h);
     const int groesse = g.trimmed().isEmpty() ? 12 : StrToIntTolerant(g);
     const QStringList text = EtikettSchnittlisteZeilen(e);
-    TRpImage* image = bild(QStringLiteral("Image") + QString::number(n) + u'A');
+    TRpImage* image = etikettBild(QStringLiteral("Image") + QString::number(n) + u'A');
     TRpControl* z = zelle(n);
     if (!image || !z || breite <= 0 || hoehe <= 0 || breite > 10000 || hoehe > 10000)
         return;
@@ -243,16 +243,16 @@ QString nummernWert(const QString& name, const TEtikett& e)
     if (e.Art == u'M') {
         const TOptimierungsErgebnis& p = plan(e.Index);
         switch (nr) {
-        case 1: return zahl(p.Anzahl, 0);
-        case 2: return zahl(p.Daten.Stangenlaenge / 1000, 3);
+        case 1: return etikettZahl(p.Anzahl, 0);
+        case 2: return etikettZahl(p.Daten.Stangenlaenge / 1000, 3);
         case 3: return anzeigename(p.Daten.Material);
         default: return u'(' + name + u')';
         }
     }
     if (e.Art == u'R') {
         switch (nr) {
-        case 1: return zahl(e.Anzahl, 0);
-        case 2: return zahl(e.Rest.Laenge / 1000, 3);
+        case 1: return etikettZahl(e.Anzahl, 0);
+        case 2: return etikettZahl(e.Rest.Laenge / 1000, 3);
         case 3: return anzeigename(e.Rest.Material);
         case 4: return QStringLiteral("Restplatte");
         case 5: return QStringLiteral("R ") + e.Rest.RestID;
@@ -261,9 +261,9 @@ QString nummernWert(const QString& name, const TEtikett& e)
     }
     if (e.Art == u'A') {
         if (nr == 0)
-            return zahl(e.Index, 0);
+            return etikettZahl(e.Index, 0);
         if (nr == 2)
-            return zahl(zeile(e.Index).Laenge, 3);
+            return etikettZahl(zeile(e.Index).Laenge, 3);
         if (nr == 3)
             return anzeigename(zellText(spMaterial, e.Index));
         return zellText(nr, e.Index);
@@ -582,7 +582,7 @@ QString PlatzhalterWert(const QString& Name, const TEtikett& e, int Zelle)
         return (seite ? seite->Now() : QDateTime::currentDateTime()).date().toString(QStringLiteral("dd.MM.yyyy"));
     }
     case u'E':
-        return zahl(e.LfdNr, 0);
+        return etikettZahl(e.LfdNr, 0);
     case u'G':
         return QString();
     case u'K':
@@ -604,8 +604,8 @@ QString PlatzhalterWert(const QString& Name, const TEtikett& e, int Zelle)
         }
         if (name == QLatin1String("ML")) {
             if (e.Art == u'M')
-                return zahl(plan(e.Index).Daten.Stangenlaenge / 1000, 1);
-            return zahl(zeile(auftragszeile).Laenge, 1);
+                return etikettZahl(plan(e.Index).Daten.Stangenlaenge / 1000, 1);
+            return etikettZahl(zeile(auftragszeile).Laenge, 1);
         }
         return QString();
     }
@@ -698,7 +698,7 @@ void etikettenNeedData(TRpPage*, bool& MoreData, int)
         for (int n = 1; n <= 8; ++n) {
             // Back to the design place: the images keep their order in the
             // band on every row.
-            if (TRpImage* image = bild(QStringLiteral("Image") + QString::number(n) + endung)) {
+            if (TRpImage* image = etikettBild(QStringLiteral("Image") + QString::number(n) + endung)) {
                 image->ClearPicture();
                 image->SetBounds(0, 0, 0, 0);
             }

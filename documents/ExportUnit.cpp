@@ -22,7 +22,6 @@
 namespace {
 
 const QString Abschnitt = QStringLiteral("EXPORT");
-const QString CrLf = QStringLiteral("\r\n");
 
 QString iniDatei(const QString& datei)
 {
@@ -113,12 +112,12 @@ bool textSchreiben(const QString& ziel, const TExportArt& art, const std::vector
     if (art.Ueberschrift) {
         for (const QString& f : art.Felder)
             text += u'"' + f + QStringLiteral("\";");
-        text += CrLf;
+        text += kCrLf;
     }
     for (const QStringList& werte : zeilen) {
         for (const QString& w : werte)
             text += w + u';';
-        text += CrLf;
+        text += kCrLf;
     }
     QString fehler;
     if (platform::saveFileAtomically(ziel, platform::toWin1252(text), &fehler))

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString M = QStringLiteral("m");
+const QString kMeter = QStringLiteral("m");
 
 // Cutting-cost modes of the order's options (three-state box).
 constexpr int KostenNachSchnitten = 1;
@@ -23,7 +23,7 @@ double geld(double x)
 
 QString meter(double mm)
 {
-    return FormatNumber(mm / 1000, 1, true, M);
+    return FormatNumber(mm / 1000, 1, true, kMeter);
 }
 
 QString kubik(double v)
@@ -102,7 +102,7 @@ void Kalkulator::materialZeilen(const TMaterialStatistik& s)
         QString text = name;
         if (q.RestID > 0)
             text = RestIDText(q.RestID) + QLatin1Char(' ') + text;
-        text += QLatin1Char(' ') + FormatNumber(q.Stangenlaenge / 1000, 1, false, M);
+        text += QLatin1Char(' ') + FormatNumber(q.Stangenlaenge / 1000, 1, false, kMeter);
         const double kl = KalkulationsMenge(e.Mengenberechnung, q.MaterialLaenge, q.TeileLaenge, q.RestLaenge);
         const double kv = f * kl / 1000;
         const double mv = f * q.MaterialLaenge / 1000;

@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
-
 std::unique_ptr<TPDF_Form>& formInstanz()
 {
     static std::unique_ptr<TPDF_Form> form;
@@ -663,8 +661,8 @@ QString TPDF_Form::KundenAdresse()
     if (kunde.isEmpty() || !adressen.Active() || !LocateByValues(adressen, {kunde}))
         return QString();
     return feldText(adressen, QStringLiteral("Name")) + QLatin1Char(' ')
-        + feldText(adressen, QStringLiteral("Name2, Vorname")) + CrLf + feldText(adressen, QStringLiteral("Strasse"))
-        + CrLf + feldText(adressen, QStringLiteral("PLZ_Ort"));
+        + feldText(adressen, QStringLiteral("Name2, Vorname")) + kCrLf + feldText(adressen, QStringLiteral("Strasse"))
+        + kCrLf + feldText(adressen, QStringLiteral("PLZ_Ort"));
 }
 
 void TPDF_Form::ReplaceVars(TRpControl*, QString& Variable)

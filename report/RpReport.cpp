@@ -20,11 +20,6 @@ namespace {
 // Tries of the save when a reader was told to let go of the file.
 constexpr int MaxSaveTries = 5;
 
-QString CrLf()
-{
-    return QStringLiteral("\r\n");
-}
-
 TPdfDateTime ToPdfDateTime(const QDateTime& value)
 {
     TPdfDateTime result;
@@ -296,8 +291,8 @@ bool TRpReport::EndDoc()
     try {
         result = SaveFile();
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + platform::exceptionText(e)
-                  + CrLf() + FileName);
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + platform::exceptionText(e)
+                  + kCrLf + FileName);
         result = false;
     }
     m_doc.reset();
@@ -306,7 +301,7 @@ bool TRpReport::EndDoc()
     m_openAction = nullptr;
     m_canvas.SetPdfCanvas(nullptr);
     if (result && !m_errors.isEmpty()) {
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + m_errors.join(CrLf()) + CrLf()
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + m_errors.join(kCrLf) + kCrLf
                   + FileName);
         result = false;
     }
@@ -337,14 +332,14 @@ bool TRpReport::SaveFile()
             if (error.isEmpty() && platform::commitSaveFile(file, &error))
                 return true;
             file.cancelWriting();
-            ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + error + CrLf() + FileName);
+            ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + error + kCrLf + FileName);
             return false;
         }
         // Only a reader that really let go of the file is worth another try.
         Log(QStringLiteral("CLOSE PDF READER"));
         if (attempt < MaxSaveTries && Shell().ClosePdfReader(name))
             continue;
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + CrLf() + file.errorString() + CrLf()
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + file.errorString() + kCrLf
                   + FileName);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "report/RpReport.h"
 
+#include "Allgemeines/Lib.h"
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 #include "platform/Process.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 // No wait on the printer list may hang the window.
 constexpr int LpstatTimeoutMs = 5000;
 
@@ -87,7 +87,7 @@ std::vector<TRpDrucker> lpstatDrucker()
 
 void oeffnenFehler(const QString& fehler, const QString& path)
 {
-    platform::ShowMessage(QStringLiteral("OPEN ERROR: ") + fehler + CrLf + path);
+    platform::ShowMessage(QStringLiteral("OPEN ERROR: ") + fehler + kCrLf + path);
 }
 
 class TDefaultRpShell final : public TRpShell {

@@ -20,7 +20,7 @@
 
 namespace {
 
-QPointer<TAuswahlForm>& formPtr()
+QPointer<TAuswahlForm>& auswahlFormPtr()
 {
     static QPointer<TAuswahlForm> form;
     static const bool registered = platform::registerGlobalState(QStringLiteral("AuswahlForm"), [] {
@@ -173,7 +173,7 @@ bool TAuswahlForm::eventFilter(QObject* watched, QEvent* event)
 
 TAuswahlForm& AuswahlForm()
 {
-    QPointer<TAuswahlForm>& form = formPtr();
+    QPointer<TAuswahlForm>& form = auswahlFormPtr();
     if (!form)
         form = new TAuswahlForm(nullptr);
     return *form;
@@ -181,7 +181,7 @@ TAuswahlForm& AuswahlForm()
 
 void AuswahlFormErzeugen(QWidget* parent)
 {
-    QPointer<TAuswahlForm>& form = formPtr();
+    QPointer<TAuswahlForm>& form = auswahlFormPtr();
     if (!form)
         form = new TAuswahlForm(parent);
 }

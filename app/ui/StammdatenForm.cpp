@@ -43,7 +43,7 @@
 
 namespace {
 
-QPointer<TStammdatenForm>& formPtr()
+QPointer<TStammdatenForm>& stammdatenFormPtr()
 {
     static QPointer<TStammdatenForm> form;
     static const bool registered = platform::registerGlobalState(QStringLiteral("StammdatenForm"), [] {
@@ -665,7 +665,7 @@ void TStammdatenForm::ResteImportKlick()
 
 TStammdatenForm& StammdatenForm()
 {
-    QPointer<TStammdatenForm>& form = formPtr();
+    QPointer<TStammdatenForm>& form = stammdatenFormPtr();
     if (!form)
         form = new TStammdatenForm(nullptr);
     return *form;

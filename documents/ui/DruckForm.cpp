@@ -17,7 +17,7 @@ namespace {
 
 const QString Schluessel = QStringLiteral("LP-ZORBEL");
 
-QPointer<TDruckForm>& instanz()
+QPointer<TDruckForm>& druckFormInstanz()
 {
     static QPointer<TDruckForm> dialog;
     static const bool registered = platform::registerGlobalState(QStringLiteral("DruckForm"), [] {
@@ -135,12 +135,12 @@ void TDruckForm::schwarzWeissFreigeben()
 
 TDruckForm* DruckFormInstanz()
 {
-    return instanz().data();
+    return druckFormInstanz().data();
 }
 
 bool DokumenteAusgeben(QWidget* owner, const TAusgabeHooks& hooks)
 {
-    QPointer<TDruckForm>& dialog = instanz();
+    QPointer<TDruckForm>& dialog = druckFormInstanz();
     if (!dialog)
         dialog = new TDruckForm(owner);
     dialog->Setzen(AusgabeEinstellungenLaden(Schluessel));

@@ -13,7 +13,7 @@
 
 namespace {
 
-QPointer<TExportForm>& instanz()
+QPointer<TExportForm>& exportFormInstanz()
 {
     static QPointer<TExportForm> dialog;
     static const bool registered = platform::registerGlobalState(QStringLiteral("ExportForm"), [] {
@@ -139,7 +139,7 @@ void TExportForm::BitBtn18TClick()
 
 void ExportEinstellungenZeigen(QWidget* owner)
 {
-    QPointer<TExportForm>& dialog = instanz();
+    QPointer<TExportForm>& dialog = exportFormInstanz();
     if (!dialog)
         dialog = new TExportForm(owner);
     dialog->Setzen(ExportEinstellungenLaden());

@@ -48,11 +48,6 @@ constexpr TPdfColor kSystemColors[] = {
     rgb(240, 240, 240), // menu bar
 };
 
-std::int32_t roundHalfEven(double value)
-{
-    return static_cast<std::int32_t>(std::nearbyint(value));
-}
-
 bool endsWith(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;

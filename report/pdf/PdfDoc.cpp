@@ -94,12 +94,6 @@ private:
 
 namespace {
 
-// Halves to even, as the page sizes are rounded.
-std::int32_t roundHalfEven(double value)
-{
-    return static_cast<std::int32_t>(std::nearbyint(value));
-}
-
 void setOrAddName(TPdfDictionary& dictionary, const std::string& key, const char* name)
 {
     if (TPdfName* const existing = dictionary.PdfNameByName(key))

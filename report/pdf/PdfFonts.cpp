@@ -64,9 +64,9 @@ struct FontRegistry {
 };
 
 template <class T>
-void registerClass(FontRegistry& registry, const char* name)
+void registerClass(FontRegistry& fontRegistry, const char* name)
 {
-    registry.factories[name] = [](TPdfObjectMgr* objectMgr, const std::string& fontName) {
+    fontRegistry.factories[name] = [](TPdfObjectMgr* objectMgr, const std::string& fontName) {
         return std::unique_ptr<TPdfFont>(std::make_unique<T>(objectMgr, fontName));
     };
 }
@@ -89,7 +89,7 @@ FontRegistry::FontRegistry()
     registerClass<TPdfVAGRounded>(*this, "VAGRounded");
 }
 
-FontRegistry& registry()
+FontRegistry& fontRegistry()
 {
     static FontRegistry instance;
     return instance;
@@ -201,17 +201,17 @@ QUORVA_PDF_FONT_DEFINE(TPdfVAGRounded, "Helvetica", pdfmetrics::kVAGRounded, fal
 
 void RegisterPdfFontClass(const std::string& name, TPdfFontFactory factory)
 {
-    registry().factories[name] = std::move(factory);
+    fontRegistry().factories[name] = std::move(factory);
 }
 
 void UnregisterPdfFontClass(const std::string& name)
 {
-    registry().factories.erase(name);
+    fontRegistry().factories.erase(name);
 }
 
 TPdfFontFactory FindPdfFontClass(const std::string& name)
 {
-    const auto& factories = registry().factories;
+    const auto& factories = fontRegistry().factories;
     const auto it = factories.find(name);
     return it == factories.end() ? TPdfFontFactory() : it->second;
 }
@@ -219,7 +219,7 @@ TPdfFontFactory FindPdfFontClass(const std::string& name)
 std::vector<std::string> RegisteredPdfFontNames()
 {
     std::vector<std::string> names;
-    for (const auto& entry : registry().factories)
+    for (const auto& entry : fontRegistry().factories)
         names.push_back(entry.first);
     return names;
 }

@@ -13,7 +13,7 @@ struct ImageRegistry {
     }
 };
 
-ImageRegistry& registry()
+ImageRegistry& imageRegistry()
 {
     static ImageRegistry instance;
     return instance;
@@ -196,17 +196,17 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::CreateImage(const TGraphic& graphic)
 
 void RegisterPdfImageClass(const std::string& kindName, TPdfImageCreatorFactory factory)
 {
-    registry().factories[kindName] = std::move(factory);
+    imageRegistry().factories[kindName] = std::move(factory);
 }
 
 void UnregisterPdfImageClass(const std::string& kindName)
 {
-    registry().factories.erase(kindName);
+    imageRegistry().factories.erase(kindName);
 }
 
 std::unique_ptr<TPdfImage> CreatePdfImage(const TGraphic& graphic, const std::string& kindName)
 {
-    const auto& factories = registry().factories;
+    const auto& factories = imageRegistry().factories;
     const auto it = factories.find(kindName);
     if (it == factories.end())
         throw EPdfInvalidValue("CreatePdfImage --image class not found: " + kindName);

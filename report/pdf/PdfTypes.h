@@ -4,6 +4,7 @@
 // syntax, indirect objects with numbers, references and streams.
 // All text is 8-bit Windows-1252; all output is bytes.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -305,6 +306,12 @@ private:
     TPdfObjectMgr* m_objectMgr;
     std::vector<std::unique_ptr<TPdfDictionaryElement>> m_elements;
 };
+
+// Rounds halves to even, as page sizes and text offsets are rounded.
+inline std::int32_t roundHalfEven(double value)
+{
+    return static_cast<std::int32_t>(std::nearbyint(value));
+}
 
 // DEFLATE levels: the strongest (images and every stream by default), and
 // the one of page contents, whose text and numbers the strongest level packs

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kTwipsProPixel = 15.0;
 constexpr double kStandardTab = 720.0 / kTwipsProPixel;
 // Line height of a font relative to its size (ascent plus descent).
 constexpr double kZeilenfaktor = 1.15;

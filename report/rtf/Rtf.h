@@ -11,6 +11,9 @@
 // Our rich-text model and its RTF reader and writer: the subset that label
 // texts and the text editor use. Lengths are in twips (1/20 point) as in RTF.
 
+// Twips in a pixel of the screen the controls measure in.
+inline constexpr double kTwipsProPixel = 15.0;
+
 enum class RtfAusrichtung { Links, Zentriert, Rechts, Blocksatz };
 
 // Underline kinds as the rich-text control numbers them.

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kTwipsProPixel = 15.0;
 // The picture data and kind ride along in the image format.
 constexpr int kBildDaten = QTextFormat::UserProperty + 1;
 constexpr int kBildJpeg = QTextFormat::UserProperty + 2;
