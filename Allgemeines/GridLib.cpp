@@ -66,9 +66,9 @@ bool GridCellAcceptsDrop(const TMyGridModel& grid, int dataCol, int dataRow, boo
 
 void RefreshRows(TMyGridModel& grid)
 {
-    const int rows = grid.Rows();
-    grid.SetRows(rows + 1);
-    grid.SetRows(rows);
+    // Adding a row and taking it away again would only cost time and
+    // memory on a large grid: the model tells its views directly.
+    grid.RereadRows();
 }
 
 void ToggleSortPicture(QList<TSortColumn>& columns, int dataCol, bool multiColumn)

@@ -28,6 +28,7 @@ TGridSelection ShiftArrowSelection(const TMyGridModel& grid, const TGridSelectio
 // A drop target cell accepts when it is a data cell that is not read-only.
 bool GridCellAcceptsDrop(const TMyGridModel& grid, int dataCol, int dataRow, bool& readOnly);
 
+// The grid's views re-read and redraw all rows.
 void RefreshRows(TMyGridModel& grid);
 
 void ToggleSortPicture(QList<TSortColumn>& columns, int dataCol, bool multiColumn);

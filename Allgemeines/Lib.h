@@ -278,6 +278,8 @@ void ShowLastError(const QString& Msg);
 // old file is never truncated.
 QString LoadFileToString(const QString& FileName);
 bool SaveStringToFile(const QString& FileName, const QString& S, bool Append = false);
+// The same for text already in Windows-1252 bytes.
+bool SaveBytesToFile(const QString& FileName, const QByteArray& bytes, bool Append = false);
 
 // File attributes for ListFiles.
 inline constexpr int faReadOnly = 0x01;

@@ -262,7 +262,11 @@ QString LoadFileToString(const QString& FileName)
 
 bool SaveStringToFile(const QString& FileName, const QString& S, bool Append)
 {
-    const QByteArray bytes = platform::toWin1252(S);
+    return SaveBytesToFile(FileName, platform::toWin1252(S), Append);
+}
+
+bool SaveBytesToFile(const QString& FileName, const QByteArray& bytes, bool Append)
+{
     QString error;
     if (Append && QFileInfo::exists(FileName)) {
         // Appending never truncates what is there.

@@ -77,6 +77,28 @@ TMyGridModel::TMyGridModel(QObject* parent)
 
 TMyGridModel::~TMyGridModel() = default;
 
+// ---------------------------------------------------------------- cells
+
+void TMyGridModel::CellStore::resize(size_t rows)
+{
+    const size_t old = m_rows.size();
+    m_rows.resize(rows);
+    for (size_t r = old; r < rows; ++r)
+        m_rows[r] = std::make_unique<QVariant[]>(m_cols);
+}
+
+void TMyGridModel::CellStore::setCols(size_t cols)
+{
+    const size_t behalten = std::min(cols, m_cols);
+    for (auto& row : m_rows) {
+        auto neu = std::make_unique<QVariant[]>(cols);
+        for (size_t c = 0; c < behalten; ++c)
+            neu[c] = std::move(row[c]);
+        row = std::move(neu);
+    }
+    m_cols = cols;
+}
+
 // ---------------------------------------------------------------- order
 
 void TMyGridModel::SetRows(int rows)
@@ -87,11 +109,10 @@ void TMyGridModel::SetRows(int rows)
         return;
     if (rows > old) {
         beginInsertRows(QModelIndex(), old, rows - 1);
-        m_rows.resize(size_t(rows));
-        for (int r = old; r < rows; ++r) {
-            m_rows[size_t(r)].Cells.resize(m_cols.size());
+        m_extras.resize(size_t(rows));
+        m_cells.resize(size_t(rows));
+        for (int r = old; r < rows; ++r)
             m_rowOrder.push_back(r + 1);
-        }
         // New rows are shown last in their own order: the index grows with
         // them instead of being rebuilt, so filling a grid row by row stays
         // linear.
@@ -118,10 +139,21 @@ void TMyGridModel::SetRows(int rows)
             m_rowIndexStale = true;
             endRemoveRows();
         }
-        m_rows.resize(size_t(rows));
+        m_extras.resize(size_t(rows));
+        m_cells.resize(size_t(rows));
     }
     if (OnRowCountChanged)
         OnRowCountChanged(old, rows);
+}
+
+void TMyGridModel::RereadRows()
+{
+    const int rows = rowCount();
+    const int cols = columnCount();
+    if (rows > 0)
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, rows - 1);
+    if (rows > 0 && cols > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, cols - 1));
 }
 
 void TMyGridModel::SetCols(int cols)
@@ -133,8 +165,7 @@ void TMyGridModel::SetCols(int cols)
     if (cols > old) {
         beginInsertColumns(QModelIndex(), old, cols - 1);
         m_cols.resize(size_t(cols));
-        for (auto& row : m_rows)
-            row.Cells.resize(size_t(cols));
+        m_cells.setCols(size_t(cols));
         for (int c = old; c < cols; ++c)
             m_colOrder.push_back(c + 1);
         m_colIndexStale = true;
@@ -143,11 +174,10 @@ void TMyGridModel::SetCols(int cols)
     }
     beginResetModel();
     m_cols.resize(size_t(cols));
-    for (auto& row : m_rows) {
-        row.Cells.resize(size_t(cols));
-        if (row.Extra && row.Extra->Cells.size() > size_t(cols))
-            row.Extra->Cells.resize(size_t(cols));
-    }
+    m_cells.setCols(size_t(cols));
+    for (auto& extra : m_extras)
+        if (extra && extra->Cells.size() > size_t(cols))
+            extra->Cells.resize(size_t(cols));
     std::erase_if(m_colOrder, [cols](int d) { return d > cols; });
     m_colIndexStale = true;
     endResetModel();
@@ -178,7 +208,7 @@ int TMyGridModel::DataRowOf(int displayRow) const
 int TMyGridModel::DisplayRowOf(int dataRow) const
 {
     if (m_rowIndexStale) {
-        rebuildInverse(m_rowOrder, m_rowDisplay, m_rows.size());
+        rebuildInverse(m_rowOrder, m_rowDisplay, m_extras.size());
         m_rowIndexStale = false;
     }
     return lookup(m_rowDisplay, dataRow);
@@ -237,8 +267,8 @@ void TMyGridModel::InsertRowAt(int displayRow)
         throw std::out_of_range(QStringLiteral("Row index %1 out of range").arg(displayRow).toStdString());
     const int dataRow = Rows() + 1;
     beginInsertRows(QModelIndex(), displayRow - 1, displayRow - 1);
-    m_rows.emplace_back();
-    m_rows.back().Cells.resize(m_cols.size());
+    m_extras.emplace_back();
+    m_cells.resize(m_extras.size());
     m_rowOrder.insert(m_rowOrder.begin() + (displayRow - 1), dataRow);
     m_rowIndexStale = true;
     endInsertRows();
@@ -256,7 +286,8 @@ void TMyGridModel::DeleteDisplayRow(int displayRow)
     if (OnDeleteRow)
         OnDeleteRow(dataRow);
     beginRemoveRows(QModelIndex(), displayRow - 1, displayRow - 1);
-    m_rows.erase(m_rows.begin() + (dataRow - 1));
+    m_extras.erase(m_extras.begin() + (dataRow - 1));
+    m_cells.erase(size_t(dataRow - 1));
     m_rowOrder.erase(m_rowOrder.begin() + (displayRow - 1));
     for (int& d : m_rowOrder)
         if (d > dataRow)
@@ -302,17 +333,17 @@ bool TMyGridModel::validCell(int dataCol, int dataRow) const
 
 QVariant* TMyGridModel::cell(int dataCol, int dataRow)
 {
-    return validCell(dataCol, dataRow) ? &m_rows[size_t(dataRow - 1)].Cells[size_t(dataCol - 1)] : nullptr;
+    return validCell(dataCol, dataRow) ? &m_cells.at(size_t(dataRow - 1), size_t(dataCol - 1)) : nullptr;
 }
 
 const QVariant* TMyGridModel::cell(int dataCol, int dataRow) const
 {
-    return validCell(dataCol, dataRow) ? &m_rows[size_t(dataRow - 1)].Cells[size_t(dataCol - 1)] : nullptr;
+    return validCell(dataCol, dataRow) ? &m_cells.at(size_t(dataRow - 1), size_t(dataCol - 1)) : nullptr;
 }
 
 const TMyGridModel::RowExtra* TMyGridModel::rowExtra(int dataRow) const
 {
-    return dataRow >= 1 && dataRow <= Rows() ? m_rows[size_t(dataRow - 1)].Extra.get() : nullptr;
+    return dataRow >= 1 && dataRow <= Rows() ? m_extras[size_t(dataRow - 1)].get() : nullptr;
 }
 
 const TMyGridModel::CellExtra* TMyGridModel::cellExtra(int dataCol, int dataRow) const
@@ -323,7 +354,7 @@ const TMyGridModel::CellExtra* TMyGridModel::cellExtra(int dataCol, int dataRow)
 
 TMyGridModel::RowExtra& TMyGridModel::rowExtraFor(int dataRow)
 {
-    std::unique_ptr<RowExtra>& e = m_rows[size_t(dataRow - 1)].Extra;
+    std::unique_ptr<RowExtra>& e = m_extras[size_t(dataRow - 1)];
     if (!e)
         e = std::make_unique<RowExtra>();
     return *e;

@@ -100,8 +100,10 @@ public:
     ~TMyGridModel() override;
 
     // Size and order
-    int Rows() const { return int(m_rows.size()); }
+    int Rows() const { return int(m_extras.size()); }
     void SetRows(int rows);
+    // Views re-read and redraw every row; rows and cells stay as they are.
+    void RereadRows();
     int Cols() const { return int(m_cols.size()); }
     void SetCols(int cols);
     int DataRowOf(int displayRow) const;  // 0 when outside
@@ -219,9 +221,23 @@ private:
         QColor Color;
         std::vector<CellExtra> Cells;  // by data column - 1; may be shorter
     };
-    struct RowData {
-        std::vector<QVariant> Cells;   // by data column - 1
-        std::unique_ptr<RowExtra> Extra;
+    // The values of the cells, an array of exactly the column count per
+    // row: a row costs its values and one pointer.
+    class CellStore {
+    public:
+        // Row and column from 0.
+        QVariant& at(size_t row, size_t col) { return m_rows[row][col]; }
+        const QVariant& at(size_t row, size_t col) const { return m_rows[row][col]; }
+        // New rows are empty.
+        void resize(size_t rows);
+        // Keeps the values of the columns that stay.
+        void setCols(size_t cols);
+        // The rows below move up one.
+        void erase(size_t row) { m_rows.erase(m_rows.begin() + std::ptrdiff_t(row)); }
+
+    private:
+        std::vector<std::unique_ptr<QVariant[]>> m_rows;
+        size_t m_cols = 0;
     };
 
     bool validCell(int dataCol, int dataRow) const;
@@ -244,7 +260,8 @@ private:
     bool cellPropertyValue(int dataCol, int dataRow, const QMetaProperty& property, QVariant& value) const;
     void traceBinding(int dataCol, int dataRow, const QString& name, const QString& reason) const;
 
-    std::vector<RowData> m_rows;        // by data row - 1
+    CellStore m_cells;
+    std::vector<std::unique_ptr<RowExtra>> m_extras;  // by data row - 1; null for most
     std::vector<TMyGridColumn> m_cols;  // by data column - 1
     std::vector<int> m_rowOrder;        // display row - 1 -> data row
     std::vector<int> m_colOrder;        // display column - 1 -> data column

@@ -40,7 +40,7 @@ constexpr qint64 MaxAuftragsDateiBytes = qint64(64) * 1024 * 1024;
 // The order file's text; throws with a German message when it cannot be
 // read or is larger than any order (checked before it is read: a device
 // or pipe is read no further than the bound). Empty when it is missing.
-QString auftragsDateiLesen(const QString& name)
+QByteArray auftragsDateiLesen(const QString& name)
 {
     QFile file(name);
     if (!file.exists())
@@ -66,7 +66,7 @@ QString auftragsDateiLesen(const QString& name)
             QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
     if (bytes.size() > MaxAuftragsDateiBytes)
         throw zuGross();
-    return platform::fromWin1252(bytes);
+    return bytes;
 }
 
 } // namespace
@@ -136,6 +136,18 @@ TAuftragDokument::~TAuftragDokument() = default;
 
 bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
 {
+    text.clear();
+    auftragZuTeilen(snapshot, [&](QString&& teil) {
+        if (text.isEmpty())
+            text = std::move(teil);
+        else
+            text += teil;
+    });
+    return true;
+}
+
+void TAuftragDokument::auftragZuTeilen(bool snapshot, const std::function<void(QString&& teil)>& teil)
+{
     if (OnSteuerelementeLesen)
         OnSteuerelementeLesen();
     RefreshRows(*m_grid);
@@ -155,14 +167,16 @@ bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
     inhalt.Plaene = Globals().OptimierungsErgebnisse;
     inhalt.Opt = Opt;
     // The rows go from the grid into the text without a copy of them all.
-    text = AuftragInhaltAlsText(inhalt, size_t(zeilen), [&](size_t i) {
-        const int row = grid.DataRowOf(int(i) + 1);
-        TAuftragZellen zellen;
-        for (int c = spMenge; c <= AuftragGespeicherteSpalten; ++c)
-            zellen[size_t(c - 1)] = grid.GetCellText(c, row);
-        return zellen;
-    });
-    return true;
+    AuftragInhaltAlsText(
+        inhalt, size_t(zeilen),
+        [&](size_t i) {
+            const int row = grid.DataRowOf(int(i) + 1);
+            TAuftragZellen zellen;
+            for (int c = spMenge; c <= AuftragGespeicherteSpalten; ++c)
+                zellen[size_t(c - 1)] = grid.GetCellText(c, row);
+            return zellen;
+        },
+        teil);
 }
 
 void TAuftragDokument::TextZuAuftrag(QString& text)
@@ -204,10 +218,27 @@ public:
         ++m_row;
     }
 
+    // The same from a row line of the file, read as AuftragZellenAusZeile
+    // reads it.
+    void operator()(QStringView zeile)
+    {
+        const TAuftragFelder felder = AuftragFelderAusZeile(zeile);
+        m_grid.SetCellValue(spMenge, m_row, AuftragMengeAusFeld(felder[0]));
+        const QStringView laenge = felder[size_t(spLaenge - 1)];
+        m_grid.SetCellValue(spLaenge, m_row, m_laengenAusZeile.text(laenge, [&] {
+            return m_grid.FormatCellText(spLaenge, m_row, laenge.toString());
+        }));
+        for (int c = spLaenge + 1; c <= AuftragGespeicherteSpalten; ++c)
+            m_grid.SetCellValue(c, m_row, m_vorrat.teilen(felder[size_t(c - 1)]));
+        ++m_row;
+    }
+
 private:
     TMyGridModel& m_grid;
     int m_row;
     TFormatVorrat<QString> m_laengen;
+    TTextFormatVorrat m_laengenAusZeile;
+    TTextVorrat m_vorrat;
 };
 
 } // namespace
@@ -317,16 +348,16 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
     }
     // An order file is read and checked before the order is touched too.
     TAuftragInhalt inhalt;
-    QString text;
+    QByteArray bytes;
     size_t zeilen = 0;
     if (!tabelle) {
         try {
-            text = auftragsDateiLesen(name);
+            bytes = auftragsDateiLesen(name);
         } catch (const std::exception& e) {
             platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
             return;
         }
-        if (text.isEmpty()) {
+        if (bytes.isEmpty()) {
             AuftragNeu();
             platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
                                  {platform::mrOk});
@@ -337,18 +368,17 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         Grundeinstellung(inhalt.Opt, Einstellungen.OptVorgabe);
         // The rows are checked here and read into the grid in a second
         // pass below: the order stays as it was when a row fails, and no
-        // copy of all rows is held beside the grid.
+        // copy of all rows is held beside the grid. The file stays in its
+        // bytes, a line decoded at a time.
         QString fehler;
-        AuftragInhaltAusText(text, inhalt, Einstellungen.OptVorgabe.LangeTeileBevorzugen,
-                             [&](TAuftragZellen&& zellen) {
-                                 ++zeilen;
-                                 if (!fehler.isEmpty())
-                                     return;
-                                 const QString grund = AuftragZellenFehler(zellen);
-                                 if (!grund.isEmpty())
-                                     fehler = QStringLiteral("Zeile ") + QString::number(zeilen)
-                                              + QStringLiteral(": ") + grund;
-                             });
+        AuftragInhaltAusDatei(bytes, inhalt, Einstellungen.OptVorgabe.LangeTeileBevorzugen, [&](QStringView zeile) {
+            ++zeilen;
+            if (!fehler.isEmpty())
+                return;
+            const QString grund = AuftragZeileFehler(zeile);
+            if (!grund.isEmpty())
+                fehler = QStringLiteral("Zeile ") + QString::number(zeilen) + QStringLiteral(": ") + grund;
+        });
         if (!fehler.isEmpty()) {
             platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(", ") + fehler,
                                  platform::MsgType::Error, {platform::mrOk});
@@ -366,9 +396,9 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         m_grid->SetRows(0);
         TZeilenFueller fuellen(*m_grid, zeilen);
         TAuftragInhalt zweiterLauf;
-        AuftragInhaltAusText(text, zweiterLauf, Einstellungen.OptVorgabe.LangeTeileBevorzugen,
-                             [&](TAuftragZellen&& zellen) { fuellen(zellen); });
-        text.clear();
+        AuftragInhaltAusDatei(bytes, zweiterLauf, Einstellungen.OptVorgabe.LangeTeileBevorzugen,
+                              [&](QStringView zeile) { fuellen(zeile); });
+        bytes = QByteArray();
         InhaltZuAuftrag(inhalt);
     }
     figurenBerechnen();
@@ -393,10 +423,12 @@ bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
                              platform::MsgType::Error, {platform::mrOk});
         return false;
     }
-    QString text;
-    AuftragZuText(text, false);
+    // The file's bytes are made piece by piece: the order's text is never
+    // held whole beside them.
+    QByteArray bytes;
+    auftragZuTeilen(false, [&](QString&& teil) { bytes += platform::toWin1252(teil); });
     const QString name = MitAuftragsOrdner(fileName);
-    if (!SaveStringToFile(name, text))
+    if (!SaveBytesToFile(name, bytes))
         return false;
     if (LastFiles)
         LastFiles->Add(name);
@@ -404,15 +436,19 @@ bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
     return true;
 }
 
-// The state is the order text in one piece: a string per line would cost
-// more than the order itself.
+// The state is the order text in pieces of whole lines, each without its
+// last CR LF: a string per line would cost more than the order itself, and
+// one string for all would need twice its size while it grows.
 void TAuftragDokument::UndoStatusHolen(QStringList& state)
 {
-    QString text;
-    AuftragZuText(text, true);
-    if (text.endsWith(kCrLf))
-        text.chop(kCrLf.size());
-    state = QStringList{std::move(text)};
+    state.clear();
+    auftragZuTeilen(true, [&](QString&& teil) {
+        if (teil.endsWith(kCrLf))
+            teil.chop(kCrLf.size());
+        if (teil.capacity() > teil.size() + teil.size() / 8)
+            teil.squeeze();
+        state.append(std::move(teil));
+    });
 }
 
 void TAuftragDokument::UndoStatusSetzen(QStringList& state)

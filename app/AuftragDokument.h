@@ -102,6 +102,8 @@ private:
     void anzeigen();
     // Row volumes and the order total of the rows now in the grid.
     void figurenBerechnen();
+    // AuftragZuText handed out in pieces of whole lines (AuftragInhaltAlsText).
+    void auftragZuTeilen(bool snapshot, const std::function<void(QString&& teil)>& teil);
 
     std::unique_ptr<TMyGridModel> m_eigenesGrid;
     TMyGridModel* m_grid;

@@ -4,6 +4,7 @@
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
 #include "app/AuftragImportHilfen.h"
+#include "app/AuftragText.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -199,10 +200,28 @@ struct TBlattZeile final : TZeilenQuelle {
 };
 
 struct TCsvZeile final : TZeilenQuelle {
-    QStringList felder;
+    std::vector<QStringView> felder;
+    // A CSV file repeats its figures and materials: equal fields share one
+    // string.
+    mutable TTextVorrat vorrat;
+    void lesen(QStringView zeile)
+    {
+        felder.clear();
+        qsizetype pos = 0;
+        for (;;) {
+            const qsizetype ende = zeile.indexOf(u';', pos);
+            if (ende < 0) {
+                felder.push_back(zeile.mid(pos));
+                return;
+            }
+            felder.push_back(zeile.mid(pos, ende - pos));
+            pos = ende + 1;
+        }
+    }
+    int anzahl() const { return int(felder.size()); }
     QString zelle(int spalte) const override
     {
-        return spalte >= 1 && spalte <= felder.size() ? felder[spalte - 1] : QString();
+        return spalte >= 1 && spalte <= anzahl() ? vorrat.teilen(felder[size_t(spalte - 1)]) : QString();
     }
     double zahl(int spalte) const override { return StrToFloatTolerant(zelle(spalte)); }
     bool istTabelle() const override { return false; }
@@ -264,7 +283,18 @@ public:
     }
 
     // A number of a kind; nullopt when the text is none.
-    std::optional<double> zahl(const TZeilenQuelle& q, int art) const { return zahlLesen(zahlText(q, art)); }
+    std::optional<double> zahl(const TZeilenQuelle& q, int art) const
+    {
+        // A file repeats its figures: each distinct text is read once.
+        const QString text = zahlText(q, art);
+        const auto it = m_zahlen.constFind(text);
+        if (it != m_zahlen.cend())
+            return *it;
+        const std::optional<double> x = zahlLesen(text);
+        if (m_zahlen.size() < qsizetype(TTextVorrat::MaxTexte))
+            m_zahlen.insert(text, x);
+        return x;
+    }
 
     // Millimetres.
     std::optional<double> laenge(const TZeilenQuelle& q, int art) const
@@ -294,7 +324,21 @@ private:
 
     const TDefinition& m_def;
     const TImportUmgebung& m_umgebung;
+    mutable QHash<QString, std::optional<double>> m_zahlen;
 };
+
+// A material as a row names it and its cross-section in whole cm.
+struct TMaterialSchluessel {
+    QString Material;
+    qint64 Breite = 0;
+    qint64 Hoehe = 0;
+    bool operator==(const TMaterialSchluessel&) const = default;
+};
+
+size_t qHash(const TMaterialSchluessel& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.Material, k.Breite, k.Hoehe);
+}
 
 // Reads the rows of one sheet or CSV file into the result.
 class TZeilenImport {
@@ -331,8 +375,9 @@ public:
             return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("Höhe"), leser.zahlText(q, artHoehe)));
 
         TAuftragZellen z;
-        z[0] = QString::number(*stueck);
-        z[1] = laengeText(*laenge / 1000);
+        z[0] = m_mengen.text(*stueck, [&] { return QString::number(*stueck); });
+        const double meter = *laenge / 1000;
+        z[1] = m_laengen.text(meter, [&] { return laengeText(meter); });
         QString material = leser.spaltenText(q, artMaterial, true);
         for (int art : {artBemerkung, artKennung, artSchnitt, artFestpreis})
             z[size_t(art - 1)] = bereinigt(leser.spaltenText(q, art, false));
@@ -343,13 +388,21 @@ public:
                 m_letztesMaterial = material;
         }
         material = leser.zuordnen(material);
-        for (double seite : {*breite, *hoehe}) {
-            const qint64 cm = RoundInt64(seite / 10);
-            if (cm >= 1)
-                material += zweiStellen(cm);
+        // The material with its cross-section is made once for each
+        // distinct material and size.
+        TMaterialSchluessel schluessel{material, RoundInt64(*breite / 10), RoundInt64(*hoehe / 10)};
+        const auto it = m_materialien.constFind(schluessel);
+        if (it != m_materialien.cend()) {
+            z[2] = *it;
+        } else {
+            for (const qint64 cm : {schluessel.Breite, schluessel.Hoehe})
+                if (cm >= 1)
+                    material += zweiStellen(cm);
+            z[2] = bereinigt(material);
+            if (m_materialien.size() < qsizetype(TTextVorrat::MaxTexte))
+                m_materialien.insert(std::move(schluessel), z[2]);
         }
-        z[2] = bereinigt(material);
-        m_ergebnis.Zeilen.push_back(z);
+        m_ergebnis.Zeilen.push_back(std::move(z));
         m_pruefen.push_back(!q.istTabelle() || !m_umgebung.Stapelbetrieb);
         return true;
     }
@@ -392,6 +445,10 @@ private:
     TImportErgebnis& m_ergebnis;
     QString m_letztesMaterial;
     std::vector<bool> m_pruefen;
+    // Texts of the figures, each made once.
+    TFormatVorrat<qint64> m_mengen;
+    TFormatVorrat<double> m_laengen;
+    QHash<TMaterialSchluessel, QString> m_materialien;
 };
 
 // --- Header detection ---------------------------------------------------------
@@ -445,9 +502,10 @@ bool csvDatei(const QString& datei)
 TImportErgebnis csvImportieren(const QString& datei, const TDefinition& d, const TImportUmgebung& u)
 {
     TImportErgebnis e;
-    QStringList zeilen;
-    if (!textDateiLesen(datei, zeilen, e.Fehler))
+    TTextZeilen text;
+    if (!textDateiLesen(datei, text, e.Fehler))
         return e;
+    const std::vector<QStringView>& zeilen = text.Zeilen;
     const TBereich b = bereichLesen(d);
     TZeilenLeser leser(d, u);
     TZeilenImport import(datei, u, e);
@@ -457,18 +515,18 @@ TImportErgebnis csvImportieren(const QString& datei, const TDefinition& d, const
             benoetigt = std::max(benoetigt, eintrag->hoechsteSpalte());
     TCsvZeile q;
     e.Zeilen.reserve(size_t(zeilen.size()));
-    for (int nr = b.Erste; nr <= zeilen.size() && b.enthaelt(nr); ++nr) {
-        const QString& zeile = zeilen[nr - 1];
+    for (int nr = b.Erste; nr <= int(zeilen.size()) && b.enthaelt(nr); ++nr) {
+        const QStringView zeile = zeilen[size_t(nr - 1)];
         if (zeile.isEmpty())
             continue;
-        q.felder = zeile.split(QLatin1Char(';'));
+        q.lesen(zeile);
         const QString ort = zeileOrt(nr);
         const auto zellOrt = [&](int) { return ort; };
-        if (q.felder.size() < benoetigt) {
+        if (q.anzahl() < benoetigt) {
             const std::optional<double> menge = leser.zahl(q, artMenge);
             if (menge && *menge != 0) {
                 import.fehler(ort, QStringLiteral("Die Zeile hat %1 Spalten, erwartet werden mindestens %2.")
-                                       .arg(q.felder.size())
+                                       .arg(q.anzahl())
                                        .arg(benoetigt));
                 return e;
             }

@@ -103,6 +103,18 @@ QString bereinigt(const QString& s)
 // Whole text files of the import formats: Windows-1252, CR LF or LF.
 bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler)
 {
+    TTextZeilen text;
+    if (!textDateiLesen(datei, text, fehler))
+        return false;
+    zeilen.clear();
+    zeilen.reserve(qsizetype(text.Zeilen.size()));
+    for (const QStringView z : text.Zeilen)
+        zeilen.append(z.toString());
+    return true;
+}
+
+bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler)
+{
     QFile f(datei);
     if (!QFileInfo(datei).isFile()) {
         fehler = QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + datei;
@@ -116,7 +128,7 @@ bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler)
         fehler = fehlerText(datei, QString(), f.errorString());
         return false;
     }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (bytes.isEmpty()) {
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
         return false;
@@ -125,13 +137,24 @@ bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler)
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist keine Textdatei."));
         return false;
     }
-    zeilen = platform::fromWin1252(bytes).split(QLatin1Char('\n'));
-    for (QString& z : zeilen)
-        if (z.endsWith(QLatin1Char('\r')))
-            z.chop(1);
-    while (!zeilen.isEmpty() && zeilen.last().isEmpty())
-        zeilen.removeLast();
-    if (zeilen.isEmpty()) {
+    zeilen.Text = platform::fromWin1252(bytes);
+    bytes = QByteArray();
+    const QStringView text(zeilen.Text);
+    zeilen.Zeilen.clear();
+    qsizetype pos = 0;
+    while (pos <= text.size()) {
+        qsizetype lf = text.indexOf(u'\n', pos);
+        if (lf < 0)
+            lf = text.size();
+        qsizetype ende = lf;
+        if (ende > pos && text.at(ende - 1) == u'\r')
+            --ende;
+        zeilen.Zeilen.push_back(text.mid(pos, ende - pos));
+        pos = lf + 1;
+    }
+    while (!zeilen.Zeilen.empty() && zeilen.Zeilen.back().isEmpty())
+        zeilen.Zeilen.pop_back();
+    if (zeilen.Zeilen.empty()) {
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
         return false;
     }

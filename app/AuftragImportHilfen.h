@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -39,6 +40,13 @@ QString bereinigt(const QString& s);
 // A whole text file (Windows-1252, CR LF or LF) without trailing empty
 // lines; false and the message for a missing, empty or binary file.
 bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler);
+// The same as one text and its lines as views into it: a large file is not
+// cut into a string per line.
+struct TTextZeilen {
+    QString Text;
+    std::vector<QStringView> Zeilen;
+};
+bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler);
 // Opens a workbook; without a sheet choice every sheet is chosen.
 bool mappeOeffnen(TExcel& excel, const QString& datei, std::vector<int>& wahl, StringArray& namen, QString& fehler);
 // "A" for 1, "AA" for 27.

@@ -1,8 +1,11 @@
 #include "app/AuftragText.h"
 
 #include "Allgemeines/Lib.h"
+#include "platform/Win1252.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,41 +18,46 @@ constexpr QChar kTrenner = u'|';
 
 // The lines of a text as NextLine cuts them (at LF, a CR before it
 // dropped), read by position: cutting each line off the front of the
-// text would copy the rest for every line.
+// text would copy the rest for every line. The text is either UTF-16 or
+// the Windows-1252 bytes of a file, decoded a line at a time.
 class TZeilen {
 public:
-    explicit TZeilen(const QString& text) : m_text(text) {}
-    bool isEmpty() const { return m_pos >= m_text.size(); }
+    explicit TZeilen(QStringView text) : m_text(text), m_groesse(text.size()) {}
+    explicit TZeilen(QByteArrayView bytes) : m_bytes(bytes), m_groesse(bytes.size()), m_ausBytes(true) {}
+    bool isEmpty() const { return m_pos >= m_groesse; }
     QString next() { return nextView().toString(); }
-    // The next line as a view into the text.
+    // The next line as a view, valid until the next call.
     QStringView nextView()
     {
-        const qsizetype lf = m_text.indexOf(u'\n', m_pos);
-        if (lf < 0) {
-            const QStringView rest = QStringView(m_text).mid(m_pos);
-            m_pos = m_text.size();
-            return rest;
-        }
-        qsizetype end = lf;
-        if (end > m_pos && m_text.at(end - 1) == u'\r')
+        const qsizetype lf = m_ausBytes ? m_bytes.indexOf('\n', m_pos) : m_text.indexOf(u'\n', m_pos);
+        const qsizetype ende = lf < 0 ? m_groesse : lf;
+        qsizetype end = ende;
+        if (lf >= 0 && end > m_pos && (m_ausBytes ? m_bytes.at(end - 1) == '\r' : m_text.at(end - 1) == u'\r'))
             --end;
-        const QStringView zeile = QStringView(m_text).mid(m_pos, end - m_pos);
-        m_pos = lf + 1;
-        return zeile;
+        const qsizetype von = m_pos;
+        m_pos = lf < 0 ? m_groesse : lf + 1;
+        if (!m_ausBytes)
+            return m_text.mid(von, end - von);
+        platform::fromWin1252(m_bytes.sliced(von, end - von), m_zeile);
+        return m_zeile;
     }
     // Hands the rest to a reader that consumes text from the front.
     template <typename F>
     void restLesen(F&& leser)
     {
-        QString rest = m_text.mid(m_pos);
+        QString rest = m_ausBytes ? platform::fromWin1252(m_bytes.sliced(m_pos)) : m_text.mid(m_pos).toString();
         const qsizetype vorher = rest.size();
         leser(rest);
         m_pos += vorher - rest.size();
     }
 
 private:
-    const QString& m_text;
+    QStringView m_text;
+    QByteArrayView m_bytes;
+    qsizetype m_groesse;
+    bool m_ausBytes = false;
     qsizetype m_pos = 0;
+    QString m_zeile;
 };
 
 bool istAbschnitt(QStringView zeile)
@@ -106,33 +114,47 @@ QString mengeLesen(const QString& feld)
     return ganzeZahl.match(t).hasMatch() ? t : QStringLiteral("0");
 }
 
-using TZeilenZiel = std::function<void(TAuftragZellen&&)>;
+// A quantity of plain digits (at most 18) as mengeLesen reads it, without
+// a copy; false for anything else.
+bool ziffernLesen(QStringView feld, qlonglong& n)
+{
+    if (feld.isEmpty() || feld.size() > 18)
+        return false;
+    n = 0;
+    for (const QChar c : feld) {
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return true;
+}
+
+using TZeilenZiel = std::function<void(QStringView zeile)>;
 
 void zeilenLesen(TZeilen& text, QString& zeile, const TZeilenZiel& ziel)
 {
-    TTextVorrat vorrat;
     while (!text.isEmpty()) {
         const QStringView z = text.nextView();
         if (istAbschnitt(z)) {
             zeile = z.toString();
             return;
         }
-        // The cells between the separators; missing ones stay empty, more
-        // than a row holds are ignored.
-        TAuftragZellen zellen;
-        qsizetype pos = 0;
-        for (size_t c = 0; c < zellen.size() && pos <= z.size(); ++c) {
-            qsizetype ende = z.indexOf(kTrenner, pos);
-            if (ende < 0)
-                ende = z.size();
-            const QStringView feld = z.mid(pos, ende - pos);
-            zellen[c] = vorrat.teilen(c == 0 ? QStringView(mengeLesen(feld.toString())) : feld);
-            pos = ende + 1;
-        }
-        ziel(std::move(zellen));
+        ziel(z);
     }
     // A row line is never taken for a key line.
     zeile.clear();
+}
+
+// The next cell of a row line: pos is where it starts and moves past its
+// separator.
+QStringView feldLesen(QStringView z, qsizetype& pos)
+{
+    qsizetype ende = z.indexOf(kTrenner, pos);
+    if (ende < 0)
+        ende = z.size();
+    const QStringView feld = z.mid(pos, ende - pos);
+    pos = ende + 1;
+    return feld;
 }
 
 void planeLesen(TZeilen& text, QString& zeile, TAuftragInhalt& inhalt)
@@ -189,12 +211,11 @@ QString TTextVorrat::teilen(QStringView text)
 
 QString AuftragTextBereinigt(const QString& text)
 {
-    if (!text.contains(kTrenner) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+    const auto verboten = [](QChar c) { return c == kTrenner || c == u'\r' || c == u'\n'; };
+    if (std::none_of(text.cbegin(), text.cend(), verboten))
         return text;
     QString t = text;
-    t.remove(kTrenner);
-    t.remove(QLatin1Char('\r'));
-    t.remove(QLatin1Char('\n'));
+    t.removeIf(verboten);
     return t;
 }
 
@@ -206,13 +227,36 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
                              const std::function<TAuftragZellen(size_t i)>& zeilen)
 {
+    QString text;
+    AuftragInhaltAlsText(inhalt, anzahl, zeilen, [&](QString&& teil) {
+        if (text.isEmpty())
+            text = std::move(teil);
+        else
+            text += teil;
+    });
+    return text;
+}
+
+void AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
+                          const std::function<TAuftragZellen(size_t i)>& zeilen,
+                          const std::function<void(QString&& teil)>& teil)
+{
     QString text = kKopf + kCrLf;
+    text.reserve(AuftragTextTeilZeichen + 1024);
     text += QStringLiteral("Kunde=") + AuftragTextBereinigt(inhalt.Kunde) + kCrLf;
     text += QStringLiteral("Hinweis=") + AuftragTextBereinigt(inhalt.Hinweis) + kCrLf;
     text += QStringLiteral("Verbucht=") + BoolToJN(inhalt.BestandGebucht) + kCrLf;
     const QString import = AuftragTextBereinigt(inhalt.ImportDatei);
     if (!import.isEmpty())
         text += QStringLiteral("Import=") + import + kCrLf;
+    // A full piece is handed on after its last whole line.
+    const auto weiter = [&] {
+        if (text.size() < AuftragTextTeilZeichen)
+            return;
+        teil(std::move(text));
+        text = QString();
+        text.reserve(AuftragTextTeilZeichen + 1024);
+    };
 
     text += kDaten + kCrLf;
     for (size_t i = 0; i < anzahl; ++i) {
@@ -223,6 +267,7 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
             text += AuftragTextBereinigt(zellen[c]);
         }
         text += kCrLf;
+        weiter();
     }
 
     if (!inhalt.Plaene.empty()) {
@@ -230,12 +275,13 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
         for (const TOptimierungsErgebnis& plan : inhalt.Plaene) {
             text += planZeile(plan) + kCrLf;
             text += teileZeile(plan.Teile) + kCrLf;
+            weiter();
         }
     }
 
     text += kEinstellungen + kCrLf;
     OptEinstellungenAlsText(bereinigteOptionen(inhalt.Opt), text);
-    return text;
+    teil(std::move(text));
 }
 
 void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool langeTeileVorgabe)
@@ -244,10 +290,10 @@ void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool l
                          [&](TAuftragZellen&& zellen) { inhalt.Zeilen.push_back(std::move(zellen)); });
 }
 
-void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool langeTeileVorgabe,
-                          const std::function<void(TAuftragZellen&& zellen)>& ziel)
+namespace {
+
+void inhaltLesen(TZeilen& text, TAuftragInhalt& inhalt, bool langeTeileVorgabe, const TZeilenZiel& ziel)
 {
-    TZeilen text(eingabe);
     text.next();
     while (!text.isEmpty()) {
         QString zeile = text.next();
@@ -270,6 +316,71 @@ void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool l
         else if (key == QLatin1String("Import"))
             inhalt.ImportDatei = value;
     }
+}
+
+} // namespace
+
+void AuftragInhaltAusText(const QString& eingabe, TAuftragInhalt& inhalt, bool langeTeileVorgabe,
+                          const std::function<void(TAuftragZellen&& zellen)>& ziel)
+{
+    TZeilen text{QStringView(eingabe)};
+    TTextVorrat vorrat;
+    inhaltLesen(text, inhalt, langeTeileVorgabe, [&](QStringView z) { ziel(AuftragZellenAusZeile(z, vorrat)); });
+}
+
+void AuftragInhaltAusDatei(QByteArrayView win1252, TAuftragInhalt& inhalt, bool langeTeileVorgabe,
+                           const std::function<void(QStringView zeile)>& zeile)
+{
+    TZeilen text(win1252);
+    inhaltLesen(text, inhalt, langeTeileVorgabe, zeile);
+}
+
+TAuftragFelder AuftragFelderAusZeile(QStringView z)
+{
+    // The cells between the separators; missing ones stay empty, more than
+    // a row holds are ignored.
+    TAuftragFelder felder;
+    qsizetype pos = 0;
+    for (size_t c = 0; c < felder.size() && pos <= z.size(); ++c)
+        felder[c] = feldLesen(z, pos);
+    return felder;
+}
+
+TAuftragZellen AuftragZellenAusZeile(QStringView z, TTextVorrat& vorrat)
+{
+    const TAuftragFelder felder = AuftragFelderAusZeile(z);
+    TAuftragZellen zellen;
+    zellen[0] = vorrat.teilen(QStringView(mengeLesen(felder[0].toString())));
+    for (size_t c = 1; c < zellen.size(); ++c)
+        zellen[c] = vorrat.teilen(felder[c]);
+    return zellen;
+}
+
+qlonglong AuftragMengeAusFeld(QStringView feld)
+{
+    qlonglong n = 0;
+    return ziffernLesen(feld, n) ? n : mengeLesen(feld.toString()).toLongLong();
+}
+
+QString AuftragZeileFehler(QStringView z)
+{
+    qsizetype pos = 0;
+    const QStringView menge = feldLesen(z, pos);
+    qlonglong n = 0;
+    const QString grund =
+        MengeFehler(ziffernLesen(menge, n) ? double(n) : mengeLesen(menge.toString()).toDouble());
+    if (!grund.isEmpty())
+        return grund;
+    const QStringView laenge = pos <= z.size() ? feldLesen(z, pos) : QStringView();
+    // A length of digits and a decimal comma reads as the tolerant reader
+    // reads it, without a copy.
+    double meter = 0;
+    const bool schlicht = !laenge.isEmpty() && std::all_of(laenge.begin(), laenge.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u',';
+    });
+    if (!schlicht || !TryStrToFloat(laenge, meter))
+        meter = StrToFloatTolerant(laenge.toString(), 0);
+    return LaengeFehler(meter);
 }
 
 QString AuftragZellenFehler(const TAuftragZellen& zellen)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QStringView>
 
@@ -39,6 +40,13 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt);
 // place of inhalt.Zeilen: a large order is written without a copy of its rows.
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
                              const std::function<TAuftragZellen(size_t i)>& zeilen);
+// The same handed to teil in pieces of whole lines, each line with its
+// CR LF and a piece about AuftragTextTeilZeichen characters long: a large
+// order never needs its text in one string.
+constexpr qsizetype AuftragTextTeilZeichen = qsizetype(1) << 16;
+void AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
+                          const std::function<TAuftragZellen(size_t i)>& zeilen,
+                          const std::function<void(QString&& teil)>& teil);
 
 // Reads an order text into inhalt: rows and plans are appended, the other
 // items are set only where the text has them. The quantity of a row is
@@ -51,9 +59,27 @@ void AuftragInhaltAusText(const QString& text, TAuftragInhalt& inhalt, bool lang
 void AuftragInhaltAusText(const QString& text, TAuftragInhalt& inhalt, bool langeTeileVorgabe,
                           const std::function<void(TAuftragZellen&& zellen)>& zeile);
 
+// The same read from the Windows-1252 bytes of an order file, a line
+// decoded at a time, with each row line of the data section handed to
+// zeile as it stands (a view valid during the call): the caller cuts it
+// with AuftragZellenAusZeile or checks it with AuftragZeileFehler.
+class TTextVorrat;
+void AuftragInhaltAusDatei(QByteArrayView win1252, TAuftragInhalt& inhalt, bool langeTeileVorgabe,
+                           const std::function<void(QStringView zeile)>& zeile);
+// The cells of a row line as the reader cuts them; equal texts are shared
+// through vorrat.
+TAuftragZellen AuftragZellenAusZeile(QStringView zeile, TTextVorrat& vorrat);
+// The same as views into the line; missing cells are empty.
+using TAuftragFelder = std::array<QStringView, AuftragGespeicherteSpalten>;
+TAuftragFelder AuftragFelderAusZeile(QStringView zeile);
+// The quantity the reader makes of a row's first cell, as a number.
+qlonglong AuftragMengeAusFeld(QStringView feld);
+
 // "" when the row holds a quantity and a length an order can hold, else
 // the reason ("Menge -2 ist negativ.").
 QString AuftragZellenFehler(const TAuftragZellen& zellen);
+// The same for a row line, read without cutting all its cells.
+QString AuftragZeileFehler(QStringView zeile);
 
 // A text without the characters an order text cannot hold ("|", CR, LF);
 // for every place where text enters the order.
@@ -74,6 +100,34 @@ private:
     };
     // The keys view the strings they map to.
     std::unordered_map<QStringView, QString, Hash> m_texte;
+};
+
+// Texts made once for each distinct text and shared by the cells that show
+// them, found by a view of the text; keeps at most TTextVorrat::MaxTexte.
+class TTextFormatVorrat {
+public:
+    template <typename F>
+    QString text(QStringView key, F&& formatieren)
+    {
+        const auto it = m_texte.find(key);
+        if (it != m_texte.end())
+            return it->second;
+        QString t = formatieren();
+        if (m_texte.size() < TTextVorrat::MaxTexte)
+            m_texte.emplace(key.toString(), t);
+        return t;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(QStringView v) const noexcept { return size_t(qHash(v)); }
+    };
+    struct Gleich {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    std::unordered_map<QString, QString, Hash, Gleich> m_texte;
 };
 
 // Texts made once for each distinct key and shared by the cells that show

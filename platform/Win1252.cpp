@@ -43,11 +43,17 @@ QByteArray toWin1252(QStringView text)
 
 QString fromWin1252(QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
+    QString out;
+    fromWin1252(bytes, out);
+    return out;
+}
+
+void fromWin1252(QByteArrayView bytes, QString& out)
+{
+    out.resize(bytes.size());
     QChar* p = out.data();
     for (const char b : bytes)
         *p++ = QChar(win1252ToUnicode(static_cast<unsigned char>(b)));
-    return out;
 }
 
 } // namespace platform

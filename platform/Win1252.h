@@ -10,6 +10,8 @@ namespace platform {
 // Characters without a Windows-1252 byte become '?'.
 QByteArray toWin1252(QStringView text);
 QString fromWin1252(QByteArrayView bytes);
+// The same into out, whose buffer is reused.
+void fromWin1252(QByteArrayView bytes, QString& out);
 
 // Unicode code point of one Windows-1252 byte. The five undefined bytes
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value so
