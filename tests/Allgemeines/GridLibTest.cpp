@@ -229,11 +229,22 @@ TEST(GridLib, DropAcceptance)
     EXPECT_FALSE(readOnly);
 }
 
+// The views re-read every row; rows, cells and row-count listeners stay
+// untouched.
 TEST(GridLib, RefreshRowsKeepsCells)
 {
     TMyGridModel g;
     fillGrid(g, 2, 3);
+    int zaehlungen = 0;
+    g.OnRowCountChanged = [&](int, int) { ++zaehlungen; };
+    QList<QPair<QModelIndex, QModelIndex>> geaendert;
+    QObject::connect(&g, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b) { geaendert.append({a, b}); });
     RefreshRows(g);
     EXPECT_EQ(g.Rows(), 3);
     EXPECT_EQ(g.GetCellText(2, 3), QStringLiteral("c2r3"));
+    EXPECT_EQ(zaehlungen, 0);
+    ASSERT_EQ(geaendert.size(), 1);
+    EXPECT_EQ(geaendert[0].first, g.index(0, 0));
+    EXPECT_EQ(geaendert[0].second, g.index(g.rowCount() - 1, g.columnCount() - 1));
 }

@@ -66,6 +66,37 @@ TEST(MyGridModel, PassesTheModelTester)
     EXPECT_EQ(g.columnCount(), 1);
 }
 
+// Values keep their cell when columns come and go, rows dropped come back
+// empty, and a deleted row's successors move up.
+TEST(MyGridModel, ValuesKeepTheirCellsAsRowsAndColumnsChange)
+{
+    TMyGridModel g;
+    fillGrid(g, 3, 70);
+    g.SetCols(5);
+    EXPECT_EQ(g.GetCellText(3, 70), QStringLiteral("c3r70"));
+    EXPECT_EQ(g.GetCellText(5, 70), QString());
+    g.SetCellText(5, 65, QStringLiteral("neu"));
+    g.SetCols(2);
+    g.SetCols(5);
+    EXPECT_EQ(g.GetCellText(2, 65), QStringLiteral("c2r65"));
+    EXPECT_EQ(g.GetCellText(3, 65), QString());
+    EXPECT_EQ(g.GetCellText(5, 65), QString());
+    g.SetRows(63);
+    g.SetRows(66);
+    EXPECT_EQ(g.GetCellText(1, 63), QStringLiteral("c1r63"));
+    for (int r = 64; r <= 66; ++r)
+        EXPECT_EQ(g.GetCellText(1, r), QString()) << r;
+    g.DeleteDisplayRow(1);
+    EXPECT_EQ(g.Rows(), 65);
+    EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("c1r2"));
+    EXPECT_EQ(g.GetCellText(2, 62), QStringLiteral("c2r63"));
+    EXPECT_EQ(g.GetCellText(1, 63), QString());
+    g.InsertRowAt(1);
+    EXPECT_EQ(g.Rows(), 66);
+    EXPECT_EQ(g.GetCellText(1, 66), QString());
+    EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("c1r2"));
+}
+
 // Masks, control types, read-only settings, heights and colours of single
 // rows and cells stay with their row when another row is deleted, and go
 // with a dropped column or row.

@@ -730,6 +730,63 @@ TEST_F(AuftragTest, UndoRedoAcrossEdits)
     EXPECT_EQ(m_doc->Kunde, QStringLiteral("Anderer Kunde"));
 }
 
+// An order whose text spans many pieces: opened from its bytes, saved byte
+// for byte, and undone and redone through states of several pieces.
+TEST_F(AuftragTest, LargeOrderOpensSavesAndUndoes)
+{
+    QString datei = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=M\u00FCller\r\nHinweis=\r\nVerbucht=N\r\nDaten:\r\n");
+    const int zeilen = 8000;
+    for (int r = 1; r <= zeilen; ++r)
+        datei += QStringLiteral("%1|%2,250|KVH %3x120|Pos %4 \u00E4\u00DF|K%5||%6\r\n")
+                     .arg(r % 17 + 1)
+                     .arg(r % 12 + 1)
+                     .arg(60 + r % 5 * 20)
+                     .arg(r)
+                     .arg(r % 7)
+                     .arg(r % 5 == 0 ? QStringLiteral("412,50 \u20AC") : QString());
+    datei += QStringLiteral("Einstellungen:\r\n\r\n\r\n1JJ\r\n10,0 %\r\n0\r\n0\r\n");
+    ASSERT_GT(datei.size(), 4 * AuftragTextTeilZeichen);
+    const QString name = pfad(QStringLiteral("gross.KVH"));
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(platform::toWin1252(datei)), datei.size());
+    }
+    m_doc->AuftragOeffnen(name);
+    TMyGridModel& grid = m_doc->Grid();
+    ASSERT_EQ(grid.Rows(), zeilen);
+    EXPECT_EQ(zellen(grid, 7000), QStringLiteral("14|5,250|KVH 60x120|Pos 7000 \u00E4\u00DF|K0||412,50 \u20AC"));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("M\u00FCller"));
+    const QString geladen = text();
+    EXPECT_EQ(geladen, datei);
+
+    // The undo state is the text in pieces of whole lines.
+    const QStringList stand = m_doc->Undo().SavedState().LastState;
+    EXPECT_GT(stand.size(), 3);
+    EXPECT_EQ(stand.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), geladen);
+
+    const QString kopie = pfad(QStringLiteral("kopie.KVH"));
+    ASSERT_TRUE(m_doc->AuftragSpeichern(kopie));
+    EXPECT_EQ(testutil::readBytes(kopie), platform::toWin1252(datei));
+
+    TUndo& undo = m_doc->Undo();
+    grid.SetCellText(spBemerkung, 7000, QStringLiteral("ge\u00E4ndert"));
+    undo.Snapshot();
+    grid.DeleteDisplayRow(1);
+    undo.Snapshot();
+    const QString ohneErste = text();
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(text(), geladen);
+    EXPECT_EQ(grid.Rows(), zeilen);
+    EXPECT_EQ(grid.GetCellText(spBemerkung, 7000), QStringLiteral("Pos 7000 \u00E4\u00DF"));
+    undo.Redo();
+    EXPECT_EQ(grid.GetCellText(spBemerkung, 7000), QStringLiteral("ge\u00E4ndert"));
+    undo.Redo();
+    EXPECT_EQ(text(), ohneErste);
+    EXPECT_EQ(grid.Rows(), zeilen - 1);
+}
+
 TEST_F(AuftragTest, UndoKeepsThePostedFlag)
 {
     m_doc->AuftragOeffnen(kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH")));

@@ -214,6 +214,31 @@ TEST_F(AuftragImport, CsvRowsWithMultiplierRangeAndMaterialRules)
     EXPECT_EQ(e.Zeilen.size(), 4u);
 }
 
+// Rows that repeat a material, size or figure read as rows that do not:
+// each row gets its own material with its own cross-section (none of them
+// known, so each gets the price).
+TEST_F(AuftragImport, RepeatedFiguresAndSizesKeepTheirRows)
+{
+    const QString csv = textDatei(QStringLiteral("wiederholt.csv"), QStringLiteral("2;2,5;KVH;8;12\r\n"
+                                                                                 "2;2,5;KVH;8;16\n"
+                                                                                 "2;2,5;KVH;8;12\r\n"
+                                                                                 "1;2,5;KVH;8,04;12\r\n"
+                                                                                 "5;0,5;KVH;0;12\r\n"
+                                                                                 "2;2,5;BSH;8;12\r\n"
+                                                                                 "\r\n\r\n"));
+    umgebung.Definition = mapping({"1|", "A|", "B|m", "D|cm", "E|cm", "C|", "|", "|", "|", "|", "|"});
+    const TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+    ASSERT_EQ(e.Fehler, QString());
+    EXPECT_EQ(zeilen(e), (QStringList{
+                             QStringLiteral("2|2,500|KVH0812||||112,22 €"),
+                             QStringLiteral("2|2,500|KVH0816||||112,22 €"),
+                             QStringLiteral("2|2,500|KVH0812||||112,22 €"),
+                             QStringLiteral("1|2,500|KVH0812||||112,22 €"),
+                             QStringLiteral("5|0,500|KVH12||||112,22 €"),
+                             QStringLiteral("2|2,500|BSH0812||||112,22 €"),
+                         }));
+}
+
 // A fraction that rounds to 0 pieces fails the file: it is neither a row of
 // 0 pieces nor a row that silently disappears.
 TEST_F(AuftragImport, QuantityRoundingToNothingIsAnError)

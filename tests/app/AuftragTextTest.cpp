@@ -186,7 +186,77 @@ TEST(AuftragText, ReaderCases)
         EXPECT_EQ(int(inhalt.Plaene.size()), f.plans);
         EXPECT_EQ(inhalt.Kunde, QString::fromUtf8(f.kunde));
         EXPECT_EQ(inhalt.BestandGebucht, f.gebucht);
+        // The file's bytes read a line at a time give the same.
+        TAuftragInhalt ausDatei;
+        TTextVorrat vorrat;
+        AuftragInhaltAusDatei(QByteArrayView(f.text), ausDatei, true,
+                              [&](QStringView z) { ausDatei.Zeilen.push_back(AuftragZellenAusZeile(z, vorrat)); });
+        EXPECT_EQ(AuftragInhaltAlsText(ausDatei), AuftragInhaltAlsText(inhalt));
     }
+}
+
+TEST(AuftragText, FileBytesReadAsTheirText)
+{
+    for (const char* fixture : {"Beispiel.KVH", "MitPlaenen.KVH"}) {
+        SCOPED_TRACE(fixture);
+        const QByteArray bytes = testutil::readBytes(testutil::dataPath(QString::fromLatin1(fixture)));
+        TAuftragInhalt inhalt;
+        TTextVorrat vorrat;
+        AuftragInhaltAusDatei(bytes, inhalt, true,
+                              [&](QStringView z) { inhalt.Zeilen.push_back(AuftragZellenAusZeile(z, vorrat)); });
+        EXPECT_EQ(platform::toWin1252(AuftragInhaltAlsText(inhalt)), bytes);
+    }
+}
+
+// The checks and the quantity read from a row line without its cells agree
+// with those of the cells.
+TEST(AuftragText, RowLineChecksAgreeWithTheCells)
+{
+    const char* const zeilen[] = {
+        "3|2,250|A",        "0|0",          "|",              "",                     "17",
+        "-2|1,000|A",       "1.000|1|A",    " 5 |2,5",        "5 Stk|2",              "+4|1",
+        "007|0,125",        "1000000|1",    "999999|10000",   "999999|10000,001",     "12345678901234567890|1",
+        "123456789012345678|1", "2|-1",     "2|1.000,5",      "2|1.5",                "2| 3,0 m",
+        "2|abc",            "2|1e3",        "2|NAN",          "2|,5",                 "2|5,",
+        "x|1",              "1|2|3|4|5|6|7|8|9",
+    };
+    TTextVorrat vorrat;
+    for (const char* z : zeilen) {
+        SCOPED_TRACE(z);
+        const QString zeile = QString::fromUtf8(z);
+        const TAuftragZellen zellen = AuftragZellenAusZeile(zeile, vorrat);
+        EXPECT_EQ(AuftragZeileFehler(zeile), AuftragZellenFehler(zellen));
+        const TAuftragFelder felder = AuftragFelderAusZeile(zeile);
+        EXPECT_EQ(AuftragMengeAusFeld(felder[0]), zellen[0].toLongLong());
+        for (size_t c = 1; c < zellen.size(); ++c)
+            EXPECT_EQ(felder[c].toString(), zellen[c]) << c;
+    }
+}
+
+// A large order's text is handed on in pieces of whole lines that make up
+// the text.
+TEST(AuftragText, TextInPiecesOfWholeLines)
+{
+    TAuftragInhalt inhalt;
+    for (int r = 1; r <= 6000; ++r)
+        inhalt.Zeilen.push_back({QString::number(r % 9 + 1), QStringLiteral("2,250"), QStringLiteral("KVH 60x120"),
+                                 QStringLiteral("Pos %1 \u00E4").arg(r)});
+    QStringList teile;
+    AuftragInhaltAlsText(
+        inhalt, inhalt.Zeilen.size(), [&](size_t i) { return inhalt.Zeilen[i]; },
+        [&](QString&& teil) { teile.append(std::move(teil)); });
+    ASSERT_GT(teile.size(), 2);
+    for (qsizetype i = 0; i < teile.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(teile[i].endsWith(QStringLiteral("\r\n")));
+        if (i + 1 < teile.size()) {
+            EXPECT_GE(teile[i].size(), AuftragTextTeilZeichen);
+        }
+    }
+    const TAuftragInhalt zurueck = gelesen(teile.join(QString()));
+    ASSERT_EQ(zurueck.Zeilen.size(), 6000u);
+    EXPECT_EQ(zellen(zurueck.Zeilen[4999]), QStringLiteral("6|2,250|KVH 60x120|Pos 5000 \u00E4|||"));
+    EXPECT_EQ(zurueck.Opt.LangeTeileBevorzugen, inhalt.Opt.LangeTeileBevorzugen);
 }
 
 TEST(AuftragText, ReadingAppendsRowsAndKeepsItemsTheTextLacks)
