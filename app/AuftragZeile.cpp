@@ -3,6 +3,8 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 
+#include <limits>
+
 TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUebermassVon& uebermass)
 {
     TAuftragZeile z;
@@ -10,9 +12,18 @@ TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUe
         return z;
     z.Zeile = dataRow;
     z.Position = grid.DisplayRowOf(dataRow);
-    const QString menge = grid.GetCellText(spMenge, dataRow);
-    z.Menge = StrToIntTolerant(menge, 0);
-    z.MengeZahl = grid.GetCellFloat(spMenge, dataRow);
+    // A whole quantity as an opened or imported row keeps it reads without
+    // its text; it reads as its text would.
+    const QVariant menge = grid.StoreData ? grid.CellValue(spMenge, dataRow) : QVariant();
+    const qlonglong ganz = menge.toLongLong();
+    if ((menge.typeId() == QMetaType::LongLong || menge.typeId() == QMetaType::Int)
+        && ganz >= std::numeric_limits<int>::min() && ganz <= std::numeric_limits<int>::max()) {
+        z.Menge = int(ganz);
+        z.MengeZahl = double(ganz);
+    } else {
+        z.Menge = StrToIntTolerant(grid.GetCellText(spMenge, dataRow), 0);
+        z.MengeZahl = grid.GetCellFloat(spMenge, dataRow);
+    }
     z.Laenge = StrToFloatTolerant(grid.GetCellText(spLaenge, dataRow), 0);
     z.Material = grid.GetCellText(spMaterial, dataRow);
     z.Bemerkung = grid.GetCellText(spBemerkung, dataRow);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // An order grid set up as the main window's, with one row per entry.
@@ -44,6 +46,30 @@ TEST(AuftragZeile, ReadsEveryColumnTheOneWayTheOrderMeansIt)
     EXPECT_DOUBLE_EQ(a.Uebermass, 0.0);
     EXPECT_TRUE(a.Optimierbar());
     EXPECT_DOUBLE_EQ(a.SchnittLaenge(), 2350.0);
+}
+
+// Whole quantities as opening and import keep them (numbers, not texts)
+// read as their texts do, also beyond the range of int.
+TEST(AuftragZeile, WholeQuantitiesReadAsTheirTexts)
+{
+    for (const qlonglong n : {0LL, 7LL, -3LL, 999999LL, 2147483647LL, 2147483648LL, -2147483649LL}) {
+        SCOPED_TRACE(n);
+        Zeilen z;
+        const int alsZahl = z.add({QString(), QStringLiteral("2"), QStringLiteral("M1")});
+        z.grid.SetCellValue(spMenge, alsZahl, n);
+        const int alsInt = z.add({QString(), QStringLiteral("2"), QStringLiteral("M1")});
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            z.grid.SetCellValue(spMenge, alsInt, int(n));
+        else
+            z.grid.SetCellValue(spMenge, alsInt, n);
+        const int alsText = z.add({QString::number(n), QStringLiteral("2"), QStringLiteral("M1")});
+        const TAuftragZeile text = AuftragZeileLesen(z.grid, alsText);
+        for (const int row : {alsZahl, alsInt}) {
+            const TAuftragZeile a = AuftragZeileLesen(z.grid, row);
+            EXPECT_EQ(a.Menge, text.Menge) << row;
+            EXPECT_DOUBLE_EQ(a.MengeZahl, text.MengeZahl) << row;
+        }
+    }
 }
 
 TEST(AuftragZeile, QuantityLengthAndPriceAreReadTolerantly)
