@@ -36,6 +36,11 @@ int64_t toInt64(long double X)
 
 int64_t RoundInt64(long double X)
 {
+    // A double well inside the range rounds half away from zero exactly as
+    // below, without switching the x87 rounding mode.
+    const double d = double(X);
+    if (static_cast<long double>(d) == X && std::fabs(d) < 0x1p52)
+        return std::llround(d);
     if (X > 0)
         return toInt64(X + 0.5L);
     if (X < 0)

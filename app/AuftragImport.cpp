@@ -347,7 +347,8 @@ public:
         : m_datei(datei), m_umgebung(u), m_ergebnis(e) {}
 
     // False on an error (in the result).
-    bool zeile(const TZeilenLeser& leser, const TZeilenQuelle& q, int anzahl, const QString& ort,
+    // The row's place and a cell's place are asked for only for a message.
+    bool zeile(const TZeilenLeser& leser, const TZeilenQuelle& q, int anzahl, const std::function<QString()>& ort,
                const std::function<QString(int art)>& zellOrt)
     {
         const std::optional<double> menge = leser.zahl(q, artMenge);
@@ -374,7 +375,7 @@ public:
         if (!hoehe)
             return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("Höhe"), leser.zahlText(q, artHoehe)));
 
-        TAuftragZellen z;
+        TAuftragZellen& z = m_ergebnis.Zeilen.emplace_back();
         z[0] = m_mengen.text(*stueck, [&] { return QString::number(*stueck); });
         const double meter = *laenge / 1000;
         z[1] = m_laengen.text(meter, [&] { return laengeText(meter); });
@@ -402,7 +403,6 @@ public:
             if (m_materialien.size() < qsizetype(TTextVorrat::MaxTexte))
                 m_materialien.insert(std::move(schluessel), z[2]);
         }
-        m_ergebnis.Zeilen.push_back(std::move(z));
         m_pruefen.push_back(!q.istTabelle() || !m_umgebung.Stapelbetrieb);
         return true;
     }
@@ -505,7 +505,7 @@ TImportErgebnis csvImportieren(const QString& datei, const TDefinition& d, const
     TTextZeilen text;
     if (!textDateiLesen(datei, text, e.Fehler))
         return e;
-    const std::vector<QStringView>& zeilen = text.Zeilen;
+    const std::vector<QByteArrayView>& zeilen = text.Zeilen;
     const TBereich b = bereichLesen(d);
     TZeilenLeser leser(d, u);
     TZeilenImport import(datei, u, e);
@@ -514,18 +514,19 @@ TImportErgebnis csvImportieren(const QString& datei, const TDefinition& d, const
         if (const TEintrag* eintrag = d.eintrag(art))
             benoetigt = std::max(benoetigt, eintrag->hoechsteSpalte());
     TCsvZeile q;
+    QString puffer;
     e.Zeilen.reserve(size_t(zeilen.size()));
     for (int nr = b.Erste; nr <= int(zeilen.size()) && b.enthaelt(nr); ++nr) {
-        const QStringView zeile = zeilen[size_t(nr - 1)];
-        if (zeile.isEmpty())
+        if (zeilen[size_t(nr - 1)].isEmpty())
             continue;
-        q.lesen(zeile);
-        const QString ort = zeileOrt(nr);
-        const auto zellOrt = [&](int) { return ort; };
+        // The fields are views into the line; the cells they give are kept.
+        q.lesen(text.zeile(size_t(nr - 1), puffer));
+        const auto ort = [nr] { return zeileOrt(nr); };
+        const auto zellOrt = [nr](int) { return zeileOrt(nr); };
         if (q.anzahl() < benoetigt) {
             const std::optional<double> menge = leser.zahl(q, artMenge);
             if (menge && *menge != 0) {
-                import.fehler(ort, QStringLiteral("Die Zeile hat %1 Spalten, erwartet werden mindestens %2.")
+                import.fehler(ort(), QStringLiteral("Die Zeile hat %1 Spalten, erwartet werden mindestens %2.")
                                        .arg(q.anzahl())
                                        .arg(benoetigt));
                 return e;
@@ -685,12 +686,14 @@ TImportErgebnis ExcelImportieren(const QString& Datei, const QString& Definition
         while (weiter && bereich.enthaelt(excel.CurrentRow())) {
             if (!excel.RowEmpty()) {
                 const int row = excel.CurrentRow();
-                const QString ort = QStringLiteral("Blatt ") + inAnfuehrung(name) + QStringLiteral(", ") + zeileOrt(row);
+                const auto ort = [&] {
+                    return QStringLiteral("Blatt ") + inAnfuehrung(name) + QStringLiteral(", ") + zeileOrt(row);
+                };
                 const auto zellOrt = [&](int art) {
                     const TEintrag* eintrag = b.Def.eintrag(art);
                     const int spalte = eintrag ? eintrag->ersteSpalte() : -1;
                     if (spalte < 1)
-                        return ort;
+                        return ort();
                     return QStringLiteral("Blatt ") + inAnfuehrung(name) + QStringLiteral(", Zelle ")
                         + spaltenBuchstabe(spalte) + QString::number(row);
                 };

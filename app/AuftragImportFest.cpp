@@ -112,7 +112,7 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
         if (laengeFeld.isEmpty() || !TryStrToFloat(laengeFeld, zehntel))
             return fehler(nr + 1, keineZahl(QStringLiteral("Länge"), laengeFeld));
         QString grund;
-        const std::optional<qint64> stueck = mengeGanz(*menge, 1, Datei, zeileOrt(nr + 1), e.Meldungen, grund);
+        const std::optional<qint64> stueck = mengeGanz(*menge, 1, Datei, [&] { return zeileOrt(nr + 1); }, e.Meldungen, grund);
         if (!stueck)
             return fehler(nr + 1, grund);
         if (grund = LaengeFehler(zehntel / 10000); !grund.isEmpty())
@@ -174,7 +174,7 @@ TImportErgebnis SEMAImportieren(const QString& Datei, const TImportUmgebung& umg
                 return e;
             };
             QString grund;
-            const std::optional<qint64> stueck = mengeGanz(*werte[1], anzahl, datei, zelle(1), e.Meldungen, grund);
+            const std::optional<qint64> stueck = mengeGanz(*werte[1], anzahl, datei, [&] { return zelle(1); }, e.Meldungen, grund);
             if (!stueck)
                 return zeileFehler(1, grund);
             if (grund = LaengeFehler(*werte[6]); !grund.isEmpty())
@@ -260,14 +260,13 @@ TImportErgebnis WEBImportieren(const QString& Datei, const TImportUmgebung& umge
         const int spalte = int(std::find(std::begin(felder), std::end(felder), name) - std::begin(felder));
         if (spalte >= int(std::size(felder)))
             continue;
-        const QString ort = zeileOrt(i + 1);
         QString inhalt = wert;
         if (spalte == 0) {
             const std::optional<double> menge = zahlLesen(wert);
             if (!menge || wert.trimmed().isEmpty())
                 return zeileFehler(i + 1, keineZahl(QStringLiteral("Anzahl"), wert));
             QString grund;
-            const std::optional<qint64> stueck = mengeGanz(*menge, anzahl, Datei, ort, e.Meldungen, grund);
+            const std::optional<qint64> stueck = mengeGanz(*menge, anzahl, Datei, [&] { return zeileOrt(i + 1); }, e.Meldungen, grund);
             if (!stueck)
                 return zeileFehler(i + 1, grund);
             inhalt = QString::number(*stueck);

@@ -67,8 +67,8 @@ QString zweiStellen(qint64 n)
 
 // The quantity of a row times the multiplier. A fractional one is rounded
 // and noted: the order file keeps whole quantities only.
-std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei, const QString& ort,
-                                QStringList& meldungen, QString& grund)
+std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei,
+                                const std::function<QString()>& ort, QStringList& meldungen, QString& grund)
 {
     grund = MengeFehler(menge);
     if (!grund.isEmpty())
@@ -89,7 +89,7 @@ std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei, 
         return std::nullopt;
     }
     if (double(ganz) != menge)
-        meldungen << QStringLiteral("Datei ") + datei + QStringLiteral(", ") + ort + QStringLiteral(": Menge ")
+        meldungen << QStringLiteral("Datei ") + datei + QStringLiteral(", ") + ort() + QStringLiteral(": Menge ")
                 + FloatToStrGeneral(menge) + QStringLiteral(" auf ") + QString::number(ganz)
                 + QStringLiteral(" gerundet.");
     return produkt;
@@ -108,9 +108,15 @@ bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler)
         return false;
     zeilen.clear();
     zeilen.reserve(qsizetype(text.Zeilen.size()));
-    for (const QStringView z : text.Zeilen)
-        zeilen.append(z.toString());
+    for (const QByteArrayView z : text.Zeilen)
+        zeilen.append(platform::fromWin1252(z));
     return true;
+}
+
+QStringView TTextZeilen::zeile(size_t i, QString& puffer) const
+{
+    platform::fromWin1252(Zeilen[i], puffer);
+    return puffer;
 }
 
 bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler)
@@ -137,19 +143,19 @@ bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler)
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist keine Textdatei."));
         return false;
     }
-    zeilen.Text = platform::fromWin1252(bytes);
-    bytes = QByteArray();
-    const QStringView text(zeilen.Text);
+    zeilen.Bytes = std::move(bytes);
+    const QByteArrayView text(zeilen.Bytes);
     zeilen.Zeilen.clear();
+    zeilen.Zeilen.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     qsizetype pos = 0;
     while (pos <= text.size()) {
-        qsizetype lf = text.indexOf(u'\n', pos);
+        qsizetype lf = text.indexOf('\n', pos);
         if (lf < 0)
             lf = text.size();
         qsizetype ende = lf;
-        if (ende > pos && text.at(ende - 1) == u'\r')
+        if (ende > pos && text.at(ende - 1) == '\r')
             --ende;
-        zeilen.Zeilen.push_back(text.mid(pos, ende - pos));
+        zeilen.Zeilen.push_back(text.sliced(pos, ende - pos));
         pos = lf + 1;
     }
     while (!zeilen.Zeilen.empty() && zeilen.Zeilen.back().isEmpty())

@@ -2,10 +2,13 @@
 
 #include "Allgemeines/Lib.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,19 +35,22 @@ QString laengeText(double meter);
 QString zweiStellen(qint64 n);
 // The quantity of a row times the multiplier as a whole number; a
 // fractional one is rounded and noted. nullopt and the reason for a negative
-// quantity or one an order row cannot hold.
-std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei, const QString& ort,
-                                QStringList& meldungen, QString& grund);
+// quantity or one an order row cannot hold. The place is asked for only
+// when a note is made.
+std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei,
+                                const std::function<QString()>& ort, QStringList& meldungen, QString& grund);
 // Without the characters an order file cannot hold.
 QString bereinigt(const QString& s);
 // A whole text file (Windows-1252, CR LF or LF) without trailing empty
 // lines; false and the message for a missing, empty or binary file.
 bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler);
-// The same as one text and its lines as views into it: a large file is not
-// cut into a string per line.
+// The same as the file's bytes and its lines as views into them: a large
+// file is neither decoded as a whole nor cut into a string per line.
 struct TTextZeilen {
-    QString Text;
-    std::vector<QStringView> Zeilen;
+    QByteArray Bytes;
+    std::vector<QByteArrayView> Zeilen;
+    // Line i as text, decoded into the buffer (reused from line to line).
+    QStringView zeile(size_t i, QString& puffer) const;
 };
 bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler);
 // Opens a workbook; without a sheet choice every sheet is chosen.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -307,6 +308,36 @@ TEST(LibRound, RoundInt64AndTrunc)
     EXPECT_EQ(RoundInt64(1e30L), std::numeric_limits<int64_t>::max());
     EXPECT_EQ(TruncInt64(-1e30L), std::numeric_limits<int64_t>::min());
     EXPECT_EQ(RoundInt64(std::numeric_limits<long double>::quiet_NaN()), 0);
+}
+
+// Doubles and long doubles next to the halves and the limits of exact
+// doubles round as adding a half in long double and cutting off does.
+TEST(LibRound, RoundInt64NextToHalvesAndLimits)
+{
+    const auto erwartet = [](long double x) -> int64_t {
+        if (x > 0)
+            return int64_t(x + 0.5L);
+        if (x < 0)
+            return int64_t(x - 0.5L);
+        return 0;
+    };
+    std::vector<long double> werte;
+    for (const double d : {0.5, 1.5, 2.5, 1e15 + 0.5, 0x1p52 - 0.5, 0x1p52, 0x1p53, 4503599627370495.5, 0x1p62, 1e-300}) {
+        for (const double x : {d, std::nextafter(d, 0.0), std::nextafter(d, 1e300)}) {
+            werte.push_back(x);
+            werte.push_back(-x);
+        }
+    }
+    // Long doubles that no double holds.
+    for (const long double x : {0.5L - 0x1p-60L, 2.5L + 0x1p-60L, 0x1p52L - 0.5L + 0x1p-11L})
+        for (const long double s : {x, -x})
+            werte.push_back(s);
+    for (const long double x : werte) {
+        SCOPED_TRACE(double(x));
+        EXPECT_EQ(RoundInt64(x), erwartet(x));
+    }
+    EXPECT_EQ(RoundInt64(std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(RoundInt64(-std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::min());
 }
 
 TEST(LibRound, RoundDecimals)
