@@ -5,13 +5,12 @@
 
 #include <limits>
 
-TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUebermassVon& uebermass)
+TAuftragZeile AuftragZeileMasseLesen(const TMyGridModel& grid, int dataRow)
 {
     TAuftragZeile z;
     if (dataRow < 1 || dataRow > grid.Rows() || grid.Cols() < AuftragGespeicherteSpalten)
         return z;
     z.Zeile = dataRow;
-    z.Position = grid.DisplayRowOf(dataRow);
     // A whole quantity as an opened or imported row keeps it reads without
     // its text; it reads as its text would.
     const QVariant menge = grid.StoreData ? grid.CellValue(spMenge, dataRow) : QVariant();
@@ -26,13 +25,22 @@ TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUe
     }
     z.Laenge = StrToFloatTolerant(grid.GetCellText(spLaenge, dataRow), 0);
     z.Material = grid.GetCellText(spMaterial, dataRow);
+    if (grid.Cols() >= spVolumen)
+        z.Volumen = grid.GetCellFloat(spVolumen, dataRow);
+    return z;
+}
+
+TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUebermassVon& uebermass)
+{
+    TAuftragZeile z = AuftragZeileMasseLesen(grid, dataRow);
+    if (z.Zeile == 0)
+        return z;
+    z.Position = grid.DisplayRowOf(dataRow);
     z.Bemerkung = grid.GetCellText(spBemerkung, dataRow);
     z.Kennung = grid.GetCellText(spKennung, dataRow);
     z.Schnitt = grid.GetCellText(spSchnitt, dataRow);
     z.HatFestpreis = !grid.GetCellText(spFestpreis, dataRow).isEmpty();
     z.Festpreis = z.HatFestpreis ? grid.GetCellFloat(spFestpreis, dataRow) : 0.0;
-    if (grid.Cols() >= spVolumen)
-        z.Volumen = grid.GetCellFloat(spVolumen, dataRow);
     if (uebermass && !z.Material.isEmpty())
         z.Uebermass = uebermass(z.Material);
     return z;

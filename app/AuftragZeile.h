@@ -58,6 +58,9 @@ using TUebermassVon = std::function<double(const QString& material)>;
 
 // The row of a data row; an empty row outside the grid.
 TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUebermassVon& uebermass = {});
+// Only what a row's volume needs: row, quantity, length, material and the
+// volume shown; the rest stays empty.
+TAuftragZeile AuftragZeileMasseLesen(const TMyGridModel& grid, int dataRow);
 // The row shown at a display position (a plan's row reference).
 TAuftragZeile AuftragZeileAnPosition(const TMyGridModel& grid, int position);
 // All rows in display order.

@@ -278,7 +278,7 @@ void ZeileBerechnen(int Zeile)
     TMyGridModel* grid = AktuellesAuftragsGrid();
     if (!grid || Zeile < 1 || Zeile > grid->Rows())
         return;
-    const TAuftragZeile zeile = AuftragZeileLesen(*grid, Zeile);
+    const TAuftragZeile zeile = AuftragZeileMasseLesen(*grid, Zeile);
     const QString& material = zeile.Material;
     const double laenge = zeile.Laenge;
     const double menge = zeile.MengeZahl;

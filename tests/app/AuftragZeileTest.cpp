@@ -46,6 +46,18 @@ TEST(AuftragZeile, ReadsEveryColumnTheOneWayTheOrderMeansIt)
     EXPECT_DOUBLE_EQ(a.Uebermass, 0.0);
     EXPECT_TRUE(a.Optimierbar());
     EXPECT_DOUBLE_EQ(a.SchnittLaenge(), 2350.0);
+
+    // What a volume needs reads the same, the rest stays empty.
+    const TAuftragZeile m = AuftragZeileMasseLesen(z.grid, row);
+    EXPECT_EQ(m.Zeile, row);
+    EXPECT_EQ(m.Menge, a.Menge);
+    EXPECT_DOUBLE_EQ(m.MengeZahl, a.MengeZahl);
+    EXPECT_DOUBLE_EQ(m.Laenge, a.Laenge);
+    EXPECT_EQ(m.Material, a.Material);
+    EXPECT_DOUBLE_EQ(m.Volumen, a.Volumen);
+    EXPECT_TRUE(m.Bemerkung.isEmpty());
+    EXPECT_TRUE(m.Kennung.isEmpty());
+    EXPECT_EQ(AuftragZeileMasseLesen(z.grid, row + 1).Zeile, 0);
 }
 
 // Whole quantities as opening and import keep them (numbers, not texts)
