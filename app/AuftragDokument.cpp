@@ -137,12 +137,8 @@ TAuftragDokument::~TAuftragDokument() = default;
 bool TAuftragDokument::AuftragZuText(QString& text, bool snapshot)
 {
     text.clear();
-    auftragZuTeilen(snapshot, [&](QString&& teil) {
-        if (text.isEmpty())
-            text = std::move(teil);
-        else
-            text += teil;
-    });
+    // The first piece is taken over, not copied.
+    auftragZuTeilen(snapshot, [&](QString&& teil) { text += teil; });
     return true;
 }
 
@@ -206,16 +202,8 @@ public:
 
     void operator()(const TAuftragZellen& zellen)
     {
-        m_grid.SetCellValue(spMenge, m_row, zellen[0].toLongLong());
-        // Lengths show as typed ones do, however the file wrote them; each
-        // distinct text is formatted once (the order grid has masks by
-        // column only) and the rows share the result.
-        const QString& laenge = zellen[size_t(spLaenge - 1)];
-        m_grid.SetCellValue(spLaenge, m_row,
-                            m_laengen.text(laenge, [&] { return m_grid.FormatCellText(spLaenge, m_row, laenge); }));
-        for (int c = spLaenge + 1; c <= AuftragGespeicherteSpalten; ++c)
-            m_grid.SetCellValue(c, m_row, zellen[size_t(c - 1)]);
-        ++m_row;
+        zeileSetzen(zellen[0].toLongLong(), zellen[size_t(spLaenge - 1)],
+                    [&](size_t c) { return zellen[c]; });
     }
 
     // The same from a row line of the file, read as AuftragZellenAusZeile
@@ -223,21 +211,30 @@ public:
     void operator()(QStringView zeile)
     {
         const TAuftragFelder felder = AuftragFelderAusZeile(zeile);
-        m_grid.SetCellValue(spMenge, m_row, AuftragMengeAusFeld(felder[0]));
-        const QStringView laenge = felder[size_t(spLaenge - 1)];
-        m_grid.SetCellValue(spLaenge, m_row, m_laengenAusZeile.text(laenge, [&] {
-            return m_grid.FormatCellText(spLaenge, m_row, laenge.toString());
-        }));
-        for (int c = spLaenge + 1; c <= AuftragGespeicherteSpalten; ++c)
-            m_grid.SetCellValue(c, m_row, m_vorrat.teilen(felder[size_t(c - 1)]));
-        ++m_row;
+        zeileSetzen(AuftragMengeAusFeld(felder[0]), felder[size_t(spLaenge - 1)],
+                    [&](size_t c) { return m_vorrat.teilen(felder[c]); });
     }
 
 private:
+    // zelle(c) gives the text of the cell with index c (from 0).
+    template <typename Zelle>
+    void zeileSetzen(qlonglong menge, QStringView laenge, Zelle&& zelle)
+    {
+        m_grid.SetCellValue(spMenge, m_row, menge);
+        // Lengths show as typed ones do, however the file wrote them; each
+        // distinct text is formatted once (the order grid has masks by
+        // column only) and the rows share the result.
+        m_grid.SetCellValue(spLaenge, m_row, m_laengen.text(laenge, [&] {
+            return m_grid.FormatCellText(spLaenge, m_row, laenge.toString());
+        }));
+        for (int c = spLaenge + 1; c <= AuftragGespeicherteSpalten; ++c)
+            m_grid.SetCellValue(c, m_row, zelle(size_t(c - 1)));
+        ++m_row;
+    }
+
     TMyGridModel& m_grid;
     int m_row;
-    TFormatVorrat<QString> m_laengen;
-    TTextFormatVorrat m_laengenAusZeile;
+    TTextFormatVorrat m_laengen;
     TTextVorrat m_vorrat;
 };
 

@@ -228,12 +228,8 @@ QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
                              const std::function<TAuftragZellen(size_t i)>& zeilen)
 {
     QString text;
-    AuftragInhaltAlsText(inhalt, anzahl, zeilen, [&](QString&& teil) {
-        if (text.isEmpty())
-            text = std::move(teil);
-        else
-            text += teil;
-    });
+    // The first piece is taken over, not copied.
+    AuftragInhaltAlsText(inhalt, anzahl, zeilen, [&](QString&& teil) { text += teil; });
     return text;
 }
 
