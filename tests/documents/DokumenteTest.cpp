@@ -5,6 +5,7 @@
 #include "Allgemeines/LogFileUnit.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -338,6 +339,30 @@ TEST_F(Dokumente, StatisticsPerMaterialAndOrigin)
     EXPECT_EQ(zeileMit(text, QStringLiteral("KVH 60x120")), QStringLiteral("KVH 60x120 3 ???? ???? 8 90,6 %"));
     EXPECT_TRUE(text.simplified().contains(QStringLiteral("2 0,080 0,080 2 100,0 %"))) << text.toStdString();
     EXPECT_EQ(zeileMit(text, QStringLiteral("0,414")), QStringLiteral("0,414 0,212 13"));
+}
+
+// Fixed-price rows follow the order the grid shows, in the statistics and
+// in the calculation, as the rows of every other document do.
+TEST_F(Dokumente, FixedPriceRowsFollowTheShownOrder)
+{
+    TMyGridModel& grid = Globals().Auftrag->Grid();
+    grid.SetCellText(spFestpreis, 2, QStringLiteral("250,00 €"));
+    grid.MoveRowToDisplay(6, 1);
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 4u);
+    MaterialStatistikBerechnen();
+    QStringList festpreis;
+    for (const TMaterialStatistik& e : MaterialStatistiken())
+        if (e.Festpreis)
+            festpreis << e.Material;
+    EXPECT_EQ(festpreis, (QStringList{"BSH1020", "KVH 60x120"}));
+
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    QStringList zeilen;
+    for (const QString& zeile : geprueft(PDF_Form().Dateiname()).split(u'\n'))
+        if (zeile.contains(QStringLiteral("(FP) ")))
+            zeilen << zeile.simplified();
+    EXPECT_EQ(zeilen, (QStringList{"BSH Fichte GL24h 10/20 cm 4,0 m 4,0 m 0,080 m³ (FP) 300,00 € 24,00 €",
+                                   "KVH 60x120 5,0 m 5,0 m (FP) 250,00 €"}));
 }
 
 TEST_F(Dokumente, StatisticsLengthElementsKeepTheFirstRemnant)
