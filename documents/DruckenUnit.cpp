@@ -192,9 +192,20 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
     const auto& auftrag = Globals().Auftrag;
     if ((Ergebnis == mrAnzeigenBuchen || Einstellungen().BestandAutomatisch()) && auftrag && !auftrag->BestandGebucht)
         Hooks.Buchen ? Hooks.Buchen() : BestandVerbuchen();
-    for (int i = 0; i < DokumentAnzahl; ++i)
-        if (Auswahl.Dokumente[size_t(i)])
-            DokumentDrucken(i, 0, QStringLiteral("$"), Auswahl.SchwarzWeiss);
+    // An order without plans says so once, not once per document that
+    // needs them; the others are still written.
+    bool ohnePlaeneGemeldet = false;
+    for (int i = 0; i < DokumentAnzahl; ++i) {
+        if (!Auswahl.Dokumente[size_t(i)])
+            continue;
+        if (DokumentBrauchtPlaene(i) && Globals().OptimierungsErgebnisse.empty()) {
+            if (!ohnePlaeneGemeldet)
+                PlaeneVorhanden();
+            ohnePlaeneGemeldet = true;
+            continue;
+        }
+        DokumentDrucken(i, 0, QStringLiteral("$"), Auswahl.SchwarzWeiss);
+    }
     if (Auswahl.Zusammenfassen && ausgabe.PDFDateiAnzahl > 0)
         PDFZusammenfassen(ausgabe.PDFDateiListe,
                           platform::resolvePath(ausgabe.PDFOrdner,

@@ -235,6 +235,22 @@ TEST_F(Drucken, LabelSheetKeepsItsOwnFile)
     }
 }
 
+// One "Anzeigen" on an order without plans says so once, however many of
+// the checked documents need plans; the order list is still written.
+TEST_F(Drucken, AnOrderWithoutPlansIsReportedOnce)
+{
+    Globals().OptimierungsErgebnisse.clear();
+    for (const bool zusammenfassen : {false, true}) {
+        SCOPED_TRACE(zusammenfassen);
+        QFile::remove(home() + QStringLiteral("/Auftrag7_Auftragsliste.PDF"));
+        const qsizetype vorher = meldungen().size();
+        DokumenteErzeugen(auswahl({0, 1, 2, 4, 5, 6}, zusammenfassen), platform::mrOk, {});
+        EXPECT_EQ(meldungen().mid(vorher), QStringList{QStringLiteral("Der Auftrag wurde noch nicht optimiert!")});
+        EXPECT_EQ(PDFAusgabe().PDFDateiListe.size(), 1);
+        EXPECT_EQ(QFileInfo::exists(home() + QStringLiteral("/Auftrag7_Auftragsliste.PDF")), !zusammenfassen);
+    }
+}
+
 TEST_F(Drucken, AnzeigenUndBuchenPostsOnce)
 {
     int gebucht = 0;
