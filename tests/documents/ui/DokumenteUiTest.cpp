@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -163,6 +164,51 @@ TEST_F(DokumenteUi, DemoManualNamesMenuItemsThatExist)
     }
     EXPECT_GE(gefunden, 5);
     EXPECT_FALSE(text.contains(QStringLiteral("Hilfe > Hilfe")));
+}
+
+// "PDF-Dokument": a target typed without an extension gets ".PDF", the
+// overwrite question covers that full name, and the dialog shows the
+// chosen target.
+TEST_F(DokumenteUi, OutputDialogNamesAndShowsThePdfTarget)
+{
+    TDruckForm dialog;
+    auto* name = kind<QLabel>(&dialog, "AusgabeDateiName");
+    const QString ziel = m_dir.filePath(QStringLiteral("Ziel"));
+    m_ui->pushValue(ziel);
+    TDruckAuswahl a;
+    a.Einstellungen.AusgabeID = 2;
+    dialog.Setzen(a);
+    ASSERT_EQ(m_ui->requests().size(), 1);
+    EXPECT_EQ(m_ui->requests()[0].kind, platform::DialogKind::SaveFile);
+    EXPECT_EQ(m_ui->requests()[0].defaultSuffix, QStringLiteral("PDF"));
+    EXPECT_EQ(dialog.Auswahl().Einstellungen.Ausgabe, ziel + QStringLiteral(".PDF"));
+    EXPECT_TRUE(name->isVisibleTo(&dialog));
+    EXPECT_EQ(name->text(), QStringLiteral("Datei: Ziel.PDF"));
+    EXPECT_EQ(name->toolTip(), ziel + QStringLiteral(".PDF"));
+
+    // The full name exists: asked about, kept on "Nein", taken on "Ja".
+    ASSERT_TRUE(testutil::writeBytes(m_dir.filePath(QStringLiteral("Neu.PDF")), "alt"));
+    for (const int antwort : {platform::mrNo, platform::mrYes}) {
+        m_ui->pushValue(m_dir.filePath(QStringLiteral("Neu")));
+        m_ui->pushButton(antwort);
+        dialog.AusgabePDFDateiClick();
+        EXPECT_EQ(m_ui->requests().back().text, QStringLiteral("Die Datei ") + m_dir.filePath(QStringLiteral("Neu.PDF"))
+                                                    + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"));
+        EXPECT_EQ(name->text(), antwort == platform::mrYes ? QStringLiteral("Datei: Neu.PDF")
+                                                           : QStringLiteral("Datei: Ziel.PDF"));
+    }
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Neu.PDF"))), QByteArray("alt"));
+    // A name the dialog gave with its extension is taken as it is.
+    m_ui->pushValue(m_dir.filePath(QStringLiteral("Neu.PDF")));
+    const qsizetype vorher = m_ui->requests().size();
+    dialog.AusgabePDFDateiClick();
+    EXPECT_EQ(m_ui->requests().size(), vorher + 1);
+    EXPECT_EQ(dialog.Auswahl().Einstellungen.Ausgabe, m_dir.filePath(QStringLiteral("Neu.PDF")));
+
+    // A reader kind shows no file.
+    a.Einstellungen.AusgabeID = 0;
+    dialog.Setzen(a);
+    EXPECT_FALSE(name->isVisibleTo(&dialog));
 }
 
 TEST_F(DokumenteUi, OutputDialogKeepsItsChoices)
