@@ -439,10 +439,13 @@ TRpDestination* TRpReport::CreateDestination()
 void TRpReport::ShowReport(const QString& viewer)
 {
     FileName = QFileInfo(FileName).absoluteFilePath();
-    if (!viewer.isEmpty())
-        Shell().StartProgram(viewer, {FileName});
-    else
+    // A reader that cannot be started leaves the file to the own viewer.
+    if (!viewer.isEmpty()) {
+        if (!Shell().StartProgram(viewer, {FileName}))
+            InEigenerPdfAnzeige(FileName);
+    } else {
         Shell().OpenDocument(FileName);
+    }
 }
 
 void TRpReport::PrintReport(const QString& printerName)
