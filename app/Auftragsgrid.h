@@ -82,7 +82,7 @@ enum class TGridTaste {
     GridBefehl,       // Ctrl+Del, Ins, Shift+Up/Down of the grid, while no cell is edited
     DuplizierenKopie, // the copy key or Ctrl+D
     DuplizierenLeer,  // Ctrl+E
-    ZeilenNeuLesen,   // Return: goes on, and the rows are drawn anew afterwards
+    ZeilenNeuLesen,   // Return: an open cell editor is committed as with Tab; goes on; the rows are re-read
     Makro,            // a printable character in a macro column: the macro lookup
 };
 // A key pressed in the order grid and the cell it meets.

@@ -57,6 +57,17 @@ public:
         setInsertPolicy(QComboBox::NoInsert);
         setMaxVisibleItems(16);
     }
+    // Up and Down go to the row above or below as in every other cell,
+    // leaving the cell with its text; Alt+Down opens the list.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+            && !(event->modifiers() & Qt::AltModifier) && !view()->isVisible()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
     void showPopup() override
     {
         QStringList items;
@@ -245,8 +256,12 @@ bool TMyGrid::rowEmpty(int displayRow) const
     // Down leaves an open editor before its text is stored.
     const QModelIndex cur = currentIndex();
     if (state() == EditingState && cur.row() == displayRow - 1)
-        if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(cur)); editor && !editor->text().isEmpty())
-            return false;
+        if (const QWidget* editor = indexWidget(cur)) {
+            const auto* zeile = qobject_cast<const QLineEdit*>(editor);
+            const auto* liste = qobject_cast<const QComboBox*>(editor);
+            if ((zeile && !zeile->text().isEmpty()) || (liste && !liste->currentText().isEmpty()))
+                return false;
+        }
     const int dataRow = m_model->DataRowOf(displayRow);
     for (int c = 1; c <= m_model->Cols(); ++c)
         if (!m_model->GetCellText(c, dataRow).isEmpty())
@@ -627,6 +642,28 @@ void TMyGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     if (m_justEntered && (m_options & opAlwaysSelectCell))
         selectEditorText();
     m_justEntered = false;
+}
+
+void TMyGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // A block of cells changed (the rows re-read) would put the stored
+    // text back into the open cell editor and lose what is being typed:
+    // the edited cell is left out. A change of that one cell reaches it.
+    const QModelIndex e = currentIndex();
+    const bool imBlock = e.isValid() && e.row() >= topLeft.row() && e.row() <= bottomRight.row()
+        && e.column() >= topLeft.column() && e.column() <= bottomRight.column();
+    if (topLeft == bottomRight || !imBlock || state() != EditingState || !indexWidget(e)) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const auto teil = [&](int oben, int links, int unten, int rechts) {
+        if (oben <= unten && links <= rechts)
+            QTableView::dataChanged(m_model->index(oben, links), m_model->index(unten, rechts), roles);
+    };
+    teil(topLeft.row(), topLeft.column(), e.row() - 1, bottomRight.column());
+    teil(e.row(), topLeft.column(), e.row(), e.column() - 1);
+    teil(e.row(), e.column() + 1, e.row(), bottomRight.column());
+    teil(e.row() + 1, topLeft.column(), bottomRight.row(), bottomRight.column());
 }
 
 void TMyGrid::selectEditorText()

@@ -704,11 +704,21 @@ bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
         ZeileDuplizieren(false);
         return true;
     case TGridTaste::ZeilenNeuLesen:
-        QTimer::singleShot(0, this, [grid = QPointer<TMyGrid>(m_grid)] {
-            if (grid)
-                RefreshRows(grid->Model());
-        });
-        return false;
+        // Return in an open cell editor commits it as Tab does, with the
+        // checks of its column, and goes on; a material chosen in the
+        // lookup list is taken first. Without an editor the grid goes on
+        // itself. Posting a Tab instead would leave the text to whatever
+        // runs before it.
+        if (editor) {
+            int taste = key->key();
+            LookupListKeyDown(m_grid, taste, key->modifiers());
+            if (QWidget* zelle = QApplication::focusWidget()) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(zelle, &tab);
+            }
+        }
+        RefreshRows(m_grid->Model());
+        return bool(editor);
     case TGridTaste::Makro:
         return makroEinsetzen(key->text().front(), editor);
     case TGridTaste::Keine:
@@ -1207,7 +1217,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         Befehl([this] { HilfeExecute(); });
         return true;
     }
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         QChar zeichen(u'\r');
         EnterAsTab(this, zeichen);
         if (zeichen.isNull())

@@ -5,6 +5,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
+#include "Allgemeines/ui/LookupListBox.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
 #include "Allgemeines/ZDataset.h"
@@ -101,6 +102,13 @@ protected:
             m.SetRows(displayRow);
         const int displayCol = m.DisplayColOf(dataCol);
         ASSERT_TRUE(m.setData(m.index(displayRow - 1, displayCol - 1), text, Qt::EditRole));
+    }
+    // Keys as the user types them: the first opens the cell editor, which
+    // takes the others.
+    static void tastenDruecken(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
     }
     static QAction* aktion(TMainForm& form, const QString& name)
     {
@@ -740,6 +748,153 @@ TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
     const QString text = platform::fromWin1252(testutil::readBytes(datei));
     const QString daten = text.section("Daten:\r\n", 1).section("Einstellungen:", 0, 0);
     EXPECT_EQ(daten, "3|1,200|KVH0612||||\r\n2||||||\r\n|1200,000|||||\r\n");
+}
+
+// Whatever key or click leaves a cell, what was typed into its editor is
+// the cell's value, with the macro and the check of its column: Return and
+// the keypad's Enter as Tab, Down past the last row and a click elsewhere.
+TEST_F(MainUnit, EveryWayOutOfACellKeepsWhatWasTyped)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& m = grid->Model();
+    const std::pair<const char*, std::pair<const char*, const char*>> makros[] = {
+        {"MakroMaterial", {"k8", "KVH0816"}}, {"MakroBemerkung", {"s", "Sparren"}},
+        {"MakroKennung", {"d", "Dach"}},      {"MakroSchnitt", {"g", "gerade"}},
+    };
+    for (const auto& [name, makro] : makros) {
+        TMyGridModel& g = Einstellungen().Grid(QString::fromLatin1(name));
+        g.SetRows(1);
+        g.SetCellText(1, g.DataRowOf(1), QString::fromUtf8(makro.first));
+        g.SetCellText(2, g.DataRowOf(1), QString::fromUtf8(makro.second));
+    }
+    const auto makrosWeg = qScopeGuard([&] {
+        for (const auto& [name, makro] : makros)
+            Einstellungen().Grid(QString::fromLatin1(name)).SetRows(0);
+    });
+    form->show();
+    QApplication::setActiveWindow(form.get());
+
+    struct Spalte {
+        int spalte;
+        const char* getippt;
+        const char* zelle;
+    };
+    const Spalte spalten[] = {
+        {spMenge, "5", "5"},
+        {spLaenge, "3,2", "3,200"},
+        {spMaterial, "k8", "KVH0816"},
+        // The macro's text and a letter typed after it.
+        {spBemerkung, "sk", "Sparrenk"},
+        {spKennung, "dx", "Dachx"},
+        {spSchnitt, "g", "gerade"},
+        {spFestpreis, "120", "120,00 €"},
+    };
+    enum class Weiter { Naechste, NeueZeile, Bleibt };
+    struct Weg {
+        const char* name;
+        std::function<void()> verlassen;
+        Weiter wohin;
+    };
+    const Weg wege[] = {
+        {"Return", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, Weiter::Naechste},
+        {"Enter", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier); },
+         Weiter::Naechste},
+        {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }, Weiter::Naechste},
+        {"Down", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }, Weiter::NeueZeile},
+        {"Klick", [&] { QTest::mouseClick(form->Hinweis(), Qt::LeftButton); }, Weiter::Bleibt},
+    };
+    for (const Weg& w : wege) {
+        for (const Spalte& sp : spalten) {
+            SCOPED_TRACE(testing::Message() << w.name << " " << sp.getippt);
+            form->Auftrag().AuftragNeu();
+            ui->clear();
+            ASSERT_EQ(m.Rows(), 1);
+            grid->setFocus();
+            grid->SetCurrentDataCell(sp.spalte, m.DataRowOf(1));
+            tastenDruecken(sp.getippt);
+            w.verlassen();
+            EXPECT_EQ(zelle(*form, sp.spalte, m.DataRowOf(1)), QString::fromUtf8(sp.zelle));
+            EXPECT_TRUE(ui->requests().isEmpty());
+            switch (w.wohin) {
+            case Weiter::Naechste:
+                EXPECT_EQ(grid->Selection().CurrentRow, 1);
+                EXPECT_EQ(grid->Selection().CurrentCol, m.DisplayColOf(sp.spalte) + 1);
+                break;
+            case Weiter::NeueZeile:
+                EXPECT_EQ(m.Rows(), 2);
+                EXPECT_EQ(grid->Selection().CurrentRow, 2);
+                break;
+            case Weiter::Bleibt:
+                EXPECT_EQ(QApplication::focusWidget(), form->Hinweis());
+                break;
+            }
+        }
+    }
+}
+
+// Return on an open cell takes the same checks as Tab: a figure the order
+// cannot hold is refused with the row named, and the cursor goes on.
+TEST_F(MainUnit, ReturnChecksTheTypedFigureAsTabDoes)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    for (const Qt::Key taste : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(taste);
+        form->Auftrag().AuftragNeu();
+        ui->clear();
+        grid->setFocus();
+        grid->SetCurrentDataCell(spMenge, grid->Model().DataRowOf(1));
+        tastenDruecken("-2");
+        QTest::keyClick(QApplication::focusWidget(), taste);
+        EXPECT_EQ(zelle(*form, spMenge, 1), QString());
+        const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+        ASSERT_EQ(meldungen.size(), 1);
+        EXPECT_EQ(meldungen[0].text, QStringLiteral("Zeile 1: Menge -2 ist negativ."));
+        EXPECT_EQ(grid->CurrentDataCol(), spLaenge);
+    }
+}
+
+// Return in the material cell while the lookup list offers materials takes
+// the one chosen there, as the list's own key handling does.
+TEST_F(MainUnit, ReturnTakesTheMaterialChosenInTheLookupList)
+{
+    const MaterialTabelle tabelle(dir);
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->SetCurrentDataCell(spMaterial, grid->Model().DataRowOf(1));
+    tastenDruecken("KV");
+    // The list is filled once the keys typed so far are through.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(LookupListVisible());
+    // The pointer rests on the entry: it is chosen, the cell still says "KV".
+    LookupList()->setCurrentRow(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(zelle(*form, spMaterial, 1), QStringLiteral("KVH0612"));
+    EXPECT_FALSE(LookupListVisible());
+    EXPECT_EQ(grid->CurrentDataCol(), spBemerkung);
+}
+
+// The rows re-read while a cell is edited (the undo timer's snapshot) keep
+// what is being typed in it.
+TEST_F(MainUnit, ARereadOfTheRowsKeepsTheTextBeingTyped)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->SetCurrentDataCell(spKennung, grid->Model().DataRowOf(1));
+    tastenDruecken("Gie");
+    form->UndoSaveTimerTimer();
+    tastenDruecken("bel");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(zelle(*form, spKennung, 1), QStringLiteral("Giebel"));
 }
 
 TEST_F(MainUnit, OrderGridColumnsAlignAndTheVolumeReadsAsInformation)
