@@ -200,9 +200,12 @@ public:
         grid.SetRows(grid.Rows() + int(anzahl));
     }
 
+    // A quantity that is no whole number keeps its text: nothing becomes a
+    // quantity it was not.
     void operator()(const TAuftragZellen& zellen)
     {
-        zeileSetzen(zellen[0].toLongLong(), zellen[size_t(spLaenge - 1)],
+        const TMengeText menge = MengeLesen(zellen[0]);
+        zeileSetzen(menge.Ganz ? QVariant(menge.Menge) : QVariant(zellen[0]), zellen[size_t(spLaenge - 1)],
                     [&](size_t c) { return zellen[c]; });
     }
 
@@ -211,14 +214,14 @@ public:
     void operator()(QStringView zeile)
     {
         const TAuftragFelder felder = AuftragFelderAusZeile(zeile);
-        zeileSetzen(AuftragMengeAusFeld(felder[0]), felder[size_t(spLaenge - 1)],
+        zeileSetzen(QVariant(AuftragMengeAusFeld(felder[0])), felder[size_t(spLaenge - 1)],
                     [&](size_t c) { return m_vorrat.teilen(felder[c]); });
     }
 
 private:
     // zelle(c) gives the text of the cell with index c (from 0).
     template <typename Zelle>
-    void zeileSetzen(qlonglong menge, QStringView laenge, Zelle&& zelle)
+    void zeileSetzen(const QVariant& menge, QStringView laenge, Zelle&& zelle)
     {
         m_grid.SetCellValue(spMenge, m_row, menge);
         // Lengths show as typed ones do, however the file wrote them; each
@@ -292,6 +295,8 @@ void TAuftragDokument::AuftragNeu()
 {
     m_grid->SetRows(0);
     Globals().AuftragsDatei.clear();
+    // A new order has nothing to save until it is edited.
+    Globals().Geaendert = false;
     TitelSetzen(QString());
     ErgebnisLoeschen();
     Kunde.clear();
@@ -330,7 +335,7 @@ QString TAuftragDokument::resolved(const QString& fileName) const
     return home.isEmpty() ? platform::toNativeSeparators(fileName) : platform::resolvePath(home, fileName);
 }
 
-void TAuftragDokument::AuftragOeffnen(const QString& fileName)
+bool TAuftragDokument::AuftragOeffnen(const QString& fileName)
 {
     const QString name = MitAuftragsOrdner(fileName);
     const QString suffix = QFileInfo(ExtractFileName(name)).suffix();
@@ -341,7 +346,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
     if (tabelle && !OnExcelImport) {
         import = ExcelImportieren(name, QString(), 1, true, ImportUmgebungAusEinstellungen(QString()));
         if (!ImportPruefen(name, import))
-            return;
+            return false;
     }
     // An order file is read and checked before the order is touched too.
     TAuftragInhalt inhalt;
@@ -352,13 +357,18 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
             bytes = auftragsDateiLesen(name);
         } catch (const std::exception& e) {
             platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
-            return;
+            return false;
         }
         if (bytes.isEmpty()) {
             AuftragNeu();
             platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
                                  {platform::mrOk});
-            return;
+            return false;
+        }
+        if (const QString grund = AuftragsDateiFehler(bytes); !grund.isEmpty()) {
+            platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(": ") + grund,
+                                 platform::MsgType::Error, {platform::mrOk});
+            return false;
         }
         // The items the text lacks keep the values of a new order.
         inhalt.ImportDatei = Globals().ImportDatei;
@@ -379,7 +389,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         if (!fehler.isEmpty()) {
             platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(", ") + fehler,
                                  platform::MsgType::Error, {platform::mrOk});
-            return;
+            return false;
         }
     }
     AuftragNeu();
@@ -388,7 +398,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         // rows read start at the first row.
         m_grid->SetRows(0);
         if (OnExcelImport ? !OnExcelImport(name) : !ImportAnwenden(*this, name, import))
-            return;
+            return false;
     } else {
         m_grid->SetRows(0);
         TZeilenFueller fuellen(*m_grid, zeilen);
@@ -409,6 +419,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         OnErsteSeite();
     StatusOptimiert = !Globals().OptimierungsErgebnisse.empty();
     anzeigen();
+    return true;
 }
 
 bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
@@ -600,6 +611,20 @@ TMyGridModel* AktuellesAuftragsGrid()
     return auftrag ? &auftrag->Grid() : nullptr;
 }
 
+namespace {
+
+// The name an import gives the order, or none when an order file of that
+// name (in any case) exists already: a save under it would replace that
+// order without a question, so the first save asks for a name instead.
+void importNameSetzen(TAuftragDokument& auftrag, const QString& name)
+{
+    const bool vorhanden = !platform::findExisting(auftrag.MitAuftragsOrdner(name)).isEmpty();
+    Globals().AuftragsDatei = vorhanden ? QString() : name;
+    auftrag.TitelSetzen(Globals().AuftragsDatei);
+}
+
+} // namespace
+
 bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImportErgebnis& ergebnis)
 {
     if (!ImportPruefen(Datei, ergebnis))
@@ -621,10 +646,8 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
     }
     if (ergebnis.HinweisGesetzt)
         auftrag.Hinweis = ergebnis.Hinweis;
-    if (!ergebnis.AuftragsName.isEmpty()) {
-        Globals().AuftragsDatei = ergebnis.AuftragsName;
-        auftrag.TitelSetzen(ergebnis.AuftragsName);
-    }
+    if (!ergebnis.AuftragsName.isEmpty())
+        importNameSetzen(auftrag, ergebnis.AuftragsName);
     auftrag.ErgebnisLoeschen();
     if (auftrag.OnZeileBerechnen) {
         TZeilenRechnung lauf;
@@ -657,9 +680,7 @@ bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImpo
         auftrag.AuftragNeu();
         auftrag.Kunde = kunde;
     }
-    const QString name = ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH");
-    Globals().AuftragsDatei = name;
-    auftrag.TitelSetzen(name);
+    importNameSetzen(auftrag, ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH"));
     ImportAnwenden(auftrag, data.Datei, e);
     Globals().ImportDatei = data.Datei;
     if (geaendert) {

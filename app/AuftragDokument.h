@@ -43,7 +43,9 @@ public:
     void InhaltZuAuftrag(TAuftragInhalt& inhalt);
 
     void AuftragNeu();
-    void AuftragOeffnen(const QString& fileName);
+    // True when the file was opened; a refused file leaves the order as it
+    // was (a missing or empty one leaves a new order) and says why.
+    bool AuftragOeffnen(const QString& fileName);
     // True when saved; does not change AuftragsDatei or the caption.
     bool AuftragSpeichern(const QString& fileName);
     void TitelSetzen(const QString& fileName);
@@ -120,7 +122,8 @@ TMyGridModel* AktuellesAuftragsGrid();
 // The import command after the dialog: reads the file whole; then, unless
 // adding, asks to save a changed order ("Abbrechen" ends the command with
 // nothing changed) and starts a new order that keeps the customer, names the order after
-// the file, appends the rows and remembers the file. geaendert is the edit
+// the file (unnamed when an order file of that name exists), appends the
+// rows and remembers the file. geaendert is the edit
 // notification (one undo snapshot). False when the order did not change.
 bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
                         const std::function<void()>& geaendert);

@@ -59,6 +59,11 @@ public:
 private:
     bool fehlerBeimStart(const QString& text);
     bool stammdatenOeffnen();
+    // The order of "/OPEN"; in a batch start a refusal ends the start.
+    bool auftragOeffnen(const QString& datei);
+    // Messages of a batch start: "FEHLER: " lines of the batch log and
+    // standard error.
+    void stapelFehlerMelden(const QStringList& meldungen);
 
     TAuftragDokument& m_auftrag;
     TStartHooks m_hooks;

@@ -493,7 +493,18 @@ void TMainForm::gridVerbinden()
         if (!m_zeilenSammeln)
             Befehl([this] { AuftragGeaendert(); });
     };
-    // Pasted and duplicated rows change the order like typed ones.
+    // Pasted and duplicated rows change the order like typed ones; a paste
+    // that would leave a figure no row can hold is refused whole.
+    m_grid->OnPasteFromClipboard = [this](TMyGrid* grid, QString& text) {
+        if (!Befehl([&] {
+                const QString fehler = GridEinfuegenFehler(grid->Model(), text, grid->Selection());
+                if (!fehler.isEmpty()) {
+                    text.clear();
+                    platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
+                }
+            }))
+            text.clear();
+    };
     m_grid->OnPasted = [this](TMyGrid*) { Befehl([this] { AuftragGeaendert(); }); };
     m_grid->OnDuplicate = [this](TMyGrid*) { Befehl([this] { ZeileDuplizieren(true); }); };
     model.OnRowCountChanged = [](int, int) { GesamtBerechnen(); };
@@ -646,16 +657,22 @@ void TMainForm::ZeilenKopieren()
 void TMainForm::ZeilenEinfuegen()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    if (ZeilenEinfuegenText(m_grid->Model(), m_grid->Selection().CurrentRow, text) > 0)
+    QString fehler;
+    if (ZeilenEinfuegenText(m_grid->Model(), m_grid->Selection().CurrentRow, text, &fehler) > 0)
         AuftragGeaendert();
+    else if (!fehler.isEmpty())
+        platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
 }
 
 void TMainForm::GleicheTeileZusammenfassen()
 {
     const int vorher = m_grid->Model().Rows();
+    QString fehler;
     m_zeilenSammeln = true;
-    ::GleicheTeileZusammenfassen(m_grid->Model());
+    ::GleicheTeileZusammenfassen(m_grid->Model(), &fehler);
     m_zeilenSammeln = false;
+    if (!fehler.isEmpty())
+        platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
     if (m_grid->Model().Rows() != vorher)
         AuftragGeaendert();
 }

@@ -811,4 +811,58 @@ TEST_F(AuftragImport, ImportIntoANewOrderAsksToSaveAChangedOrder)
     EXPECT_TRUE(ui->requests().isEmpty());
 }
 
+// An import used to name the order after its file, and the first save then
+// replaced an existing order of that name without a question. Where such a
+// file exists (in any case) the order stays unnamed, so "Speichern" asks.
+TEST_F(AuftragImport, AnImportNeverNamesTheOrderAfterAnExistingFile)
+{
+    const QString web = textDatei(QStringLiteral("Kunde.WEB"), QStringLiteral("Anzahl_1=2\r\nLaenge_1=1.5\r\nMaterial_1=KVH\r\n"));
+    const QString imp = textDatei(QStringLiteral("def.IMP"), QStringLiteral("[System]\r\nDatei=daten.csv\r\nStartzeile=1\r\n"
+                                                                          "[Felder]\r\nFeld1=Menge\r\nFeld2=Länge\r\n"));
+    textDatei(QStringLiteral("daten.csv"), QStringLiteral("3;2,5\r\n"));
+    struct Fall {
+        const char* name;
+        QString datei;
+        int typ;
+        const char* vorhanden;   // an order file there before; "" for none
+        QString auftragsDatei;
+    };
+    const Fall faelle[] = {
+        {"WEB ohne Auftrag", web, itWEB, "", QStringLiteral("Kunde.KVH")},
+        {"WEB mit Auftrag", web, itWEB, "Kunde.KVH", QString()},
+        {"WEB mit Auftrag anderer Schreibung", web, itWEB, "KUNDE.kvh", QString()},
+        {"Import-Definition ohne Auftrag", imp, itIMP, "", QStringLiteral("daten.KVH")},
+        {"Import-Definition mit Auftrag", imp, itIMP, "daten.KVH", QString()},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        for (const QString& alt : {QStringLiteral("Kunde.KVH"), QStringLiteral("KUNDE.kvh"), QStringLiteral("daten.KVH")})
+            QFile::remove(pfad(alt));
+        const QByteArray wichtig = "KVH-Liste Ver 1.0:\r\nKunde=Wichtig\r\n";
+        if (*f.vorhanden) {
+            ASSERT_TRUE(testutil::writeBytes(pfad(QString::fromUtf8(f.vorhanden)), wichtig));
+        }
+        TAuftragDokument auftrag;
+        Globals().AuftragsDatei = pfad(QStringLiteral("Alt.KVH"));
+        Globals().Geaendert = false;
+        TImportData data;
+        data.Datei = f.datei;
+        data.Typ = f.typ;
+        ui->clear();
+        ASSERT_TRUE(AuftragImportieren(auftrag, data, umgebung, nullptr));
+        EXPECT_EQ(Globals().AuftragsDatei, f.auftragsDatei);
+        EXPECT_EQ(auftrag.Titel, QStringLiteral("ZORBEL [") + (f.auftragsDatei.isEmpty() ? QStringLiteral("Unbekannt")
+                                                                                          : f.auftragsDatei) + u']');
+        // "Speichern" of an unnamed order asks for the name first.
+        ui->pushButton(platform::mrCancel);
+        EXPECT_EQ(auftrag.DateiSpeichernExecute(), !f.auftragsDatei.isEmpty());
+        EXPECT_EQ(ui->requests().size(), f.auftragsDatei.isEmpty() ? 1 : 0);
+        if (*f.vorhanden) {
+            EXPECT_EQ(testutil::readBytes(pfad(QString::fromUtf8(f.vorhanden))), wichtig);
+        } else {
+            EXPECT_TRUE(testutil::readBytes(pfad(f.auftragsDatei)).startsWith("KVH-Liste Ver 1.0:\r\n"));
+        }
+    }
+}
+
 } // namespace

@@ -402,5 +402,32 @@ TEST_F(Ablauf, RelativeNamesStayInTheHomeFolder)
     EXPECT_EQ(aufrufe.mid(2, 2), (QStringList{home + "auftraege/B.KVH", home + "Lieferung.xlsx"}));
 }
 
+// A figure the optimization needs that is no number used to open, drop its
+// row from the run, and the run said "OPTIMIERUNG OK". The order is refused
+// at "ÖFFNEN" with file, row and reason, and the run stops there.
+TEST_F(Ablauf, AnOrderWithAFigureThatIsNoNumberStopsTheRunAtItsOpening)
+{
+    const QString datei = home + QStringLiteral("Zahlen.KVH");
+    const std::pair<const char*, const char*> faelle[] = {
+        {"3|2,5x|KVH0612||||", "Zeile 1: Länge „2,5x“ ist keine Zahl."},
+        {"3|inf|KVH0612||||", "Zeile 1: Länge „inf“ ist keine Zahl."},
+        {"4|2,4|KVH0612||||\r\n3|NaN|KVH0612||||", "Zeile 2: Länge „NaN“ ist keine Zahl."},
+        {"drei|2,4|KVH0612||||", "Zeile 1: Menge „drei“ ist keine Zahl."},
+    };
+    for (const auto& [zeilen, grund] : faelle) {
+        SCOPED_TRACE(zeilen);
+        ASSERT_TRUE(testutil::writeBytes(datei, QByteArray("KVH-Liste Ver 1.0:\r\nDaten:\r\n") + zeilen + "\r\n"));
+        QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+        EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Zahlen.KVH\r\nOPTIMIEREN\r\nSPEICHERN\r\n"));
+        const QStringList zeilenDesLogs = log();
+        ASSERT_FALSE(zeilenDesLogs.isEmpty());
+        EXPECT_EQ(zeilenDesLogs[0], QStringLiteral("FEHLER: Fehler beim Einlesen der Datei ") + datei + QStringLiteral(", ")
+                                        + QString::fromUtf8(grund));
+        EXPECT_FALSE(zeilenDesLogs.join(u'\n').contains(QStringLiteral("OPTIMIERUNG OK")));
+        EXPECT_TRUE(status.last().startsWith(QStringLiteral("Automatischer Ablauf abgebrochen in Zeile 2:")))
+            << status.last().toStdString();
+    }
+}
+
 } // namespace
 

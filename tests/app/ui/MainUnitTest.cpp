@@ -1245,6 +1245,112 @@ TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsAndMarksTheOrder)
     EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(2)), QStringLiteral("BSH 8/16"));
 }
 
+// Rows that enter by paste, merge or drop obey the limits of typed ones. A
+// paste or merge that would break them is refused whole, naming the row,
+// and nothing changes; a dropped cell is checked as a typed one. So the
+// saved order opens again.
+TEST_F(MainUnit, PastedMergedAndDroppedRowsObeyTheLimitsOfTypedOnes)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& m = grid->Model();
+    for (int zeile : {1, 2}) {
+        tippen(*form, spMenge, zeile, "600000");
+        tippen(*form, spLaenge, zeile, "3");
+        tippen(*form, spMaterial, zeile, "KVH0612");
+    }
+    Globals().Geaendert = false;
+    const auto auftragsText = [&] {
+        QString t;
+        form->Auftrag().AuftragZuText(t, true);
+        return t;
+    };
+    const QString vorher = auftragsText();
+    const auto aktuell = [&](int spalte, int zeile) {
+        TGridSelection sel;
+        sel.CurrentCol = m.DisplayColOf(spalte);
+        sel.CurrentRow = zeile;
+        grid->SetSelection(sel);
+    };
+    struct Fall {
+        const char* name;
+        std::function<void()> tun;
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"Kopierte Zeilen einfügen",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("QUORVAGRID\r\n5000000|x|KVH0612|3,000\r\n"));
+             aktuell(spMenge, 1);
+             grid->PreparePopup();
+             form->ZeilenEinfuegenAction()->trigger();
+         },
+         QStringLiteral("Zeile 1: Menge 5000000 ist zu groß (höchstens 999999). Es wird nichts eingefügt.")},
+        {"Einfügen",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("2,5"));
+             aktuell(spMenge, 2);
+             grid->PasteFromClipboard();
+         },
+         QStringLiteral("Zeile 2: Menge 2,5 ist keine ganze Zahl. Es wird nichts eingefügt.")},
+        {"Einfügen über Spalten",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("4\tinf\r\n"));
+             aktuell(spMenge, 1);
+             grid->PasteFromClipboard();
+         },
+         QStringLiteral("Zeile 1: Länge „inf“ ist keine Zahl. Es wird nichts eingefügt.")},
+        {"Gleiche Teile zusammenfassen",
+         [&] { aktion(*form, QStringLiteral("GleicheTeileZusammenfassen"))->trigger(); },
+         QStringLiteral("Zeile 1: Menge 1200000 ist zu groß (höchstens 999999). "
+                        "Gleiche Teile werden nicht zusammengefasst.")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ui->clear();
+        f.tun();
+        const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+        ASSERT_EQ(meldungen.size(), 1);
+        EXPECT_EQ(meldungen[0].text, f.meldung);
+        EXPECT_EQ(auftragsText(), vorher);
+        EXPECT_FALSE(Globals().Geaendert);
+    }
+
+    // A dropped text is checked as a typed one: refused, the cell emptied.
+    QLineEdit quelle(QStringLiteral("inf"));
+    ui->clear();
+    grid->DropCells(&quelle, grid->visualRect(m.index(1, m.DisplayColOf(spLaenge) - 1)).center());
+    const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_EQ(meldungen[0].text, QStringLiteral("Zeile 2: Länge „inf“ ist keine Zahl."));
+    EXPECT_EQ(zelle(*form, spLaenge, m.DataRowOf(2)), QString());
+
+    // What is in the grid is saved, and opens again.
+    const QString datei = dir.filePath("Grenzen.KVH");
+    ASSERT_TRUE(form->Auftrag().AuftragSpeichern(datei));
+    ui->clear();
+    EXPECT_TRUE(form->Auftrag().AuftragOeffnen(datei));
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(zelle(*form, spMenge, m.DataRowOf(2)), QStringLiteral("600000"));
+}
+
+// "Neu" answered "Nein" used to leave the order marked as changed: the
+// empty new order then asked "Soll die Datei  gespeichert werden?".
+TEST_F(MainUnit, AnUntouchedNewOrderAsksNothing)
+{
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "7");
+    ui->pushButton(mrNo);
+    aktion(*form, "DateiNeu")->trigger();
+    ASSERT_EQ(anfragen(DialogKind::Message).size(), 1);
+    EXPECT_EQ(zelle(*form, spMenge, 1), QString());
+    ui->clear();
+    aktion(*form, "DateiNeu")->trigger();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(form->Geschlossen());
+    EXPECT_TRUE(ui->requests().isEmpty());
+}
+
 TEST_F(MainUnit, GridKeysDuplicateAndAppendRows)
 {
     auto form = gestartet();
