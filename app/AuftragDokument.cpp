@@ -580,11 +580,21 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
                    != platform::mrYes)
             return false;
     }
+    // A save that fails leaves the order as it was: its name, and the
+    // posted flag that its stock still has.
+    const QString alterName = Globals().AuftragsDatei;
+    const bool gebucht = BestandGebucht;
     Globals().AuftragsDatei = name;
     TitelSetzen(name);
     BestandGebucht = false;
     anzeigen();
-    return AuftragSpeichern(name);
+    if (AuftragSpeichern(name))
+        return true;
+    Globals().AuftragsDatei = alterName;
+    TitelSetzen(alterName);
+    BestandGebucht = gebucht;
+    anzeigen();
+    return false;
 }
 
 void TAuftragDokument::LastFileOeffnen(const QAction* item)

@@ -703,6 +703,25 @@ TEST_F(AuftragTest, SaveAsOfAPostedOrderClearsTheFlag)
     EXPECT_TRUE(testutil::readBytes(pfad(QStringLiteral("Kopie.KVH"))).contains("Hinweis=zweiter Stand\r\n"));
 }
 
+// "Speichern unter" that fails to write used to leave the order renamed to
+// the file it did not write, and without the posted flag its stock has.
+TEST_F(AuftragTest, AFailedSaveAsKeepsTheNameAndThePostedFlag)
+{
+    const QString datei = kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH"));
+    m_doc->AuftragOeffnen(datei);
+    ASSERT_TRUE(m_doc->BestandGebucht);
+    const QString titel = m_doc->Titel;
+    // A folder that does not exist cannot take the file.
+    const QString ziel = pfad(QStringLiteral("fehlt/Kopie.KVH"));
+    m_script->pushValue(ziel);
+    EXPECT_FALSE(m_doc->DateiSpeichernUnterExecute());
+    EXPECT_EQ(meldungen().size(), 1);
+    EXPECT_EQ(Globals().AuftragsDatei, datei);
+    EXPECT_EQ(m_doc->Titel, titel);
+    EXPECT_TRUE(m_doc->BestandGebucht);
+    EXPECT_FALSE(QFile::exists(ziel));
+}
+
 TEST_F(AuftragTest, OpenAndNewCommands)
 {
     const QString a = kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH"));
