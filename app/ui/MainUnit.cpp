@@ -163,7 +163,15 @@ bool TMainForm::Befehl(const std::function<void()>& befehl)
 
 void TMainForm::befehlVerbinden(QAction* action, std::function<void()> befehl)
 {
-    connect(action, &QAction::triggered, this, [this, befehl = std::move(befehl)] { Befehl(befehl); });
+    // A tool button or menu takes no focus from an open cell editor: what
+    // is typed there counts before the command, as when the cell is left.
+    connect(action, &QAction::triggered, this, [this, befehl = std::move(befehl)] {
+        Befehl([&] {
+            if (offenerEditor())
+                editBeenden();
+            befehl();
+        });
+    });
 }
 
 QAction* TMainForm::aktion(const QString& name, const QString& caption, const QString& hint)
@@ -1200,6 +1208,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // What is typed in an open cell is part of the order the close asks about.
+    if (offenerEditor())
+        Befehl([this] { editBeenden(); });
     // A failed close query keeps the window and its order.
     bool erlaubt = true;
     if (m_programm && !Befehl([&] { erlaubt = m_programm->FormCloseQuery(); }))

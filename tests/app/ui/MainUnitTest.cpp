@@ -833,6 +833,37 @@ TEST_F(MainUnit, EveryWayOutOfACellKeepsWhatWasTyped)
     }
 }
 
+// A tool button or menu command takes no focus from the cell being typed
+// in, nor does the window's close box: what is typed there used to be left
+// out of the saved order, and closing lost it without a question.
+TEST_F(MainUnit, CommandsAndTheCloseTakeWhatIsBeingTyped)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->SetCurrentDataCell(spMenge, grid->Model().DataRowOf(1));
+    tastenDruecken("5");
+    ASSERT_NE(QApplication::focusWidget(), grid);
+    const QString datei = dir.filePath("Getippt.KVH");
+    ui->pushValue(datei);
+    aktion(*form, "DateiSpeichern")->trigger();
+    EXPECT_TRUE(fromWin1252(testutil::readBytes(datei)).contains(QStringLiteral("\r\nDaten:\r\n5||||||\r\n")));
+    EXPECT_FALSE(Globals().Geaendert);
+
+    grid->setFocus();
+    grid->SetCurrentDataCell(spLaenge, grid->Model().DataRowOf(1));
+    tastenDruecken("2");
+    ui->clear();
+    ui->pushButton(mrCancel);
+    EXPECT_FALSE(form->close());
+    const QList<DialogRequest> fragen = anfragen(DialogKind::Message);
+    ASSERT_EQ(fragen.size(), 1);
+    EXPECT_EQ(fragen[0].text, QStringLiteral("Soll die Datei ") + datei + QStringLiteral(" gespeichert werden?"));
+    EXPECT_EQ(zelle(*form, spLaenge, 1), QStringLiteral("2,000"));
+}
+
 // Return on an open cell takes the same checks as Tab: a figure the order
 // cannot hold is refused with the row named, and the cursor goes on.
 TEST_F(MainUnit, ReturnChecksTheTypedFigureAsTabDoes)
