@@ -116,7 +116,9 @@ void TProgramm::stapelFehlerMelden(const QStringList& meldungen)
 
 bool TProgramm::auftragOeffnen(const QString& datei)
 {
-    if (!istStapelStart())
+    // A file that is not there leaves a new order, and a batch run goes on
+    // with it.
+    if (!istStapelStart() || QFileInfo(m_auftrag.MitAuftragsOrdner(datei)).size() == 0)
         return m_auftrag.AuftragOeffnen(datei);
     // As the database: the refusal of a batch start's order goes to the
     // batch log and to standard error, and the run does not start.
@@ -200,7 +202,7 @@ bool TProgramm::ProgrammStart()
         datei = m_auftrag.LastFiles ? m_auftrag.LastFiles->GetLast(true) : QString();
     // The order is named only once it is open: a refused file must not
     // be what the next save writes over.
-    if (!datei.isEmpty() && !auftragOeffnen(datei) && istStapelStart())
+    if (!datei.isEmpty() && !auftragOeffnen(datei) && m_exitCode != 0)
         return false;
 
     const QString stapel = GetCmdLineValue(QStringLiteral("/BATCH"));

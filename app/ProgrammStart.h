@@ -59,7 +59,8 @@ public:
 private:
     bool fehlerBeimStart(const QString& text);
     bool stammdatenOeffnen();
-    // The order of "/OPEN"; in a batch start a refusal ends the start.
+    // The order of "/OPEN"; in a batch start a refused file (not a missing
+    // one) ends the start.
     bool auftragOeffnen(const QString& datei);
     // Messages of a batch start: "FEHLER: " lines of the batch log and
     // standard error.
