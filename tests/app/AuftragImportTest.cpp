@@ -111,7 +111,7 @@ protected:
                 m = it->second;
         };
         umgebung.MaterialVorhanden = [this](const QString& m) { return bekannt.count(m) > 0; };
-        umgebung.MaterialAnlegen = [](const QString&) { return false; };
+        umgebung.MaterialAnlegbar = [](const QString&) { return false; };
         umgebung.MaterialPreis = [this](const QString& m) {
             const auto it = preise.find(m);
             return it == preise.end() ? 0.0 : it->second;
