@@ -585,10 +585,10 @@ void TStammdatenForm::ZugangAbgangEingeben()
             return;
         text = text.trimmed();
         const bool setzen = text.startsWith(u'*') || text.startsWith(u'=');
-        const int zahl = StrToIntTolerant(setzen ? text.mid(1) : text, 0);
-        if (zahl == 0 && !setzen)
-            continue;
-        if (setzen && StrToIntTolerant(text.mid(1), 0) == 0 && text.mid(1).trimmed() != QLatin1String("0"))
+        // A typo ("1O", "7,5") is no number and asks again: read by its
+        // leading digits it booked another count.
+        int zahl = 0;
+        if (!TryStrToInt((setzen ? text.mid(1) : text).trimmed(), zahl) || (zahl == 0 && !setzen))
             continue;
         const QModelIndex i = m_model->index(m_zeile, 3);
         const int neu = setzen ? zahl : m_model->data(i, Qt::EditRole).toInt() + zahl;

@@ -251,6 +251,22 @@ TEST_F(Stammdaten, RemnantCommandsWriteTheirOwnFields)
     EXPECT_EQ(ui->requests().size(), 4);
 }
 
+// "Zugang / Abgang eingeben" read a typo by its leading digits ("+1O"
+// added 1, "*1O" set 1): it asks again.
+TEST_F(Stammdaten, ReceiptOfARemnantWithATypoAsksAgain)
+{
+    form->Zeigen = [&](TStammdatenForm& f) {
+        ui->pushValue(QStringLiteral("+1O"));
+        ui->pushValue(QStringLiteral("*1O"));
+        ui->pushValue(QStringLiteral("+2"));
+        f.ZugangAbgangEingeben();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSReste, false);
+    EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Rest\" WHERE \"ID\" = 4").toInt(), 7);
+    EXPECT_EQ(ui->requests().size(), 3);
+}
+
 // Postings and their reversal name a remnant by its ID: it could be
 // edited in the table and on the record page.
 TEST_F(Stammdaten, ARemnantsIDIsReadOnly)
