@@ -368,7 +368,7 @@ void TStammdatenForm::DatensatzFormularLaden()
             oben += h + 2;
         }
         // A material's stock lengths are added, changed and removed here
-        // too: an empty last row takes a new length, "Ausschneiden" of the
+        // too: an empty last row takes a new length, "Markierte Zellen löschen" of the
         // grid's popup removes one.
         if (istTabelle(m_table, "KVHBSH")) {
             auto* titel = new QLabel(QStringLiteral("Lagerlängen"), seite);
