@@ -283,6 +283,24 @@ void TAuftragDokument::ErgebnisLoeschen()
         OnErgebnisLoeschen();
 }
 
+void TAuftragDokument::BuchungFestgeschrieben()
+{
+    ++m_buchung.Nummer;
+    m_buchung.Gebucht = BestandGebucht;
+    if (m_beobachter > 0)
+        m_buchung.Plaene = Globals().OptimierungsErgebnisse;
+}
+
+void TAuftragDokument::BuchungBeobachten(bool an)
+{
+    m_beobachter += an ? 1 : -1;
+    // The plans are needed only while a command may put the order back.
+    if (m_beobachter <= 0) {
+        m_beobachter = 0;
+        m_buchung.Plaene = TOptimierungsErgebnisse();
+    }
+}
+
 void TAuftragDokument::TitelSetzen(const QString& fileName)
 {
     const QString name = ExtractFileName(fileName);
@@ -639,6 +657,10 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
 {
     if (!ImportPruefen(Datei, ergebnis))
         return false;
+    // The master data changes only now that the rows are applied; a
+    // database error stops here, before the order changes.
+    for (const QString& material : ergebnis.NeueMaterialien)
+        MaterialAnlegen(material);
     TMyGridModel& grid = auftrag.Grid();
     // The empty row the window offers for typing stays below the new rows.
     while (grid.Rows() > 0 && ZeileLeer(grid, grid.Rows()))
@@ -673,7 +695,7 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
 }
 
 bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
-                        const std::function<void()>& geaendert)
+                        const std::function<void()>& geaendert, const std::function<bool()>& buchungAufheben)
 {
     if (auftrag.OnSteuerelementeLesen)
         auftrag.OnSteuerelementeLesen();
@@ -681,6 +703,11 @@ bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImpo
         data.Datei = ImportDateiPfad(umgebung.ImportOrdner, data.Datei);
     const TImportErgebnis e = Importieren(data, umgebung);
     if (!ImportPruefen(data.Datei, e))
+        return false;
+    // Rows added to a posted order change it: the reversal is asked before
+    // anything of the order changes (its name, remark and plans are what the
+    // reversal needs), and a declined one leaves the order as it was.
+    if (data.Hinzufuegen && auftrag.BestandGebucht && !(buchungAufheben && buchungAufheben()))
         return false;
     if (!data.Hinzufuegen) {
         // A new order replaces the current one: asked as "Neu" asks.

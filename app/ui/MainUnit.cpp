@@ -598,7 +598,9 @@ void TMainForm::AuftragGeaendert()
         m_undoSaveTimer->stop();
         m_undoSaveTimer->start();
     };
-    hooks.BestandZurueckbuchen = [] { return BestandZurueckbuchen(); };
+    hooks.BestandZurueckbuchen = [](const std::function<void()>& vorDemSpeichern) {
+        return BestandZurueckbuchen(vorDemSpeichern);
+    };
     hooks.AenderungZuruecknehmen = [this] {
         m_zuruecknehmen = true;
         QTimer::singleShot(0, this, [this] {
@@ -889,8 +891,9 @@ void TMainForm::ImportExecute()
         s.SetText(QStringLiteral("ImportFilterIndex"), QString::number(data.Typ));
         EinstellungenSchreiben(AktuellesAuftragsGrid());
     }
-    AuftragImportieren(*m_auftrag, data, ImportUmgebungAusEinstellungen(m_kunde->currentText()),
-                       [this] { AuftragGeaendert(); });
+    AuftragImportieren(
+        *m_auftrag, data, ImportUmgebungAusEinstellungen(m_kunde->currentText()), [this] { AuftragGeaendert(); },
+        [this] { return BuchungAufheben(*m_auftrag, [] { return BestandZurueckbuchen(); }); });
 }
 
 TImportForm* TMainForm::ImportForm()

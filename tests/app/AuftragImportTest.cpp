@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -111,7 +112,7 @@ protected:
                 m = it->second;
         };
         umgebung.MaterialVorhanden = [this](const QString& m) { return bekannt.count(m) > 0; };
-        umgebung.MaterialAnlegen = [](const QString&) { return false; };
+        umgebung.MaterialAnlegbar = [](const QString&) { return false; };
         umgebung.MaterialPreis = [this](const QString& m) {
             const auto it = preise.find(m);
             return it == preise.end() ? 0.0 : it->second;
@@ -250,6 +251,47 @@ TEST_F(AuftragImport, QuantityRoundingToNothingIsAnError)
     EXPECT_TRUE(e.Zeilen.empty());
     EXPECT_TRUE(e.Fehler.endsWith(QStringLiteral("Menge 0,222 ergibt gerundet 0 Stück."))) << e.Fehler.toStdString();
     EXPECT_TRUE(e.Fehler.contains(QStringLiteral("Zeile 2"))) << e.Fehler.toStdString();
+}
+
+// A BVN record or WEB row with quantity 0 failed the whole file with
+// "Menge 0 ergibt gerundet 0 Stück."; 0 is kept as 0 there now, and only a
+// fraction that rounds to nothing is an error.
+TEST_F(AuftragImport, AQuantityOfZeroIsKeptByBvnAndWeb)
+{
+    const auto bvn = [&](const char* menge) {
+        return textDatei(QStringLiteral("null.BVN"),
+                         QStringLiteral("KOPF\r\n") + feste({{1, QStringLiteral("P1")}, {52, QStringLiteral("KVH")}})
+                             + QStringLiteral("\r\n")
+                             + feste({{1, QStringLiteral("P1")}, {18, QString::fromUtf8(menge)}, {48, QStringLiteral("25000")}})
+                             + QStringLiteral("\r\n"));
+    };
+    const auto web = [&](const char* menge) {
+        return textDatei(QStringLiteral("null.WEB"), QStringLiteral("Anzahl_1=") + QString::fromUtf8(menge)
+                                                        + QStringLiteral("\r\nLaenge_1=2.5\r\nMaterial_1=KVH\r\n"));
+    };
+    const struct {
+        const char* fall;
+        std::function<TImportErgebnis()> importieren;
+        QStringList zeilen;
+        QString fehler;   // the end of the message; empty: none
+    } faelle[] = {
+        {"BVN 0", [&] { return BVNImportieren(bvn("0"), QLatin1Char(' '), umgebung); }, {"0|2,500|KVH||P1||"}, {}},
+        {"WEB 0", [&] { return WEBImportieren(web("0"), umgebung); }, {"0|2,500|KVH||||"}, {}},
+        {"BVN 0,3", [&] { return BVNImportieren(bvn("0,3"), QLatin1Char(' '), umgebung); }, {},
+         QStringLiteral("Zeile 3: Menge 0,3 ergibt gerundet 0 Stück.")},
+        {"WEB 0.3", [&] { return WEBImportieren(web("0.3"), umgebung); }, {},
+         QStringLiteral("Zeile 1: Menge 0,3 ergibt gerundet 0 Stück.")},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        const TImportErgebnis e = f.importieren();
+        EXPECT_EQ(zeilen(e), f.zeilen);
+        if (f.fehler.isEmpty()) {
+            EXPECT_EQ(e.Fehler, QString());
+        } else {
+            EXPECT_TRUE(e.Fehler.endsWith(f.fehler)) << e.Fehler.toStdString();
+        }
+    }
 }
 
 TEST_F(AuftragImport, ColumnExpressionsAndUnits)

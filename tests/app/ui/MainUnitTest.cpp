@@ -483,7 +483,13 @@ TEST_F(MainUnit, AnEditOfAPostedOrderIsTakenBackWhenNotReversed)
     EXPECT_TRUE(form->StatusOptimiert()->Checked());
     EXPECT_TRUE(form->BestandGebucht()->Checked());
     EXPECT_FALSE(Globals().Geaendert);
-    EXPECT_EQ(ui->requests().size(), 1);
+    ASSERT_EQ(ui->requests().size(), 1);
+    // It says why, and what to do: the message used to point to a reversal
+    // that cannot happen under this setting.
+    EXPECT_TRUE(ui->requests()[0].text.contains(QStringLiteral("(\"Ohne Lagerbestand\")")))
+        << ui->requests()[0].text.toStdString();
+    EXPECT_TRUE(ui->requests()[0].text.contains(QStringLiteral("Mit \"Speichern unter\" wird er als neuer, nicht "
+                                                               "gebuchter Auftrag gespeichert.")));
 
     ui->clear();
     ASSERT_TRUE(form->Auftrag().Undo().canUndo());
