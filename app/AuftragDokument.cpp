@@ -589,7 +589,10 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
         return false;
     QString name = antwort.value;
     if (QFileInfo(ExtractFileName(name)).suffix().isEmpty()) {
-        name += QStringLiteral(".KVH");
+        // An existing order of that name in another letter case is the one
+        // replaced, as it would be one file on Windows.
+        const QString ziel = platform::withExtensionKeepingCase(MitAuftragsOrdner(name), QStringLiteral(".KVH"));
+        name = name.left(name.size() - ExtractFileName(name).size()) + ExtractFileName(ziel);
         // No dialog asked about this name.
         if (QFileInfo::exists(MitAuftragsOrdner(name))
             && platform::MessageDlg(QStringLiteral("Die Datei ") + name

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -608,6 +609,24 @@ TEST_F(AuftragTest, SaveAsNeverReplacesAnExistingOrderUnasked)
     m_script->pushValue(vorhanden);
     EXPECT_TRUE(m_doc->DateiSpeichernUnterExecute());
     EXPECT_EQ(m_script->requests().size(), 1);
+}
+
+// A name without suffix names the existing order whatever the case of its
+// extension ("Lager" with "Lager.kvh" there): asked about and replaced,
+// never a second file "Lager.KVH" beside it.
+TEST_F(AuftragTest, SaveAsWithoutSuffixReplacesTheOrderOfThatName)
+{
+    const QString vorhanden = pfad(QStringLiteral("Lager.kvh"));
+    ASSERT_TRUE(testutil::writeBytes(vorhanden, "alt"));
+    m_script->pushValue(pfad(QStringLiteral("Lager")));
+    m_script->pushButton(mrYes);
+    EXPECT_TRUE(m_doc->DateiSpeichernUnterExecute());
+    ASSERT_EQ(m_script->requests().size(), 2);
+    EXPECT_EQ(m_script->requests()[1].text, QStringLiteral("Die Datei ") + vorhanden
+                                                + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"));
+    EXPECT_EQ(Globals().AuftragsDatei, vorhanden);
+    EXPECT_TRUE(testutil::readBytes(vorhanden).startsWith("KVH-Liste"));
+    EXPECT_FALSE(QFileInfo::exists(pfad(QStringLiteral("Lager.KVH"))));
 }
 
 // An order file larger than any order is refused before it is read, and the

@@ -17,6 +17,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -367,6 +368,35 @@ TEST_F(Ablauf, AFailedSaveIsAnError)
     EXPECT_TRUE(zeilen[0].startsWith("FEHLER: Fehler beim Speichern von " + home + "Anders.KVH")) << zeilen[0].toStdString();
     EXPECT_TRUE(zeilen.contains("SPEICHERN ... [FEHLER]"));
     EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
+}
+
+// "SPEICHERN" touches nothing but the order: copies the user keeps beside
+// it stay however old and whatever they are called, and an order read
+// from "x.kvh" is saved there, not beside it as "x.KVH".
+TEST_F(Ablauf, SavingTouchesNothingButTheOrdersOwnFile)
+{
+    auftrag(QStringLiteral("klein.kvh"), {{"2", "1,5", "KVH0612"}});
+    const QDateTime gestern = QDateTime::currentDateTime().addDays(-1);
+    const QStringList kopien = {QStringLiteral("Auftrag.KVH.sicher"), QStringLiteral("Auftrag.KVH.240115"),
+                                QStringLiteral("Auftrag.KVH.Kopie1"), QStringLiteral("klein.kvh.backup")};
+    for (const QString& kopie : kopien) {
+        QFile f(home + kopie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(kopie.toLatin1()), kopie.size());
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(gestern, QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nSPEICHERN\r\n\xD6" "FFNEN=klein.kvh\r\nSPEICHERN\r\n"));
+    for (const QString& kopie : kopien) {
+        SCOPED_TRACE(kopie.toStdString());
+        EXPECT_EQ(testutil::readBytes(home + kopie), kopie.toLatin1());
+    }
+    EXPECT_EQ(QDir(home).entryList({QStringLiteral("*.kvh*")}, QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Auftrag.KVH"), QStringLiteral("Auftrag.KVH.240115"),
+                           QStringLiteral("Auftrag.KVH.Kopie1"), QStringLiteral("Auftrag.KVH.sicher"),
+                           QStringLiteral("klein.kvh"), QStringLiteral("klein.kvh.backup")}));
+    EXPECT_TRUE(platform::fromWin1252(testutil::readBytes(home + QStringLiteral("klein.kvh")))
+                    .contains(QStringLiteral("\r\n2|1,500|KVH0612|")));
 }
 
 TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)
