@@ -115,6 +115,9 @@ void AuftragsGridEinrichten(TMyGridModel& grid)
         col.HeadingAlignment = s.headingAlignment;
     }
     grid.Col(spMaterial).EditButton = true;
+    // The largest figures (999999 pieces of 10000 m and their volume) widen their columns.
+    for (int c : {spMenge, spLaenge, spFestpreis, spVolumen})
+        grid.Col(c).FitContents = true;
     for (int c : {spBemerkung, spKennung, spSchnitt})
         grid.Col(c).DropDown = true;
     // The computed volume reads as information, not as input.

@@ -353,6 +353,7 @@ TEinstellungen::TEinstellungen()
         g.Col(ExcelSpalte::Bezeichnung).Width = 190;
         g.Col(ExcelSpalte::Hinweis).ReadOnly = true;
         g.Col(ExcelSpalte::Hinweis).Width = 190;
+        g.Col(ExcelSpalte::Hinweis).FitContents = true;
         g.Col(ExcelSpalte::ColId).Visible = false;
         g.NotifyHeaderChanged();
         g.SetRows(11);

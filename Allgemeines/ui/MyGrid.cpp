@@ -14,9 +14,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -218,6 +220,11 @@ TMyGrid::TMyGrid(QWidget* parent)
         }
     });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { m_rowMode = true; });
+    // Columns flagged FitContents follow the texts of the rows in sight.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { inhaltEinpassenSpaeter(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { inhaltEinpassenSpaeter(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { inhaltEinpassenSpaeter(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { inhaltEinpassenSpaeter(); });
     SetOptions(DefaultMyGridOptions);
     m_model->CanvasFont = font();
     applyLayout();
@@ -339,6 +346,53 @@ int TMyGrid::kopfBreite(const QString& heading) const
     return breite + 2 * horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
 }
 
+// The width the texts of a column need on the rows in sight.
+int TMyGrid::inhaltBreite(int displayCol) const
+{
+    const int zeilen = m_model->rowCount();
+    if (zeilen == 0 || viewport()->height() <= 0)
+        return 0;
+    const int erste = std::max(rowAt(0), 0);
+    const int unten = rowAt(viewport()->height() - 1);
+    const int letzte = unten >= 0 ? unten : zeilen - 1;
+    int breite = 0;
+    for (int r = erste; r <= letzte; ++r)
+        if (!isRowHidden(r))
+            breite = std::max(breite, sizeHintForIndex(m_model->index(r, displayCol)).width());
+    return breite > 0 ? breite + (showGrid() ? 1 : 0) : 0;
+}
+
+// Widens the columns flagged FitContents to their texts in sight; the
+// width the user gave stays the column's own.
+void TMyGrid::inhaltEinpassen()
+{
+    m_einpassenGeplant = false;
+    m_applyingLayout = true;
+    for (int c = 1; c <= m_model->Cols(); ++c) {
+        if (!m_model->Col(m_model->DataColOf(c)).FitContents || isColumnHidden(c - 1))
+            continue;
+        const int breite = inhaltBreite(c - 1);
+        if (breite > columnWidth(c - 1))
+            horizontalHeader()->resizeSection(c - 1, breite);
+    }
+    m_applyingLayout = false;
+}
+
+// Once after a batch of changes: an order of many rows changes its cells
+// one by one.
+void TMyGrid::inhaltEinpassenSpaeter()
+{
+    if (m_einpassenGeplant)
+        return;
+    for (int c = 1; c <= m_model->Cols(); ++c) {
+        if (m_model->Col(c).FitContents) {
+            m_einpassenGeplant = true;
+            QTimer::singleShot(0, this, [this] { inhaltEinpassen(); });
+            return;
+        }
+    }
+}
+
 void TMyGrid::applyLayout()
 {
     m_applyingLayout = true;
@@ -347,7 +401,8 @@ void TMyGrid::applyLayout()
     for (int c = 1; c <= m_model->Cols(); ++c) {
         const int dataCol = m_model->DataColOf(c);
         const TMyGridColumn& col = m_model->Col(dataCol);
-        horizontalHeader()->resizeSection(c - 1, std::max(col.Width, kopfBreite(col.Heading)));
+        const int inhalt = col.FitContents ? inhaltBreite(c - 1) : 0;
+        horizontalHeader()->resizeSection(c - 1, std::max({col.Width, kopfBreite(col.Heading), inhalt}));
         setColumnHidden(c - 1, !col.Visible);
     }
     for (int r = 1; r <= m_model->Rows(); ++r) {

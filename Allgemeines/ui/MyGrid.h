@@ -128,6 +128,9 @@ private:
     void createPopup();
     void applyLayout();
     int kopfBreite(const QString& heading) const;
+    int inhaltBreite(int displayCol) const;
+    void inhaltEinpassen();
+    void inhaltEinpassenSpaeter();
     void selectEditorText();
 
     TMyGridModel* m_model;
@@ -140,6 +143,7 @@ private:
     bool m_justEntered = false;
     bool m_dragPending = false;
     bool m_applyingLayout = false;
+    bool m_einpassenGeplant = false;
     // Whole rows count as a row selection only when chosen as rows (row
     // header, Shift+arrow, SetSelection), not when a cell block spans all columns.
     bool m_rowMode = false;

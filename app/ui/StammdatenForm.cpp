@@ -239,9 +239,14 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
     if (!m_model->Aktualisieren())
         return;
     m_ui->DBGrid->setModel(m_model.get());
-    for (int c = 0; c < m_model->columnCount(); ++c)
+    // Headings whole, with room for the sort arrow; cells as wide as their
+    // texts up to 200 pixels (a longer text shows whole as its tooltip).
+    QHeaderView* kopf = m_ui->DBGrid->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_ui->DBGrid->resizeColumnToContents(c);
         if (m_ui->DBGrid->columnWidth(c) > 200)
-            m_ui->DBGrid->setColumnWidth(c, 200);
+            m_ui->DBGrid->setColumnWidth(c, std::max(200, kopf->sectionSizeHint(c)));
+    }
     connect(m_ui->DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             platform::guardedSlot([this](const QModelIndex& i) {
                 if (i.isValid() && i.row() != m_zeile)

@@ -21,6 +21,7 @@
 #include "platform/Win1252.h"
 #include "support/QtPrinters.h"
 #include "support/TestUtil.h"
+#include "support/TexteImFenster.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -662,6 +663,26 @@ TEST_F(MainUnit, TypedRowsShowTheirVolumeAndTheOrderTotal)
     ui->pushButton(mrNo);
     aktion(*form, "DateiNeu")->trigger();
     EXPECT_EQ(form->Gesamtcbm()->text(), QString());
+}
+
+// The largest figures an order holds, 999999 pieces of 10000 m, and their
+// volume read whole in the window, as do the rows below them.
+TEST_F(MainUnit, LargestFiguresReadWholeInTheGrid)
+{
+    const MaterialTabelle tabelle(dir);
+    const QFont vorher = QApplication::font();
+    QApplication::setFont(ProgrammSchrift());
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "999999");
+    tippen(*form, spLaenge, 1, "10000");
+    tippen(*form, spMaterial, 1, "BSH2020");
+    tippen(*form, spFestpreis, 1, "99999999");
+    tippen(*form, spMenge, 2, "1");
+    tippen(*form, spLaenge, 2, "2,5");
+    tippen(*form, spMaterial, 2, "KVH0612");
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("399999600,000 m\u00B3"));
+    EXPECT_EQ(testutil::abgeschnitteneTexte(*form), QStringList());
+    QApplication::setFont(vorher);
 }
 
 TEST_F(MainUnit, UndoAndRedoKeepTheVolumesAndTheTotal)

@@ -7,6 +7,7 @@
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "app/ui/MainUnit.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/QtPrinters.h"
 #include "support/TexteImFenster.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,31 @@ TEST_F(Stammdaten, GeneratedRecordPageShowsWholeFieldNames)
     form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
     ASSERT_NE(steuer<QLabel>("Label2"), nullptr);
     EXPECT_EQ(abgeschnitten, QStringList());
+}
+
+// The table page as the program shows it: headings whole with room for the
+// sort arrow, cell texts whole, or as their tooltip past the column's limit.
+TEST_F(Stammdaten, TableHeadingsAndCellTextsReadWhole)
+{
+    sql("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\", \"Gesperrt\", \"Usprung\") "
+        "VALUES (?,?,?,?,?,?)",
+        {5, "KVH0612", 1870.0, 1, "N", "Auftrag-1041.KVH"});
+    sql("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\", \"Gesperrt\", \"Usprung\") "
+        "VALUES (?,?,?,?,?,?)",
+        {6, "BSH1224", 3120.0, 2, "N", QString::fromUtf8("Nachlieferung Baustelle Mühlenweg 12, Auftrag-1041.KVH")});
+    const QFont vorher = QApplication::font();
+    QApplication::setFont(ProgrammSchrift());
+    for (TDataSource* quelle : {&DataModule1().DSMaterial, &DataModule1().DSReste, &DataModule1().DSAdressen}) {
+        SCOPED_TRACE(quelle->DataSet->TableName().toStdString());
+        QStringList abgeschnitten;
+        form->Zeigen = [&](TStammdatenForm& f) {
+            abgeschnitten = testutil::abgeschnitteneTexte(f);
+            return 0;
+        };
+        form->StammdatenBearbeiten(*quelle, false);
+        EXPECT_EQ(abgeschnitten, QStringList());
+    }
+    QApplication::setFont(vorher);
 }
 
 TEST_F(Stammdaten, RecordFormFromTheDdfFile)
