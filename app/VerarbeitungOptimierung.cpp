@@ -337,6 +337,9 @@ bool laengenWaehlen(const TOptimierenHooks& hooks, const StringArray& dateien, T
 bool laufVorbereiten(const TOptimierenHooks& hooks, TLaufQuellen& q)
 {
     TGlobals& gl = Globals();
+    // A posting that can never be reversed stops the run before any dialog.
+    if (GebuchtOhneLagerbestandMelden(*gl.Auftrag))
+        return false;
     if (gl.AuftragsDatei.isEmpty() && !(hooks.SpeichernUnter && hooks.SpeichernUnter() && !gl.AuftragsDatei.isEmpty()))
         return false;
     StringArray dateien;
