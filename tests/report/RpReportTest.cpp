@@ -293,7 +293,9 @@ TEST_F(RpReportTest, NumbersThePdfCannotHoldFailTheDocument)
     EXPECT_TRUE(rptest::QpdfCheck(m_report.FileName));
     const QString inhalt = rptest::UncompressedPdf(m_report.FileName);
     EXPECT_TRUE(inhalt.contains(QStringLiteral("5000000136282112 ")));
-    EXPECT_FALSE(inhalt.contains(QRegularExpression(QStringLiteral("[0-9]e[+-]?[0-9]|nan|inf"))));
+    // No number token with an exponent, and none that is not a number.
+    static const QRegularExpression ungueltig(QStringLiteral("(^|\\s)(-?[0-9.]+e[+-]?[0-9]+|-?nan|-?inf)(\\s|$)"));
+    EXPECT_FALSE(inhalt.contains(ungueltig)) << ungueltig.match(inhalt).captured(0).toStdString();
 }
 
 TEST_F(RpReportTest, BatchRunGetsTheErrorInItsLog)
