@@ -3,6 +3,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 
+#include <cmath>
 #include <limits>
 
 TAuftragZeile AuftragZeileMasseLesen(const TMyGridModel& grid, int dataRow)
@@ -63,6 +64,38 @@ std::vector<TAuftragZeile> AuftragZeilenLesen(const TMyGridModel& grid, const TU
 bool TAuftragZeile::Optimierbar() const
 {
     return !HatFestpreis && Menge > 0 && Laenge > 0 && !Material.isEmpty();
+}
+
+QString SchnittFehler(const TMyGridModel& grid, int dataRow)
+{
+    if (!grid.GetCellText(spFestpreis, dataRow).isEmpty())
+        return QString();
+    const QString mengeText = grid.GetCellText(spMenge, dataRow).trimmed();
+    constexpr double keineZahl = std::numeric_limits<double>::quiet_NaN();
+    const double menge = StrToFloatTolerant(mengeText, keineZahl);
+    if (mengeText.isEmpty() || menge == 0)
+        return QString();
+    const TAuftragZeile z = AuftragZeileMasseLesen(grid, dataRow);
+    if (!std::isfinite(menge))
+        return QStringLiteral("Menge \"") + mengeText + QStringLiteral("\" ist keine Zahl.");
+    if (const QString grund = MengeFehler(menge); !grund.isEmpty())
+        return grund;
+    // The run cuts the quantity as a whole number read the tolerant way.
+    if (menge != std::floor(menge) || z.Menge != menge)
+        return QStringLiteral("Menge \"") + mengeText + QStringLiteral("\" ist keine ganze Zahl.");
+    const QString laengeText = grid.GetCellText(spLaenge, dataRow).trimmed();
+    if (laengeText.isEmpty())
+        return QStringLiteral("Die Länge fehlt.");
+    const double laenge = StrToFloatTolerant(laengeText, keineZahl);
+    if (!std::isfinite(laenge))
+        return QStringLiteral("Länge \"") + laengeText + QStringLiteral("\" ist keine Zahl.");
+    if (const QString grund = LaengeFehler(laenge); !grund.isEmpty())
+        return grund;
+    if (!(z.Laenge > 0))
+        return QStringLiteral("Die Länge ist 0.");
+    if (z.Material.isEmpty())
+        return QStringLiteral("Das Material fehlt.");
+    return QString();
 }
 
 QString MengeFehler(double menge)
