@@ -289,6 +289,22 @@ TEST_P(Optimierung, OversizeOfTheOrderSettingsLengthensThePieces)
     EXPECT_EQ(p[0].Teile, (TOptimierteTeile{teil(1, 2010), teil(1, 2010), teil(0, 980)}));
 }
 
+// A piece the optimizer refuses (a negative oversize longer than the
+// piece) is not left out of the plans: the material fails with the reason.
+TEST_P(Optimierung, APieceTheOptimizerRefusesFailsTheRun)
+{
+    Globals().Auftrag->Opt.UebermassGrid.push_back(
+        TUebermassZeile{QStringLiteral("KVH0612"), QStringLiteral("-150 cm"), QString(), QStringLiteral("N")});
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("KVH0612"));
+    altePlaene();
+    EXPECT_FALSE(Optimieren(m_hooks));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Material KVH0612 konnte nicht optimiert werden:\r\n"
+                                                      "Teil 2 hat keine gültige Länge")});
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("ALT"));
+}
+
 TEST_P(Optimierung, FixedPriceRowsAreNotOptimized)
 {
     zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"), QStringLiteral("100,00 €"));
