@@ -117,6 +117,9 @@ void AuftragsGridEinrichten(TMyGridModel& grid)
         col.HeadingAlignment = s.headingAlignment;
     }
     grid.Col(spMaterial).EditButton = true;
+    // The largest figures (999999 pieces of 10000 m and their volume) widen their columns.
+    for (int c : {spMenge, spLaenge, spFestpreis, spVolumen})
+        grid.Col(c).FitContents = true;
     for (int c : {spBemerkung, spKennung, spSchnitt})
         grid.Col(c).DropDown = true;
     // The computed volume reads as information, not as input.
@@ -202,9 +205,12 @@ public:
         grid.SetRows(grid.Rows() + int(anzahl));
     }
 
+    // A quantity that is no whole number keeps its text: nothing becomes a
+    // quantity it was not.
     void operator()(const TAuftragZellen& zellen)
     {
-        zeileSetzen(zellen[0].toLongLong(), zellen[size_t(spLaenge - 1)],
+        const TMengeText menge = MengeLesen(zellen[0]);
+        zeileSetzen(menge.Ganz ? QVariant(menge.Menge) : QVariant(zellen[0]), zellen[size_t(spLaenge - 1)],
                     [&](size_t c) { return zellen[c]; });
     }
 
@@ -213,14 +219,14 @@ public:
     void operator()(QStringView zeile)
     {
         const TAuftragFelder felder = AuftragFelderAusZeile(zeile);
-        zeileSetzen(AuftragMengeAusFeld(felder[0]), felder[size_t(spLaenge - 1)],
+        zeileSetzen(QVariant(AuftragMengeAusFeld(felder[0])), felder[size_t(spLaenge - 1)],
                     [&](size_t c) { return m_vorrat.teilen(felder[c]); });
     }
 
 private:
     // zelle(c) gives the text of the cell with index c (from 0).
     template <typename Zelle>
-    void zeileSetzen(qlonglong menge, QStringView laenge, Zelle&& zelle)
+    void zeileSetzen(const QVariant& menge, QStringView laenge, Zelle&& zelle)
     {
         m_grid.SetCellValue(spMenge, m_row, menge);
         // Lengths show as typed ones do, however the file wrote them; each
@@ -282,6 +288,24 @@ void TAuftragDokument::ErgebnisLoeschen()
         OnErgebnisLoeschen();
 }
 
+void TAuftragDokument::BuchungFestgeschrieben()
+{
+    ++m_buchung.Nummer;
+    m_buchung.Gebucht = BestandGebucht;
+    if (m_beobachter > 0)
+        m_buchung.Plaene = Globals().OptimierungsErgebnisse;
+}
+
+void TAuftragDokument::BuchungBeobachten(bool an)
+{
+    m_beobachter += an ? 1 : -1;
+    // The plans are needed only while a command may put the order back.
+    if (m_beobachter <= 0) {
+        m_beobachter = 0;
+        m_buchung.Plaene = TOptimierungsErgebnisse();
+    }
+}
+
 void TAuftragDokument::TitelSetzen(const QString& fileName)
 {
     const QString name = ExtractFileName(fileName);
@@ -294,6 +318,8 @@ void TAuftragDokument::AuftragNeu()
 {
     m_grid->SetRows(0);
     Globals().AuftragsDatei.clear();
+    // A new order has nothing to save until it is edited.
+    Globals().Geaendert = false;
     TitelSetzen(QString());
     ErgebnisLoeschen();
     Kunde.clear();
@@ -332,7 +358,7 @@ QString TAuftragDokument::resolved(const QString& fileName) const
     return home.isEmpty() ? platform::toNativeSeparators(fileName) : platform::resolvePath(home, fileName);
 }
 
-void TAuftragDokument::AuftragOeffnen(const QString& fileName)
+bool TAuftragDokument::AuftragOeffnen(const QString& fileName)
 {
     const QString name = MitAuftragsOrdner(fileName);
     const QString suffix = QFileInfo(ExtractFileName(name)).suffix();
@@ -343,7 +369,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
     if (tabelle && !OnExcelImport) {
         import = ExcelImportieren(name, QString(), 1, true, ImportUmgebungAusEinstellungen(QString()));
         if (!ImportPruefen(name, import))
-            return;
+            return false;
     }
     // An order file is read and checked before the order is touched too.
     TAuftragInhalt inhalt;
@@ -354,13 +380,18 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
             bytes = auftragsDateiLesen(name);
         } catch (const std::exception& e) {
             platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
-            return;
+            return false;
         }
         if (bytes.isEmpty()) {
             AuftragNeu();
             platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
                                  {platform::mrOk});
-            return;
+            return false;
+        }
+        if (const QString grund = AuftragsDateiFehler(bytes); !grund.isEmpty()) {
+            platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(": ") + grund,
+                                 platform::MsgType::Error, {platform::mrOk});
+            return false;
         }
         // The items the text lacks keep the values of a new order.
         inhalt.ImportDatei = Globals().ImportDatei;
@@ -381,7 +412,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         if (!fehler.isEmpty()) {
             platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(", ") + fehler,
                                  platform::MsgType::Error, {platform::mrOk});
-            return;
+            return false;
         }
     }
     AuftragNeu();
@@ -390,7 +421,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         // rows read start at the first row.
         m_grid->SetRows(0);
         if (OnExcelImport ? !OnExcelImport(name) : !ImportAnwenden(*this, name, import))
-            return;
+            return false;
     } else {
         m_grid->SetRows(0);
         TZeilenFueller fuellen(*m_grid, zeilen);
@@ -411,6 +442,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         OnErsteSeite();
     StatusOptimiert = !Globals().OptimierungsErgebnisse.empty();
     anzeigen();
+    return true;
 }
 
 bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
@@ -562,7 +594,10 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
         return false;
     QString name = antwort.value;
     if (QFileInfo(ExtractFileName(name)).suffix().isEmpty()) {
-        name += QStringLiteral(".KVH");
+        // An existing order of that name in another letter case is the one
+        // replaced, as it would be one file on Windows.
+        const QString ziel = platform::withExtensionKeepingCase(MitAuftragsOrdner(name), QStringLiteral(".KVH"));
+        name = name.left(name.size() - ExtractFileName(name).size()) + ExtractFileName(ziel);
         // No dialog asked about this name.
         if (QFileInfo::exists(MitAuftragsOrdner(name))
             && platform::MessageDlg(QStringLiteral("Die Datei ") + name
@@ -571,11 +606,21 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
                    != platform::mrYes)
             return false;
     }
+    // A save that fails leaves the order as it was: its name, and the
+    // posted flag that its stock still has.
+    const QString alterName = Globals().AuftragsDatei;
+    const bool gebucht = BestandGebucht;
     Globals().AuftragsDatei = name;
     TitelSetzen(name);
     BestandGebucht = false;
     anzeigen();
-    return AuftragSpeichern(name);
+    if (AuftragSpeichern(name))
+        return true;
+    Globals().AuftragsDatei = alterName;
+    TitelSetzen(alterName);
+    BestandGebucht = gebucht;
+    anzeigen();
+    return false;
 }
 
 void TAuftragDokument::LastFileOeffnen(const QAction* item)
@@ -602,10 +647,28 @@ TMyGridModel* AktuellesAuftragsGrid()
     return auftrag ? &auftrag->Grid() : nullptr;
 }
 
+namespace {
+
+// The name an import gives the order, or none when an order file of that
+// name (in any case) exists already: a save under it would replace that
+// order without a question, so the first save asks for a name instead.
+void importNameSetzen(TAuftragDokument& auftrag, const QString& name)
+{
+    const bool vorhanden = !platform::findExisting(auftrag.MitAuftragsOrdner(name)).isEmpty();
+    Globals().AuftragsDatei = vorhanden ? QString() : name;
+    auftrag.TitelSetzen(Globals().AuftragsDatei);
+}
+
+} // namespace
+
 bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImportErgebnis& ergebnis)
 {
     if (!ImportPruefen(Datei, ergebnis))
         return false;
+    // The master data changes only now that the rows are applied; a
+    // database error stops here, before the order changes.
+    for (const QString& material : ergebnis.NeueMaterialien)
+        MaterialAnlegen(material);
     TMyGridModel& grid = auftrag.Grid();
     // The empty row the window offers for typing stays below the new rows.
     while (grid.Rows() > 0 && ZeileLeer(grid, grid.Rows()))
@@ -623,10 +686,8 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
     }
     if (ergebnis.HinweisGesetzt)
         auftrag.Hinweis = ergebnis.Hinweis;
-    if (!ergebnis.AuftragsName.isEmpty()) {
-        Globals().AuftragsDatei = ergebnis.AuftragsName;
-        auftrag.TitelSetzen(ergebnis.AuftragsName);
-    }
+    if (!ergebnis.AuftragsName.isEmpty())
+        importNameSetzen(auftrag, ergebnis.AuftragsName);
     auftrag.ErgebnisLoeschen();
     if (auftrag.OnZeileBerechnen) {
         TZeilenRechnung lauf;
@@ -642,7 +703,7 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
 }
 
 bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
-                        const std::function<void()>& geaendert)
+                        const std::function<void()>& geaendert, const std::function<bool()>& buchungAufheben)
 {
     if (auftrag.OnSteuerelementeLesen)
         auftrag.OnSteuerelementeLesen();
@@ -650,6 +711,11 @@ bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImpo
         data.Datei = ImportDateiPfad(umgebung.ImportOrdner, data.Datei);
     const TImportErgebnis e = Importieren(data, umgebung);
     if (!ImportPruefen(data.Datei, e))
+        return false;
+    // Rows added to a posted order change it: the reversal is asked before
+    // anything of the order changes (its name, remark and plans are what the
+    // reversal needs), and a declined one leaves the order as it was.
+    if (data.Hinzufuegen && auftrag.BestandGebucht && !(buchungAufheben && buchungAufheben()))
         return false;
     if (!data.Hinzufuegen) {
         // A new order replaces the current one: asked as "Neu" asks.
@@ -659,9 +725,7 @@ bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImpo
         auftrag.AuftragNeu();
         auftrag.Kunde = kunde;
     }
-    const QString name = ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH");
-    Globals().AuftragsDatei = name;
-    auftrag.TitelSetzen(name);
+    importNameSetzen(auftrag, ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH"));
     ImportAnwenden(auftrag, data.Datei, e);
     Globals().ImportDatei = data.Datei;
     if (geaendert) {

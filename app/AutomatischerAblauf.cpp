@@ -45,11 +45,10 @@ QString einzeilig(const QString& text)
     return text.split(umbruch, Qt::SkipEmptyParts).join(u' ');
 }
 
+// An order read from "x.kvh" is saved there, not beside it as "x.KVH".
 QString mitKvh(const QString& datei)
 {
-    const qsizetype trenner = std::max(datei.lastIndexOf(u'/'), datei.lastIndexOf(u'\\'));
-    const qsizetype punkt = datei.lastIndexOf(u'.');
-    return (punkt > trenner ? datei.left(punkt) : datei) + QStringLiteral(".KVH");
+    return platform::withExtensionKeepingCase(datei, QStringLiteral(".KVH"));
 }
 
 QString sperrFehlerText(int code)

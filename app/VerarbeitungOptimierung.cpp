@@ -363,6 +363,9 @@ bool laufVorbereiten(const TOptimierenHooks& hooks, TLaufQuellen& q)
     TGlobals& gl = Globals();
     if (!zeilenPruefen())
         return false;
+    // A posting that can never be reversed stops the run before any dialog.
+    if (GebuchtOhneLagerbestandMelden(*gl.Auftrag))
+        return false;
     if (gl.AuftragsDatei.isEmpty() && !(hooks.SpeichernUnter && hooks.SpeichernUnter() && !gl.AuftragsDatei.isEmpty()))
         return false;
     StringArray dateien;

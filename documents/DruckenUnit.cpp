@@ -38,7 +38,7 @@ QString wert(const QString& key, const QString& name)
 
 bool wertSchreiben(const QString& key, const QString& name, const QString& text)
 {
-    if (platform::fromWin1252(platform::toWin1252(text)) == text)
+    if (platform::fitsWin1252(text))
         return WriteRegistry(HKEY_CURRENT_USER, key, name, text);
     platform::RegistryValue v;
     v.type = platform::RegistryValue::Type::Binary;

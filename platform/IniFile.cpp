@@ -237,6 +237,18 @@ bool IniFile::writeInteger(const QString& section, const QString& key, int value
     return writeString(section, key, QString::number(value));
 }
 
+bool IniFile::writeText(const QString& section, const QString& key, const QString& text)
+{
+    return writeString(section, key, toStoredText(text));
+}
+
+QString IniFile::readText(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    if (!valueExists(section, key))
+        return defaultValue;
+    return fromStoredText(readString(section, key));
+}
+
 bool IniFile::sectionExists(const QString& section) const
 {
     return d->findSection(section) != nullptr;

@@ -80,6 +80,18 @@ QString existingOrSame(const QString& path)
     return found.isEmpty() ? toNativeSeparators(path) : found;
 }
 
+QString withExtensionKeepingCase(const QString& path, const QString& extension)
+{
+    const QString native = toNativeSeparators(path);
+    const qsizetype punkt = native.lastIndexOf(u'.');
+    const qsizetype ende = punkt > native.lastIndexOf(u'/') ? punkt : native.size();
+    if (native.mid(ende).compare(extension, Qt::CaseInsensitive) == 0 && QFileInfo::exists(native))
+        return native;
+    const QString neu = native.left(ende) + extension;
+    const QString vorhanden = findExisting(neu);
+    return vorhanden.isEmpty() ? neu : vorhanden;
+}
+
 bool matchesFileMask(const QString& fileName, const QString& mask)
 {
     if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))

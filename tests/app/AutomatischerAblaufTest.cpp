@@ -19,6 +19,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -353,7 +354,7 @@ TEST_F(Ablauf, ARowThatCannotBeCutFailsTheOptimizationAndIsNamed)
     EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\nOPTIMIEREN\r\nSPEICHERN\r\n"));
     const QStringList l = log();
     const QString fehler = QStringLiteral("FEHLER: Der Auftrag wird nicht optimiert. Diese Zeilen können nicht "
-                                          "geschnitten werden: Zeile 2: Länge \"2,5x\" ist keine Zahl.");
+                                          "geschnitten werden: Zeile 2: Länge „2,5x“ ist keine Zahl.");
     const qsizetype i = l.indexOf(fehler);
     ASSERT_GE(i, 0) << l.join(u'\n').toStdString();
     EXPECT_EQ(l.value(i + 1), datei + QStringLiteral(":   Fehler in der Optimierung"));
@@ -513,6 +514,35 @@ TEST_F(Ablauf, AFailedSaveIsAnError)
     EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
 }
 
+// "SPEICHERN" touches nothing but the order: copies the user keeps beside
+// it stay however old and whatever they are called, and an order read
+// from "x.kvh" is saved there, not beside it as "x.KVH".
+TEST_F(Ablauf, SavingTouchesNothingButTheOrdersOwnFile)
+{
+    auftrag(QStringLiteral("klein.kvh"), {{"2", "1,5", "KVH0612"}});
+    const QDateTime gestern = QDateTime::currentDateTime().addDays(-1);
+    const QStringList kopien = {QStringLiteral("Auftrag.KVH.sicher"), QStringLiteral("Auftrag.KVH.240115"),
+                                QStringLiteral("Auftrag.KVH.Kopie1"), QStringLiteral("klein.kvh.backup")};
+    for (const QString& kopie : kopien) {
+        QFile f(home + kopie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(kopie.toLatin1()), kopie.size());
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(gestern, QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nSPEICHERN\r\n\xD6" "FFNEN=klein.kvh\r\nSPEICHERN\r\n"));
+    for (const QString& kopie : kopien) {
+        SCOPED_TRACE(kopie.toStdString());
+        EXPECT_EQ(testutil::readBytes(home + kopie), kopie.toLatin1());
+    }
+    EXPECT_EQ(QDir(home).entryList({QStringLiteral("*.kvh*")}, QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Auftrag.KVH"), QStringLiteral("Auftrag.KVH.240115"),
+                           QStringLiteral("Auftrag.KVH.Kopie1"), QStringLiteral("Auftrag.KVH.sicher"),
+                           QStringLiteral("klein.kvh"), QStringLiteral("klein.kvh.backup")}));
+    EXPECT_TRUE(platform::fromWin1252(testutil::readBytes(home + QStringLiteral("klein.kvh")))
+                    .contains(QStringLiteral("\r\n2|1,500|KVH0612|")));
+}
+
 TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)
 {
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("PDF.LOCK")));
@@ -544,6 +574,33 @@ TEST_F(Ablauf, RelativeNamesStayInTheHomeFolder)
     EXPECT_TRUE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nPDF STATISTIK\r\n\xD6" "FFNEN=auftraege/B.KVH\r\n"
                      "MATERIALDATEN=Lieferung.xlsx\r\nPDF MENGENLISTE\r\n"));
     EXPECT_EQ(aufrufe.mid(2, 2), (QStringList{home + "auftraege/B.KVH", home + "Lieferung.xlsx"}));
+}
+
+// A figure the optimization needs that is no number used to open, drop its
+// row from the run, and the run said "OPTIMIERUNG OK". The order is refused
+// at "ÖFFNEN" with file, row and reason, and the run stops there.
+TEST_F(Ablauf, AnOrderWithAFigureThatIsNoNumberStopsTheRunAtItsOpening)
+{
+    const QString datei = home + QStringLiteral("Zahlen.KVH");
+    const std::pair<const char*, const char*> faelle[] = {
+        {"3|2,5x|KVH0612||||", "Zeile 1: Länge „2,5x“ ist keine Zahl."},
+        {"3|inf|KVH0612||||", "Zeile 1: Länge „inf“ ist keine Zahl."},
+        {"4|2,4|KVH0612||||\r\n3|NaN|KVH0612||||", "Zeile 2: Länge „NaN“ ist keine Zahl."},
+        {"drei|2,4|KVH0612||||", "Zeile 1: Menge „drei“ ist keine Zahl."},
+    };
+    for (const auto& [zeilen, grund] : faelle) {
+        SCOPED_TRACE(zeilen);
+        ASSERT_TRUE(testutil::writeBytes(datei, QByteArray("KVH-Liste Ver 1.0:\r\nDaten:\r\n") + zeilen + "\r\n"));
+        QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+        EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Zahlen.KVH\r\nOPTIMIEREN\r\nSPEICHERN\r\n"));
+        const QStringList zeilenDesLogs = log();
+        ASSERT_FALSE(eigeneZeilen(zeilenDesLogs).isEmpty());
+        EXPECT_EQ(eigeneZeilen(zeilenDesLogs)[0], QStringLiteral("FEHLER: Fehler beim Einlesen der Datei ") + datei
+                                                      + QStringLiteral(", ") + QString::fromUtf8(grund));
+        EXPECT_FALSE(zeilenDesLogs.join(u'\n').contains(QStringLiteral("OPTIMIERUNG OK")));
+        EXPECT_TRUE(status.last().startsWith(QStringLiteral("Automatischer Ablauf abgebrochen in Zeile 2:")))
+            << status.last().toStdString();
+    }
 }
 
 } // namespace

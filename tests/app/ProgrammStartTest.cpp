@@ -225,6 +225,47 @@ TEST_F(ProgrammStart, OpenLastOrNamedOrder)
     EXPECT_TRUE(ui->requests().isEmpty());
 }
 
+// A refused "/OPEN" file used to keep its name on the empty order, and the
+// next "Speichern" (or a batch "SPEICHERN") replaced it with that order.
+TEST_F(ProgrammStart, ARefusedOrderIsNotNamedAndAtABatchStartTheRunFails)
+{
+    const QString datei = home + "/Wichtig.KVH";
+    const QByteArray wichtig = "KVH-Liste Ver 1.0:\r\nKunde=Wichtig\r\nDaten:\r\n1|2,000|KVH0612||||\r\n-2|3,000|KVH0612||||\r\n";
+    ASSERT_TRUE(testutil::writeBytes(datei, wichtig));
+    const QString grund = QStringLiteral("Fehler beim Einlesen der Datei ") + datei
+        + QStringLiteral(", Zeile 2: Menge -2 ist negativ.");
+
+    // In the window: the refusal is shown, the order stays new and unnamed,
+    // and "Speichern" asks for a name.
+    EXPECT_TRUE(start({"/HOME=" + home, "/OPEN=" + datei}));
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text, grund);
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+    EXPECT_EQ(auftrag.Titel, QStringLiteral("ZORBEL [Unbekannt]"));
+    ui->clear();
+    ui->pushButton(mrCancel);
+    EXPECT_FALSE(auftrag.DateiSpeichernExecute());
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].kind, DialogKind::SaveFile);
+    EXPECT_EQ(testutil::readBytes(datei), wichtig);
+
+    // A batch start: the refusal goes to the log and standard error, the
+    // command file does not run, and the program ends with status 1.
+    ResetGlobals();
+    ui->clear();
+    calls.clear();
+    EXPECT_FALSE(start({"/HOME=" + home, "/OPEN=" + datei, "/BATCH=befehle.txt"}));
+    EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Schliessen"}));
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(stderrText, QStringList{grund});
+    const QString log = fromWin1252(testutil::readBytes(home + "/QUORVA.LOG"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("  FEHLER: ") + grund + QStringLiteral("\r\n"))) << log.toStdString();
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+    EXPECT_EQ(&interaction(), ui);
+    EXPECT_EQ(testutil::readBytes(datei), wichtig);
+}
+
 TEST_F(ProgrammStart, BatchRunsAfterTheWindowIsShownAndGivesTheExitStatus)
 {
     EXPECT_TRUE(start({"/HOME=" + home, "/BATCH=befehle.txt"}));

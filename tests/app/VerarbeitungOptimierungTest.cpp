@@ -383,16 +383,16 @@ TEST_P(Optimierung, RowsThatCannotBeCutAreNamedAndStopTheRun)
         const char* material;
         const char* grund;
     } faelle[] = {
-        {"3", "2,5x", "KVH0612", "Länge \"2,5x\" ist keine Zahl."},
-        {"3", "inf", "KVH0612", "Länge \"inf\" ist keine Zahl."},
-        {"3", "NaN", "KVH0612", "Länge \"NaN\" ist keine Zahl."},
+        {"3", "2,5x", "KVH0612", "Länge „2,5x“ ist keine Zahl."},
+        {"3", "inf", "KVH0612", "Länge „inf“ ist keine Zahl."},
+        {"3", "NaN", "KVH0612", "Länge „NaN“ ist keine Zahl."},
         {"3", "", "KVH0612", "Die Länge fehlt."},
         {"3", "0", "KVH0612", "Die Länge ist 0."},
         {"3", "-1", "KVH0612", "Länge -1 m ist negativ."},
         {"3", "10001", "KVH0612", "Länge 10001 m ist zu groß (höchstens 10000 m)."},
-        {"x", "2,5", "KVH0612", "Menge \"x\" ist keine Zahl."},
-        {"2,5", "2,5", "KVH0612", "Menge \"2,5\" ist keine ganze Zahl."},
-        {"1e3", "2,5", "KVH0612", "Menge \"1e3\" ist keine ganze Zahl."},
+        {"x", "2,5", "KVH0612", "Menge „x“ ist keine Zahl."},
+        {"2,5", "2,5", "KVH0612", "Menge 2,5 ist keine ganze Zahl."},
+        {"2x", "2,5", "KVH0612", "Menge „2x“ ist keine Zahl."},
         {"-2", "2,5", "KVH0612", "Menge -2 ist negativ."},
         {"1000000", "2,5", "KVH0612", "Menge 1000000 ist zu groß (höchstens 999999)."},
         {"3", "2,5", "", "Das Material fehlt."},
@@ -433,7 +433,7 @@ TEST_P(Optimierung, RowsThatCannotBeCutAreNamedAndStopTheRun)
     EXPECT_FALSE(Optimieren(m_hooks));
     QString alle = kopf;
     for (int r = 1; r <= 10; ++r)
-        alle += QStringLiteral("Zeile %1: Länge \"%1x\" ist keine Zahl.\r\n").arg(r);
+        alle += QStringLiteral("Zeile %1: Länge „%1x“ ist keine Zahl.\r\n").arg(r);
     EXPECT_EQ(meldungen(), QStringList{alle + QStringLiteral("und 2 weitere Zeilen")});
 
     // Rows that are not cut stay out without a word: no quantity or 0, or a

@@ -46,6 +46,38 @@ TEST(Paths, FindsExistingFilesIgnoringCase)
     QDir::setCurrent(old);
 }
 
+// A name given a fixed extension names the existing file that Windows
+// would take for it, whatever its letter case; a new name gets the
+// extension as given.
+TEST(Paths, FixedExtensionKeepsAnExistingFilesCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Demo.ETK", "Zwei.ETK", "Zwei.etk", "ordner.d/Auftrag.kvh"})
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(QString::fromLatin1(name)), "x"));
+    struct Fall { const char* name; const char* endung; const char* ergebnis; };
+    const Fall faelle[] = {
+        {"Demo.ETK", ".etk", "Demo.ETK"},
+        {"Demo", ".etk", "Demo.ETK"},
+        {"Demo.txt", ".etk", "Demo.ETK"},
+        {"demo.etk", ".etk", "Demo.ETK"},
+        {"Neu.ETK", ".etk", "Neu.etk"},
+        {"Neu", ".etk", "Neu.etk"},
+        {"Zwei.ETK", ".etk", "Zwei.ETK"},
+        {"Zwei.etk", ".etk", "Zwei.etk"},
+        {"Zwei", ".etk", "Zwei.etk"},
+        {"ordner.d/Auftrag.KVH", ".LEN", "ordner.d/Auftrag.LEN"},
+        {"ordner.d/Auftrag.KVH", ".KVH", "ordner.d/Auftrag.kvh"},
+        {"ordner.d\\Auftrag", ".KVH", "ordner.d/Auftrag.kvh"},
+        {"ordner.d/", ".KVH", "ordner.d/.KVH"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(withExtensionKeepingCase(dir.filePath(QString::fromLatin1(f.name)), QString::fromLatin1(f.endung)),
+                  dir.filePath(QString::fromLatin1(f.ergebnis)));
+    }
+}
+
 TEST(Paths, FileMasksIgnoreCase)
 {
     struct Case { const char* name; const char* mask; bool match; };

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,51 @@ TEST_F(EtikettenDialoge, DropDownListsEachLabelFileOnce)
         eintraege << box->itemText(i);
     EXPECT_EQ(eintraege, QStringList({"Kanten.ETK", "Muster.etk"}));
     EXPECT_EQ(box->currentText(), QStringLiteral("Muster.etk"));
+}
+
+// The clerk's road: "Etiketten", "Etiketten bearbeiten" on the preselected
+// "Demo.ETK", a change, "Speichern" when closing, then "Vorschau": the
+// preview prints the changed format, and the home folder holds it once.
+TEST_F(EtikettenDialoge, EditedFormatIsTheOnePreviewed)
+{
+    ASSERT_TRUE(testutil::writeBytes(m_dir.filePath(QStringLiteral("Demo.ETK")), kDatei));
+    Einstellungen().EtikettDatei = QStringLiteral("Demo.ETK");
+    platform::DialogResult speichern;
+    speichern.index = 0; // "Speichern"
+    m_scripted->push(speichern);
+    // The format dialog runs modally inside the click: clicked from a timer
+    // of its own, so that the script goes on acting on it.
+    ModalSkript skript({[](QWidget* d) {
+                            QTimer::singleShot(0, d, [d] { klicken(d, QStringLiteral("Etiketten bearbeiten")); });
+                        },
+                        [](QWidget* d) {
+                            auto* format = qobject_cast<Tfo_etikettendef*>(d);
+                            ASSERT_NE(format, nullptr);
+                            EXPECT_EQ(format->EtikettName->text(), QStringLiteral("Demo.ETK"));
+                            format->ET_horizontal->setFocus();
+                            format->ET_horizontal->selectAll();
+                            QTest::keyClicks(format->ET_horizontal, QStringLiteral("2"));
+                            klicken(d, QStringLiteral("OK"));
+                        },
+                        [](QWidget* d) { klicken(d, QStringLiteral("Vorschau")); }});
+    EtikettendruckZeigen();
+    EXPECT_TRUE(skript.fertig());
+    EXPECT_EQ(Einstellungen().EtikettDatei, QStringLiteral("Demo.ETK"));
+    EXPECT_EQ(Etikettenformat().ET_horizontal, QStringLiteral("2"));
+    EXPECT_EQ(Etikettenformat().EtikettName, QStringLiteral("Demo.ETK"));
+    ASSERT_EQ(m_aufrufe->size(), 1u);
+    EXPECT_EQ((*m_aufrufe)[0].art, QStringLiteral("open"));
+    QByteArray erwartet = kDatei;
+    erwartet.replace("3|8|", "2|8|");
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Demo.ETK"))), erwartet);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.etk")}, QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Demo.ETK"), QStringLiteral("Muster.etk")}));
+    TEtikettAuswahl* box = EtikettenForm()->Etikett();
+    box->EtikettDropDown();
+    QStringList eintraege;
+    for (int i = 0; i < box->count(); ++i)
+        eintraege << box->itemText(i);
+    EXPECT_EQ(eintraege, (QStringList{QStringLiteral("Demo.ETK"), QStringLiteral("Muster.etk")}));
 }
 
 TEST_F(EtikettenDialoge, CancelStillLoadsAndRemembersTheLabel)
