@@ -824,10 +824,21 @@ QString EtikettFormatFehler(const TEtikettFormat& Format)
 
 bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
 {
+    const TEtikettFormat& f = Etikettenformat();
     // A format without a size would print empty pages: refused before
     // anything is asked or written.
-    if (const QString fehler = EtikettFormatFehler(Etikettenformat()); !fehler.isEmpty()) {
+    if (const QString fehler = EtikettFormatFehler(f); !fehler.isEmpty()) {
         DokumentMeldung(fehler + QStringLiteral("\r\nEs wurde nichts gedruckt."));
+        return false;
+    }
+    // The label text as the cells render it, read before anything is asked
+    // or written. A text that cannot be read whole prints nothing: labels
+    // with part of their text would look complete.
+    auto text = std::make_unique<TRichEdit98>();
+    if (const QString fehler = text->SetRtfText(f.Etiketten_text); !fehler.isEmpty()) {
+        const QString name = f.EtikettName.isEmpty() ? QString() : QStringLiteral(" ") + f.EtikettName;
+        DokumentMeldung(QStringLiteral("Der Etikettentext") + name
+                        + QStringLiteral(" kann nicht gelesen werden; es wird nichts gedruckt.") + kCrLf + fehler);
         return false;
     }
     int verbraucht = 0;
@@ -856,7 +867,6 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     page->SetMarginLeft(0);
     page->SetMarginRight(0);
     page->SetMarginBottom(0);
-    const TEtikettFormat& f = Etikettenformat();
     TEtikettenBogen& bogen = Etikettenbogen();
     bogen.Leeren();
     bogen.MitRahmen = MitRahmen;
@@ -866,12 +876,7 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     geometrieSetzen(page, f, bogen);
     PapiergroesseSetzen(f.Papiergroesse, page);
     page->OnNeedData = etikettenNeedData;
-    // The label text as the cells render it; a malformed text is shown
-    // once, the cells print what could be read.
-    bogen.Etikettentext = std::make_unique<TRichEdit98>();
-    const QString fehler = bogen.Etikettentext->SetRtfText(f.Etiketten_text);
-    if (!fehler.isEmpty())
-        DokumentMeldung(fehler);
+    bogen.Etikettentext = std::move(text);
 
     const bool geschrieben = form.SeiteDrucken(page, false);
     bogen.Seite = nullptr;
