@@ -105,7 +105,7 @@ void WriteLogLine(const QString& Text, bool NoRepeat)
     // knows the reason. Later lines would fail the same way.
     const int grund = errno;
     s.error = QStringLiteral("Fehler beim Schreiben in %1: %2")
-                  .arg(s.fileName, grund != 0 ? platform::systemGrund(grund) : s.file->errorString());
+                  .arg(s.fileName, platform::dateiGrund(*s.file, grund));
     CloseLogFile();
     throw ELogFileError(s.error.toStdString());
 }

@@ -1,5 +1,8 @@
 #include "Allgemeines/ZConnection.h"
 
+#include "platform/Paths.h"
+#include "platform/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -205,9 +209,13 @@ void sqliteDateiPruefen(const QString& path)
     QFile f(path);
     if (!f.exists())
         throw EDatabaseError(QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(path));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Die Datenbank \"%1\" kann nicht gelesen werden: %2")
-                                 .arg(path, f.errorString()));
+    // A folder or FIFO is named as such; opening a FIFO would wait for a writer.
+    QString grund = platform::keineDateiGrund(path);
+    errno = 0;
+    if (grund.isEmpty() && !f.open(QIODevice::ReadOnly))
+        grund = platform::dateiGrund(f, errno);
+    if (!grund.isEmpty())
+        throw EDatabaseError(QStringLiteral("Die Datenbank \"%1\" kann nicht gelesen werden: %2").arg(path, grund));
     const QByteArray head = f.read(32);
     if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
         throw EDatabaseError(QStringLiteral(

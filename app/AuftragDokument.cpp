@@ -14,6 +14,7 @@
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -57,15 +59,20 @@ QByteArray auftragsDateiLesen(const QString& name)
     const qint64 groesse = QFileInfo(name).size();
     if (groesse > MaxAuftragsDateiBytes)
         throw zuGross();
+    const auto lesefehler = [&](int errnum) {
+        return std::runtime_error(QStringLiteral("Fehler beim Lesen von %1: %2")
+                                      .arg(name, platform::dateiGrund(file, errnum))
+                                      .toStdString());
+    };
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
+        throw lesefehler(errno);
     // A file of known size is read into a buffer of that size; a device
     // or pipe (size 0) into one of the bound.
+    errno = 0;
     const QByteArray bytes = file.read((groesse > 0 ? groesse : MaxAuftragsDateiBytes) + 1);
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
+        throw lesefehler(errno);
     if (bytes.size() > MaxAuftragsDateiBytes)
         throw zuGross();
     return bytes;

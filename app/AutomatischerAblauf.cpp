@@ -266,7 +266,7 @@ bool TAblauf::Ausfuehren(const QString& datei)
                             .arg(StapelDateiMaxGroesse);
         } else if (errno = 0; !f.open(QIODevice::ReadOnly)) {
             vorBeginn = QStringLiteral("Die Befehlsdatei %1 kann nicht gelesen werden: %2")
-                            .arg(befehlsDatei, errno != 0 ? platform::systemGrund(errno) : f.errorString());
+                            .arg(befehlsDatei, platform::dateiGrund(f, errno));
         } else {
             const QByteArray bytes = f.read(StapelDateiMaxGroesse);
             const QString grund = textFehler(bytes);

@@ -11,6 +11,8 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -23,6 +25,8 @@
 #include <set>
 #include <variant>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -574,6 +578,36 @@ TEST_F(AuftragImport, BadInputLeavesTheOrderUntouched)
     }
     EXPECT_EQ(Importieren(TImportData{pfad(QStringLiteral("nicht.da")), itExcel, 1, false}, umgebung).Fehler,
               QStringLiteral("Import-Datei nicht gefunden:\r\n") + pfad(QStringLiteral("nicht.da")));
+}
+
+// A folder or FIFO given as the file of an import was "nicht gefunden";
+// it is named as what it is, and a FIFO is not opened (that would wait
+// for a writer).
+TEST_F(AuftragImport, AFolderOrFifoIsNoImportFile)
+{
+    const QString fifo = pfad(QStringLiteral("rohr.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        int typ;
+        bool fifo;
+    } faelle[] = {
+        {"ordner.csv", itExcel, false}, {"ordner.xlsx", itExcel, false}, {"ordner.txt", itBVN3, false},
+        {"ordner.xls", itSEMA, false},  {"ordner.IMP", itIMP, false},     {"ordner.WEB", itWEB, false},
+        {"rohr.csv", itExcel, true},    {"rohr.csv", itBVN3, true},       {"rohr.csv", itIMP, true},
+        {"rohr.csv", itWEB, true},      {"rohr.csv", itSEMA, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.typ));
+        const QString datei = pfad(QString::fromLatin1(f.name));
+        if (!f.fifo && !QFileInfo::exists(datei)) {
+            ASSERT_TRUE(QDir().mkdir(datei));
+        }
+        const QString was = f.fifo ? QStringLiteral(" ist eine benannte Pipe (FIFO), keine Datei.")
+                                   : QStringLiteral(" ist ein Ordner, keine Datei.");
+        EXPECT_EQ(Importieren(TImportData{datei, f.typ, 1, false}, umgebung).Fehler,
+                  QStringLiteral("Die Import-Datei kann nicht gelesen werden: ") + datei + was);
+    }
 }
 
 // Every number field of every format: a text, a negative figure or a
