@@ -130,7 +130,9 @@ int run(QApplication& app)
                 QApplication::restoreOverrideCursor();
     };
     stapel.Statuszeile = hooks.FehlerAusgabe;
-    hooks.AutomatischerAblauf = [&stapel](const QString& datei) { return AutomatischerAblauf(datei, stapel); };
+    hooks.AutomatischerAblauf = [&stapel](const QString& datei, const QStringList& startFehler) {
+        return AutomatischerAblauf(datei, stapel, startFehler);
+    };
     TProgramm programm(mainForm.Auftrag(), std::move(hooks));
     mainForm.SetProgramm(&programm);
 

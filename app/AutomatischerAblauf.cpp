@@ -96,7 +96,7 @@ private:
 class TAblauf {
 public:
     explicit TAblauf(const TStapelHooks& hooks) : m_hooks(hooks) {}
-    bool Ausfuehren(const QString& datei);
+    bool Ausfuehren(const QString& datei, const QStringList& startFehler);
 
     // A "FEHLER: " line; the current command has failed.
     void Fehler(const QString& text)
@@ -225,7 +225,7 @@ void TAblauf::zeigen()
     ShowHintWindow(m_fortschritt, p.x() + 50, p.y() + 350);
 }
 
-bool TAblauf::Ausfuehren(const QString& datei)
+bool TAblauf::Ausfuehren(const QString& datei, const QStringList& startFehler)
 {
     TGlobals& g = Globals();
     g.Stapelbetrieb = true;
@@ -251,29 +251,36 @@ bool TAblauf::Ausfuehren(const QString& datei)
     });
 
     QList<TStapelBefehl> befehle;
-    QString vorBeginn;  // an error that stops the run before its first line
+    // Errors that stop the run before its first line: those of the start,
+    // then those of the command file.
+    QStringList vorBeginn = startFehler;
     const QString befehlsDatei = platform::resolvePath(home, datei);
     const QString gefunden = platform::findExisting(befehlsDatei);
     if (gefunden.isEmpty()) {
-        vorBeginn = QStringLiteral("Befehlsdatei ist nicht vorhanden: ") + befehlsDatei;
+        vorBeginn << QStringLiteral("Befehlsdatei ist nicht vorhanden: ") + befehlsDatei;
     } else if (const QString grund = platform::keineDateiGrund(gefunden); !grund.isEmpty()) {
-        vorBeginn = QStringLiteral("Die Befehlsdatei kann nicht gelesen werden: ") + grund;
+        vorBeginn << QStringLiteral("Die Befehlsdatei kann nicht gelesen werden: ") + grund;
     } else {
         QFile f(gefunden);
         if (f.size() > StapelDateiMaxGroesse) {
-            vorBeginn = QStringLiteral("Die Befehlsdatei %1 ist größer als %2 Bytes.")
-                            .arg(befehlsDatei)
-                            .arg(StapelDateiMaxGroesse);
+            vorBeginn << QStringLiteral("Die Befehlsdatei %1 ist größer als %2 Bytes.")
+                             .arg(befehlsDatei)
+                             .arg(StapelDateiMaxGroesse);
         } else if (errno = 0; !f.open(QIODevice::ReadOnly)) {
-            vorBeginn = QStringLiteral("Die Befehlsdatei %1 kann nicht gelesen werden: %2")
-                            .arg(befehlsDatei, platform::dateiGrund(f, errno));
+            vorBeginn << QStringLiteral("Die Befehlsdatei %1 kann nicht gelesen werden: %2")
+                             .arg(befehlsDatei, platform::dateiGrund(f, errno));
         } else {
             const QByteArray bytes = f.read(StapelDateiMaxGroesse);
             const QString grund = textFehler(bytes);
             if (grund.isEmpty())
                 befehle = StapelBefehleLesen(bytes);
             else
-                vorBeginn = QStringLiteral("Die Befehlsdatei %1 wird nicht ausgeführt. %2").arg(befehlsDatei, grund);
+                vorBeginn << QStringLiteral("Die Befehlsdatei %1 wird nicht ausgeführt. %2").arg(befehlsDatei, grund);
+            // A file that names nothing to do (empty, or a write that never
+            // reached it) is no run that did everything.
+            if (grund.isEmpty() && std::all_of(befehle.cbegin(), befehle.cend(),
+                                               [](const TStapelBefehl& b) { return b.Zeile.trimmed().isEmpty(); }))
+                vorBeginn << QStringLiteral("Die Befehlsdatei %1 enthält keinen Befehl.").arg(befehlsDatei);
         }
     }
 
@@ -296,12 +303,12 @@ bool TAblauf::Ausfuehren(const QString& datei)
     m_fortschritt += QStringLiteral("Warten auf PDF.LOCK...");
     zeigen();
     if (!QDir::setCurrent(home)) {
-        vorBeginn = QStringLiteral("Das Home-Verzeichnis %1 ist nicht vorhanden.").arg(home);
+        vorBeginn << QStringLiteral("Das Home-Verzeichnis %1 ist nicht vorhanden.").arg(home);
     } else {
         const int code = OpenLockFile(home + kSperrDatei, sperre, true);
         if (code != 0)
-            vorBeginn = QStringLiteral("%1 kann nicht geöffnet werden (%2); der Ablauf wird nicht gestartet.")
-                            .arg(home + kSperrDatei, sperrFehlerText(code));
+            vorBeginn << QStringLiteral("%1 kann nicht geöffnet werden (%2); der Ablauf wird nicht gestartet.")
+                             .arg(home + kSperrDatei, sperrFehlerText(code));
     }
     m_fortschritt += (sperre.IsOpen() ? QStringLiteral("[OK]") : QStringLiteral("[FEHLER]")) + kCrLf;
     zeigen();
@@ -310,18 +317,17 @@ bool TAblauf::Ausfuehren(const QString& datei)
 
     // The log is written as the run goes, the header first, each line at
     // once: a run that is killed leaves what it did. It is opened inside the
-    // lock, so that runs that take turns do not mix their lines.
+    // lock, so that runs that take turns do not mix their lines. A log that
+    // cannot be opened stops the run as one that cannot be written does.
     if (!logPfad.isEmpty()) {
         OpenLogFile(logPfad, true, false);
-        if (!LogFileIsOpen())
-            status(QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden.").arg(logPfad));
         for (const QString& z : m_fortschritt.split(kCrLf, Qt::SkipEmptyParts))
             logZeile(z);
     }
-    if (!vorBeginn.isEmpty()) {
+    for (const QString& text : std::as_const(vorBeginn)) {
         fehler = true;
-        Fehler(vorBeginn);
-        status(vorBeginn);
+        Fehler(text);
+        status(text);
     }
     if (logGescheitert())
         fehler = true;
@@ -568,8 +574,8 @@ QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
     return befehle;
 }
 
-bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks)
+bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks, const QStringList& StartFehler)
 {
     TAblauf ablauf(Hooks);
-    return ablauf.Ausfuehren(Datei);
+    return ablauf.Ausfuehren(Datei, StartFehler);
 }
