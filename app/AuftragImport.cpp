@@ -382,6 +382,8 @@ public:
         QString material = leser.spaltenText(q, artMaterial, true);
         for (int art : {artBemerkung, artKennung, artSchnitt, artFestpreis})
             z[size_t(art - 1)] = bereinigt(leser.spaltenText(q, art, false));
+        if (const QString grund = FestpreisFehler(z[size_t(artFestpreis - 1)]); !grund.isEmpty())
+            return fehler(zellOrt(artFestpreis), grund);
         if (q.istTabelle()) {
             if (material.isEmpty())
                 material = m_letztesMaterial;

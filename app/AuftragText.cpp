@@ -351,13 +351,15 @@ qlonglong AuftragMengeAusFeld(QStringView feld)
 
 namespace {
 
-QString zeileFehler(QStringView menge, QStringView laenge)
+QString zeileFehler(QStringView menge, QStringView laenge, QStringView festpreis)
 {
     const TMengeText m = MengeLesen(menge);
     if (!m.Fehler.isEmpty())
         return m.Fehler;
     double meter = 0;
-    return LaengeLesen(laenge, meter);
+    if (QString grund = LaengeLesen(laenge, meter); !grund.isEmpty())
+        return grund;
+    return FestpreisFehler(festpreis);
 }
 
 } // namespace
@@ -365,10 +367,10 @@ QString zeileFehler(QStringView menge, QStringView laenge)
 QString AuftragZeileFehler(QStringView z)
 {
     const TAuftragFelder felder = AuftragFelderAusZeile(z);
-    return zeileFehler(felder[0], felder[size_t(spLaenge - 1)]);
+    return zeileFehler(felder[0], felder[size_t(spLaenge - 1)], felder[size_t(spFestpreis - 1)]);
 }
 
 QString AuftragZellenFehler(const TAuftragZellen& zellen)
 {
-    return zeileFehler(zellen[0], zellen[size_t(spLaenge - 1)]);
+    return zeileFehler(zellen[0], zellen[size_t(spLaenge - 1)], zellen[size_t(spFestpreis - 1)]);
 }

@@ -82,9 +82,9 @@ TAuftragFelder AuftragFelderAusZeile(QStringView zeile);
 // a text that holds no whole number.
 qlonglong AuftragMengeAusFeld(QStringView feld);
 
-// "" when the row holds a quantity and a length an order can hold (read by
-// MengeLesen and LaengeLesen), else the reason ("Menge -2 ist negativ.",
-// "Länge „inf“ ist keine Zahl.").
+// "" when the row holds a quantity, a length and a fixed price an order can
+// hold (read by MengeLesen, LaengeLesen and FestpreisFehler), else the
+// reason ("Menge -2 ist negativ.", "Länge „inf“ ist keine Zahl.").
 QString AuftragZellenFehler(const TAuftragZellen& zellen);
 // The same for a row line.
 QString AuftragZeileFehler(QStringView zeile);

@@ -71,8 +71,10 @@ bool TAuftragZeile::Optimierbar() const
 
 QString SchnittFehler(const TMyGridModel& grid, int dataRow)
 {
-    if (!grid.GetCellText(spFestpreis, dataRow).isEmpty())
-        return QString();
+    // A row with a fixed price is not cut; one whose price is no price
+    // would drop out unseen.
+    if (const QString festpreis = grid.GetCellText(spFestpreis, dataRow); !festpreis.isEmpty())
+        return FestpreisFehler(festpreis);
     // Read as every place where a row enters the order reads it.
     const TMengeText menge = MengeLesen(grid.GetCellText(spMenge, dataRow));
     if (!menge.Fehler.isEmpty())
@@ -178,6 +180,19 @@ TMengeText MengeLesen(QStringView text)
     m.Menge = qlonglong(x);
     m.Ganz = true;
     return m;
+}
+
+QString FestpreisFehler(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t == u"---,-- €")
+        return QString();
+    double preis = 0;
+    if (!zahlLesen(t, preis))
+        return keineZahl(QStringLiteral("Festpreis"), t);
+    if (preis < 0)
+        return QStringLiteral("Festpreis ") + FormatMoney(preis) + QStringLiteral(" ist negativ.");
+    return QString();
 }
 
 QString LaengeLesen(QStringView text, double& meter)

@@ -48,6 +48,13 @@ TMengeText MengeLesen(QStringView text);
 // A length in metres: "" and the length, or the reason ("Länge „inf“ ist
 // keine Zahl."); meter is 0 when the text is no number.
 QString LaengeLesen(QStringView text, double& meter);
+// A fixed price (column 7): "" for one an order row can hold, else the
+// reason ("Festpreis „abc“ ist keine Zahl."). A row holds no price (empty,
+// or the mark of a missing price "---,-- €") or an amount of money that
+// is not negative ("1.234,50 €", read as a typed number). Any text in the
+// column keeps the row out of the optimization: one that is no price did
+// so without a word.
+QString FestpreisFehler(QStringView text);
 
 // One data row of the order, read once from the grid. Everything that
 // reads an order row (optimization, plan figures, documents, labels,

@@ -146,6 +146,8 @@ QString GridEinfuegenFehler(const TMyGridModel& grid, const QString& text, const
         QString grund = MengeLesen(probe.GetCellText(spMenge, row)).Fehler;
         if (grund.isEmpty())
             grund = LaengeLesen(probe.GetCellText(spLaenge, row), meter);
+        if (grund.isEmpty())
+            grund = FestpreisFehler(probe.GetCellText(spFestpreis, row));
         if (!grund.isEmpty())
             return QStringLiteral("Zeile ") + QString::number(erste + r - 1) + QStringLiteral(": ") + grund
                 + QStringLiteral(" Es wird nichts eingefügt.");
@@ -236,6 +238,15 @@ void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialP
         double preis = 0;
         if (MaterialPruefen(text, pruefung, preis))
             grid.SetCellCurrency(spFestpreis, dataRow, preis);
+    } else if (dataCol == spFestpreis) {
+        // Text that is no price would keep the row out of the optimization
+        // unseen (the grid showed it as "0,00 €").
+        if (const QString grund = FestpreisFehler(text); !grund.isEmpty()) {
+            grid.SetCellText(spFestpreis, dataRow, QString());
+            platform::MessageDlg(QStringLiteral("Zeile ") + QString::number(grid.DisplayRowOf(dataRow))
+                                     + QStringLiteral(": ") + grund,
+                                 platform::MsgType::Error, {platform::mrOk});
+        }
     }
 }
 

@@ -224,6 +224,10 @@ TEST_F(AuftragTest, OpeningRefusesFiguresAnOrderCannotHold)
         {"3|NaN|KVH0612||||", "Zeile 1: Länge „NaN“ ist keine Zahl."},
         {"drei|2,000|KVH0612||||", "Zeile 1: Menge „drei“ ist keine Zahl."},
         {"2,5|2,000|KVH0612||||", "Zeile 1: Menge 2,5 ist keine ganze Zahl."},
+        // A fixed price that is no price kept its row out of the run unseen;
+        // the mark of a missing one ("---,-- €", MitPlaenen.KVH) opens.
+        {"1|2,000|A||||\r\n3|2,500|KVH0612||||abc", "Zeile 2: Festpreis „abc“ ist keine Zahl."},
+        {"3|2,500|KVH0612||||-5", "Zeile 1: Festpreis -5,00 € ist negativ."},
     };
     for (const auto& [zeilen, grund] : faelle) {
         SCOPED_TRACE(grund);

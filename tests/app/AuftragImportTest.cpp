@@ -636,6 +636,7 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
     };
     const QString kvh = QStringLiteral("KVH");
     const QString impCsv = textDatei(QStringLiteral("imp.csv"), QStringLiteral("Kopf\r\nKVH;x1\r\n"));
+    const QString preisCsv = textDatei(QStringLiteral("preis.csv"), QStringLiteral("Kopf\r\nKVH;2;450\r\nKVH;3;abc\r\n"));
     struct Fall {
         const char* name;
         QString datei;
@@ -716,6 +717,11 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
         {"IMP Menge der beschriebenen Datei", pfad(QStringLiteral("def.imp")),
          w(QStringLiteral("[System]\r\nDatei=") + impCsv + QStringLiteral("\r\n[Felder]\r\nFeld1=Material\r\nFeld2=Menge\r\n")),
          itIMP, 1, QStringLiteral(", Zeile 2: Menge „x1“ ist keine Zahl."), impCsv},
+        // A fixed price that is no price kept its row out of the run unseen.
+        {"IMP Festpreis", pfad(QStringLiteral("preis.imp")),
+         w(QStringLiteral("[System]\r\nDatei=") + preisCsv
+           + QStringLiteral("\r\n[Felder]\r\nFeld1=Material\r\nFeld2=Menge\r\nFeld3=Festpreis\r\n")),
+         itIMP, 1, QStringLiteral(", Zeile 3: Festpreis „abc“ ist keine Zahl."), preisCsv},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

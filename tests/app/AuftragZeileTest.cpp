@@ -227,4 +227,26 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         EXPECT_EQ(LaengeLesen(QString::fromUtf8(f.text), meter), QString::fromUtf8(f.fehler));
         EXPECT_DOUBLE_EQ(meter, f.meter);
     }
+
+    // A fixed price is none (empty, the mark of a missing price) or money
+    // that is not negative; text kept its row out of the optimization.
+    const std::pair<const char*, const char*> preise[] = {
+        {"", ""},
+        {"  ", ""},
+        {"---,-- €", ""},
+        {"1.234,50 €", ""},
+        {"450", ""},
+        {"0,00 €", ""},
+        {"12,5 €/m³", ""},
+        {"abc", "Festpreis „abc“ ist keine Zahl."},
+        {"450€", "Festpreis „450€“ ist keine Zahl."},
+        {"---", "Festpreis „---“ ist keine Zahl."},
+        {"inf", "Festpreis „inf“ ist keine Zahl."},
+        {"-5", "Festpreis -5,00 € ist negativ."},
+        {"-1.234,5 €", "Festpreis -1.234,50 € ist negativ."},
+    };
+    for (const auto& [text, fehler] : preise) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FestpreisFehler(QString::fromUtf8(text)), QString::fromUtf8(fehler));
+    }
 }

@@ -202,6 +202,42 @@ TEST_F(Auftragsgrid, EditEndeVerweigertNegativeUndUnsinnigeZahlen)
     platform::setInteraction(nullptr);
 }
 
+// A typed fixed price that is no price kept its row out of the optimization
+// without a word (the grid showed it as "0,00 €"): it is refused, naming
+// the row; a price, and the mark of a missing one, stay.
+TEST_F(Auftragsgrid, EditEndeVerweigertFestpreiseDieKeinePreiseSind)
+{
+    auto service = std::make_unique<platform::ScriptedInteraction>();
+    platform::ScriptedInteraction* ui = service.get();
+    platform::setInteraction(std::move(service));
+    const std::pair<const char*, const char*> faelle[] = {
+        {"abc", "Zeile 2: Festpreis „abc“ ist keine Zahl."},
+        {"12x", "Zeile 2: Festpreis „12x“ ist keine Zahl."},
+        {"-5", "Zeile 2: Festpreis -5,00 € ist negativ."},
+        {"450", ""},
+        {"1.234,50 €", ""},
+        {"---,-- €", ""},
+    };
+    zeile({"1", "2", "KVH 6/12"});
+    zeile({"3", "4,5", "KVH 8/8", "Pfette"});
+    for (const auto& [eingabe, meldung] : faelle) {
+        SCOPED_TRACE(eingabe);
+        ui->clear();
+        grid.SetCellText(spFestpreis, 2, QString::fromUtf8(eingabe));
+        ZellEditEnde(grid, spFestpreis, 2, {});
+        if (*meldung) {
+            ASSERT_EQ(ui->requests().size(), 1);
+            EXPECT_EQ(ui->requests()[0].text, QString::fromUtf8(meldung));
+            EXPECT_EQ(grid.GetCellText(spFestpreis, 2), QString());
+        } else {
+            EXPECT_TRUE(ui->requests().isEmpty());
+            EXPECT_EQ(grid.GetCellText(spFestpreis, 2), QString::fromUtf8(eingabe));
+        }
+        EXPECT_EQ(text(3, 2), QStringLiteral("KVH 8/8"));
+    }
+    platform::setInteraction(nullptr);
+}
+
 // Texts of the order file cannot hold "|", CR or LF: a typed or pasted one
 // is dropped where it enters the grid; "¶" is text like any other.
 TEST_F(Auftragsgrid, EditEndeUndEinfuegenEntfernenTrennzeichen)
@@ -284,6 +320,9 @@ TEST_F(Auftragsgrid, ZellenEinfuegenWirdVorherGeprueft)
         {1, 2, "3\t1,5\r5\tx", "Zeile 3: Länge „x“ ist keine Zahl. Es wird nichts eingefügt."},
         // Columns moved by the user are columns as shown.
         {3, 1, "KVH\t2,5x", ""},
+        // A fixed price that is no price.
+        {7, 2, "abc", "Zeile 2: Festpreis „abc“ ist keine Zahl. Es wird nichts eingefügt."},
+        {7, 1, "12,50 €", ""},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.text);

@@ -915,6 +915,39 @@ TEST_F(MainUnit, ReturnChecksTheTypedFigureAsTabDoes)
     }
 }
 
+// A fixed price typed as text used to become "0,00 €" and keep its row out
+// of the optimization without a word; it is refused with the row named, and
+// a price typed as a number stays one.
+TEST_F(MainUnit, ATypedFixedPriceThatIsNoPriceIsRefused)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    const std::pair<const char*, const char*> faelle[] = {
+        {"abc", "Zeile 1: Festpreis „abc“ ist keine Zahl."},
+        {"450", ""},
+    };
+    for (const auto& [getippt, meldung] : faelle) {
+        SCOPED_TRACE(getippt);
+        form->Auftrag().AuftragNeu();
+        ui->clear();
+        grid->setFocus();
+        grid->SetCurrentDataCell(spFestpreis, grid->Model().DataRowOf(1));
+        tastenDruecken(getippt);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+        if (*meldung) {
+            EXPECT_EQ(zelle(*form, spFestpreis, 1), QString());
+            ASSERT_EQ(meldungen.size(), 1);
+            EXPECT_EQ(meldungen[0].text, QString::fromUtf8(meldung));
+        } else {
+            EXPECT_EQ(zelle(*form, spFestpreis, 1), QStringLiteral("450,00 €"));
+            EXPECT_TRUE(meldungen.isEmpty());
+        }
+    }
+}
+
 // Return in the material cell while the lookup list offers materials takes
 // the one chosen there, as the list's own key handling does.
 TEST_F(MainUnit, ReturnTakesTheMaterialChosenInTheLookupList)
