@@ -60,6 +60,13 @@ void qtMeldung(QtMsgType typ, const QMessageLogContext& kontext, const QString& 
 {
     if (typ == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
+    // A lost X server: the one line before the display plugin ends the
+    // process is the program's own, and a batch run's log says it too.
+    if (const QString deutsch = platform::qtWarnungDeutsch(text); typ == QtWarningMsg && deutsch != text) {
+        std::fprintf(stderr, "%s\n", deutsch.toLocal8Bit().constData());
+        platform::writeBatchLogLine(QStringLiteral("FEHLER: ") + deutsch);
+        return;
+    }
     if (vorherigeAusgabe)
         vorherigeAusgabe(typ, kontext, text);
     else

@@ -180,19 +180,33 @@ QString crashReportFile()
     return g_reportFile;
 }
 
+namespace {
+
+// One line of the batch log, as its others: date first, no empty line
+// before it, the text on one line.
+void batchLogZeile(const QString& zeit, const QString& text)
+{
+    QString einzeilig;
+    for (const QChar c : text)
+        einzeilig += c == u'\r' || c == u'\n' ? QChar(u' ') : c.unicode() < 0x20 ? QChar(u'?') : c;
+    writeRaw(g_batchLogPath, toWin1252(zeit + QStringLiteral("  ") + einzeilig.simplified() + QStringLiteral("\r\n")).constData(),
+             false);
+}
+
+} // namespace
+
 QString writeCrashReport(const QString& what)
 {
     const QString zeit = formatDateTime(QDateTime::currentDateTime());
     const QString text = QStringLiteral("\r\n%1  Programmabsturz: %2\r\n").arg(zeit, what);
     writeRaw(g_reportPath, toWin1252(text).constData(), true);
-    // One line of the batch log, as its others: date first, no empty line
-    // before it, the text on one line.
-    QString einzeilig;
-    for (const QChar c : what)
-        einzeilig += c == u'\r' || c == u'\n' ? QChar(u' ') : c.unicode() < 0x20 ? QChar(u'?') : c;
-    const QString zeile = QStringLiteral("%1  Programmabsturz: %2\r\n").arg(zeit, einzeilig.simplified());
-    writeRaw(g_batchLogPath, toWin1252(zeile).constData(), false);
+    batchLogZeile(zeit, QStringLiteral("Programmabsturz: ") + what);
     return text;
+}
+
+void writeBatchLogLine(const QString& text)
+{
+    batchLogZeile(formatDateTime(QDateTime::currentDateTime()), text);
 }
 
 } // namespace platform

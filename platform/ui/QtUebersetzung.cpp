@@ -28,4 +28,12 @@ bool qtDeutschLaden(QCoreApplication& app)
     return QCoreApplication::installTranslator(translator);
 }
 
+QString qtWarnungDeutsch(const QString& text)
+{
+    if (text.startsWith(QLatin1String("The X11 connection broke")))
+        return QStringLiteral("Die Verbindung zum Bildschirm (X-Server) ist abgebrochen; das Programm wird beendet. "
+                              "Nicht gespeicherte Änderungen des Auftrags sind verloren.");
+    return text;
+}
+
 } // namespace platform

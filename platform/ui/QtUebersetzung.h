@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QCoreApplication;
 
 namespace platform {
@@ -13,5 +15,10 @@ void deutschesGebietsschema();
 // the application; false when the translation file is not installed. The C
 // library keeps the C number format whatever the locale.
 bool qtDeutschLaden(QCoreApplication& app);
+
+// A warning of Qt's platform plugins that the user reads before the
+// program ends, in German; other texts come back unchanged. The display
+// plugin names a lost X server in English and then ends the process.
+QString qtWarnungDeutsch(const QString& text);
 
 } // namespace platform
