@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 
@@ -52,6 +53,24 @@ void laufzeitOrdnerSetzen()
     qputenv("XDG_RUNTIME_DIR", ordner);
 }
 
+// The X server went away. Qt's display plugin says so in English and ends
+// the process, through Xlib's handler with more English lines: the line on
+// standard error is the program's own, a batch run's log says it too, and
+// the process ends at once with status 1, as the plugin would end it. Both
+// may notice it at once, in two threads: one line.
+[[noreturn]] void anzeigeVerloren()
+{
+    static std::atomic<bool> gemeldet{false};
+    if (gemeldet.exchange(true))
+        for (;;)
+            ::pause();
+    const QString text = platform::anzeigeVerlorenText();
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    platform::writeBatchLogLine(QStringLiteral("FEHLER: ") + text);
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
 // Messages of Qt's platform plugins that say nothing to the user of a
 // headless run are dropped; everything else goes on as before.
 QtMessageHandler vorherigeAusgabe = nullptr;
@@ -60,13 +79,8 @@ void qtMeldung(QtMsgType typ, const QMessageLogContext& kontext, const QString& 
 {
     if (typ == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
-    // A lost X server: the one line before the display plugin ends the
-    // process is the program's own, and a batch run's log says it too.
-    if (const QString deutsch = platform::qtWarnungDeutsch(text); typ == QtWarningMsg && deutsch != text) {
-        std::fprintf(stderr, "%s\n", deutsch.toLocal8Bit().constData());
-        platform::writeBatchLogLine(QStringLiteral("FEHLER: ") + deutsch);
-        return;
-    }
+    if (typ == QtWarningMsg && platform::anzeigeVerlorenWarnung(text))
+        anzeigeVerloren();
     if (vorherigeAusgabe)
         vorherigeAusgabe(typ, kontext, text);
     else

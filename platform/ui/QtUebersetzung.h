@@ -16,9 +16,10 @@ void deutschesGebietsschema();
 // library keeps the C number format whatever the locale.
 bool qtDeutschLaden(QCoreApplication& app);
 
-// A warning of Qt's platform plugins that the user reads before the
-// program ends, in German; other texts come back unchanged. The display
-// plugin names a lost X server in English and then ends the process.
-QString qtWarnungDeutsch(const QString& text);
+// Whether a warning of Qt's display plugin says that the X server went
+// away; the plugin (or Xlib after it) then ends the process, in English.
+bool anzeigeVerlorenWarnung(const QString& text);
+// The program's own line for that end.
+QString anzeigeVerlorenText();
 
 } // namespace platform
