@@ -462,7 +462,11 @@ bool TAblauf::optimieren()
     // An order without a name asks for one; the run refuses the dialog.
     if (g.Auftrag)
         hooks.SpeichernUnter = [auftrag = g.Auftrag] { return auftrag->DateiSpeichernUnterExecute(); };
-    const bool ok = Optimieren(hooks) && !g.OptimierungsErgebnisse.empty();
+    const bool lauf = Optimieren(hooks);
+    // A run that cut nothing said only "Fehler in der Optimierung".
+    if (lauf && g.OptimierungsErgebnisse.empty() && !m_befehlFehler)
+        Fehler(QStringLiteral("Der Auftrag hat keine Zeile, die geschnitten wird; es gibt keine Schnittpläne."));
+    const bool ok = lauf && !g.OptimierungsErgebnisse.empty();
     logZeile(g.AuftragsDatei
              + (ok ? QStringLiteral(":   OPTIMIERUNG OK") : QStringLiteral(":   Fehler in der Optimierung")));
     return ok;

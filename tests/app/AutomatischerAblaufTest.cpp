@@ -292,6 +292,11 @@ TEST_F(Ablauf, TheFirstErrorStopsTheRun)
          {"MELDUNG: weiter", "FEHLER: Der Auftrag hat keinen Dateinamen und wird nicht gespeichert."}, {"Schliessen"}, 4},
         {"\xD6" "FFNEN=Auftrag.KVH\r\nENDE\r\nPDF STATISTIK\r\n",
          {"FEHLER: Die Statistik wird nicht geschrieben: Der Auftrag hat keinen Dateinamen."}, {"Schliessen"}, 3},
+        // Nothing to cut (every row has a fixed price): the log says why.
+        {"MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Fest.KVH\r\nOPTIMIEREN\r\n",
+         {"FEHLER: Der Auftrag hat keine Zeile, die geschnitten wird; es gibt keine Schnittpläne.",
+          home + "Fest.KVH:   Fehler in der Optimierung"},
+         {}, 3},
         // Posting needs plans: the message of the posting is the error.
         {"\xD6" "FFNEN=Auftrag.KVH\r\nVERBUCHEN\r\nSPEICHERN\r\n",
          {"FEHLER: Vor dem Verbuchen muss der Auftrag optimiert werden."}, {}, 2},
@@ -304,6 +309,7 @@ TEST_F(Ablauf, TheFirstErrorStopsTheRun)
          {}, 1},
     };
     auftrag(QStringLiteral("Fremd.KVH"), {{"1", "2", "KVH0816"}});
+    auftrag(QStringLiteral("Fest.KVH"), {{"1", "2", "KVH0612", "", "", "", "100,00 €"}});
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Ordner.KVH")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(home + QStringLiteral("Rohr.KVH")).constData(), 0600), 0);
     for (const Case& c : cases) {
