@@ -294,8 +294,14 @@ bool TAblauf::Ausfuehren(const QString& datei, const QStringList& startFehler)
     // The log named by a first "LOGFILE" line ("N": none) is the run's log,
     // also for an error before that line runs and for a crash.
     QString logDatei = kLogDatei;
-    if (!befehle.isEmpty() && befehle.front().Schluessel == QLatin1String("LOGFILE"))
+    if (!befehle.isEmpty() && befehle.front().Schluessel == QLatin1String("LOGFILE")) {
         logDatei = befehle.front().Wert == QLatin1String("N") ? QString() : befehle.front().Wert;
+        // A name left out (a value a generator did not fill in) ran the
+        // whole file without a log; "N" says "none".
+        if (befehle.front().Wert.isEmpty())
+            vorBeginn << QStringLiteral("Die Zeile \"%1\" nennt keine Protokolldatei (\"N\" für keine).")
+                             .arg(befehle.front().Zeile);
+    }
     const QString logPfad = logDatei.isEmpty() ? QString() : platform::resolvePath(home, logDatei);
     platform::setUnattendedRun(true);
     platform::setCrashBatchLog(logPfad);
@@ -319,11 +325,10 @@ bool TAblauf::Ausfuehren(const QString& datei, const QStringList& startFehler)
     // once: a run that is killed leaves what it did. It is opened inside the
     // lock, so that runs that take turns do not mix their lines. A log that
     // cannot be opened stops the run as one that cannot be written does.
-    if (!logPfad.isEmpty()) {
-        OpenLogFile(logPfad, true, false);
-        for (const QString& z : m_fortschritt.split(kCrLf, Qt::SkipEmptyParts))
-            logZeile(z);
-    }
+    // Without a log ("N") the state of an earlier one goes too.
+    OpenLogFile(logPfad, true, false);
+    for (const QString& z : m_fortschritt.split(kCrLf, Qt::SkipEmptyParts))
+        logZeile(z);
     for (const QString& text : std::as_const(vorBeginn)) {
         fehler = true;
         Fehler(text);

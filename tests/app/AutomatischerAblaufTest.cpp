@@ -421,6 +421,14 @@ TEST_F(Ablauf, ALogThatCannotBeOpenedFailsTheRun)
     }
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("fehlt")));
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("QUORVA.LOG")));
+
+    // A name left out is no "N": the file ran without a log and ended with 0.
+    Globals().GewaehlterLieferant.clear();
+    EXPECT_FALSE(lauf("LOGFILE=\r\nLIEFERANT=Holz AG\r\n"));
+    EXPECT_EQ(status, (QStringList{"Die Zeile \"LOGFILE=\" nennt keine Protokolldatei (\"N\" für keine).",
+                                   "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)"}));
+    EXPECT_EQ(Globals().GewaehlterLieferant, QString());
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("QUORVA.LOG")));
 }
 
 // A command file that names nothing to do (empty, a write that never
