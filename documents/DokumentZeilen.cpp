@@ -313,12 +313,18 @@ TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMater
         const double f = Materialien(e.Material).Querschnitt;
         const double m = e.MaterialLaenge;
         const double t = e.TeileLaenge;
+        const double materialVolumen = WieGedruckt(f * m / 1000, 3);
+        const double teileVolumen = WieGedruckt(f * t / 1000, 3);
+        // The difference of the two volumes as they print: rounded on its
+        // own it could differ from them, and its column would not add up
+        // to the difference of the totals.
+        const QString rest = f == 0 ? QStringLiteral("????") : FormatNumber(materialVolumen - teileVolumen, 3, true);
         zeilen.push_back({{AnzeigeName(Materialien, e.Material),
                            e.MaterialAnzahl == 0 ? QString() : QString::number(e.MaterialAnzahl), volumen(f, m),
                            volumen(f, t), QString::number(e.TeileAnzahl), m == 0 ? QString() : prozent(t / m * 100),
-                           volumen(f, m - t), m == 0 || t == 0 ? QString() : prozent((1 - t / m) * 100)}});
-        materialSumme += WieGedruckt(f * m / 1000, 3);
-        teileSumme += WieGedruckt(f * t / 1000, 3);
+                           rest, m == 0 || t == 0 ? QString() : prozent((1 - t / m) * 100)}});
+        materialSumme += materialVolumen;
+        teileSumme += teileVolumen;
         teile += e.TeileAnzahl;
     }
     zeilen.push_back({{QString(21, QLatin1Char('-'))}, true});

@@ -219,6 +219,23 @@ TEST(StatistikZeilen, PerMaterialThenSeparatorAndSums)
             zeile({"", "", "0,543", "0,493", "10", "", "0,050", "9,2 %"})});
 }
 
+// "L-A m³" is the difference of the two volumes as the row prints them,
+// so that the column adds up to the difference of the totals: 6,006 m of
+// KVH0612 is 0,0432 m³ (0,043), the piece of 5,931 m 0,0427 m³ (0,043);
+// their difference alone, 0,0005 m³, would print 0,001.
+TEST(StatistikZeilen, RemainderIsTheDifferenceOfThePrintedVolumes)
+{
+    const TMaterialStatistiken statistik =
+        MaterialStatistikAus({plan(QStringLiteral("KVH0612"), 1, 6006, {{1, 0, 5931}}),
+                              plan(QStringLiteral("BSH1020"), 1, 5000, {{2, 0, 4000}})},
+                             {});
+    gleich(StatistikZeilen(statistik, Stamm().Suche()),
+           {zeile({"KVH Fichte 6/12", "1", "0,043", "0,043", "1", "98,8 %", "", "1,2 %"}),
+            zeile({"BSH1020", "1", "0,100", "0,080", "1", "80,0 %", "0,020", "20,0 %"}),
+            trenner(21),
+            zeile({"", "", "0,143", "0,123", "2", "", "0,020", "14,0 %"})});
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(PlanDruckZeilen, TextFiguresAndColoursByMaterial)
