@@ -197,9 +197,15 @@ bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QStrin
             return aufgeben(n < 0 ? errno : EIO);
         geschrieben += n;
     }
-    // The replaced file's permissions stay; a new file gets the usual ones.
+    // The replaced file's permissions stay, and so do its owner and group
+    // as far as the system lets this user give them (in a shared folder
+    // the group keeps its access; where both are refused the new file is
+    // this user's, as any file it makes); a new file gets the usual ones.
     struct stat alt {};
-    const mode_t modus = ::stat(zielName.constData(), &alt) == 0 ? (alt.st_mode & 07777) : neueDateiRechte();
+    const bool ersetzt = ::stat(zielName.constData(), &alt) == 0;
+    [[maybe_unused]] const bool besitzBleibt = !ersetzt || ::fchown(fd, alt.st_uid, alt.st_gid) == 0
+                                               || ::fchown(fd, uid_t(-1), alt.st_gid) == 0;
+    const mode_t modus = ersetzt ? (alt.st_mode & 07777) : neueDateiRechte();
     if (::fchmod(fd, modus) != 0 || ::fsync(fd) != 0)
         return aufgeben(errno);
     if (::close(fd) != 0) {

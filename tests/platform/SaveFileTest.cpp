@@ -15,6 +15,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -208,6 +209,29 @@ TEST(SaveFile, LeftoversOfAnotherUserStay)
     ASSERT_EQ(::chown(QFile::encodeName(verwaist).constData(), 65534, 65534), 0);
     ASSERT_TRUE(saveFileAtomically(path, "neu"));
     EXPECT_EQ(testutil::readBytes(verwaist), QByteArray(64, 'x'));
+}
+
+// A file of another user keeps its owner and group: in a shared folder the
+// others keep their access. The save used to give the file to the saver.
+TEST(SaveFile, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Kunde.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(path, "alt"));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65533), 0);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::WriteGroup));
+    QString error;
+    ASSERT_TRUE(saveFileAtomically(path, "neu", &error)) << error.toStdString();
+    EXPECT_EQ(testutil::readBytes(path), QByteArray("neu"));
+    struct stat neu {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &neu), 0);
+    EXPECT_EQ(neu.st_uid, 65534u);
+    EXPECT_EQ(neu.st_gid, 65533u);
+    EXPECT_EQ(neu.st_mode & 0777, 0660u);
 }
 
 // Every name a file may have can be saved, and the leftovers of its killed
