@@ -789,6 +789,17 @@ TRpText* EtikettZelleBauen(TRpControl* Band)
 
 bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
 {
+    const TEtikettFormat& f = Etikettenformat();
+    // The label text as the cells render it, read before anything is asked
+    // or written. A text that cannot be read whole prints nothing: labels
+    // with part of their text would look complete.
+    auto text = std::make_unique<TRichEdit98>();
+    if (const QString fehler = text->SetRtfText(f.Etiketten_text); !fehler.isEmpty()) {
+        const QString name = f.EtikettName.isEmpty() ? QString() : QStringLiteral(" ") + f.EtikettName;
+        DokumentMeldung(QStringLiteral("Der Etikettentext") + name
+                        + QStringLiteral(" kann nicht gelesen werden; es wird nichts gedruckt.") + kCrLf + fehler);
+        return false;
+    }
     int verbraucht = 0;
     if (Art == QLatin1String("D")) {
         QString anzahl = QStringLiteral("0");
@@ -809,7 +820,6 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     TRpPage* page = nullptr;
     if (!form.SeiteVorbereiten(Modus, Art, QStringLiteral("Etiketten"), QString(), page))
         return false;
-    const TEtikettFormat& f = Etikettenformat();
     TEtikettenBogen& bogen = Etikettenbogen();
     bogen.Leeren();
     bogen.MitRahmen = MitRahmen;
@@ -819,12 +829,7 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     geometrieSetzen(page, f, bogen);
     PapiergroesseSetzen(f.Papiergroesse, page);
     page->OnNeedData = etikettenNeedData;
-    // The label text as the cells render it; a malformed text is shown
-    // once, the cells print what could be read.
-    bogen.Etikettentext = std::make_unique<TRichEdit98>();
-    const QString fehler = bogen.Etikettentext->SetRtfText(f.Etiketten_text);
-    if (!fehler.isEmpty())
-        DokumentMeldung(fehler);
+    bogen.Etikettentext = std::move(text);
 
     const bool geschrieben = form.SeiteDrucken(page, false);
     bogen.Seite = nullptr;

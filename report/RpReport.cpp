@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace {
 
 // Tries of the save when a reader was told to let go of the file.
@@ -42,8 +44,11 @@ public:
     explicit TSaveFileStream(QSaveFile& file) : m_file(file) {}
     void Write(const char* data, std::size_t size) override
     {
+        // Qt names a failed write in English or as "Unknown error".
+        errno = 0;
         if (m_file.write(data, qint64(size)) != qint64(size))
-            throw EPdfStreamError(m_file.errorString().toStdString());
+            throw EPdfStreamError(
+                (errno != 0 ? platform::systemGrund(errno) : m_file.errorString()).toStdString());
     }
     using TPdfByteStream::Write;
     std::int64_t GetPosition() const override { return m_file.pos(); }
@@ -320,6 +325,7 @@ bool TRpReport::SaveFile()
     name.replace(u'\\', u'/');
     for (int attempt = 1;; ++attempt) {
         QSaveFile file(name);
+        errno = 0;
         if (file.open(QIODevice::WriteOnly)) {
             TSaveFileStream stream(file);
             QString error;
@@ -335,12 +341,12 @@ bool TRpReport::SaveFile()
             ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + error + kCrLf + FileName);
             return false;
         }
+        const QString grund = errno != 0 ? platform::systemGrund(errno) : file.errorString();
         // Only a reader that really let go of the file is worth another try.
         Log(QStringLiteral("CLOSE PDF READER"));
         if (attempt < MaxSaveTries && Shell().ClosePdfReader(name))
             continue;
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + file.errorString() + kCrLf
-                  + FileName);
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + grund + kCrLf + FileName);
         return false;
     }
 }

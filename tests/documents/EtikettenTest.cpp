@@ -404,6 +404,54 @@ TEST_F(Etiketten, NoLabelsSaysSo)
     EXPECT_TRUE(m_aufrufe->empty());
 }
 
+// A label text that cannot be read whole fails the print with the reason,
+// before anything is asked or written: labels with part of their text
+// would look complete.
+TEST_F(Etiketten, ALabelTextThatCannotBeReadPrintsNothing)
+{
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    const QByteArray lang = "{\\rtf1 " + QByteArray(1'200'000, 'x') + "}";
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString grund;
+    } faelle[] = {
+        {"Lang.ETK", lang, QStringLiteral("Der RTF-Text ist fehlerhaft: Text länger als 1000000 Zeichen")},
+        {"Offen.ETK", "{\\rtf1 {\\b fett} <E>", QStringLiteral("Der RTF-Text ist fehlerhaft: öffnende Klammer")},
+        {"Tief.ETK", "{\\rtf1 " + QByteArray(300, '{') + "<E>" + QByteArray(301, '}'),
+         QStringLiteral("Der RTF-Text ist fehlerhaft: mehr als 256 Gruppen ineinander")},
+    };
+    for (const auto& fall : faelle) {
+        for (const char* art : {"A", "D"}) {
+            SCOPED_TRACE(std::string(fall.name) + " " + art);
+            skript().clear();
+            m_aufrufe->clear();
+            // The label file as the print dialog loads it.
+            TEtikettFormat f = format("3", 1, 0);
+            f.Etiketten_text = fall.text;
+            ASSERT_TRUE(testutil::writeBytes(home() + u'/' + QString::fromUtf8(fall.name), EtikettDateiInhalt(f)));
+            ASSERT_TRUE(EtikettLaden(home() + u'/' + QString::fromUtf8(fall.name)));
+            bool gefragt = false;
+            EtikettenHooks().EtikettenEingabe = [&](QString&) {
+                gefragt = true;
+                return true;
+            };
+            const qsizetype dateien = PDFAusgabe().PDFDateiListe.size();
+            EXPECT_FALSE(EtikettenDrucken(0, QString::fromUtf8(art), true));
+            const QStringList m = meldungen();
+            ASSERT_EQ(m.size(), 1);
+            const QString kopf = QStringLiteral("Der Etikettentext ") + QString::fromUtf8(fall.name)
+                                 + QStringLiteral(" kann nicht gelesen werden; es wird nichts gedruckt.\r\n");
+            EXPECT_TRUE(m[0].startsWith(kopf + fall.grund)) << m[0].toStdString();
+            EXPECT_FALSE(gefragt);
+            EXPECT_FALSE(QFileInfo::exists(datei));
+            EXPECT_EQ(PDFAusgabe().PDFDateiListe.size(), dateien);
+            EXPECT_TRUE(m_aufrufe->empty());
+        }
+    }
+    EtikettenHooks().EtikettenEingabe = {};
+}
+
 // "D" prints through the print command stored for ".pdf"; the printer
 // "Monitor" shows the sheet instead.
 TEST_F(Etiketten, PrintGoesThroughThePrintCommand)

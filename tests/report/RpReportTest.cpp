@@ -205,19 +205,27 @@ TEST_F(RpReportTest, AFileThatCannotBeCreatedIsReportedAndAfterPrintStillFires)
     EXPECT_EQ(m_calls[0].kind, "close");
 }
 
+// The reason is the system's, in German, whether the write fails at the
+// last flush (a small document) or in the middle (a large one).
 TEST_F(RpReportTest, AFullDiskFailsTheSaveAndKeepsTheOldFile)
 {
-    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
-    m_report.FileName = Path("bericht.pdf");
-    ASSERT_TRUE(testutil::writeBytes(m_report.FileName, "alt"));
-    {
-        testutil::FileSizeLimit limit(256);
-        EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+    for (const int zeilen : {1, 3000}) {
+        SCOPED_TRACE(zeilen);
+        m_ui->clear();
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(zeilen);
+        m_report.FileName = Path("bericht.pdf");
+        ASSERT_TRUE(testutil::writeBytes(m_report.FileName, "alt"));
+        {
+            testutil::FileSizeLimit limit(256);
+            EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+        }
+        EXPECT_EQ(testutil::readBytes(m_report.FileName), QByteArray("alt"));
+        ASSERT_EQ(m_ui->requests().size(), 1);
+        EXPECT_EQ(m_ui->requests()[0].text, QStringLiteral("Der Report kann nicht erstellt werden.\r\nDie Datei ist "
+                                                           "zu groß\r\n")
+                                                + m_report.FileName);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bericht.pdf")});
     }
-    EXPECT_EQ(testutil::readBytes(m_report.FileName), QByteArray("alt"));
-    ASSERT_EQ(m_ui->requests().size(), 1);
-    EXPECT_TRUE(m_ui->requests()[0].text.startsWith(QStringLiteral("Der Report kann nicht erstellt werden.\r\n")));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bericht.pdf")});
 }
 
 TEST_F(RpReportTest, SaveRetriesOnlyWhileAReaderLetsGoAndIsBounded)
