@@ -172,7 +172,8 @@ bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QStrin
     QByteArray tempName;
     int fd = -1;
     for (int versuch = 0; fd < 0 && versuch < 100; ++versuch) {
-        const QString zufall = QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), kZufallStellen, 16, QLatin1Char('0'));
+        const QString zufall =
+            QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), kZufallStellen, 16, QLatin1Char('0'));
         tempName = QFile::encodeName(ziel.absoluteDir().filePath(temporaerName(stamm, zufall)));
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)

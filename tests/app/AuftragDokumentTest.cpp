@@ -462,13 +462,15 @@ TEST_F(AuftragTest, SaveWritesAndReports)
 
 TEST_F(AuftragTest, FailedSaveKeepsTheOldFile)
 {
-    // The temporary file beside a name this long exceeds the file-name
-    // limit, so the write fails while the old file exists.
-    const QString lang = QString(250, QLatin1Char('a')) + QStringLiteral(".KVH");
-    const QString datei = pfad(lang);
+    // No further file can be opened, so the save fails while the old file
+    // exists. (A name too long for the temporary beside it did so once.)
+    const QString datei = pfad(QStringLiteral("Offen.KVH"));
     ASSERT_TRUE(testutil::writeBytes(datei, "alter Inhalt"));
     Globals().Geaendert = true;
-    EXPECT_FALSE(m_doc->AuftragSpeichern(datei));
+    {
+        testutil::OpenFileLimit grenze;
+        EXPECT_FALSE(m_doc->AuftragSpeichern(datei));
+    }
     EXPECT_EQ(testutil::readBytes(datei), QByteArray("alter Inhalt"));
     EXPECT_TRUE(Globals().Geaendert);
     EXPECT_TRUE(m_lastFiles->files().isEmpty());
