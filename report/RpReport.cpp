@@ -293,23 +293,25 @@ bool TRpReport::EndDoc()
     if (!m_doc)
         throw EInvalidOperation("document is null..");
     bool result = false;
-    try {
-        result = SaveFile();
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + platform::exceptionText(e)
-                  + kCrLf + FileName);
-        result = false;
+    // A document with a failed band is incomplete: it is not written, and
+    // a file of that name from an earlier run stays as it was.
+    if (!m_errors.isEmpty()) {
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + m_errors.join(kCrLf) + kCrLf
+                  + FileName);
+    } else {
+        try {
+            result = SaveFile();
+        } catch (const std::exception& e) {
+            ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + platform::exceptionText(e)
+                      + kCrLf + FileName);
+            result = false;
+        }
     }
     m_doc.reset();
     m_destinations.clear();
     m_outlineRoot = nullptr;
     m_openAction = nullptr;
     m_canvas.SetPdfCanvas(nullptr);
-    if (result && !m_errors.isEmpty()) {
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + m_errors.join(kCrLf) + kCrLf
-                  + FileName);
-        result = false;
-    }
     if (AfterPrint)
         AfterPrint(this);
     return result;
@@ -443,10 +445,13 @@ TRpDestination* TRpReport::CreateDestination()
 void TRpReport::ShowReport(const QString& viewer)
 {
     FileName = QFileInfo(FileName).absoluteFilePath();
-    if (!viewer.isEmpty())
-        Shell().StartProgram(viewer, {FileName});
-    else
+    // A reader that cannot be started leaves the file to the own viewer.
+    if (!viewer.isEmpty()) {
+        if (!Shell().StartProgram(viewer, {FileName}))
+            InEigenerPdfAnzeige(FileName);
+    } else {
         Shell().OpenDocument(FileName);
+    }
 }
 
 void TRpReport::PrintReport(const QString& printerName)
