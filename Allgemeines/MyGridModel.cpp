@@ -730,13 +730,17 @@ QString TMyGridModel::DeleteCaption(const TGridSelection& sel)
     return QStringLiteral("Markierte Zeilen l\u00F6schen");
 }
 
-void TMyGridModel::PasteText(const QString& text, const TGridSelection& sel)
+TPastedRows TMyGridModel::PasteText(const QString& text, const TGridSelection& sel)
 {
+    TPastedRows pasted;
     if (text.isEmpty())
-        return;
+        return pasted;
     if (!text.contains(QLatin1Char('\t'))) {
-        SetCellText(DataColOf(sel.CurrentCol), DataRowOf(sel.CurrentRow), text);
-        return;
+        const int dataRow = DataRowOf(sel.CurrentRow);
+        SetCellText(DataColOf(sel.CurrentCol), dataRow, text);
+        if (dataRow > 0)
+            pasted = {sel.CurrentRow, sel.CurrentRow};
+        return pasted;
     }
     // Without a current cell the paste starts at the first cell.
     const int startCol = sel.CurrentCol > 0 ? sel.CurrentCol : 1;
@@ -766,9 +770,13 @@ void TMyGridModel::PasteText(const QString& text, const TGridSelection& sel)
                 SetCellText(DataColOf(col), DataRowOf(targetRow), field);
                 ++col;
             }
+            if (pasted.First == 0)
+                pasted.First = targetRow;
+            pasted.Last = targetRow;
         }
         ++row;
     }
+    return pasted;
 }
 
 bool TMyGridModel::DropBlock(const QList<QStringList>& block, int displayCol, int displayRow)

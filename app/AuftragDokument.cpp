@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -273,6 +274,17 @@ void TAuftragDokument::figurenBerechnen()
         TZeilenRechnung lauf;
         for (int row = 1; row <= m_grid->Rows(); ++row)
             OnZeileBerechnen(row);
+    }
+    if (OnGesamtBerechnen)
+        OnGesamtBerechnen();
+}
+
+void TAuftragDokument::VolumenBerechnen(int von, int bis)
+{
+    if (OnZeileBerechnen) {
+        TZeilenRechnung lauf;
+        for (int r = std::max(von, 1); r <= std::min(bis, m_grid->Rows()); ++r)
+            OnZeileBerechnen(m_grid->DataRowOf(r));
     }
     if (OnGesamtBerechnen)
         OnGesamtBerechnen();

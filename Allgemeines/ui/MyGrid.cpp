@@ -525,9 +525,9 @@ void TMyGrid::PasteFromClipboard()
         OnPasteFromClipboard(this, text);
     if (text.isEmpty())
         return;
-    m_model->PasteText(text, Selection());
+    const TPastedRows rows = m_model->PasteText(text, Selection());
     if (OnPasted)
-        OnPasted(this);
+        OnPasted(this, rows);
 }
 
 void TMyGrid::InsertRowAt(int displayRow)
