@@ -5,6 +5,7 @@
 
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSize>
 
 #include <algorithm>
@@ -746,14 +747,15 @@ TPastedRows TMyGridModel::PasteText(const QString& text, const TGridSelection& s
     const int startCol = sel.CurrentCol > 0 ? sel.CurrentCol : 1;
     int row = sel.CurrentRow > 0 ? sel.CurrentRow : 1;
     const bool insert = text.contains(QLatin1Char('\n'));
-    const QStringList lines = text.split(QLatin1Char('\r'));
+    // Lines end with CR LF or CR, or with a lone LF as the programs of
+    // this platform end them.
+    static const QRegularExpression zeilenende(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(zeilenende);
     for (int li = 0; li < lines.size(); ++li) {
-        QString line = lines[li];
-        // The text after the last CR is no line of its own when it is empty.
+        const QString& line = lines[li];
+        // The text after the last line end is no line of its own when it is empty.
         if (li == lines.size() - 1 && line.isEmpty())
             break;
-        if (line.startsWith(QLatin1Char('\n')))
-            line.remove(0, 1);
         if (!line.isEmpty()) {
             if (insert)
                 InsertRowAt(std::min(row, Rows() + 1));

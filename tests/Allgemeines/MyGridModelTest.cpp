@@ -415,6 +415,22 @@ TEST(MyGridModel, EmptyPastedLinesAdvanceTheRow)
     EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("a"), QStringLiteral("c1r2"), QStringLiteral("b")}));
 }
 
+// Text from the spreadsheets and editors of this system ends its lines with
+// a lone LF: each line is a row of its own, as with CR LF. The lines used
+// to run together, one line's last field and the next one's first in one cell.
+TEST(MyGridModel, LinesEndedByLineFeedsArePastedAsRows)
+{
+    TMyGridModel g;
+    fillGrid(g, 2, 1);
+    TGridSelection at;
+    at.CurrentCol = 1;
+    at.CurrentRow = 1;
+    const TPastedRows rows = g.PasteText(QStringLiteral("a\tb\nc\td\n"), at);
+    EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(1, 2));
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("c1r1")}));
+    EXPECT_EQ(columnTexts(g, 2), (QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("c2r1")}));
+}
+
 TEST(MyGridModel, DeleteSelection)
 {
     {

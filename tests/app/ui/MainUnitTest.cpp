@@ -751,6 +751,14 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
          },
          {"0,240 m³", "0,054 m³"}, "0,294 m³"},
+        // Lines as a spreadsheet of this system copies them, ended by LF.
+        {"Einfügen mit Zeilenvorschüben",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("2\t3\tBSH2020\n1\t2\tKVH0612\n"));
+             aktuell(spMenge, 1);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         {"0,240 m³", "0,014 m³", "0,054 m³"}, "0,308 m³"},
         {"Einfügen in eine Zelle",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("10"));
