@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QDate>
 #include <QDir>
@@ -1390,6 +1391,32 @@ TEST_F(MainUnit, FileDialogsStartInTheConfiguredOrderFolder)
 
 // Pasted and merged rows change the order: it is marked modified and its
 // plans go, once per command.
+// Rows chosen at their headings and right-clicked are the rows the popup
+// copies: "Markierte Zeilen kopieren" was greyed, the rows taken for cells.
+TEST_F(MainUnit, RightClickedRowsAreCopiedByThePopup)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    tippen(*form, spMenge, 1, "8");
+    tippen(*form, spLaenge, 1, "3,2");
+    tippen(*form, spMenge, 2, "4");
+    tippen(*form, spLaenge, 2, "2,5");
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QHeaderView* kopf = grid->verticalHeader();
+    const auto zeile = [&](int r) {
+        return QPoint(kopf->width() / 2, kopf->sectionViewportPosition(r - 1) + kopf->sectionSize(r - 1) / 2);
+    };
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, zeile(1));
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, Qt::ShiftModifier, zeile(2));
+    const QModelIndex zelle2 = grid->Model().index(1, grid->Model().DisplayColOf(spMaterial) - 1);
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, grid->visualRect(zelle2).center());
+    grid->PreparePopup();
+    ASSERT_TRUE(form->ZeilenKopierenAction()->isEnabled());
+    form->ZeilenKopierenAction()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("QUORVAGRID\r\n8|||3,200\r\n4|||2,500\r\n"));
+}
+
 TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsAndMarksTheOrder)
 {
     auto form = gestartet();
