@@ -218,8 +218,9 @@ public:
     void operator()(QStringView zeile)
     {
         const TAuftragFelder felder = AuftragFelderAusZeile(zeile);
-        zeileSetzen(QVariant(AuftragMengeAusFeld(felder[0])), felder[size_t(spLaenge - 1)],
-                    [&](size_t c) { return m_vorrat.teilen(felder[c]); });
+        zeileSetzen(QVariant(AuftragMengeAusFeld(felder[0])), felder[size_t(spLaenge - 1)], [&](size_t c) {
+            return AuftragTextZelle(c) ? AuftragZelleGelesen(felder[c], m_vorrat) : m_vorrat.teilen(felder[c]);
+        });
     }
 
 private:
