@@ -448,6 +448,50 @@ TEST_P(BestandTest, ANewLengthOfTheLengthsGridGetsTheTableDefaults)
     EXPECT_EQ(zeilen, (QStringList{"4,500/3/-", "6,000/10/J", "7,000/0/J", "8,500/2/J", "9,000/0/J"}));
 }
 
+// Every lookup finds a material by its search term ignoring case. A rename
+// (or a new material) to a case variant of another material was stored,
+// and the rename took the stock lengths over to that material: a posting
+// of either then changed the stock of both.
+TEST_P(BestandTest, AMaterialNamedAsAnotherInOtherCaseIsRefused)
+{
+    sql("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES (?)", {"KVH0614"});
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\", \"Optimieren\") VALUES (?,?,?,?)",
+        {"KVH0614", 6.0, 1, "J"});
+    const QStringList vorher = laengen();
+    const auto materialien = [this] {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\" FROM \"KVHBSH\" ORDER BY 1"));
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+    TZTable& material = DataModule1().Material;
+    TZTableModel modell(material, {0});
+    ASSERT_TRUE(modell.Aktualisieren());
+    ASSERT_EQ(modell.rowCount(), 2);
+    ASSERT_EQ(modell.data(modell.index(0, 0)).toString(), QStringLiteral("KVH0612"));
+    EXPECT_FALSE(modell.setData(modell.index(0, 0), QStringLiteral("kvh0614")));
+    EXPECT_EQ(texte(), QStringList{QStringLiteral("Das Material KVH0614 ist bereits vorhanden; „kvh0614“ unterscheidet "
+                                                  "sich davon nur in der Groß- und Kleinschreibung.")});
+    EXPECT_EQ(modell.data(modell.index(0, 0)).toString(), QStringLiteral("KVH0612"));
+    EXPECT_EQ(materialien(), (QStringList{"KVH0612", "KVH0614"}));
+    EXPECT_EQ(laengen(), vorher);
+
+    dialoge->clear();
+    QVector<QVariant> neu(modell.columnCount());
+    neu[0] = QStringLiteral("Kvh0612");
+    EXPECT_FALSE(modell.Anfuegen(neu));
+    EXPECT_EQ(texte().size(), 1);
+    EXPECT_EQ(materialien(), (QStringList{"KVH0612", "KVH0614"}));
+
+    // Its own name in another case is no other material.
+    dialoge->clear();
+    EXPECT_TRUE(modell.setData(modell.index(0, 0), QStringLiteral("kvh0612")));
+    EXPECT_EQ(texte(), QStringList());
+    EXPECT_EQ(materialien(), (QStringList{"KVH0614", "kvh0612"}));
+    EXPECT_EQ(laengen(), (QStringList{"KVH0614/6/1/J", "kvh0612/4.5/3/N", "kvh0612/6/10/J"}));
+}
+
 // The stock panel asked about another workstation's booking, and then
 // wrote over whatever was stored while the question waited, unseen; the
 // message named the stock it had asked about.
