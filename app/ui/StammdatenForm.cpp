@@ -663,8 +663,11 @@ void TStammdatenForm::BestandAendern(int Spalte, int Zeile)
     if (!BestandRechnen(g, Spalte, Zeile))
         return;
     // The record page is shown again after a booking: what was typed there
-    // is written first, not dropped.
+    // is written first, not dropped. A rename written so took the lengths
+    // along: the booking follows it.
     DatensatzUebernehmen();
+    if (const QString material = aktuellesMaterial(); !material.isEmpty())
+        m_ui->Suchbegriff->setText(material);
     TBestandGeschrieben geschrieben = TBestandGeschrieben::Unveraendert;
     try {
         geschrieben = BestandSchreiben(g, m_ui->Suchbegriff->text(), Zeile);

@@ -589,6 +589,41 @@ TEST_F(Stammdaten, RenamingAMaterialOnTheRecordPageKeepsItsStockLengths)
     form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
 }
 
+// A booking in the stock panel writes the record page first: a rename
+// typed there took the lengths along, and the booking then looked for them
+// under the old name ("ist nicht vorhanden") until another row was shown.
+TEST_F(Stammdaten, ABookingAfterARenameOnTheRecordPageFindsTheLengths)
+{
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    form->Zeigen = [&](TStammdatenForm& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        auto* name = steuer<QLineEdit>("Edit1");
+        auto* grid = f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
+        EXPECT_TRUE(name && grid);
+        if (!name || !grid)
+            return 0;
+        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
+        EXPECT_EQ(grid->Rows(), 1);
+        name->setText(QStringLiteral("BSH1224N"));
+        grid->setFocus();
+        grid->SetCurrentDataCell(4, 1);
+        QTest::keyClick(QApplication::focusWidget(), '5');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QStringList texte;
+        for (const DialogRequest& r : ui->requests())
+            texte << r.text;
+        EXPECT_EQ(texte, QStringList{QStringLiteral("BSH1224N, Länge 6,000 m: Bestand von 4 auf 9 geändert.")});
+        EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Suchbegriff"))->text(), QStringLiteral("BSH1224N"));
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+    EXPECT_EQ(wert("SELECT \"KVHSUCHBEGRIFF\" || '/' || \"Bestand\" FROM \"Laengen\"").toString(),
+              QStringLiteral("BSH1224N/9"));
+}
+
 // Return moves on instead of closing; remnants sort with their secondary
 // keys; faults of the write-back come in one message; a failed duplicate
 // says "Fehler: ".
