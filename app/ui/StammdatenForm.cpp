@@ -451,18 +451,23 @@ void TStammdatenForm::DatensatzUebernehmen()
     QStringList fehler;
     m_model->Fehlersammlung = &fehler;
     const int zeile = m_zeile;
-    for (int f = 0; f < m_model->columnCount(); ++f) {
+    // The stored record won a check (the user dropped his change, or it
+    // is gone and the rows were read again): nothing more of the page is
+    // written, neither over it nor into the record now in its row.
+    bool verworfen = false;
+    for (int f = 0; f < m_model->columnCount() && !verworfen; ++f) {
         QWidget* w = m_model->NurLesen(f) ? nullptr : gebunden(f);
         if (!w)
             continue;
         const QString neu = steuerText(w);
         const QModelIndex i = m_model->index(zeile, f);
-        if (neu != m_model->data(i).toString())
-            m_model->setData(i, neu);
+        const qsizetype gemeldet = fehler.size();
+        if (neu != m_model->data(i).toString() && !m_model->setData(i, neu) && fehler.size() == gemeldet)
+            verworfen = true;
     }
     m_model->Fehlersammlung = nullptr;
     if (auto* grid = m_ui->Datensatz->findChild<TMyGrid*>(QStringLiteral("LaengenGrid"));
-        grid && istTabelle(m_table, "KVHBSH")) {
+        grid && !verworfen && istTabelle(m_table, "KVHBSH")) {
         try {
             fehler << LaengenGridSchreiben(grid->Model(), aktuellesMaterial(), m_laengenStand);
         } catch (const EDatabaseError& e) {
@@ -472,6 +477,10 @@ void TStammdatenForm::DatensatzUebernehmen()
     m_datensatzBusy = false;
     if (!fehler.isEmpty())
         melden(fehler.join(QStringLiteral("\r\n")));
+    // The page shows what is stored, so that no later write-back puts the
+    // dropped texts back unasked.
+    if (verworfen)
+        DatensatzAnzeigen();
 }
 
 void TStammdatenForm::keyPressEvent(QKeyEvent* event)

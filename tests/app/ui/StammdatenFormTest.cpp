@@ -624,6 +624,69 @@ TEST_F(Stammdaten, ABookingAfterARenameOnTheRecordPageFindsTheLengths)
               QStringLiteral("BSH1224N/9"));
 }
 
+// The record page went on writing its other fields after the stored
+// record had won: with "Meine Änderung verwerfen" the next field put back
+// what another workstation had just changed, and a record deleted by
+// another workstation had the page's texts written into the record that
+// took its row. A dropped record is shown as stored now, and nothing of
+// the page is written over it; the next write-back has nothing to write.
+TEST_F(Stammdaten, ADroppedRecordIsShownAndNothingIsWrittenOverIt)
+{
+    const auto materialien = [this] {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral(
+            "SELECT \"KVHSUCHBEGRIFF\", \"Gruppe\", \"KVHMaterial\" FROM \"KVHBSH\" ORDER BY 1"));
+        while (q.next())
+            l << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('/')
+                    + q.value(2).toString();
+        return l;
+    };
+    const struct {
+        const char* fall;
+        const char* anderer;   // what the other workstation does meanwhile
+        QStringList danach;
+        QString gezeigt;       // "Gruppe/KVHMaterial" on the page afterwards
+    } faelle[] = {
+        {"changed", "UPDATE \"KVHBSH\" SET \"KVHMaterial\" = 'Neu' WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'",
+         {"BSH1224/BSH/Neu", "KVH0612/KVH/"}, QStringLiteral("BSH/Neu")},
+        {"deleted", "DELETE FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'", {"KVH0612/KVH/"},
+         QStringLiteral("KVH/")},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        sql("DELETE FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'");
+        sql("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\", \"Gruppe\", \"KVHMaterial\") VALUES (?,?,?)",
+            {"BSH1224", "BSH", "Alt"});
+        ui->clear();
+        form->Zeigen = [&](TStammdatenForm& form) {
+            form.ZeileSetzen(0);
+            auto* gruppe = steuer<QLineEdit>("Edit2");
+            auto* material = steuer<QLineEdit>("Edit3");
+            EXPECT_TRUE(gruppe && material);
+            if (!gruppe || !material)
+                return 0;
+            EXPECT_EQ(material->text(), QStringLiteral("Alt"));
+            gruppe->setText(QStringLiteral("Leimholz"));
+            sql(f.anderer);
+            DialogResult verwerfen;
+            verwerfen.index = 1;
+            ui->push(verwerfen);
+            // A cancelled insert shows no other record afterwards.
+            ui->pushValue(QString(), mrCancel);
+            form.DatensatzEinfuegen();
+            EXPECT_EQ(materialien(), f.danach);
+            EXPECT_EQ(gruppe->text() + QLatin1Char('/') + material->text(), f.gezeigt);
+            ui->clear();
+            form.ZeileSetzen(1);
+            form.ZeileSetzen(0);
+            EXPECT_EQ(materialien(), f.danach);
+            EXPECT_TRUE(ui->requests().isEmpty());
+            return 0;
+        };
+        form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+    }
+}
+
 // Return moves on instead of closing; remnants sort with their secondary
 // keys; faults of the write-back come in one message; a failed duplicate
 // says "Fehler: ".
@@ -683,6 +746,7 @@ TEST_F(Stammdaten, EditorDetails)
     };
     form->StammdatenBearbeiten(DataModule1().DSReste, false);
 }
+
 
 } // namespace
 
