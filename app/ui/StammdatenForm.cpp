@@ -442,10 +442,10 @@ void TStammdatenForm::laengenZeigen(TMyGridModel& g)
     }
 }
 
-void TStammdatenForm::DatensatzUebernehmen()
+bool TStammdatenForm::DatensatzUebernehmen()
 {
     if (!m_model || m_datensatzBusy || m_ui->PageControl->currentIndex() != 1 || AktuelleZeile() < 0)
-        return;
+        return true;
     m_datensatzBusy = true;
     // Every fault of the write-back goes into one message.
     QStringList fehler;
@@ -481,6 +481,7 @@ void TStammdatenForm::DatensatzUebernehmen()
     // dropped texts back unasked.
     if (verworfen)
         DatensatzAnzeigen();
+    return !verworfen;
 }
 
 void TStammdatenForm::keyPressEvent(QKeyEvent* event)
@@ -673,9 +674,16 @@ void TStammdatenForm::BestandAendern(int Spalte, int Zeile)
         return;
     // The record page is shown again after a booking: what was typed there
     // is written first, not dropped. A rename written so took the lengths
-    // along: the booking follows it.
-    DatensatzUebernehmen();
-    if (const QString material = aktuellesMaterial(); !material.isEmpty())
+    // along: the booking follows it. A record gone meanwhile has another
+    // material in its row: nothing is booked there.
+    const QString vorher = aktuellesMaterial();
+    const bool uebernommen = DatensatzUebernehmen();
+    const QString material = aktuellesMaterial();
+    if (!uebernommen && material != vorher) {
+        BestandAnzeigen();
+        return;
+    }
+    if (!material.isEmpty())
         m_ui->Suchbegriff->setText(material);
     TBestandGeschrieben geschrieben = TBestandGeschrieben::Unveraendert;
     try {

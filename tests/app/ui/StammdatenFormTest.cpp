@@ -624,6 +624,46 @@ TEST_F(Stammdaten, ABookingAfterARenameOnTheRecordPageFindsTheLengths)
               QStringLiteral("BSH1224N/9"));
 }
 
+// The booking follows a rename, but not into another record: when the
+// record was deleted meanwhile, its row shows another material, and the
+// panel's length must not be booked there.
+TEST_F(Stammdaten, ABookingAfterTheRecordWasDeletedBooksNothingElsewhere)
+{
+    for (const char* material : {"BSH1224", "KVH0612"})
+        sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {material, 6.0, 4});
+    form->Zeigen = [&](TStammdatenForm& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.ZeileSetzen(0);
+        auto* gruppe = steuer<QLineEdit>("Edit2");
+        auto* grid = f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
+        EXPECT_TRUE(gruppe && grid);
+        if (!gruppe || !grid)
+            return 0;
+        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
+        gruppe->setText(QStringLiteral("Leimholz"));
+        sql("DELETE FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'");
+        grid->setFocus();
+        grid->SetCurrentDataCell(4, 1);
+        QTest::keyClick(QApplication::focusWidget(), '5');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QStringList texte;
+        for (const DialogRequest& r : ui->requests())
+            texte << r.text;
+        EXPECT_EQ(texte, QStringList{QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer gelöscht")});
+        EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Suchbegriff"))->text(), QStringLiteral("KVH0612"));
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+    QStringList bestand;
+    QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\", \"Bestand\" FROM \"Laengen\" ORDER BY 1"));
+    while (q.next())
+        bestand << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+    EXPECT_EQ(bestand, (QStringList{"BSH1224/4", "KVH0612/4"}));
+}
+
 // The record page went on writing its other fields after the stored
 // record had won: with "Meine Änderung verwerfen" the next field put back
 // what another workstation had just changed, and a record deleted by
