@@ -45,6 +45,8 @@ QByteArray auftragsDateiLesen(const QString& name)
     QFile file(name);
     if (!file.exists())
         return {};
+    if (const QString grund = platform::keineDateiGrund(name); !grund.isEmpty())
+        throw std::runtime_error((QStringLiteral("Der Auftrag kann nicht geöffnet werden: ") + grund).toStdString());
     const auto zuGross = [&] {
         return std::runtime_error(QStringLiteral("Die Datei %1 ist zu gro\u00DF f\u00FCr einen Auftrag "
                                                  "(h\u00F6chstens %2 MB).")

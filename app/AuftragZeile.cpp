@@ -69,6 +69,29 @@ bool TAuftragZeile::Optimierbar() const
     return !HatFestpreis && Menge > 0 && Laenge > 0 && !Material.isEmpty();
 }
 
+QString SchnittFehler(const TMyGridModel& grid, int dataRow)
+{
+    if (!grid.GetCellText(spFestpreis, dataRow).isEmpty())
+        return QString();
+    // Read as every place where a row enters the order reads it.
+    const TMengeText menge = MengeLesen(grid.GetCellText(spMenge, dataRow));
+    if (!menge.Fehler.isEmpty())
+        return menge.Fehler;
+    if (menge.Menge == 0)
+        return QString();
+    const QString laengeText = grid.GetCellText(spLaenge, dataRow);
+    if (laengeText.trimmed().isEmpty())
+        return QStringLiteral("Die Länge fehlt.");
+    double meter = 0;
+    if (const QString grund = LaengeLesen(laengeText, meter); !grund.isEmpty())
+        return grund;
+    if (!(meter > 0))
+        return QStringLiteral("Die Länge ist 0.");
+    if (grid.GetCellText(spMaterial, dataRow).isEmpty())
+        return QStringLiteral("Das Material fehlt.");
+    return QString();
+}
+
 QString MengeFehler(double menge)
 {
     if (menge < 0)

@@ -82,6 +82,10 @@ TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUe
 // Only what a row's volume needs: row, quantity, length, material and the
 // volume shown; the rest stays empty.
 TAuftragZeile AuftragZeileMasseLesen(const TMyGridModel& grid, int dataRow);
+// Why the run cannot cut a data row it is to cut ("Länge \"2,5x\" ist
+// keine Zahl."); "" when it can, and for a row that is not cut: one with a
+// fixed price, or without quantity or with quantity 0.
+QString SchnittFehler(const TMyGridModel& grid, int dataRow);
 // The row shown at a display position (a plan's row reference).
 TAuftragZeile AuftragZeileAnPosition(const TMyGridModel& grid, int position);
 // All rows in display order.

@@ -302,8 +302,9 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 bool IniFile::updateFile()
 {
-    if (!saveFileAtomically(d->fileName, toBytes())) {
-        d->error = QStringLiteral("nach %1 kann nicht geschrieben werden").arg(d->fileName);
+    QString grund;
+    if (!saveFileAtomically(d->fileName, toBytes(), &grund)) {
+        d->error = QStringLiteral("nach %1 kann nicht geschrieben werden: %2").arg(d->fileName, grund);
         return false;
     }
     d->error.clear();

@@ -1,8 +1,11 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -118,6 +121,20 @@ QStringList matchingEntries(const QString& folder, const QString& mask, bool fol
         if (matchesFileMask(e, mask))
             names.append(e);
     return names;
+}
+
+QString keineDateiGrund(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 ist ein Ordner, keine Datei.").arg(path);
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("%1 ist eine benannte Pipe (FIFO), keine Datei.").arg(path);
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("%1 ist ein Gerät, keine Datei.").arg(path);
+    return QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(path);
 }
 
 } // namespace platform

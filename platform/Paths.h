@@ -18,6 +18,10 @@ QString resolvePath(const QString& folder, const QString& path);
 QString findExisting(const QString& path);
 // findExisting, or the path itself (native separators) when nothing matches.
 QString existingOrSame(const QString& path);
+// Why an existing path is no file to read, in German ("/x ist ein Ordner,
+// keine Datei."); "" for a regular file, a link to one, or nothing there.
+// Checked before a file is read: a FIFO would block the open.
+QString keineDateiGrund(const QString& path);
 // path with its extension replaced by extension (".etk"); a file that
 // exists under that name in any letter case is kept, as the name would be
 // one file on Windows: the path itself when it has that extension in some

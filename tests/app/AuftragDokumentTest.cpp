@@ -25,6 +25,8 @@
 #include <ostream>
 #include <vector>
 
+#include <sys/stat.h>
+
 using platform::DialogKind;
 using platform::mrCancel;
 using platform::mrNo;
@@ -376,16 +378,26 @@ TEST_F(AuftragTest, OpenMissingFileLeavesNewOrder)
     }
     EXPECT_EQ(m_lastFiles->files().size(), 1);
 
-    // a folder in place of the file cannot be read: reported, nothing opened
+    // a folder, FIFO or device in place of the file is named as what it is
+    // (a FIFO is not opened: that would wait for a writer); nothing opened
     const QString ordner = pfad(QStringLiteral("ordner.KVH"));
     ASSERT_TRUE(QDir().mkpath(ordner));
-    m_script->clear();
-    m_doc->AuftragOeffnen(ordner);
-    const QStringList m = meldungen();
-    ASSERT_EQ(m.size(), 1);
-    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Fehler beim Lesen von ") + ordner));
-    EXPECT_EQ(Globals().AuftragsDatei, QString());
-    EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Unbekannt]"));
+    const QString fifo = pfad(QStringLiteral("fifo.KVH"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString kopf = QStringLiteral("Der Auftrag kann nicht geöffnet werden: ");
+    const std::pair<QString, QString> faelle[] = {
+        {ordner, kopf + ordner + QStringLiteral(" ist ein Ordner, keine Datei.")},
+        {fifo, kopf + fifo + QStringLiteral(" ist eine benannte Pipe (FIFO), keine Datei.")},
+        {QStringLiteral("/dev/null"), kopf + QStringLiteral("/dev/null ist ein Gerät, keine Datei.")},
+    };
+    for (const auto& [name, meldung] : faelle) {
+        SCOPED_TRACE(name.toStdString());
+        m_script->clear();
+        m_doc->AuftragOeffnen(name);
+        EXPECT_EQ(meldungen(), QStringList{meldung});
+        EXPECT_EQ(Globals().AuftragsDatei, QString());
+        EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Unbekannt]"));
+    }
 }
 
 TEST_F(AuftragTest, SpreadsheetExtensionGoesToTheImport)

@@ -564,7 +564,7 @@ TEST_F(EinstellungenTest, AFailedWriteNamesTheFile)
     TEinstellungen e;
     QString fehler;
     EXPECT_FALSE(e.EinstellungenSchreiben(name, &fehler));
-    EXPECT_EQ(fehler, QStringLiteral("nach %1 kann nicht geschrieben werden").arg(name));
+    EXPECT_EQ(fehler, QStringLiteral("nach %1 kann nicht geschrieben werden: Datei oder Ordner nicht gefunden").arg(name));
 
     EinstellungenIni() = name;
     EXPECT_FALSE(EinstellungenSchreiben(AktuellesAuftragsGrid()));

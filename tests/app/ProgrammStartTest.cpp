@@ -6,9 +6,12 @@
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungStammdaten.h"
 #include "platform/Folders.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+#include "support/DbTestServer.h"
 #include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
@@ -16,6 +19,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -354,6 +363,30 @@ TEST_F(ProgrammStart, HistoryStartsWithTheEmptyOrder)
     ASSERT_TRUE(auftrag.Undo().canUndo());
     auftrag.Undo().Undo();
     EXPECT_EQ(auftrag.Grid().Rows(), 0);
+}
+
+// Qt's display plugin calls exit() when the X server goes away. The data
+// module's connection was then closed after Qt's list of connections was
+// gone: freed memory used, a crash or a corrupted heap. Armed for the run,
+// the exit guard ends the process with the status and destroys nothing.
+TEST(ProgrammEnde, AnExitDuringTheRunEndsWithItsStatusAndDestroysNothing)
+{
+    dbtest::TestDatenbank db(dbtest::Backend::SQLite, schemaOrdner());
+    std::fflush(nullptr);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        Globals().Datenbank = db.verbindung();
+        Globals().HomeVerzeichnis = db.home() + u'/';
+        if (!StammdatenOeffnen())
+            ::_exit(2);
+        platform::armExitGuard(true);
+        std::exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 TEST(ProgrammStartOhneAnzeige, DisplayPlatformOrBatchDecide)

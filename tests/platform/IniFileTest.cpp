@@ -197,7 +197,8 @@ TEST(IniFile, FailedSaveReportsAndKeepsOldFile)
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
         const bool saved = ini.updateFile();
-        const bool message = ini.errorString() == QStringLiteral("nach %1 kann nicht geschrieben werden").arg(path);
+        const bool message =
+            ini.errorString() == QStringLiteral("nach %1 kann nicht geschrieben werden: Zugriff verweigert").arg(path);
         ::_exit(saved ? 1 : message ? 0 : 2);
     }
     int status = 0;

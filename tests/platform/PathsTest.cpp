@@ -3,8 +3,11 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -102,4 +105,34 @@ TEST(Paths, MatchingEntriesSortedAndFiltered)
         ASSERT_TRUE(testutil::writeBytes(dir.filePath(name), "x"));
     EXPECT_EQ(matchingEntries(dir.path(), "*.etk"), (QStringList{"A.etk", "b.ETK"}));
     EXPECT_EQ(matchingEntries(dir.path(), "*.etk", true), (QStringList{"Sub.ETK"}));
+}
+
+// Folders, FIFOs and devices are named as what they are before anything
+// reads them (opening a FIFO would wait for a writer).
+TEST(Paths, WhyAPathIsNoFileToRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString datei = dir.filePath("Auftrag.KVH");
+    ASSERT_TRUE(testutil::writeBytes(datei, "x"));
+    ASSERT_TRUE(QFile::link(datei, dir.filePath("Verweis.KVH")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Ordner.KVH"));
+    const QString fifo = dir.filePath("Rohr.KVH");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString pfad;
+        QString grund;
+    } faelle[] = {
+        {datei, QString()},
+        {dir.filePath("Verweis.KVH"), QString()},
+        {dir.filePath("fehlt.KVH"), QString()},
+        {QString(), QString()},
+        {dir.filePath("Ordner.KVH"), dir.filePath("Ordner.KVH") + QStringLiteral(" ist ein Ordner, keine Datei.")},
+        {fifo, fifo + QStringLiteral(" ist eine benannte Pipe (FIFO), keine Datei.")},
+        {QStringLiteral("/dev/null"), QStringLiteral("/dev/null ist ein Gerät, keine Datei.")},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.pfad.toStdString());
+        EXPECT_EQ(keineDateiGrund(f.pfad), f.grund);
+    }
 }

@@ -63,10 +63,11 @@ TEST(SaveFile, WriteFailureFailsTheSaveAndKeepsTheOldFile)
             saved = w.save(path, error);
         }
         EXPECT_FALSE(saved);
+        // The settings files name the file and the reason.
         if (w.file.startsWith(u"a/"))
             EXPECT_EQ(error, QStringLiteral("Die Datei ist zu groß"));
         else
-            EXPECT_TRUE(error.endsWith(QStringLiteral(" kann nicht geschrieben werden"))) << error.toStdString();
+            EXPECT_EQ(error, QStringLiteral("nach %1 kann nicht geschrieben werden: Die Datei ist zu groß").arg(path));
         EXPECT_EQ(testutil::readBytes(path), kOld);
         EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QFileInfo(path).fileName()});

@@ -8,6 +8,9 @@
 #include "documents/PDF_Formulare.h"
 #include "documents/ui/EtikettenEingabeForm.h"
 #include "documents/ui/etikettendef.h"
+#include "documents/ui/DokumenteAnbinden.h"
+#include "documents/ui/PdfFenster.h"
+#include "app/ui/MainUnit.h"
 #include "platform/Interaction.h"
 #include "report/RpReport.h"
 #include "tests/support/TestUtil.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -233,6 +237,37 @@ TEST_F(EtikettenDialoge, PreviewOpensTheViewerWhateverTheOutputKind)
         EXPECT_TRUE(QFileInfo::exists((*m_aufrufe)[0].datei));
         EXPECT_TRUE(Etikettenbogen().MitRahmen);
     }
+}
+
+// "Vorschau" on a fresh machine (no viewer set, no desktop program): the
+// sheet shows in a window of the program's document viewer, and nothing is
+// said or printed on standard error.
+TEST_F(EtikettenDialoge, PreviewShowsTheSheetInTheProgramWithoutADesktopProgram)
+{
+    int seiten = -1;
+    {
+        testutil::OhneDesktopStarter frisch;
+        TMainForm form;
+        DokumenteAnbinden(form);
+        // The window starts an order of its own: the fixture's rows go into it.
+        QString text = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=K\r\nHinweis=\r\nVerbucht=N\r\nImport=\r\n"
+                                      "Daten:\r\n2|2,000|KVH0612|Sparren|||||\r\nOptimierung:\r\nEinstellungen:\r\n");
+        Globals().Auftrag->TextZuAuftrag(text);
+        PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+        ModalSkript skript({[](QWidget* d) { klicken(d, QStringLiteral("Vorschau")); }});
+        EtikettendruckZeigen();
+        EXPECT_TRUE(skript.fertig());
+        const QList<TPdfFenster*> fenster = PdfFenster();
+        ASSERT_EQ(fenster.size(), 1);
+        EXPECT_EQ(fenster[0]->Datei(), m_dir.filePath(QStringLiteral("Dach_Etiketten.PDF")));
+        EXPECT_TRUE(fenster[0]->isVisible());
+        EXPECT_EQ(fenster[0]->Dokument()->status(), QPdfDocument::Status::Ready);
+        seiten = fenster[0]->Dokument()->pageCount();
+        for (const platform::DialogRequest& r : m_scripted->requests())
+            ADD_FAILURE() << r.text.toStdString();
+        EXPECT_EQ(testutil::OhneDesktopStarter::QtMeldungen(), QStringList());
+    }
+    EXPECT_EQ(seiten, testutil::pdfPageCount(m_dir.filePath(QStringLiteral("Dach_Etiketten.PDF"))));
 }
 
 TEST_F(EtikettenDialoge, PrintAsksForTheUsedLabelsFirst)
