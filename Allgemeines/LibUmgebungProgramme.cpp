@@ -2,6 +2,7 @@
 // files.
 #include "Allgemeines/Lib.h"
 
+#include "platform/Desktop.h"
 #include "platform/ExceptionText.h"
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
@@ -11,7 +12,6 @@
 #include "platform/Win1252.h"
 
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,10 +124,12 @@ StartResult startDetached(const platform::ProcessCommand& command, const QString
     if (opensWithDesktop(resolved, command.program)) {
         const bool file = QFileInfo::exists(resolved);
         const QUrl url = file ? QUrl::fromLocalFile(QFileInfo(resolved).absoluteFilePath()) : QUrl(command.program);
-        if (url.isValid() && QDesktopServices::openUrl(url))
+        QString grund;
+        if (platform::openWithDesktop(url, &grund))
             return {true, 0};
         setLastError(kErrorNoAssociation, QStringLiteral("Kein Programm für %1 zugeordnet.")
-                                              .arg(file ? QFileInfo(resolved).fileName() : command.program));
+                                              .arg(file ? QFileInfo(resolved).fileName() : command.program)
+                                              + (grund.isEmpty() ? QString() : u' ' + grund));
         return {false, kErrorNoAssociation};
     }
     platform::ProcessCommand cmd = command;

@@ -148,11 +148,11 @@ TDefinition definitionLesen(const QString& text)
     QString kopf = zeilen.first();
     d.Einheit = StrToIntTolerant(NextToken(kopf, u'|'), 0);
     d.OhneLaengeUeberspringen = NextToken(kopf, u'|') == QLatin1String("J");
-    d.Bereich = NextToken(kopf, u'|');
+    d.Bereich = MappingFeldLesen(NextToken(kopf, u'|'));
     for (int i = 1; i < zeilen.size(); ++i) {
         QString z = zeilen[i];
-        const QString spalte = NextToken(z, u'|');
-        const QString einheit = NextToken(z, u'|');
+        const QString spalte = MappingFeldLesen(NextToken(z, u'|'));
+        const QString einheit = MappingFeldLesen(NextToken(z, u'|'));
         d.Eintraege.push_back(eintragBauen(spalte, einheit));
     }
     return d;
@@ -382,7 +382,8 @@ public:
         QString material = leser.spaltenText(q, artMaterial, true);
         for (int art : {artBemerkung, artKennung, artSchnitt, artFestpreis})
             z[size_t(art - 1)] = bereinigt(leser.spaltenText(q, art, false));
-        if (const QString grund = FestpreisFehler(z[size_t(artFestpreis - 1)]); !grund.isEmpty())
+        double preis = 0;
+        if (const QString grund = FestpreisLesen(z[size_t(artFestpreis - 1)], preis); !grund.isEmpty())
             return fehler(zellOrt(artFestpreis), grund);
         if (q.istTabelle()) {
             if (material.isEmpty())

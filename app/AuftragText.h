@@ -34,7 +34,8 @@ struct TAuftragInhalt {
 // The order text, lines ended by CR LF. Every stored text loses "|", CR and
 // LF first: the format has no escaping, and such a character would shift
 // cells or start lines of its own on reading. "¶" separates the rows of the
-// oversize line and is dropped from its cells only.
+// oversize line and is dropped from its cells only. A text Windows-1252
+// cannot hold is marked (AuftragTextGespeichert).
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt);
 // The same with the rows taken from zeilen(i), i from 0 to anzahl - 1, in
 // place of inhalt.Zeilen: a large order is written without a copy of its rows.
@@ -83,7 +84,7 @@ TAuftragFelder AuftragFelderAusZeile(QStringView zeile);
 qlonglong AuftragMengeAusFeld(QStringView feld);
 
 // "" when the row holds a quantity, a length and a fixed price an order can
-// hold (read by MengeLesen, LaengeLesen and FestpreisFehler), else the
+// hold (read by MengeLesen, LaengeLesen and FestpreisLesen), else the
 // reason ("Menge -2 ist negativ.", "Länge „inf“ ist keine Zahl.").
 QString AuftragZellenFehler(const TAuftragZellen& zellen);
 // The same for a row line.
@@ -92,6 +93,21 @@ QString AuftragZeileFehler(QStringView zeile);
 // A text without the characters an order text cannot hold ("|", CR, LF);
 // for every place where text enters the order.
 QString AuftragTextBereinigt(const QString& text);
+
+// A text of the order (customer, remark, import file, the text cells
+// material to cut and the texts of a plan) as the order file stores it: a
+// text Windows-1252 cannot hold keeps its UTF-8 bytes in the registry
+// store's form ("hex:c5,81,..."), which would otherwise turn its
+// characters into "?". The figures are never marked.
+QString AuftragTextGespeichert(const QString& text);
+// The text back; a text the writer would not have marked stays as it is,
+// so older files read as before.
+QString AuftragTextGelesen(QStringView gespeichert);
+// Whether the cell with index c (from 0) is a text cell that is marked.
+constexpr bool AuftragTextZelle(size_t c)
+{
+    return c >= size_t(spMaterial - 1) && c <= size_t(spSchnitt - 1);
+}
 
 // Equal texts as one shared string: an order repeats its materials, lengths
 // and marks, and a string of its own for every cell would cost more memory
@@ -109,6 +125,10 @@ private:
     // The keys view the strings they map to.
     std::unordered_map<QStringView, QString, Hash> m_texte;
 };
+
+// A text cell of a row line (AuftragTextZelle) as the reader makes it:
+// marked texts decoded, the others shared through vorrat.
+QString AuftragZelleGelesen(QStringView feld, TTextVorrat& vorrat);
 
 // Texts made once for each distinct text and shared by the cells that show
 // them, found by a view of the text; keeps at most TTextVorrat::MaxTexte.

@@ -73,8 +73,10 @@ QString SchnittFehler(const TMyGridModel& grid, int dataRow)
 {
     // A row with a fixed price is not cut; one whose price is no price
     // would drop out unseen.
-    if (const QString festpreis = grid.GetCellText(spFestpreis, dataRow); !festpreis.isEmpty())
-        return FestpreisFehler(festpreis);
+    if (const QString festpreis = grid.GetCellText(spFestpreis, dataRow); !festpreis.isEmpty()) {
+        double preis = 0;
+        return FestpreisLesen(festpreis, preis);
+    }
     // Read as every place where a row enters the order reads it.
     const TMengeText menge = MengeLesen(grid.GetCellText(spMenge, dataRow));
     if (!menge.Fehler.isEmpty())
@@ -182,19 +184,6 @@ TMengeText MengeLesen(QStringView text)
     return m;
 }
 
-QString FestpreisFehler(QStringView text)
-{
-    const QStringView t = text.trimmed();
-    if (t.isEmpty() || t == u"---,-- €")
-        return QString();
-    double preis = 0;
-    if (!zahlLesen(t, preis))
-        return keineZahl(QStringLiteral("Festpreis"), t);
-    if (preis < 0)
-        return QStringLiteral("Festpreis ") + FormatMoney(preis) + QStringLiteral(" ist negativ.");
-    return QString();
-}
-
 QString LaengeLesen(QStringView text, double& meter)
 {
     meter = 0;
@@ -203,4 +192,26 @@ QString LaengeLesen(QStringView text, double& meter)
         return keineZahl(QStringLiteral("Länge"), text);
     meter = x;
     return LaengeFehler(x);
+}
+
+QString FestpreisLesen(QStringView text, double& preis)
+{
+    preis = 0;
+    QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    if (t == u"---,-- €") {
+        preis = MoneyMissingMarker;
+        return QString();
+    }
+    if (t.endsWith(u'€'))
+        t = t.chopped(1).trimmed();
+    double x = 0;
+    if (t.isEmpty() || !zahlLesen(t, x) || !std::isfinite(x))
+        return keineZahl(QStringLiteral("Festpreis"), text);
+    // A negative price is no price: the row would be priced below nothing.
+    if (x < 0)
+        return QStringLiteral("Festpreis ") + FormatMoney(x) + QStringLiteral(" ist negativ.");
+    preis = x;
+    return QString();
 }

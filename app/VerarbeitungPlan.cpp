@@ -317,7 +317,7 @@ QString GesamtBerechnen()
         for (int row = 1; row <= grid->Rows(); ++row)
             summe += grid->GetCellFloat(spVolumen, row);
     }
-    const QString text = summe == 0 ? QString() : FormatNumber(summe, 3, false, QStringLiteral("m\u00B3"));
+    const QString text = summe == 0 ? QString() : FormatNumber(summe, 3, false, QStringLiteral("m³"));
     if (const auto& auftrag = Globals().Auftrag; auftrag && auftrag->OnGesamtAnzeigen)
         auftrag->OnGesamtAnzeigen(text);
     return text;

@@ -34,6 +34,20 @@ double WieGedruckt(double Wert, int Stellen)
     return FloatToStrDot(Wert, Stellen).toDouble();
 }
 
+TSpaltenStellen::TSpaltenStellen(const std::vector<TFeldDefinition>& Felder)
+{
+    for (const TFeldDefinition& f : Felder)
+        if (f.Spalte > 0)
+            m_stellen.emplace(f.Spalte, f.Nachkommastellen);
+}
+
+double TSpaltenStellen::Gedruckt(double Wert, int Stellen, int Spalte) const
+{
+    const double zeile = WieGedruckt(Wert, Stellen);
+    const auto it = m_stellen.find(Spalte);
+    return it == m_stellen.end() || it->second < 0 ? zeile : WieGedruckt(zeile, it->second);
+}
+
 QStringList Spaltenwerte(const std::vector<TFeldDefinition>& Felder, const QStringList& Werte, int Nummer)
 {
     QStringList zellen;
@@ -303,28 +317,39 @@ TMaterialStatistiken MaterialStatistikAus(const TOptimierungsErgebnisse& Plaene,
     return statistik;
 }
 
-TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMaterialSuche& Materialien)
+TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMaterialSuche& Materialien,
+                             const TSpaltenStellen& Stellen)
 {
     TDruckZeilen zeilen;
     double materialSumme = 0;
     double teileSumme = 0;
+    double restSumme = 0;
     int teile = 0;
     for (const TMaterialStatistik& e : Statistik) {
         const double f = Materialien(e.Material).Querschnitt;
         const double m = e.MaterialLaenge;
         const double t = e.TeileLaenge;
+        const double materialVolumen = WieGedruckt(f * m / 1000, 3);
+        const double teileVolumen = WieGedruckt(f * t / 1000, 3);
+        // The difference of the two volumes as they print: rounded on its
+        // own it could differ from them, and its column would not add up
+        // to the difference of the totals.
+        const double restVolumen = WieGedruckt(materialVolumen - teileVolumen, 3);
+        const QString rest = f == 0 ? QStringLiteral("????") : FormatNumber(restVolumen, 3, true);
         zeilen.push_back({{AnzeigeName(Materialien, e.Material),
                            e.MaterialAnzahl == 0 ? QString() : QString::number(e.MaterialAnzahl), volumen(f, m),
                            volumen(f, t), QString::number(e.TeileAnzahl), m == 0 ? QString() : prozent(t / m * 100),
-                           volumen(f, m - t), m == 0 || t == 0 ? QString() : prozent((1 - t / m) * 100)}});
-        materialSumme += WieGedruckt(f * m / 1000, 3);
-        teileSumme += WieGedruckt(f * t / 1000, 3);
+                           rest, m == 0 || t == 0 ? QString() : prozent((1 - t / m) * 100)}});
+        // Columns 3, 4 and 7 of the statistics' table.
+        materialSumme += Stellen.Gedruckt(materialVolumen, 3, 3);
+        teileSumme += Stellen.Gedruckt(teileVolumen, 3, 4);
+        restSumme += Stellen.Gedruckt(restVolumen, 3, 7);
         teile += e.TeileAnzahl;
     }
     zeilen.push_back({{QString(21, QLatin1Char('-'))}, true});
     const bool leer = materialSumme == 0 || teileSumme == 0;
     zeilen.push_back({{QString(), QString(), FormatNumber(materialSumme, 3, true), FormatNumber(teileSumme, 3, true),
-                       QString::number(teile), QString(), FormatNumber(materialSumme - teileSumme, 3, true),
+                       QString::number(teile), QString(), FormatNumber(restSumme, 3, true),
                        leer ? QString() : prozent((1 - teileSumme / materialSumme) * 100)}});
     return zeilen;
 }
@@ -457,9 +482,9 @@ void mengenZeilen(const TMaterialStatistik& e, const std::vector<TMengenBestand>
         if (d != 0) {
             const double w = d * satz.Querschnitt / 1000 * gewicht;
             gewichtText = FormatNumber(w, 1, true, Kg);
-            gruppenGewicht += WieGedruckt(w, 1);
+            gruppenGewicht += eingabe.Stellen.Gedruckt(w, 1, 7);
         }
-        gruppenMeter += WieGedruckt(d / 1000, 3);
+        gruppenMeter += eingabe.Stellen.Gedruckt(d / 1000, 3, 3);
         zeilen.push_back({{name, b.Artikel, FormatNumber(d / 1000, 3, false, kMeter), QString::number(anzahl), lager,
                            dispo, gewichtText, b.Lagerort}});
     }

@@ -35,6 +35,21 @@ QString AnzeigeName(const TMaterialSuche& Materialien, const QString& Material);
 // rounded volumes of the rows.
 double WieGedruckt(double Wert, int Stellen);
 
+// How the column lines of a section print the document's value columns:
+// a line with decimals of its own rounds the value again (the first line
+// of a column counts). A total adds its rows as that column prints them.
+class TSpaltenStellen {
+public:
+    TSpaltenStellen() = default;
+    explicit TSpaltenStellen(const std::vector<TFeldDefinition>& Felder);
+    // Wert as the row writes it (Stellen decimals), then as column Spalte
+    // prints that.
+    double Gedruckt(double Wert, int Stellen, int Spalte) const;
+
+private:
+    std::map<int, int> m_stellen;
+};
+
 // The cells of a row under the column lines of a document section:
 // Spalte 0 the running number, n the value Werte[n-1], others empty;
 // columns with decimals are formatted as numbers.
@@ -107,7 +122,8 @@ TMaterialStatistiken MaterialStatistikAus(const TOptimierungsErgebnisse& Plaene,
 
 // Material, bars, material m³, order m³, pieces, use, waste m³, waste %;
 // a separator and the sums close the list.
-TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMaterialSuche& Materialien);
+TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMaterialSuche& Materialien,
+                             const TSpaltenStellen& Stellen = {});
 
 // --- cutting plans and cut list -------------------------------------------
 
@@ -147,6 +163,7 @@ struct TMengenlisteEingabe {
     std::vector<std::vector<TMengenBestand>> Bestaende;
     bool Gebucht = false;
     bool GruppenSumme = true;
+    TSpaltenStellen Stellen;    // under column lines
 };
 struct TMengenliste {
     TDruckZeilen Zeilen;    // material, article, lfm, bars, stock, lacking, weight, place
@@ -180,6 +197,7 @@ struct TKalkulationsEingabe {
     double Zuschnittskosten = 0;               // rate of the settings
     double MWSt = 0;
     QString MWStText;
+    TSpaltenStellen Stellen;                   // under column lines
 };
 struct TKalkulation {
     TDruckZeilen Zeilen;

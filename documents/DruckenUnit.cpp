@@ -124,18 +124,22 @@ bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Ausw
 
 QString ZusammenfassungsName(const QString& AuftragsDatei)
 {
-    QString name = ExtractFileNameNoExt(AuftragsDatei) + QStringLiteral("_Dokumente.PDF");
-    static const std::pair<char16_t, const char16_t*> faltung[] = {
-        {u'Ä', u"A"}, {u'Ö', u"O"}, {u'Ü', u"U"}, {u'ä', u"a"}, {u'ö', u"o"}, {u'ü', u"u"}, {u'ß', u"ss"},
-    };
-    for (const auto& [von, nach] : faltung)
-        name.replace(QChar(von), QString::fromUtf16(nach));
-    return name;
+    // The name keeps its umlauts: folded, the orders "Müller" and "Muller"
+    // would merge into one file, each replacing the other's documents.
+    return ExtractFileNameNoExt(AuftragsDatei) + QStringLiteral("_Dokumente.PDF");
 }
 
 QString PDFZielName(const QString& Datei)
 {
-    return QFileInfo(ExtractFileName(Datei)).suffix().isEmpty() ? Datei + QStringLiteral(".PDF") : Datei;
+    if (!QFileInfo(ExtractFileName(Datei)).suffix().isEmpty())
+        return Datei;
+    // As the order's "Speichern unter" names it: a name ending in dots gets
+    // no second one, and a PDF of that name in another letter case is the
+    // file meant, as it would be one file on Windows.
+    QString name = Datei;
+    while (name.endsWith(u'.') && !ExtractFileName(name).isEmpty())
+        name.chop(1);
+    return platform::withExtensionKeepingCase(name, QStringLiteral(".PDF"));
 }
 
 bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oeffnen)

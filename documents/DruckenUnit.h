@@ -32,11 +32,12 @@ TDruckAuswahl AusgabeEinstellungenLaden(const QString& Key);
 // False when the store refused a value (the message was shown).
 bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Auswahl);
 
-// Merge target: the order file's name and "_Dokumente.PDF", umlauts
-// folded to their base letters and "ß" to "ss".
+// Merge target: the order file's name as it is and "_Dokumente.PDF".
 QString ZusammenfassungsName(const QString& AuftragsDatei);
 
-// A target file typed without an extension gets ".PDF".
+// A target file typed without an extension gets ".PDF" (trailing dots
+// dropped), or the extension of an existing PDF of that name in another
+// letter case.
 QString PDFZielName(const QString& Datei);
 
 // Merges the files of the list (relative names lie in the PDF folder of

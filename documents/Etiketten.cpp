@@ -545,6 +545,8 @@ void EtikettenErzeugen(int Verbraucht)
     const QString R = QStringLiteral("R");
     // The fixed-price pieces come once per sheet: in order-row order every
     // row has its labels already, else with the first pass over the plans.
+    // Bar labels take no kinds: the first pass over the plans gave every
+    // bar its labels, a second would print them all twice.
     if (f.NurRestetiketten) {
         EtikettenAusSchnittplan(R);
     } else if (f.Etiketten_sortierung == 0) {
@@ -555,7 +557,7 @@ void EtikettenErzeugen(int Verbraucht)
         EtikettenAusSchnittplan(A + R);
     } else {
         EtikettenAusSchnittplan(A);
-        if (f.Restetiketten)
+        if (f.Restetiketten && !bogen.Stangenetiketten)
             EtikettenAusSchnittplan(R, false);
     }
 }
@@ -742,6 +744,16 @@ void zeileAnpassen(TRpLayoutPanel* band, double obenMm, double hoeheMm, int erst
             band->Controls(i)->SetHeight(h);
 }
 
+// True when the sheet holds a label to print, not only used places.
+bool hatEtiketten(const TEtikettenBogen& bogen)
+{
+    for (int r = 1; r <= bogen.EtikettenTabelle.Rows(); ++r)
+        for (int n = 1; n <= bogen.Horizontal; ++n)
+            if (TEtikett e; bogen.Etikett(r, n, e))
+                return true;
+    return false;
+}
+
 // Geometry of the sheet from the label format, in layout units. Every
 // place is taken from its distance to the page edge in mm.
 void geometrieSetzen(TRpPage* page, const TEtikettFormat& f, const TEtikettenBogen& bogen)
@@ -857,6 +869,17 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
             return false;
         }
     }
+    // The sheet is built first: one without labels (only used places, or
+    // nothing at all) is neither written over the last sheet nor printed.
+    TEtikettenBogen& bogen = Etikettenbogen();
+    bogen.MitRahmen = MitRahmen;
+    bogen.EtikettDatensatz = 0;
+    EtikettenErzeugen(verbraucht);
+    if (!hatEtiketten(bogen)) {
+        bogen.Leeren();
+        DokumentMeldung(kKeineDaten);
+        return false;
+    }
     TPDF_Form& form = PDF_Form();
     TRpPage* page = nullptr;
     if (!form.SeiteVorbereiten(Modus, Art, QStringLiteral("Etiketten"), QString(), page))
@@ -867,12 +890,7 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     page->SetMarginLeft(0);
     page->SetMarginRight(0);
     page->SetMarginBottom(0);
-    TEtikettenBogen& bogen = Etikettenbogen();
-    bogen.Leeren();
-    bogen.MitRahmen = MitRahmen;
-    bogen.EtikettDatensatz = 0;
     bogen.Seite = page;
-    EtikettenErzeugen(verbraucht);
     geometrieSetzen(page, f, bogen);
     PapiergroesseSetzen(f.Papiergroesse, page);
     page->OnNeedData = etikettenNeedData;
@@ -883,10 +901,6 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     bogen.Etikettentext.reset();
     if (!geschrieben)
         return false;
-    if (bogen.EtikettenTabelle.Rows() == 0) {
-        DokumentMeldung(kKeineDaten);
-        return false;
-    }
     TRpReport& report = form.PDFReport();
     if (Art == QLatin1String("A")) {
         TPDFAusgabe& ausgabe = PDFAusgabe();

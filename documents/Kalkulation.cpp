@@ -104,7 +104,10 @@ bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art)
         return false;
     if (!Art.isEmpty())
         titelSetzen(seite.Page);
-    const TKalkulation k = KalkulationZeilen(kalkulationsEingabe(Art, seite.Definition), MaterialSuche());
+    TKalkulationsEingabe eingabe = kalkulationsEingabe(Art, seite.Definition);
+    if (seite.Definition)
+        eingabe.Stellen = TSpaltenStellen(seite.Felder);
+    const TKalkulation k = KalkulationZeilen(eingabe, MaterialSuche());
     for (const QString& meldung : k.Meldungen)
         DokumentMeldung(meldung);
     ZeilenSetzen(seite, k.Zeilen, 8);

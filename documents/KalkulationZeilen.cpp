@@ -5,6 +5,8 @@
 #include "Allgemeines/Lib.h"
 #include "app/VerarbeitungStammdaten.h"
 
+#include <array>
+
 namespace {
 
 const QString kMeter = QStringLiteral("m");
@@ -59,6 +61,23 @@ struct TSummen {
     double FpLaenge = 0, FpVolumen = 0;
 };
 
+// Under column lines: the lengths (mm) and volumes of the table columns 3
+// to 8, each cell added as its column prints it. A column line may print
+// a column with decimals of its own, so one sum cannot serve the columns
+// that show the same figure.
+struct TSpaltenSummen {
+    std::array<double, 9> Wert{};
+
+    double operator[](int spalte) const { return Wert[size_t(spalte)]; }
+    TSpaltenSummen operator+(const TSpaltenSummen& b) const
+    {
+        TSpaltenSummen s;
+        for (size_t c = 0; c < Wert.size(); ++c)
+            s.Wert[c] = Wert[c] + b.Wert[c];
+        return s;
+    }
+};
+
 class Kalkulator {
 public:
     Kalkulator(const TKalkulationsEingabe& eingabe, const TMaterialSuche& materialien)
@@ -99,10 +118,32 @@ private:
     void summenZeile();
     void schlussZeilen();
 
+    // A row's lengths (mm) and volumes of the columns 3 to 8 under column
+    // lines.
+    void spalten(TSpaltenSummen& summen, double kalkLaenge, double kalkVolumen, double auftragLaenge,
+                 double auftragVolumen, double materialLaenge, double materialVolumen) const
+    {
+        const auto laenge = [&](int c, double mm) { summen.Wert[size_t(c)] += e.Stellen.Gedruckt(mm / 1000, 1, c) * 1000; };
+        const auto volumen = [&](int c, double v) { summen.Wert[size_t(c)] += e.Stellen.Gedruckt(v, 3, c); };
+        laenge(3, kalkLaenge);
+        volumen(4, kalkVolumen);
+        laenge(5, auftragLaenge);
+        volumen(6, auftragVolumen);
+        laenge(7, materialLaenge);
+        volumen(8, materialVolumen);
+    }
+    static TZellen spaltenZellen(const TSpaltenSummen& s)
+    {
+        return {{3, meter(s[3])}, {4, kubik(s[4])}, {5, meter(s[5])},
+                {6, kubik(s[6])}, {7, meter(s[7])}, {8, kubik(s[8])}};
+    }
+
     const TKalkulationsEingabe& e;
     const TMaterialSuche& m;
     TKalkulation k;
     TSummen sum;
+    TSpaltenSummen materialSpalten;
+    TSpaltenSummen festpreisSpalten;
 };
 
 void Kalkulator::materialZeilen(const TMaterialStatistik& s)
@@ -137,6 +178,7 @@ void Kalkulator::materialZeilen(const TMaterialStatistik& s)
         sum.Kosten += z.Kosten;
         sum.Sekunden += z.Sekunden;
         k.Meldungen << z.Meldungen;
+        spalten(materialSpalten, kl, kv, q.TeileLaenge, tv, q.MaterialLaenge, mv);
         const QString anzahl = q.MaterialAnzahl == 0 ? QString() : QString::number(q.MaterialAnzahl);
         const QString p = FormatNumber(prz, 1, true, Prozent);
         zeile({{1, text}, {2, anzahl}, {3, meter(kl)}, {4, kubik(kv)}, {5, meter(q.TeileLaenge)}, {6, kubik(tv)},
@@ -151,15 +193,17 @@ void Kalkulator::festpreisZeilen()
     const QString anteil = sum.MaterialLaenge == 0
         ? QString()
         : FormatNumber(sum.AuftragLaenge / sum.MaterialLaenge * 100, 1, true, Prozent);
-    zeile({{3, meter(sum.KalkLaenge)}, {4, kubik(sum.KalkVolumen)}, {5, meter(sum.AuftragLaenge)},
-           {6, kubik(sum.AuftragVolumen)}, {7, meter(sum.MaterialLaenge)}, {8, kubik(sum.MaterialVolumen)},
-           {9, anteil}},
+    TZellen definition = spaltenZellen(materialSpalten);
+    definition[9] = anteil;
+    zeile(definition,
           {{3, meter(sum.MaterialLaenge)}, {4, meter(sum.AuftragLaenge)}, {5, kubik(sum.KalkVolumen)}, {6, anteil}});
     for (const TFestpreisZeile& z : e.Festpreise)
         festpreisZeile(z);
     const QString l = meter(sum.FpLaenge);
     const QString v = kubik(sum.FpVolumen);
-    zeile({{3, l}, {4, v}, {5, l}, {6, v}, {7, l}, {8, v}, {10, QStringLiteral("(FP)")}}, {{3, l}, {4, l}, {5, v}});
+    definition = spaltenZellen(festpreisSpalten);
+    definition[10] = QStringLiteral("(FP)");
+    zeile(definition, {{3, l}, {4, l}, {5, v}});
 }
 
 void Kalkulator::festpreisZeile(const TFestpreisZeile& z)
@@ -184,6 +228,7 @@ void Kalkulator::festpreisZeile(const TFestpreisZeile& z)
     sum.AuftragVolumen += kubikGedruckt(volumen);
     sum.FpVolumen += kubikGedruckt(volumen);
     sum.Gesamtpreis += preis;
+    spalten(festpreisSpalten, n * l * 1000, volumen, n * l * 1000, volumen, n * l * 1000, volumen);
     const QString lm = meter(n * l * 1000);
     const QString v = kubik(volumen);
     zeile({{1, name}, {2, FloatToStrGeneral(n)}, {3, lm}, {4, v}, {5, lm}, {6, v}, {7, lm}, {8, v}, {10, fp},
@@ -200,9 +245,11 @@ void Kalkulator::summenZeile()
     const QString mittel = v == 0 ? QString() : euro(geld(sum.Gesamtpreis / v));
     k.Zeilen.push_back({{QString(33, QLatin1Char('-'))}, true});
     const QString summe = QStringLiteral("SUMME");
-    zeile({{1, summe}, {3, meter(sum.KalkLaenge)}, {4, kubik(v)}, {5, meter(sum.AuftragLaenge)},
-           {6, kubik(sum.AuftragVolumen)}, {7, meter(sum.MaterialLaenge)}, {8, kubik(sum.MaterialVolumen)},
-           {11, mittel}, {12, euro(sum.Gesamtpreis)}},
+    TZellen definition = spaltenZellen(materialSpalten + festpreisSpalten);
+    definition[1] = summe;
+    definition[11] = mittel;
+    definition[12] = euro(sum.Gesamtpreis);
+    zeile(definition,
           {{1, summe}, {3, meter(sum.MaterialLaenge)}, {4, meter(sum.AuftragLaenge)}, {5, kubik(v)}, {7, mittel},
            {8, euro(sum.Gesamtpreis)}});
     k.SummenZeile = int(k.Zeilen.size());

@@ -38,6 +38,7 @@ bool StatistikDrucken(int Modus, const QString& Marker)
     if (!SeiteBeginnen(Modus, Marker, start, seite))
         return false;
     MaterialStatistikBerechnen();
-    ZeilenSetzen(seite, StatistikZeilen(MaterialStatistiken(), MaterialSuche()), 6);
+    const TSpaltenStellen stellen = seite.Definition ? TSpaltenStellen(seite.Felder) : TSpaltenStellen();
+    ZeilenSetzen(seite, StatistikZeilen(MaterialStatistiken(), MaterialSuche(), stellen), 6);
     return PDF_Form().SeiteDrucken(seite.Page, Modus >= 0);
 }

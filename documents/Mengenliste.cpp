@@ -160,7 +160,10 @@ bool MengenlisteDrucken(int Modus, const QString& Marker)
     if (!SeiteBeginnen(Modus, Marker, start, seite))
         return false;
     TPDF_Form& form = PDF_Form();
-    const TMengenliste liste = MengenlisteZeilen(mengenlisteEingabe(form), MaterialSuche());
+    TMengenlisteEingabe eingabe = mengenlisteEingabe(form);
+    if (seite.Definition)
+        eingabe.Stellen = TSpaltenStellen(seite.Felder);
+    const TMengenliste liste = MengenlisteZeilen(eingabe, MaterialSuche());
     ZeilenSetzen(seite, liste.Zeilen, 8);
     if (auto* summe = dynamic_cast<TRpText*>(seite.Page->FindControl(QStringLiteral("mengenlisteSummaryText"))))
         summe->SetText(liste.Summe);

@@ -8,6 +8,9 @@
 #include "report/pdf/PdfImages.h"
 
 #include <QFile>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,52 @@ namespace {
 constexpr char16_t VarOpen = u'\u00AB';
 constexpr char16_t VarClose = u'\u00BB';
 constexpr int MaxImageNames = 65535;
+
+// A PNG file whose chunks do not run whole, checksums right, up to its end
+// chunk. libpng would print its complaint about such a file on standard
+// error itself, past any handler of the program.
+bool PngUnvollstaendig(const QByteArray& data)
+{
+    static const QByteArray signatur("\x89PNG\r\n\x1a\n", 8);
+    if (!data.startsWith(signatur))
+        return false;
+    qsizetype pos = signatur.size();
+    while (data.size() - pos >= 12) {
+        const quint32 laenge = qFromBigEndian<quint32>(data.constData() + pos);
+        if (laenge > quint64(data.size() - pos - 12))
+            return true;
+        const auto* typ = reinterpret_cast<const Bytef*>(data.constData() + pos + 4);
+        const quint32 pruefsumme = qFromBigEndian<quint32>(data.constData() + pos + 8 + laenge);
+        if (crc32(0, typ, uInt(laenge) + 4) != pruefsumme)
+            return true;
+        if (std::memcmp(typ, "IEND", 4) == 0)
+            return false;
+        pos += 12 + qsizetype(laenge);
+    }
+    return true;
+}
+
+// Qt's image readers note a broken file on standard error; the caller
+// reports it in its own words.
+class BildleserStill {
+public:
+    BildleserStill() : m_vorher(qInstallMessageHandler(&filter)) { s_vorher = m_vorher; }
+    ~BildleserStill() { qInstallMessageHandler(m_vorher); }
+    BildleserStill(const BildleserStill&) = delete;
+    BildleserStill& operator=(const BildleserStill&) = delete;
+
+private:
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (context.category && std::strncmp(context.category, "qt.gui.imageio", 14) == 0)
+            return;
+        if (s_vorher)
+            s_vorher(type, context, text);
+    }
+
+    QtMessageHandler m_vorher;
+    static inline QtMessageHandler s_vorher = nullptr;
+};
 
 bool IsLineBreak(QChar c)
 {
@@ -478,21 +527,32 @@ TRpPicture TRpPicture::LoadFromFile(const QString& fileName, bool asBitmap)
     }
     if (data.size() > MaxFileBytes)
         throw tooLarge();
-    try {
-        if (data.startsWith("\xFF\xD8")) {
+    const auto unlesbar = [&] {
+        return ERpError(QStringLiteral("Die Bilddatei %1 kann nicht gelesen werden.").arg(fileName).toStdString());
+    };
+    if (data.startsWith("\xFF\xD8")) {
+        // Qt reads JPEG with the same library: what it refused here Qt
+        // would refuse too.
+        try {
             TRpPicture picture = FromJpeg(data);
             if (asBitmap) {
                 picture.Bitmap = picture.Jpeg.ToBitmap();
                 picture.Jpeg = TJPEGImage();
             }
             return picture;
+        } catch (const std::exception&) {
+            throw unlesbar();
         }
-    } catch (const std::exception&) {
-        // falls through to the message below
     }
-    const QImage image = QImage::fromData(data);
+    if (PngUnvollstaendig(data))
+        throw unlesbar();
+    QImage image;
+    {
+        const BildleserStill still;
+        image = QImage::fromData(data);
+    }
     if (image.isNull())
-        throw ERpError(QStringLiteral("Die Bilddatei %1 kann nicht gelesen werden.").arg(fileName).toStdString());
+        throw unlesbar();
     return FromImage(image);
 }
 

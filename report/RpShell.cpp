@@ -1,12 +1,12 @@
 #include "report/RpReport.h"
 
 #include "Allgemeines/Lib.h"
+#include "platform/Desktop.h"
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -123,9 +123,11 @@ public:
         // program shows them itself.
         if (EigenePdfAnzeigeGesetzt())
             return InEigenerPdfAnzeige(path);
-        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        QString grund;
+        if (platform::openWithDesktop(QUrl::fromLocalFile(path), &grund))
             return true;
-        oeffnenFehler(QStringLiteral("Error 31 Kein Programm für %1 zugeordnet.").arg(QFileInfo(path).fileName()),
+        oeffnenFehler(QStringLiteral("Error 31 Kein Programm für %1 zugeordnet.").arg(QFileInfo(path).fileName())
+                          + (grund.isEmpty() ? QString() : u' ' + grund),
                       path);
         return false;
     }

@@ -3,10 +3,13 @@
 #include "platform/Interaction.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TPdfFenster::TPdfFenster(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -31,18 +34,31 @@ bool TPdfFenster::Laden(const QString& datei)
     m_dokument->close();
     m_datei = QFileInfo(datei).absoluteFilePath();
     setWindowTitle(QFileInfo(datei).fileName());
-    if (QFileInfo(datei).isFile() && m_dokument->load(datei) == QPdfDocument::Error::None)
+    if (!QFileInfo(datei).isFile()) {
+        platform::ShowMessage(QStringLiteral("PDF-Dokument nicht vorhanden:\r\n") + datei);
+        return false;
+    }
+    if (m_dokument->load(datei) == QPdfDocument::Error::None)
         return true;
     m_dokument->close();
-    platform::ShowMessage(QStringLiteral("PDF-Dokument nicht vorhanden:\r\n") + datei);
+    // The file is there: saying it is missing would send the user looking.
+    platform::ShowMessage(QStringLiteral("Die Datei ist kein lesbares PDF-Dokument:\r\n") + datei);
     return false;
+}
+
+void TPdfFenster::closeEvent(QCloseEvent* event)
+{
+    // Until the deferred delete has run the window is still a top-level
+    // widget; it must not be taken for the next file.
+    m_geschlossen = true;
+    QWidget::closeEvent(event);
 }
 
 QList<TPdfFenster*> PdfFenster()
 {
     QList<TPdfFenster*> fenster;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TPdfFenster*>(w))
+        if (auto* f = qobject_cast<TPdfFenster*>(w); f && !f->Geschlossen())
             fenster << f;
     return fenster;
 }
@@ -54,12 +70,14 @@ TPdfFenster* PdfFensterZeigen(const QString& datei, QWidget* eltern)
     for (TPdfFenster* f : PdfFenster())
         if (f->Datei() == pfad && f->parentWidget() == eltern)
             fenster = f;
-    const bool neu = !fenster;
-    if (neu)
-        fenster = new TPdfFenster(eltern);
-    if (!fenster->Laden(pfad)) {
-        if (neu)
-            delete fenster;
+    if (!fenster) {
+        auto neu = std::make_unique<TPdfFenster>(eltern);
+        if (!neu->Laden(pfad))
+            return nullptr;
+        fenster = neu.release();
+    } else if (!fenster->Laden(pfad)) {
+        // No empty window stays behind for a file that cannot be shown.
+        fenster->close();
         return nullptr;
     }
     fenster->show();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QCloseEvent;
 class QPdfDocument;
 class QPdfView;
 
@@ -20,16 +21,23 @@ public:
     QString Datei() const { return m_datei; }
     QPdfView* Browser() const { return m_browser; }
     QPdfDocument* Dokument() const { return m_dokument; }
+    // Closed by the user or the program, waiting for its deletion.
+    bool Geschlossen() const { return m_geschlossen; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPdfView* m_browser = nullptr;
     QPdfDocument* m_dokument = nullptr;
     QString m_datei;
+    bool m_geschlossen = false;
 };
 
-// Shows the file in a viewer window owned by Eltern: the window already
-// showing that file is loaded again and raised, else a new one opens.
-// Null when the file cannot be shown (the message was given).
+// Shows the file in a viewer window owned by Eltern: the open window
+// already showing that file is loaded again and raised, else a new one
+// opens. Null when the file cannot be shown (the message was given; a
+// window that showed it is closed).
 TPdfFenster* PdfFensterZeigen(const QString& datei, QWidget* eltern);
-// The viewer windows open now.
+// The viewer windows open now (not those closed and not yet deleted).
 QList<TPdfFenster*> PdfFenster();

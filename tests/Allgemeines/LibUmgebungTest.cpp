@@ -489,6 +489,39 @@ TEST_F(LibUmgebung, AddressesAreOpenedByTheDesktop)
     EXPECT_TRUE(shownTexts().isEmpty());
 }
 
+// A help target or a protocol file on a machine without any desktop
+// program to open it: said in German as the reason of "bei ExecuteFile",
+// nothing on standard error.
+TEST_F(LibUmgebung, NoDesktopProgramIsSaidInGerman)
+{
+    const QString doc = path("Optimierung.TXT");
+    ASSERT_TRUE(testutil::writeBytes(doc, "Protokoll\r\n"));
+    testutil::OhneDesktopStarter frisch;
+    const QByteArray browser = qgetenv("BROWSER");
+    qunsetenv("BROWSER");
+    const struct {
+        QString ziel;
+        QString name;
+        const char* was;
+    } faelle[] = {
+        {doc, QStringLiteral("Optimierung.TXT"), "Dateien"},
+        {QStringLiteral("https://example.invalid/hilfe"), QStringLiteral("https://example.invalid/hilfe"), "Adressen"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.ziel.toStdString());
+        const qsizetype vorher = shownTexts().size();
+        EXPECT_FALSE(ExecuteFile(f.ziel));
+        EXPECT_EQ(shownTexts().mid(vorher),
+                  QStringList{QStringLiteral("Error 31 bei ExecuteFile\r\n") + f.ziel + QStringLiteral(" \r\nDIR=\r\n")
+                              + QStringLiteral("Error 31 Kein Programm für ") + f.name
+                              + QStringLiteral(" zugeordnet. Auf diesem Rechner ist kein Programm zum Öffnen von ")
+                              + QString::fromUtf8(f.was) + QStringLiteral(" eingerichtet (xdg-open fehlt).")});
+    }
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    EXPECT_EQ(testutil::OhneDesktopStarter::QtMeldungen(), QStringList());
+}
+
 // A document with the execute bit (as files on Windows shares have) is
 // still opened with the desktop's program; a script is run.
 TEST_F(LibUmgebung, ExecutableDocumentsAreOpenedNotRun)

@@ -227,26 +227,37 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         EXPECT_EQ(LaengeLesen(QString::fromUtf8(f.text), meter), QString::fromUtf8(f.fehler));
         EXPECT_DOUBLE_EQ(meter, f.meter);
     }
-
-    // A fixed price is none (empty, the mark of a missing price) or money
-    // that is not negative; text kept its row out of the optimization.
-    const std::pair<const char*, const char*> preise[] = {
-        {"", ""},
-        {"  ", ""},
-        {"---,-- €", ""},
-        {"1.234,50 €", ""},
-        {"450", ""},
-        {"0,00 €", ""},
-        {"12,5 €/m³", ""},
-        {"abc", "Festpreis „abc“ ist keine Zahl."},
-        {"450€", "Festpreis „450€“ ist keine Zahl."},
-        {"---", "Festpreis „---“ ist keine Zahl."},
-        {"inf", "Festpreis „inf“ ist keine Zahl."},
-        {"-5", "Festpreis -5,00 € ist negativ."},
-        {"-1.234,5 €", "Festpreis -1.234,50 € ist negativ."},
+    // A fixed price reads as the column shows it, "€" and all; a text that
+    // is no number used to read as 0 and take the row out of the run.
+    struct PreisFall {
+        const char* text;
+        double preis;
+        const char* fehler;
     };
-    for (const auto& [text, fehler] : preise) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(FestpreisFehler(QString::fromUtf8(text)), QString::fromUtf8(fehler));
+    const PreisFall preise[] = {
+        {"120", 120, ""},
+        {"120,5", 120.5, ""},
+        {"1.234,50 €", 1234.5, ""},
+        {"120€", 120, ""},
+        {" 95 € ", 95, ""},
+        {"0", 0, ""},
+        {"---,-- €", MoneyMissingMarker, ""},
+        {"abc", 0, "Festpreis „abc“ ist keine Zahl."},
+        {"12x", 0, "Festpreis „12x“ ist keine Zahl."},
+        {"€", 0, "Festpreis „€“ ist keine Zahl."},
+        {"inf", 0, "Festpreis „inf“ ist keine Zahl."},
+        {"EUR 12", 0, "Festpreis „EUR 12“ ist keine Zahl."},
+        // A price below nothing is none either, and the text the column
+        // shows after the figure is not read.
+        {"-5", 0, "Festpreis -5,00 € ist negativ."},
+        {"-1.234,5 €", 0, "Festpreis -1.234,50 € ist negativ."},
+        {"12,5 €/m³", 12.5, ""},
+        {"", 0, ""},
+    };
+    for (const PreisFall& f : preise) {
+        SCOPED_TRACE(f.text);
+        double preis = -1;
+        EXPECT_EQ(FestpreisLesen(QString::fromUtf8(f.text), preis), QString::fromUtf8(f.fehler));
+        EXPECT_DOUBLE_EQ(preis, f.preis);
     }
 }

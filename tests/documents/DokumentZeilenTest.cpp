@@ -219,6 +219,23 @@ TEST(StatistikZeilen, PerMaterialThenSeparatorAndSums)
             zeile({"", "", "0,543", "0,493", "10", "", "0,050", "9,2 %"})});
 }
 
+// "L-A m³" is the difference of the two volumes as the row prints them,
+// so that the column adds up to the difference of the totals: 6,006 m of
+// KVH0612 is 0,0432 m³ (0,043), the piece of 5,931 m 0,0427 m³ (0,043);
+// their difference alone, 0,0005 m³, would print 0,001.
+TEST(StatistikZeilen, RemainderIsTheDifferenceOfThePrintedVolumes)
+{
+    const TMaterialStatistiken statistik =
+        MaterialStatistikAus({plan(QStringLiteral("KVH0612"), 1, 6006, {{1, 0, 5931}}),
+                              plan(QStringLiteral("BSH1020"), 1, 5000, {{2, 0, 4000}})},
+                             {});
+    gleich(StatistikZeilen(statistik, Stamm().Suche()),
+           {zeile({"KVH Fichte 6/12", "1", "0,043", "0,043", "1", "98,8 %", "", "1,2 %"}),
+            zeile({"BSH1020", "1", "0,100", "0,080", "1", "80,0 %", "0,020", "20,0 %"}),
+            trenner(21),
+            zeile({"", "", "0,143", "0,123", "2", "", "0,020", "14,0 %"})});
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(PlanDruckZeilen, TextFiguresAndColoursByMaterial)
@@ -388,6 +405,64 @@ TEST(KalkulationZeilen, TheKindsEndDifferentlyUnderColumnLines)
                   text(z({"SUMME", "", "14,0 m", "0,152 m³", "14,0 m", "0,152 m³", "17,0 m", "0,174 m³", "", "",
                      "403,03 €", "61,26 €"})));
     }
+}
+
+// The k-th printed column of the rows under the column lines, as the page
+// prints it; separators left out.
+QStringList gedruckt(const TDruckZeilen& zeilen, const std::vector<TFeldDefinition>& felder, int k)
+{
+    QStringList spalte;
+    int nummer = 0;
+    for (const TDruckZeile& zeile : zeilen)
+        if (!zeile.Trenner)
+            spalte << Spaltenwerte(felder, zeile.Zellen, ++nummer).value(k - 1);
+    return spalte;
+}
+
+// A column line may print a value column with fewer decimals than the
+// document writes: every total then adds its rows as that column prints
+// them (0,0144 m³ prints 0,01 three times, and the total 0,03, not 0,04).
+TEST(Summen, TotalsAddTheirColumnAsTheColumnLinePrintsIt)
+{
+    const TOptimierungsErgebnisse dreiLaengen = {plan(QStringLiteral("KVH0612"), 1, 6000, {{1, 0, 2000}}),
+                                                 plan(QStringLiteral("KVH0612"), 1, 7000, {{2, 0, 2000}}),
+                                                 plan(QStringLiteral("KVH0612"), 1, 8000, {{3, 0, 2000}})};
+    const std::vector<TFestpreisZeile> festpreis = {{QStringLiteral("BSH1020"), 1, 0.72, 300}};
+
+    // Calculation: columns 6 (order m³) and 8 (material m³) with two decimals.
+    TKalkulationsEingabe k = kalkEingabe("OP", true);
+    k.Statistik = MaterialStatistikAus(dreiLaengen, festpreis);
+    k.Festpreise = festpreis;
+    const std::vector<TFeldDefinition> kalkFelder = {feld(1), feld(6, 2), feld(8, 2)};
+    k.Stellen = TSpaltenStellen(kalkFelder);
+    const TDruckZeilen kalkulation = KalkulationZeilen(k, Stamm().Suche()).Zeilen;
+    // Three bar lengths, their subtotal, the fixed-price row and its
+    // subtotal, "SUMME".
+    EXPECT_EQ(gedruckt(kalkulation, kalkFelder, 2),
+              (QStringList{"0,01", "0,01", "0,01", "0,03", "0,01", "0,01", "0,04"}));
+    EXPECT_EQ(gedruckt(kalkulation, kalkFelder, 3),
+              (QStringList{"0,04", "0,05", "0,06", "0,15", "0,01", "0,01", "0,16"}));
+
+    // Statistics: material, parts and remainder with two decimals.
+    const std::vector<TFeldDefinition> statistikFelder = {feld(1), feld(3, 2), feld(4, 2), feld(7, 2)};
+    const TDruckZeilen statistik =
+        StatistikZeilen(MaterialStatistikAus({dreiLaengen.front(), plan(QStringLiteral("BSH1020"), 1, 5000, {{4, 0, 720}})},
+                                             {}),
+                        Stamm().Suche(), TSpaltenStellen(statistikFelder));
+    EXPECT_EQ(gedruckt(statistik, statistikFelder, 2), (QStringList{"0,04", "0,10", "0,14"}));
+    EXPECT_EQ(gedruckt(statistik, statistikFelder, 3), (QStringList{"0,01", "0,01", "0,02"}));
+    EXPECT_EQ(gedruckt(statistik, statistikFelder, 4), (QStringList{"0,03", "0,09", "0,12"}));
+
+    // Quantity list: running metres with one decimal.
+    TMengenlisteEingabe m;
+    m.Statistik = MaterialStatistikAus({plan(QStringLiteral("KVH0612"), 1, 1240, {{1, 0, 1240}}),
+                                        plan(QStringLiteral("KVH0612"), 1, 1249, {{1, 0, 1249}})},
+                                       {});
+    m.Gebucht = true;
+    const std::vector<TFeldDefinition> mengenFelder = {feld(1), feld(3, 1)};
+    m.Stellen = TSpaltenStellen(mengenFelder);
+    EXPECT_EQ(gedruckt(MengenlisteZeilen(m, Stamm().Suche()).Zeilen, mengenFelder, 2),
+              (QStringList{"1,2", "1,2", "2,4"}));
 }
 
 TEST(KalkulationZeilen, MissingRatesAreReportedOnce)

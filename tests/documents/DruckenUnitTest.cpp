@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -86,15 +87,16 @@ QStringList dateienPlus(QStringList dateien, const QString& datei)
 }
 
 // The merged file is named after the order, readably, whichever documents
-// it holds.
-TEST(DruckenName, FoldsUmlautsAndNamesTheDocuments)
+// it holds; umlauts stay, so that no two orders share a merged file.
+TEST(DruckenName, NamesTheDocumentsAfterTheOrder)
 {
     const struct {
         const char* datei;
         const char* name;
     } faelle[] = {
-        {"/auftraege/Auftrag Müller.KVH", "Auftrag Muller_Dokumente.PDF"},
-        {"Größe ÄÖÜ äöü.kvh", "Grosse AOU aou_Dokumente.PDF"},
+        {"/auftraege/Auftrag Müller.KVH", "Auftrag Müller_Dokumente.PDF"},
+        {"/auftraege/Auftrag Muller.KVH", "Auftrag Muller_Dokumente.PDF"},
+        {"Größe ÄÖÜ äöü.kvh", "Größe ÄÖÜ äöü_Dokumente.PDF"},
         {"", "_Dokumente.PDF"},
     };
     for (const auto& f : faelle) {
@@ -115,18 +117,29 @@ TEST(DruckenName, TargetFilesGetTheirExtension)
         {"/pdf/Ziel.PDF", "/pdf/Ziel.PDF"},
         {"/pdf.ordner/Ziel", "/pdf.ordner/Ziel.PDF"},
         {"Ziel.txt", "Ziel.txt"},
+        {"/pdf/Ziel.", "/pdf/Ziel.PDF"},
+        {"/pdf/Ziel..", "/pdf/Ziel.PDF"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.eingabe);
         EXPECT_EQ(PDFZielName(QString::fromUtf8(f.eingabe)), QString::fromUtf8(f.ziel));
     }
+    // A PDF of that name in lower case is the file meant, not a second one
+    // beside it.
+    QTemporaryDir ordner;
+    ASSERT_TRUE(testutil::writeBytes(ordner.filePath(QStringLiteral("Angebot.pdf")), "alt"));
+    EXPECT_EQ(PDFZielName(ordner.filePath(QStringLiteral("Angebot"))), ordner.filePath(QStringLiteral("Angebot.pdf")));
+    EXPECT_EQ(PDFZielName(ordner.filePath(QStringLiteral("Angebot."))), ordner.filePath(QStringLiteral("Angebot.pdf")));
 }
 
 // Collected files are merged in the program; none of them stays behind,
 // neither beside the documents nor in their private folder. An order name
-// with double quotes and blanks is merged like any other.
+// with double quotes and blanks is merged like any other, and one with
+// umlauts leaves the merged file of an order named without them alone.
 TEST_F(Drucken, TwoDocumentsAreMergedInProcess)
 {
+    const QString anderer = home() + QStringLiteral("/Auftrag Muller_Dokumente.PDF");
+    ASSERT_TRUE(testutil::writeBytes(anderer, "Dokumente von Auftrag Muller"));
     for (const QString& auftrag : {QStringLiteral("Auftrag Müller.KVH"), QStringLiteral("Auf\"trag \"B\".KVH")}) {
         SCOPED_TRACE(auftrag.toStdString());
         auftragUmbenennen(auftrag);
@@ -154,6 +167,7 @@ TEST_F(Drucken, TwoDocumentsAreMergedInProcess)
             EXPECT_FALSE(QFileInfo::exists(gesammelt)) << gesammelt.toStdString();
             EXPECT_FALSE(QFileInfo::exists(QFileInfo(gesammelt).path())) << gesammelt.toStdString();
         }
+        EXPECT_EQ(testutil::readBytes(anderer), QByteArray("Dokumente von Auftrag Muller"));
         QFile::remove(ziel);
     }
 }

@@ -176,6 +176,15 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
              f.NurRestetiketten = true;
              return f;
          }(), 2, " |0|1|1 ;  |0|1|1 ; M|0|3|1 ; M|0|3|2\nM|0|3|3 ;  ;  ; "},
+        // Remnant labels after the pieces take a second pass over the
+        // plans: each bar still gets one label.
+        {"bar labels once, plan order with remnant labels after the pieces", {"2|2,000|KVH0612|||||"},
+         {plan("KVH0612", 3, 6000, zweiStuecke)}, [] {
+             TEtikettFormat f = format("4", 0, 1, "<ML> <P>");
+             f.Restetiketten = true;
+             f.Sortierung_RestID = true;
+             return f;
+         }(), 0, "M|0|3|1 ; M|0|3|2 ; M|0|3|3 ; "},
         {"column by column goes on to the next sheet", {"5|2,000|KVH0612|||||"}, {}, [] {
              TEtikettFormat f = format("2", 0, 0);
              f.ET_vertikal = QStringLiteral("2");
@@ -421,13 +430,32 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
     EXPECT_EQ(m_aufrufe->front().argumente, QStringList({datei}));
 }
 
+// A sheet without labels, also one with only used places on it, is said
+// and neither shown nor printed; the last sheet written stays as it was.
 TEST_F(Etiketten, NoLabelsSaysSo)
 {
-    Etikettenformat() = format("3", 1, 0);
-    MaterialAuswahlListe() = {QString()};
-    EXPECT_FALSE(EtikettenDrucken(0, QStringLiteral("A"), true));
-    EXPECT_EQ(meldungen(), QStringList({"keine Etikettendaten vorhanden.\r\nBitte neu optimieren"}));
-    EXPECT_TRUE(m_aufrufe->empty());
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    const struct {
+        const char* art;
+        const char* verbraucht;
+    } faelle[] = {{"A", "0"}, {"D", "0"}, {"D", "2"}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.art) + " " + fall.verbraucht);
+        ASSERT_TRUE(testutil::writeBytes(datei, "letzter Bogen"));
+        EtikettenHooks().EtikettenEingabe = [&](QString& anzahl) {
+            anzahl = QString::fromLatin1(fall.verbraucht);
+            return true;
+        };
+        Etikettenformat() = format("3", 1, 0);
+        MaterialAuswahlListe() = {QString()};
+        const qsizetype vorher = meldungen().size();
+        EXPECT_FALSE(EtikettenDrucken(0, QString::fromLatin1(fall.art), true));
+        EXPECT_EQ(meldungen().mid(vorher), QStringList({"keine Etikettendaten vorhanden.\r\nBitte neu optimieren"}));
+        EXPECT_EQ(testutil::readBytes(datei), QByteArray("letzter Bogen"));
+        EXPECT_TRUE(m_aufrufe->empty());
+    }
+    EtikettenHooks().EtikettenEingabe = {};
 }
 
 // A label text that cannot be read whole fails the print with the reason,

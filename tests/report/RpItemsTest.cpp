@@ -7,11 +7,15 @@
 #include "report/RpPage.h"
 #include "report/RpReport.h"
 
+#include <QBuffer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -198,6 +202,101 @@ TEST(RpItemsTest, PictureKindsAreChecked)
     EXPECT_FALSE(plain.Picture().IsEmpty());
     EXPECT_THROW(TRpPicture::LoadFromFile(QStringLiteral("/nicht/da.bmp"), true), ERpError);
     EXPECT_THROW(TRpPicture::LoadFromFile(QStringLiteral("/dev/zero"), false), ERpFileTooLarge);
+}
+
+// What the process writes on standard error while it lives, at the level
+// of the file descriptor: libraries that print past Qt are caught too.
+class StandardfehlerFang {
+public:
+    StandardfehlerFang()
+    {
+        std::fflush(stderr);
+        m_alt = ::dup(2);
+        m_datei = std::tmpfile();
+        ::dup2(::fileno(m_datei), 2);
+    }
+    ~StandardfehlerFang()
+    {
+        std::fflush(stderr);
+        ::dup2(m_alt, 2);
+        ::close(m_alt);
+        std::fclose(m_datei);
+    }
+    StandardfehlerFang(const StandardfehlerFang&) = delete;
+    StandardfehlerFang& operator=(const StandardfehlerFang&) = delete;
+
+    QByteArray text() const
+    {
+        std::fflush(stderr);
+        QByteArray inhalt;
+        std::rewind(m_datei);
+        char puffer[4096];
+        while (const std::size_t n = std::fread(puffer, 1, sizeof puffer, m_datei))
+            inhalt.append(puffer, qsizetype(n));
+        return inhalt;
+    }
+
+private:
+    int m_alt = -1;
+    std::FILE* m_datei = nullptr;
+};
+
+// A picture that is broken or no picture at all is refused with the
+// program's message; nothing of the image libraries reaches standard
+// error. Whole pictures still load.
+TEST(RpItemsTest, BrokenPicturesAreRefusedQuietly)
+{
+    QImage bild(40, 20, QImage::Format_RGB32);
+    bild.fill(Qt::red);
+    const auto kodiert = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer puffer(&bytes);
+        puffer.open(QIODevice::WriteOnly);
+        bild.save(&puffer, format);
+        return bytes;
+    };
+    const QByteArray jpeg = kodiert("JPG");
+    const QByteArray png = kodiert("PNG");
+    QByteArray pngFalscheSumme = png;
+    pngFalscheSumme[40] = char(pngFalscheSumme[40] ^ 0x55);
+    QTemporaryDir ordner;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool lesbar;
+    } faelle[] = {
+        {"png", png, true},
+        {"jpeg", jpeg, true},
+        {"text", "kein Bild", false},
+        {"empty", "", false},
+        {"png cut in half", png.left(png.size() / 2), false},
+        {"png with a wrong checksum", pngFalscheSumme, false},
+        {"jpeg cut before its data", jpeg.left(120), false},
+        {"jpeg marker and junk", QByteArray("\xFF\xD8\xFF\xE0junkjunkjunk"), false},
+    };
+    for (const auto& f : faelle) {
+        for (const bool alsBitmap : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (alsBitmap ? " as bitmap" : ""));
+            const QString datei = ordner.filePath(QStringLiteral("Kopf.JPG"));
+            QFile schreiben(datei);
+            ASSERT_TRUE(schreiben.open(QIODevice::WriteOnly));
+            schreiben.write(f.bytes);
+            schreiben.close();
+            const StandardfehlerFang fang;
+            if (f.lesbar) {
+                EXPECT_EQ(TRpPicture::LoadFromFile(datei, alsBitmap).Width(), 40);
+            } else {
+                try {
+                    TRpPicture::LoadFromFile(datei, alsBitmap);
+                    ADD_FAILURE() << "read";
+                } catch (const ERpError& e) {
+                    EXPECT_EQ(QString::fromStdString(e.what()),
+                              QStringLiteral("Die Bilddatei %1 kann nicht gelesen werden.").arg(datei));
+                }
+            }
+            EXPECT_EQ(fang.text(), QByteArray());
+        }
+    }
 }
 
 class RpImagePrintTest : public ::testing::Test {

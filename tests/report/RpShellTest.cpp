@@ -222,6 +222,20 @@ TEST_F(RpShellTest, FailedOpenSaysOpenError)
     EXPECT_TRUE(texte[1].endsWith(QStringLiteral("\r\n") + m_pdf)) << texte[1].toStdString();
 }
 
+// Without a viewer set, without the program's own viewer (a batch run)
+// and without any desktop program to open files, the user is told so in
+// German; Qt's English note stays off standard error.
+TEST_F(RpShellTest, NoDesktopProgramIsSaidInGerman)
+{
+    testutil::OhneDesktopStarter frisch;
+    EXPECT_FALSE(PDFDateiAnzeigen(m_pdf));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("OPEN ERROR: Error 31 Kein Programm für ") + QFileInfo(m_pdf).fileName()
+                                       + QStringLiteral(" zugeordnet. Auf diesem Rechner ist kein Programm zum Öffnen "
+                                                        "von Dateien eingerichtet (xdg-open fehlt).\r\n")
+                                       + m_pdf});
+    EXPECT_EQ(testutil::OhneDesktopStarter::QtMeldungen(), QStringList());
+}
+
 // "Ausgabe in Datei" prints nothing: the file is the output, and the user
 // is told where it is.
 TEST_F(RpShellTest, OutputToFileKeepsTheFile)

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -252,9 +253,58 @@ TEST_F(DokumenteUi, AConfiguredViewerThatCannotStartLeavesTheFileToTheProgram)
     ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
                                              QStringLiteral(".pdf.open"), befehl));
     EXPECT_FALSE(CreateDefaultRpShell()->OpenDocument(m_dir.filePath(QStringLiteral("kaputt.pdf"))));
-    EXPECT_EQ(meldungen().last(), QStringLiteral("PDF-Dokument nicht vorhanden:\r\n") + m_dir.filePath(QStringLiteral("kaputt.pdf")));
+    EXPECT_EQ(meldungen().last(),
+              QStringLiteral("Die Datei ist kein lesbares PDF-Dokument:\r\n") + m_dir.filePath(QStringLiteral("kaputt.pdf")));
     EXPECT_EQ(PdfFenster().size(), 1);
     EXPECT_EQ(OhneStarter::QtMeldungen(), QStringList());
+}
+
+// Viewer windows: one per file, the same one again for the same file; a
+// window the user closed is never taken for the next file, also before
+// its deletion has run; a file that is missing or no PDF is said as what
+// it is, and a window whose file can no longer be shown closes.
+TEST_F(DokumenteUi, ViewerWindowsOpenCloseAndFailPlainly)
+{
+    QWidget eltern;
+    const QString a = m_dir.filePath(QStringLiteral("a.pdf"));
+    const QString b = m_dir.filePath(QStringLiteral("b.pdf"));
+    for (const QString& datei : {a, b})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/Anleitung.pdf"), datei));
+    const auto offen = [] {
+        QStringList dateien;
+        for (const TPdfFenster* f : PdfFenster())
+            if (f->isVisible() && f->Dokument()->status() == QPdfDocument::Status::Ready)
+                dateien << QFileInfo(f->Datei()).fileName();
+        dateien.sort();
+        return dateien;
+    };
+    TPdfFenster* fensterA = PdfFensterZeigen(a, &eltern);
+    ASSERT_NE(fensterA, nullptr);
+    ASSERT_NE(PdfFensterZeigen(b, &eltern), nullptr);
+    EXPECT_EQ(PdfFensterZeigen(a, &eltern), fensterA);
+    EXPECT_EQ(offen(), (QStringList{"a.pdf", "b.pdf"}));
+
+    // Closed, then shown again before the event loop ran.
+    fensterA->close();
+    EXPECT_EQ(offen(), QStringList{"b.pdf"});
+    ASSERT_NE(PdfFensterZeigen(a, &eltern), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(offen(), (QStringList{"a.pdf", "b.pdf"}));
+
+    const QString fehlt = m_dir.filePath(QStringLiteral("fehlt.pdf"));
+    const QString kaputt = m_dir.filePath(QStringLiteral("kaputt.pdf"));
+    ASSERT_TRUE(testutil::writeBytes(kaputt, "%PDF-1.4\nkein Inhalt"));
+    EXPECT_EQ(PdfFensterZeigen(fehlt, &eltern), nullptr);
+    EXPECT_EQ(PdfFensterZeigen(kaputt, &eltern), nullptr);
+    // b.pdf was overwritten by something that is no PDF.
+    ASSERT_TRUE(testutil::writeBytes(b, "kein PDF"));
+    EXPECT_EQ(PdfFensterZeigen(b, &eltern), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(offen(), QStringList{"a.pdf"});
+    EXPECT_EQ(PdfFenster().size(), 1);
+    EXPECT_EQ(meldungen(), (QStringList{QStringLiteral("PDF-Dokument nicht vorhanden:\r\n") + fehlt,
+                                        QStringLiteral("Die Datei ist kein lesbares PDF-Dokument:\r\n") + kaputt,
+                                        QStringLiteral("Die Datei ist kein lesbares PDF-Dokument:\r\n") + b}));
 }
 
 // The demo manual names menu items as the window has them.
