@@ -75,6 +75,7 @@ struct TStangenoptimierung::TSuche {
     std::vector<Sorte> sorten;
     std::vector<std::int64_t> sortenStueck;
     std::int64_t offen = 0;
+    bool sortenGeaendert = true;        // the sorts of the next search are to be made
 
     void teileUebernehmen(const TBestand& bestand)
     {
@@ -105,6 +106,7 @@ struct TStangenoptimierung::TSuche {
             position[i] = p;
             offen += bestand[i];
         }
+        sortenGeaendert = true;
         baum.assign(stueck.size() + 1, 0);
         for (std::size_t i = 1; i < baum.size(); ++i) {
             baum[i] += stueck[i - 1];
@@ -144,6 +146,7 @@ struct TStangenoptimierung::TSuche {
             baum[i] -= n;
         sortenStueck[std::size_t(sorteVon[std::size_t(pos)])] -= n;
         offen -= n;
+        sortenGeaendert = true;
     }
 
     void offenerBestand(TBestand& bestand) const
@@ -209,6 +212,7 @@ struct TStangenoptimierung::TSuche {
     std::vector<std::int64_t> cnt0;
     std::vector<std::int64_t> sortenEnde;  // pieces of all positions up to the sort's end
     std::vector<int> bonus;             // +20, 0 or -20 per piece
+    std::vector<double> schrittKehrwert;   // 1 / (length + kerf); infinite when not above 0
     std::vector<double> kapazitaet;     // lengths of non-short pieces from k on
     std::vector<std::int64_t> langAb;   // long pieces in sorts k and later
     std::vector<int> obersterPos;       // the top entry with pieces
@@ -250,17 +254,14 @@ struct TStangenoptimierung::TSuche {
 
     int zeileVon(int idx) const { return o.Auftrag[std::size_t(idx)].Zeile; }
 
-    // At most this many pieces of length l fit r one after the other (one
-    // more than the exact count, for the rounding of the rests).
-    std::int64_t passen(double r, double l) const
+    // At most this many pieces of sort k fit r one after the other: one or
+    // two more than the exact count, for the rounding of the rests.
+    std::int64_t passen(int k, double r) const
     {
-        const double schritt = l + kerf;
-        if (!(schritt > 0))
-            return kUnbegrenzt;
-        const double x = (r - l + LaengenToleranz) / schritt;
+        const double x = (r - len[std::size_t(k)] + LaengenToleranz) * schrittKehrwert[std::size_t(k)];
         if (!(x < 1e15))
             return kUnbegrenzt;
-        return std::max<std::int64_t>(0, std::int64_t(std::floor(x)) + 2);
+        return x < 0 ? 1 : std::int64_t(x) + 2;
     }
 
     // The position holding piece t counted from the top of sort k.
@@ -283,43 +284,64 @@ struct TStangenoptimierung::TSuche {
 
     void vorbereiten(double nutzbar)
     {
-        sid.clear();
-        len.clear();
-        cnt.clear();
-        bonus.clear();
-        sortenEnde.clear();
-        obersterPos.clear();
-        oben.clear();
-        obenVon.clear();
-        bool restWaechst = false;
-        for (std::size_t s = 0; s < sorten.size(); ++s) {
-            if (sortenStueck[s] <= 0)
-                continue;
-            const double l = sorten[s].laenge;
-            const double anteil = l / stange * 100;
-            sid.push_back(int(s));
-            len.push_back(l);
-            cnt.push_back(sortenStueck[s]);
-            bonus.push_back(anteil > 50 ? 20 : (anteil < 20 ? -20 : 0));
-            restWaechst = restWaechst || !(l + kerf > 0);
+        // What depends on the pieces alone is made again only after a plan
+        // took some.
+        if (sortenGeaendert) {
+            sortenGeaendert = false;
+            sid.clear();
+            len.clear();
+            cnt0.clear();
+            for (std::size_t s = 0; s < sorten.size(); ++s) {
+                if (sortenStueck[s] <= 0)
+                    continue;
+                sid.push_back(int(s));
+                len.push_back(sorten[s].laenge);
+                cnt0.push_back(sortenStueck[s]);
+            }
+            const std::size_t m = sid.size();
+            sortenEnde.assign(m, 0);
+            obersterPos.resize(m);
+            for (std::size_t k = 0; k < m; ++k) {
+                const Sorte& s = sorten[std::size_t(sid[k])];
+                if (s.bis - s.von == 1) {
+                    obersterPos[k] = s.von;
+                } else {
+                    sortenEnde[k] = summeBis(s.bis);
+                    obersterPos[k] = vonOben(int(k), 1);
+                }
+            }
         }
-        cnt0 = cnt;
         const std::size_t m = sid.size();
+        bonus.resize(m);
+        schrittKehrwert.resize(m);
+        bool restWaechst = false;
+        for (std::size_t k = 0; k < m; ++k) {
+            const double l = len[k];
+            const double anteil = l / stange * 100;
+            bonus[k] = anteil > 50 ? 20 : (anteil < 20 ? -20 : 0);
+            const bool schritt = l + kerf > 0;
+            schrittKehrwert[k] = schritt ? 1 / (l + kerf) : std::numeric_limits<double>::infinity();
+            restWaechst = restWaechst || !schritt;
+        }
+        cnt = cnt0;
         kapazitaet.assign(m + 1, 0.0);
         langAb.assign(m + 1, 0);
         for (std::size_t k = m; k-- > 0;) {
             kapazitaet[k] = kapazitaet[k + 1] + (bonus[k] < 0 ? 0.0 : len[k] * double(cnt0[k]));
             langAb[k] = langAb[k + 1] + (bonus[k] > 0 ? cnt0[k] : 0);
         }
+        oben.clear();
+        obenVon.resize(m + 1);
         for (std::size_t k = 0; k < m; ++k) {
             const Sorte& s = sorten[std::size_t(sid[k])];
-            sortenEnde.push_back(s.bis - s.von == 1 ? 0 : summeBis(s.bis));
-            obenVon.push_back(int(oben.size()));
-            const int oberster = vonOben(int(k), 1);
-            obersterPos.push_back(oberster);
+            obenVon[k] = int(oben.size());
+            if (s.bis - s.von == 1)
+                continue;
+            const int oberster = obersterPos[k];
             // Entries whose pieces from there on can all fit a bar, below
             // the lowest one (which is always tried).
-            const std::int64_t grenze = std::min(restWaechst ? kUnbegrenzt : passen(nutzbar, len[k]), cnt0[k] - 1);
+            const std::int64_t grenze =
+                std::min(restWaechst ? kUnbegrenzt : passen(int(k), nutzbar), cnt0[k] - 1);
             std::int64_t ab = 0;
             for (int pos = oberster;;) {
                 ab += stueck[std::size_t(pos)];
@@ -328,9 +350,9 @@ struct TStangenoptimierung::TSuche {
                 oben.push_back(Oben{pos, ab});
                 pos = vonOben(int(k), ab + 1);
             }
-            std::reverse(oben.begin() + obenVon.back(), oben.end());
+            std::reverse(oben.begin() + obenVon[k], oben.end());
         }
-        obenVon.push_back(int(oben.size()));
+        obenVon[m] = int(oben.size());
         untersterIdx = m > 0 ? eintrag[std::size_t(vonOben(0, cnt0[0]))] : -1;
         knoten.clear();
         pfad.clear();
@@ -466,7 +488,8 @@ struct TStangenoptimierung::TSuche {
 
     // A piece of sort k with s pieces of the sort left after it, on a level
     // whose rest leaves r2 after the piece.
-    Versuch versuchen(int k, std::int64_t s, bool unterster, double r2, std::int64_t weitere, Bester& b)
+    [[gnu::always_inline]] Versuch versuchen(int k, std::int64_t s, bool unterster, double r2, std::int64_t weitere,
+                                             Bester& b)
     {
         const auto ks = std::size_t(k);
         if (b.knoten >= 0) {
@@ -533,7 +556,7 @@ struct TStangenoptimierung::TSuche {
                 continue;
             }
             const double r2 = neu - kerf;
-            const std::int64_t weitere = passen(r2, len[ks]);
+            const std::int64_t weitere = passen(k, r2);
             const int oberster = obersterPos[ks];
             // The lowest entry first; it is the top one when the top holds
             // every piece the level has.
