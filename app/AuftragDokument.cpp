@@ -195,7 +195,7 @@ namespace {
 // would cost a rebuild of the row index per row.
 class TZeilenFueller {
 public:
-    TZeilenFueller(TMyGridModel& grid, size_t anzahl) : m_grid(grid), m_row(grid.Rows() + 1)
+    TZeilenFueller(TMyGridModel& grid, size_t anzahl) : m_update(grid), m_grid(grid), m_row(grid.Rows() + 1)
     {
         grid.SetRows(grid.Rows() + int(anzahl));
     }
@@ -232,6 +232,8 @@ private:
         ++m_row;
     }
 
+    // The views hear of the new cells once, when the rows are in.
+    TMyGridUpdate m_update;
     TMyGridModel& m_grid;
     int m_row;
     TTextFormatVorrat m_laengen;
@@ -264,6 +266,7 @@ void TAuftragDokument::anzeigen()
 void TAuftragDokument::figurenBerechnen()
 {
     if (OnZeileBerechnen) {
+        const TMyGridUpdate update(*m_grid);
         TZeilenRechnung lauf;
         for (int row = 1; row <= m_grid->Rows(); ++row)
             OnZeileBerechnen(row);

@@ -12,6 +12,14 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Every byte's character, for decoding whole files a byte at a time.
+constexpr std::array<char16_t, 256> kZeichen = [] {
+    std::array<char16_t, 256> t{};
+    for (std::size_t b = 0; b < t.size(); ++b)
+        t[b] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+    return t;
+}();
+
 } // namespace
 
 char16_t win1252ToUnicode(unsigned char byte)
@@ -37,7 +45,7 @@ QByteArray toWin1252(QStringView text)
     out.resize(text.size());
     char* p = out.data();
     for (const QChar c : text)
-        *p++ = unicodeToWin1252(c.unicode());
+        *p++ = c.unicode() < 0x80 ? char(c.unicode()) : unicodeToWin1252(c.unicode());
     return out;
 }
 
@@ -53,7 +61,7 @@ void fromWin1252(QByteArrayView bytes, QString& out)
     out.resize(bytes.size());
     QChar* p = out.data();
     for (const char b : bytes)
-        *p++ = QChar(win1252ToUnicode(static_cast<unsigned char>(b)));
+        *p++ = QChar(kZeichen[static_cast<unsigned char>(b)]);
 }
 
 } // namespace platform
