@@ -612,6 +612,8 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
     while (grid.Rows() > 0 && ZeileLeer(grid, grid.Rows()))
         grid.SetRows(grid.Rows() - 1);
     const int erste = grid.Rows() + 1;
+    // The views hear of the new cells and volumes once, at the end.
+    const TMyGridUpdate update(grid);
     grid.SetRows(grid.Rows() + int(ergebnis.Zeilen.size()));
     int row = erste;
     for (const TAuftragZellen& z : ergebnis.Zeilen) {
