@@ -60,6 +60,23 @@ QStringList feldListe(const QString& fields)
     return result;
 }
 
+// True when FeldWert gives the value back as it is.
+bool schonPassend(const QVariant& v, TFeldTyp typ)
+{
+    if (v.isNull())
+        return false;
+    switch (typ) {
+    case TFeldTyp::Integer:
+        return v.typeId() == QMetaType::LongLong;
+    case TFeldTyp::Float:
+        return v.typeId() == QMetaType::Double;
+    case TFeldTyp::Text:
+        return v.typeId() == QMetaType::QString;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -119,7 +136,7 @@ void TZAbstractRODataset::Lesen()
 {
     if (!Connection)
         throw EDatabaseError(QStringLiteral("Die Datenmenge hat keine Verbindung."));
-    QSqlQuery q = Connection->Ausfuehren(SelectSql(), SelectParams());
+    QSqlQuery q = Connection->AlleZeilenLesen(SelectSql(), SelectParams());
     const QSqlRecord rec = q.record();
     m_felder.clear();
     m_typen.clear();
@@ -128,10 +145,16 @@ void TZAbstractRODataset::Lesen()
         m_typen << FeldTypVon(rec.field(i).metaType());
     }
     m_rows.clear();
+    const int felder = rec.count();
     while (q.next()) {
-        QVector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            row[i] = FeldWert(q.value(i), m_typen.at(i));
+        QVector<QVariant> row(felder);
+        for (int i = 0; i < felder; ++i) {
+            // A value the driver already gives in the field's type is kept.
+            QVariant v = q.value(i);
+            if (!schonPassend(v, m_typen.at(i)))
+                v = FeldWert(v, m_typen.at(i));
+            row[i] = std::move(v);
+        }
         m_rows.append(std::move(row));
     }
 }
@@ -356,15 +379,21 @@ QList<int> TZAbstractRODataset::Sortieren()
         const TFeldTyp t = m_typen.at(i);
         return t != TFeldTyp::Integer && t != TFeldTyp::Float && t != TFeldTyp::Boolean && t != TFeldTyp::Datum;
     };
+    // So is whether a row's value compares as a text (neither empty nor a
+    // number).
     QList<QStringList> gefaltet(felder.size());
+    std::vector<std::vector<char>> alsText(size_t(felder.size()));
     for (int k = 0; k < felder.size(); ++k) {
         const int i = felder.at(k);
         if (!textFeld(i))
             continue;
         gefaltet[k].reserve(m_rows.size());
+        alsText[size_t(k)].reserve(size_t(m_rows.size()));
         for (const QVector<QVariant>& row : std::as_const(m_rows)) {
             const QVariant& v = row.at(i);
-            gefaltet[k] << (v.isNull() || IstZahl(v) ? QString() : FoldText(v.toString()));
+            const bool text = !v.isNull() && !IstZahl(v);
+            gefaltet[k] << (text ? FoldText(v.toString()) : QString());
+            alsText[size_t(k)].push_back(text);
         }
     }
     std::stable_sort(reihenfolge.begin(), reihenfolge.end(), [&](int a, int b) {
@@ -373,7 +402,8 @@ QList<int> TZAbstractRODataset::Sortieren()
             const QVariant& x = m_rows.at(a).at(i);
             const QVariant& y = m_rows.at(b).at(i);
             int c = 0;
-            if (!gefaltet.at(k).isEmpty() && !x.isNull() && !y.isNull() && !IstZahl(x) && !IstZahl(y)) {
+            const std::vector<char>& text = alsText[size_t(k)];
+            if (!text.empty() && text[size_t(a)] && text[size_t(b)]) {
                 c = gefaltet.at(k).at(a).compare(gefaltet.at(k).at(b));
                 if (c == 0)
                     c = x.toString().compare(y.toString());
