@@ -163,6 +163,8 @@ int main(int argc, char** argv)
     platform::deutschesGebietsschema();
     vorherigeAusgabe = qInstallMessageHandler(qtMeldung);
     QApplication app(argc, argv);
+    // From here an exit() of a library (a lost display) destroys nothing.
+    platform::armExitGuard(true);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     platform::qtDeutschLaden(app);
     QApplication::setFont(ProgrammSchrift());
@@ -175,6 +177,7 @@ int main(int argc, char** argv)
         const int status = run(app);
         // Forms and connections kept for the run go while the application still exists.
         platform::resetGlobalState();
+        platform::armExitGuard(false);
         return status;
     } catch (const std::exception& e) {
         platform::writeCrashReport(platform::exceptionText(e));

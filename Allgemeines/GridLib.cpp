@@ -6,6 +6,8 @@
 #include <QRect>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 TGridSelection ShiftArrowSelection(const TMyGridModel& grid, const TGridSelection& sel, bool up)
 {
@@ -177,18 +179,27 @@ void SaveColumnLayout(const TMyGridModel& grid, QString& layout, QChar sep)
 void LoadColumnLayout(TMyGridModel& grid, const QString& layout, int flags, QChar sep)
 {
     QString rest = layout;
+    // Data column and display position of every column the text places.
+    std::vector<std::pair<int, int>> plaetze;
     int c = 1;
     while (!rest.isEmpty() && c <= grid.Cols()) {
         const int position = NextInt(rest, sep, 0);
         const int width = NextInt(rest, sep, 0);
         const QString heading = NextToken(rest, sep);
         if ((flags & 1) && position > 0)
-            grid.MoveColToDisplay(c, position);
+            plaetze.emplace_back(position, c);
         if ((flags & 2) && width > 0)
             grid.Col(c).Width = width;
         if ((flags & 4) && !heading.isEmpty())
             grid.Col(c).Heading = heading;
         ++c;
     }
+    // Moved from the first position on, a column shifts only those placed
+    // after it, so every order comes back; in data-column order a later
+    // move would shift the columns placed before.
+    std::stable_sort(plaetze.begin(), plaetze.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, spalte] : plaetze)
+        grid.MoveColToDisplay(spalte, position);
     grid.NotifyHeaderChanged();
 }

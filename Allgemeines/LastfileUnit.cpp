@@ -60,7 +60,7 @@ void TLastFiles::read()
     m_files.clear();
     const platform::IniFile ini(m_iniName);
     for (int n = 1;; ++n) {
-        const QString value = ini.readString(kSection, key(n));
+        const QString value = ini.readText(kSection, key(n));
         if (value.isEmpty())
             break;
         m_files.append(value);
@@ -71,7 +71,7 @@ void TLastFiles::write() const
 {
     platform::IniFile ini(m_iniName);
     for (int k = 0; k < m_files.size(); ++k)
-        ini.writeString(kSection, key(k + 1), m_files[k]);
+        ini.writeText(kSection, key(k + 1), m_files[k]);
     if (!ini.updateFile())
         platform::ShowMessage(ini.errorString());
 }

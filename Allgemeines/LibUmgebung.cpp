@@ -288,7 +288,8 @@ QString GetUserDataFolder(const QString& AppName, const QString& SubPath, int Cs
 QString GetIniFileName(const QString& AppName, int Csidl)
 {
     const QString app = appNameOr(AppName);
-    return JoinPath(GetUserDataFolder(app, QString(), Csidl), app + QStringLiteral(".INI"));
+    // A file of that name in another letter case is the same INI.
+    return platform::existingOrSame(JoinPath(GetUserDataFolder(app, QString(), Csidl), app + QStringLiteral(".INI")));
 }
 
 QString GetTempDir()

@@ -3,12 +3,17 @@
 #include "Allgemeines/Lib.h"
 #include "platform/GlobalState.h"
 #include "platform/GermanFormat.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QDateTime>
 #include <QFile>
 
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +24,7 @@ struct LogState {
     bool withUser = false;
     QString fileName;
     QString lastLine;
+    QString error;
 };
 
 LogState& state()
@@ -27,6 +33,26 @@ LogState& state()
     static const bool registered = platform::registerGlobalState(QStringLiteral("LogFile"), [] { s = LogState{}; });
     Q_UNUSED(registered);
     return s;
+}
+
+// One line of text: line breaks become one blank, other control characters
+// (a NUL of an order cell) "?".
+QString einzeilig(const QString& text)
+{
+    QString zeile;
+    zeile.reserve(text.size());
+    bool umbruch = false;
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n') {
+            umbruch = true;
+            continue;
+        }
+        if (umbruch && !zeile.isEmpty())
+            zeile += u' ';
+        umbruch = false;
+        zeile += (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F ? QChar(u'?') : c;
+    }
+    return zeile;
 }
 
 } // namespace
@@ -40,9 +66,19 @@ void OpenLogFile(const QString& FileName, bool WithDate, bool WithUser)
     s.withDate = WithDate;
     s.withUser = WithUser;
     s.fileName = FileName;
-    auto file = std::make_unique<QFile>(FileName);
-    if (FileName.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Append))
+    s.error.clear();
+    if (FileName.isEmpty())
         return;
+    // Appended by the system, not by a seek to the end: a device such as
+    // /dev/full cannot seek, and Qt would warn on standard error.
+    const int fd = ::open(QFile::encodeName(FileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     s.file = std::move(file);
     s.open = true;
 }
@@ -60,11 +96,18 @@ void WriteLogLine(const QString& Text, bool NoRepeat)
         line += platform::formatDateTime(QDateTime::currentDateTime()) + QLatin1String("  ");
     if (s.withUser)
         line += GetCurrentUserName(true, true) + QLatin1String("  ");
-    line += Text + QLatin1String("\r\n");
+    line += einzeilig(Text) + QLatin1String("\r\n");
     const QByteArray bytes = platform::toWin1252(line);
-    if (s.file->write(bytes) != bytes.size() || !s.file->flush())
-        throw ELogFileError(QStringLiteral("Fehler beim Schreiben in %1: %2")
-                                .arg(s.fileName, s.file->errorString()).toStdString());
+    errno = 0;
+    if (s.file->write(bytes) == bytes.size() && s.file->flush())
+        return;
+    // Qt names a failed flush in English or "Unknown error"; the system
+    // knows the reason. Later lines would fail the same way.
+    const int grund = errno;
+    s.error = QStringLiteral("Fehler beim Schreiben in %1: %2")
+                  .arg(s.fileName, grund != 0 ? platform::systemGrund(grund) : s.file->errorString());
+    CloseLogFile();
+    throw ELogFileError(s.error.toStdString());
 }
 
 void CloseLogFile()
@@ -84,4 +127,9 @@ bool LogFileIsOpen()
 QString LogFileName()
 {
     return state().fileName;
+}
+
+QString LogFileError()
+{
+    return state().error;
 }

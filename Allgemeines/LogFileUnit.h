@@ -17,8 +17,12 @@ public:
 // without a message. Opening again replaces the state: close first.
 void OpenLogFile(const QString& FileName, bool WithDate, bool WithUser);
 // Nothing when the log is closed, or with NoRepeat when Text equals the
-// last text written. Throws ELogFileError when the write fails.
+// last text written. Line breaks in Text become blanks and other control
+// characters "?", so that a line stays one line. A failed write closes the
+// log and throws ELogFileError with the German reason.
 void WriteLogLine(const QString& Text, bool NoRepeat);
 void CloseLogFile();
 bool LogFileIsOpen();
 QString LogFileName();
+// The reason of the write that closed the log; empty after an open.
+QString LogFileError();

@@ -100,7 +100,17 @@ QString TMemGrid::AsString(const QVariant& Col, int Row) const
 
 double TMemGrid::AsFloat(const QVariant& Col, int Row) const
 {
-    return VarToFloatDefault(GetCell(Col, Row), 0.0);
+    const QVariant v = GetCell(Col, Row);
+    if (v.typeId() != QMetaType::QString)
+        return VarToFloatDefault(v, 0.0);
+    // As TMyGridModel::GetCellFloat reads a text cell.
+    QString s = v.toString().trimmed();
+    const qsizetype blank = s.indexOf(u' ');
+    if (blank >= 0)
+        s.truncate(blank);
+    s = TausenderpunkteLesen(s);
+    double x = 0;
+    return !s.isEmpty() && TryStrToFloat(s, x) ? x : 0.0;
 }
 
 void TMemGrid::Sort(const QVariant& Col1, const QVariant& Col2, bool Col1AsText, bool Col2AsText, bool Flag)

@@ -41,7 +41,9 @@ public:
     void SetCell(const QVariant& Col, int Row, const QVariant& Value);
     void SetString(const QVariant& Col, int Row, const QString& S);
     QString AsString(const QVariant& Col, int Row) const;
-    // Strings are cut before their first blank ("12,5 m" gives 12.5); 0 on error.
+    // Strings are cut before their first blank ("12,5 m" gives 12.5) and read
+    // as grid cells read them, thousands separators included ("1.234,50 €"
+    // gives 1234.5); 0 on error.
     double AsFloat(const QVariant& Col, int Row) const;
 
     // Stable sort of the data rows by up to two columns; an empty Col2 text

@@ -72,6 +72,7 @@ struct TMyGridColumn {
     bool HasFont = false; // the column has a font of its own
     bool DropDown = false; // edited in a drop-down whose list TMyGrid::OnComboDropDown fills
     bool EditButton = false; // the editor has a button that calls TMyGrid::OnButtonClick
+    bool FitContents = false; // the view widens the column to the texts of the rows in sight
     QFont Font;
     // Alignment of the cells and of the heading; none means the view's own.
     Qt::Alignment Alignment = {};

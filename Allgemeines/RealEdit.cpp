@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -67,7 +68,10 @@ bool EvaluateLeftToRight(const QString& text, double& result)
     bool ok = true;
     const auto apply = [&] {
         double v = 0;
-        if (!number.isEmpty() && !TryStrToFloat(number, v))
+        // Dots are read as everywhere else: thousands separators, but a lone
+        // dot that cannot be one is the decimal point (a pasted "2.5").
+        if (std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit() || c == u','; })
+            && !TryStrToFloat(TausenderpunkteLesen(number), v))
             ok = false;
         switch (op.unicode()) {
         case '+': total += v; break;
@@ -79,7 +83,7 @@ bool EvaluateLeftToRight(const QString& text, double& result)
         number.clear();
     };
     for (const QChar c : s) {
-        if (c.isDigit() || c == QLatin1Char(','))
+        if (c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.'))
             number += c;
         else if (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('/')) {
             apply();

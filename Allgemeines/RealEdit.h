@@ -23,6 +23,8 @@ QString RealEditText(const TRealEditFormat& format, double x);
 double RealEditValue(const TRealEditFormat& format, const QString& text);
 // Evaluates "12+3,5*2" from left to right, without precedence, after
 // cutting the text at its first blank; false when a number is malformed.
+// Dots in a number are read by TausenderpunkteLesen: "1.234,5" is 1234.5,
+// "2.5" is 2.5.
 bool EvaluateLeftToRight(const QString& text, double& result);
 
 // Dates as day numbers since 30.12.1899, with the time as the fraction.

@@ -23,6 +23,16 @@
 
 namespace {
 
+// A deadlock or serialization failure: the server gave up the transaction
+// for another one, and the same transaction run again may go through.
+bool wiederholbarerFehler(TDbDialekt dialekt, const QSqlError& fehler)
+{
+    if (dialekt != TDbDialekt::PostgreSQL)
+        return false;
+    const QString code = fehler.nativeErrorCode();
+    return code == QLatin1String("40P01") || code == QLatin1String("40001");
+}
+
 // Capitals of Windows-1252 folded beside A to Z, and their small letters.
 const QString GrossBuchstaben = QStringLiteral(u"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ");
 const QString KleinBuchstaben = QStringLiteral(u"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ");
@@ -120,8 +130,8 @@ bool IstZahl(const QVariant& v)
     }
 }
 
-EDatabaseError::EDatabaseError(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+EDatabaseError::EDatabaseError(QString message, bool wiederholbar)
+    : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_wiederholbar(wiederholbar)
 {
 }
 
@@ -368,6 +378,7 @@ void TZConnection::Disconnect()
         m_db.rollback();
     m_gescheitert.clear();
     m_transaktion = false;
+    m_aufgegeben.reset();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -459,6 +470,8 @@ QSqlQuery TZConnection::ausfuehren(const QString& sql, const QVariantList& werte
 {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    if (m_aufgegeben)
+        throw *m_aufgegeben;
     QSqlQuery q(m_db);
     q.setForwardOnly(vorwaerts);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -473,6 +486,14 @@ QSqlQuery TZConnection::ausfuehren(const QString& sql, const QVariantList& werte
     }
     if (!ok) {
         const QString text = q.lastError().text();
+        if (m_transaktion && wiederholbarerFehler(m_daten.Dialekt, q.lastError())) {
+            m_aufgegeben.emplace(QStringLiteral("Datenbankfehler: %1").arg(text), true);
+            // Rolled back before any statement is freed: the failed one
+            // here and those of the callers as the error unwinds.
+            m_db.rollback();
+            m_gescheitert.clear();
+            throw *m_aufgegeben;
+        }
         // PostgreSQL frees a prepared statement with a command of its own,
         // which an aborted transaction refuses ("Unable to free statement"):
         // it is kept until a savepoint or the transaction is rolled back.
@@ -504,17 +525,26 @@ void TZConnection::StartTransaction()
 
 void TZConnection::Commit()
 {
+    if (m_aufgegeben)
+        throw *m_aufgegeben;
     const bool ok = m_db.commit();
     m_gescheitert.clear();
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht abgeschlossen werden: %1")
-                                 .arg(m_db.lastError().text()));
+    if (!ok) {
+        const QSqlError fehler = m_db.lastError();
+        throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht abgeschlossen werden: %1").arg(fehler.text()),
+                             wiederholbarerFehler(m_daten.Dialekt, fehler));
+    }
     m_transaktion = false;
 }
 
 void TZConnection::Rollback()
 {
     m_transaktion = false;
+    if (m_aufgegeben) {
+        // Rolled back when it was given up.
+        m_aufgegeben.reset();
+        return;
+    }
     const bool ok = m_db.rollback();
     m_gescheitert.clear();
     if (!ok)

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -20,12 +21,16 @@
 // A database error with the system's German text.
 class EDatabaseError : public std::exception {
 public:
-    explicit EDatabaseError(QString message);
+    explicit EDatabaseError(QString message, bool wiederholbar = false);
     const QString& Message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
+    // The server gave up the transaction for a deadlock or a serialization
+    // conflict with another one: run as a whole again, it may go through.
+    bool Wiederholbar() const { return m_wiederholbar; }
 private:
     QString m_message;
     QByteArray m_utf8;
+    bool m_wiederholbar = false;
 };
 
 enum class TDbDialekt { SQLite, PostgreSQL };
@@ -109,6 +114,7 @@ public:
     QSqlQuery AlleZeilenLesen(const QString& sql, const QVariantList& werte = {});
 
     void StartTransaction();
+    // Throws, and rolls back, when the transaction was given up (below).
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_transaktion; }
@@ -118,6 +124,11 @@ private:
     QSqlDatabase m_db;
     TVerbindungsDaten m_daten;
     bool m_transaktion = false;
+    // A deadlock or serialization failure inside a transaction rolls it
+    // back at once: statements freed while the error unwinds would meet an
+    // aborted transaction. Until its scope ends every statement fails with
+    // this error, so that nothing runs outside the transaction.
+    std::optional<EDatabaseError> m_aufgegeben;
     // Failed prepared statements of an aborted PostgreSQL transaction: they
     // are freed once the transaction is usable again (see Ausfuehren).
     std::vector<QSqlQuery> m_gescheitert;

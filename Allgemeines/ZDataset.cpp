@@ -641,7 +641,14 @@ void TZAbstractRODataset::Post()
     if (m_state == TDataSetState::dsInsert || m_modified) {
         if (OnUpdateRecord) OnUpdateRecord(*this);
         try {
-            Schreiben();
+            if (AfterUpdateRecord && Connection) {
+                InTransaktion(*Connection, [this] {
+                    Schreiben();
+                    AfterUpdateRecord(*this);
+                });
+            } else {
+                Schreiben();
+            }
         } catch (const EDatabaseError& e) {
             if (OnApplyUpdateError) OnApplyUpdateError(*this, e);
             throw;

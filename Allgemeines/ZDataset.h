@@ -110,6 +110,9 @@ public:
     // Writing a posted record: just before its statement runs, and when it
     // fails (the error is passed on afterwards).
     std::function<void(TZAbstractRODataset&)> OnUpdateRecord;
+    // Right after the statement of a posted record, in one transaction with
+    // it (an error undoes the write too); the edit's old values are still there.
+    std::function<void(TZAbstractRODataset&)> AfterUpdateRecord;
     std::function<void(TZAbstractRODataset&, const EDatabaseError&)> OnApplyUpdateError;
 
 protected:

@@ -129,6 +129,11 @@ QVariant TZTableModel::data(const QModelIndex& index, int role) const
         if (typ == TFeldTyp::Datum)
             return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy"));
         return v.toString();
+    case Qt::ToolTipRole:
+        // A text longer than its column reads whole here.
+        if (typ == TFeldTyp::Text && !v.isNull() && !v.toString().isEmpty())
+            return v.toString();
+        return {};
     case Qt::TextAlignmentRole:
         if (typ == TFeldTyp::Float || typ == TFeldTyp::Integer)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));

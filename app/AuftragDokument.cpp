@@ -45,6 +45,8 @@ QByteArray auftragsDateiLesen(const QString& name)
     QFile file(name);
     if (!file.exists())
         return {};
+    if (const QString grund = platform::keineDateiGrund(name); !grund.isEmpty())
+        throw std::runtime_error((QStringLiteral("Der Auftrag kann nicht geöffnet werden: ") + grund).toStdString());
     const auto zuGross = [&] {
         return std::runtime_error(QStringLiteral("Die Datei %1 ist zu gro\u00DF f\u00FCr einen Auftrag "
                                                  "(h\u00F6chstens %2 MB).")
@@ -115,6 +117,9 @@ void AuftragsGridEinrichten(TMyGridModel& grid)
         col.HeadingAlignment = s.headingAlignment;
     }
     grid.Col(spMaterial).EditButton = true;
+    // The largest figures (999999 pieces of 10000 m and their volume) widen their columns.
+    for (int c : {spMenge, spLaenge, spFestpreis, spVolumen})
+        grid.Col(c).FitContents = true;
     for (int c : {spBemerkung, spKennung, spSchnitt})
         grid.Col(c).DropDown = true;
     // The computed volume reads as information, not as input.
@@ -200,9 +205,12 @@ public:
         grid.SetRows(grid.Rows() + int(anzahl));
     }
 
+    // A quantity that is no whole number keeps its text: nothing becomes a
+    // quantity it was not.
     void operator()(const TAuftragZellen& zellen)
     {
-        zeileSetzen(zellen[0].toLongLong(), zellen[size_t(spLaenge - 1)],
+        const TMengeText menge = MengeLesen(zellen[0]);
+        zeileSetzen(menge.Ganz ? QVariant(menge.Menge) : QVariant(zellen[0]), zellen[size_t(spLaenge - 1)],
                     [&](size_t c) { return zellen[c]; });
     }
 
@@ -211,14 +219,14 @@ public:
     void operator()(QStringView zeile)
     {
         const TAuftragFelder felder = AuftragFelderAusZeile(zeile);
-        zeileSetzen(AuftragMengeAusFeld(felder[0]), felder[size_t(spLaenge - 1)],
+        zeileSetzen(QVariant(AuftragMengeAusFeld(felder[0])), felder[size_t(spLaenge - 1)],
                     [&](size_t c) { return m_vorrat.teilen(felder[c]); });
     }
 
 private:
     // zelle(c) gives the text of the cell with index c (from 0).
     template <typename Zelle>
-    void zeileSetzen(qlonglong menge, QStringView laenge, Zelle&& zelle)
+    void zeileSetzen(const QVariant& menge, QStringView laenge, Zelle&& zelle)
     {
         m_grid.SetCellValue(spMenge, m_row, menge);
         // Lengths show as typed ones do, however the file wrote them; each
@@ -283,6 +291,24 @@ void TAuftragDokument::ErgebnisLoeschen()
         OnErgebnisLoeschen();
 }
 
+void TAuftragDokument::BuchungFestgeschrieben()
+{
+    ++m_buchung.Nummer;
+    m_buchung.Gebucht = BestandGebucht;
+    if (m_beobachter > 0)
+        m_buchung.Plaene = Globals().OptimierungsErgebnisse;
+}
+
+void TAuftragDokument::BuchungBeobachten(bool an)
+{
+    m_beobachter += an ? 1 : -1;
+    // The plans are needed only while a command may put the order back.
+    if (m_beobachter <= 0) {
+        m_beobachter = 0;
+        m_buchung.Plaene = TOptimierungsErgebnisse();
+    }
+}
+
 void TAuftragDokument::TitelSetzen(const QString& fileName)
 {
     const QString name = ExtractFileName(fileName);
@@ -295,6 +321,8 @@ void TAuftragDokument::AuftragNeu()
 {
     m_grid->SetRows(0);
     Globals().AuftragsDatei.clear();
+    // A new order has nothing to save until it is edited.
+    Globals().Geaendert = false;
     TitelSetzen(QString());
     ErgebnisLoeschen();
     Kunde.clear();
@@ -333,7 +361,7 @@ QString TAuftragDokument::resolved(const QString& fileName) const
     return home.isEmpty() ? platform::toNativeSeparators(fileName) : platform::resolvePath(home, fileName);
 }
 
-void TAuftragDokument::AuftragOeffnen(const QString& fileName)
+bool TAuftragDokument::AuftragOeffnen(const QString& fileName)
 {
     const QString name = MitAuftragsOrdner(fileName);
     const QString suffix = QFileInfo(ExtractFileName(name)).suffix();
@@ -344,7 +372,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
     if (tabelle && !OnExcelImport) {
         import = ExcelImportieren(name, QString(), 1, true, ImportUmgebungAusEinstellungen(QString()));
         if (!ImportPruefen(name, import))
-            return;
+            return false;
     }
     // An order file is read and checked before the order is touched too.
     TAuftragInhalt inhalt;
@@ -355,13 +383,18 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
             bytes = auftragsDateiLesen(name);
         } catch (const std::exception& e) {
             platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
-            return;
+            return false;
         }
         if (bytes.isEmpty()) {
             AuftragNeu();
             platform::MessageDlg(name + QStringLiteral(" nicht gefunden!"), platform::MsgType::Warning,
                                  {platform::mrOk});
-            return;
+            return false;
+        }
+        if (const QString grund = AuftragsDateiFehler(bytes); !grund.isEmpty()) {
+            platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(": ") + grund,
+                                 platform::MsgType::Error, {platform::mrOk});
+            return false;
         }
         // The items the text lacks keep the values of a new order.
         inhalt.ImportDatei = Globals().ImportDatei;
@@ -382,7 +415,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         if (!fehler.isEmpty()) {
             platform::MessageDlg(QStringLiteral("Fehler beim Einlesen der Datei ") + name + QStringLiteral(", ") + fehler,
                                  platform::MsgType::Error, {platform::mrOk});
-            return;
+            return false;
         }
     }
     AuftragNeu();
@@ -391,7 +424,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         // rows read start at the first row.
         m_grid->SetRows(0);
         if (OnExcelImport ? !OnExcelImport(name) : !ImportAnwenden(*this, name, import))
-            return;
+            return false;
     } else {
         m_grid->SetRows(0);
         TZeilenFueller fuellen(*m_grid, zeilen);
@@ -412,6 +445,7 @@ void TAuftragDokument::AuftragOeffnen(const QString& fileName)
         OnErsteSeite();
     StatusOptimiert = !Globals().OptimierungsErgebnisse.empty();
     anzeigen();
+    return true;
 }
 
 bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
@@ -563,7 +597,10 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
         return false;
     QString name = antwort.value;
     if (QFileInfo(ExtractFileName(name)).suffix().isEmpty()) {
-        name += QStringLiteral(".KVH");
+        // An existing order of that name in another letter case is the one
+        // replaced, as it would be one file on Windows.
+        const QString ziel = platform::withExtensionKeepingCase(MitAuftragsOrdner(name), QStringLiteral(".KVH"));
+        name = name.left(name.size() - ExtractFileName(name).size()) + ExtractFileName(ziel);
         // No dialog asked about this name.
         if (QFileInfo::exists(MitAuftragsOrdner(name))
             && platform::MessageDlg(QStringLiteral("Die Datei ") + name
@@ -572,11 +609,21 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
                    != platform::mrYes)
             return false;
     }
+    // A save that fails leaves the order as it was: its name, and the
+    // posted flag that its stock still has.
+    const QString alterName = Globals().AuftragsDatei;
+    const bool gebucht = BestandGebucht;
     Globals().AuftragsDatei = name;
     TitelSetzen(name);
     BestandGebucht = false;
     anzeigen();
-    return AuftragSpeichern(name);
+    if (AuftragSpeichern(name))
+        return true;
+    Globals().AuftragsDatei = alterName;
+    TitelSetzen(alterName);
+    BestandGebucht = gebucht;
+    anzeigen();
+    return false;
 }
 
 void TAuftragDokument::LastFileOeffnen(const QAction* item)
@@ -603,10 +650,28 @@ TMyGridModel* AktuellesAuftragsGrid()
     return auftrag ? &auftrag->Grid() : nullptr;
 }
 
+namespace {
+
+// The name an import gives the order, or none when an order file of that
+// name (in any case) exists already: a save under it would replace that
+// order without a question, so the first save asks for a name instead.
+void importNameSetzen(TAuftragDokument& auftrag, const QString& name)
+{
+    const bool vorhanden = !platform::findExisting(auftrag.MitAuftragsOrdner(name)).isEmpty();
+    Globals().AuftragsDatei = vorhanden ? QString() : name;
+    auftrag.TitelSetzen(Globals().AuftragsDatei);
+}
+
+} // namespace
+
 bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImportErgebnis& ergebnis)
 {
     if (!ImportPruefen(Datei, ergebnis))
         return false;
+    // The master data changes only now that the rows are applied; a
+    // database error stops here, before the order changes.
+    for (const QString& material : ergebnis.NeueMaterialien)
+        MaterialAnlegen(material);
     TMyGridModel& grid = auftrag.Grid();
     // The empty row the window offers for typing stays below the new rows.
     while (grid.Rows() > 0 && ZeileLeer(grid, grid.Rows()))
@@ -626,10 +691,8 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
     }
     if (ergebnis.HinweisGesetzt)
         auftrag.Hinweis = ergebnis.Hinweis;
-    if (!ergebnis.AuftragsName.isEmpty()) {
-        Globals().AuftragsDatei = ergebnis.AuftragsName;
-        auftrag.TitelSetzen(ergebnis.AuftragsName);
-    }
+    if (!ergebnis.AuftragsName.isEmpty())
+        importNameSetzen(auftrag, ergebnis.AuftragsName);
     auftrag.ErgebnisLoeschen();
     if (auftrag.OnZeileBerechnen) {
         TZeilenRechnung lauf;
@@ -645,7 +708,7 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
 }
 
 bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
-                        const std::function<void()>& geaendert)
+                        const std::function<void()>& geaendert, const std::function<bool()>& buchungAufheben)
 {
     if (auftrag.OnSteuerelementeLesen)
         auftrag.OnSteuerelementeLesen();
@@ -653,6 +716,11 @@ bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImpo
         data.Datei = ImportDateiPfad(umgebung.ImportOrdner, data.Datei);
     const TImportErgebnis e = Importieren(data, umgebung);
     if (!ImportPruefen(data.Datei, e))
+        return false;
+    // Rows added to a posted order change it: the reversal is asked before
+    // anything of the order changes (its name, remark and plans are what the
+    // reversal needs), and a declined one leaves the order as it was.
+    if (data.Hinzufuegen && auftrag.BestandGebucht && !(buchungAufheben && buchungAufheben()))
         return false;
     if (!data.Hinzufuegen) {
         // A new order replaces the current one: asked as "Neu" asks.
@@ -662,9 +730,7 @@ bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImpo
         auftrag.AuftragNeu();
         auftrag.Kunde = kunde;
     }
-    const QString name = ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH");
-    Globals().AuftragsDatei = name;
-    auftrag.TitelSetzen(name);
+    importNameSetzen(auftrag, ExtractFileNameNoExt(BlattwahlAbschneiden(data.Datei)) + QStringLiteral(".KVH"));
     ImportAnwenden(auftrag, data.Datei, e);
     Globals().ImportDatei = data.Datei;
     if (geaendert) {

@@ -3,6 +3,7 @@
 #include "Allgemeines/UNDO.h"
 #include "app/AuftragOptionen.h"
 #include "app/AuftragZeile.h"
+#include "app/Optimierungstypen.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,14 @@ struct TAuftragInhalt;
 struct TImportData;
 struct TImportErgebnis;
 struct TImportUmgebung;
+
+// What the last committed posting or reversal of an order left: the
+// posted flag and the plans. The stock in the database follows them.
+struct TBuchungsStand {
+    quint64 Nummer = 0;              // counts the commits
+    bool Gebucht = false;
+    TOptimierungsErgebnisse Plaene;  // kept only while a command boundary runs
+};
 
 // The current order: rows of the order grid, customer, remark, the posted
 // flag, the cutting plans (Globals().OptimierungsErgebnisse), the import
@@ -43,11 +52,21 @@ public:
     void InhaltZuAuftrag(TAuftragInhalt& inhalt);
 
     void AuftragNeu();
-    void AuftragOeffnen(const QString& fileName);
+    // True when the file was opened; a refused file leaves the order as it
+    // was (a missing or empty one leaves a new order) and says why.
+    bool AuftragOeffnen(const QString& fileName);
     // True when saved; does not change AuftragsDatei or the caption.
     bool AuftragSpeichern(const QString& fileName);
     void TitelSetzen(const QString& fileName);
     void ErgebnisLoeschen();
+
+    // Called by a posting or reversal once its transaction committed: a
+    // command that fails afterwards puts back this posted flag and these
+    // plans, not the ones it began with (TAuftragsStand).
+    void BuchungFestgeschrieben();
+    const TBuchungsStand& LetzteBuchung() const { return m_buchung; }
+    // A command boundary that may put the order back runs (true) or ends.
+    void BuchungBeobachten(bool an);
 
     // Undo callbacks.
     void UndoStatusHolen(QStringList& state);
@@ -108,6 +127,8 @@ private:
     std::unique_ptr<TMyGridModel> m_eigenesGrid;
     TMyGridModel* m_grid;
     TUndo m_undo;
+    TBuchungsStand m_buchung;
+    int m_beobachter = 0;
 };
 
 // Columns, headings, masks, alignments and colours of the order grid.
@@ -120,13 +141,17 @@ TMyGridModel* AktuellesAuftragsGrid();
 // The import command after the dialog: reads the file whole; then, unless
 // adding, asks to save a changed order ("Abbrechen" ends the command with
 // nothing changed) and starts a new order that keeps the customer, names the order after
-// the file, appends the rows and remembers the file. geaendert is the edit
-// notification (one undo snapshot). False when the order did not change.
+// the file (unnamed when an order file of that name exists), appends the
+// rows and remembers the file. geaendert is the edit notification (one undo
+// snapshot). Adding to a posted order first asks buchungAufheben to reverse
+// the posting (true when reversed); without it, or declined, nothing changes.
+// False when the order did not change.
 bool AuftragImportieren(TAuftragDokument& auftrag, TImportData data, const TImportUmgebung& umgebung,
-                        const std::function<void()>& geaendert);
+                        const std::function<void()>& geaendert, const std::function<bool()>& buchungAufheben = {});
 
-// Appends the rows of a successful import to the order in one step, sets
-// the remark, computes the figures and takes one undo snapshot. An error
+// Creates the missing materials the import found creatable, then appends
+// the rows of a successful import to the order in one step, sets the
+// remark, computes the figures and takes one undo snapshot. An error
 // is reported and the order stays as it was; notes are shown. True when
 // rows were applied. The caller takes the undo snapshot.
 bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImportErgebnis& ergebnis);

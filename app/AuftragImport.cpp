@@ -446,8 +446,9 @@ public:
     }
 
     // After the whole file: rows with a material that the master data
-    // lacks get the configured price. Nothing is created before the file
-    // was read to its end.
+    // lacks get the configured price, unless the settings create it; that
+    // happens when the rows are applied, not while a file is read that may
+    // still fail or be cancelled.
     void unbekannteMaterialien()
     {
         QHash<QString, bool> bekannt;
@@ -458,9 +459,11 @@ public:
                 continue;
             auto it = bekannt.constFind(material);
             if (it == bekannt.cend()) {
-                const bool angelegt = m_umgebung.MaterialAnlegen && m_umgebung.MaterialAnlegen(material);
-                const bool vorhanden =
-                    angelegt || !m_umgebung.MaterialVorhanden || m_umgebung.MaterialVorhanden(material);
+                bool vorhanden = !m_umgebung.MaterialVorhanden || m_umgebung.MaterialVorhanden(material);
+                if (!vorhanden && m_umgebung.MaterialAnlegbar && m_umgebung.MaterialAnlegbar(material)) {
+                    m_ergebnis.NeueMaterialien << material;
+                    vorhanden = true;
+                }
                 it = bekannt.insert(material, vorhanden);
             }
             if (*it)
@@ -629,7 +632,7 @@ TImportUmgebung ImportUmgebungAusEinstellungen(const QString& kunde)
         // Without the master data every material counts as known, as when typing.
         return !DataModule1().Material.Active() || MaterialVorhanden(m);
     };
-    u.MaterialAnlegen = [](const QString& m) { return MaterialAnlegen(m); };
+    u.MaterialAnlegbar = [](const QString& m) { return MaterialAnlegbar(m); };
     u.MaterialPreis = [](const QString& m) {
         double preis = 0;
         MaterialPreis(m + QLatin1Char(':'), preis);

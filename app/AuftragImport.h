@@ -37,8 +37,10 @@ struct TImportUmgebung {
     int DialogAnzahl = 1;         // the dialog's multiplier (CSV lines, SEMA, WEB)
     std::function<void(QString& material)> MaterialZuordnen;
     std::function<bool(const QString& material)> MaterialVorhanden;
-    // Creates a missing material when the settings say so; true when created.
-    std::function<bool(const QString& material)> MaterialAnlegen;
+    // True when the settings create a missing material; it is created when
+    // the import is applied (TImportErgebnis::NeueMaterialien), never while
+    // the file is read.
+    std::function<bool(const QString& material)> MaterialAnlegbar;
     // The field "Preis" of a material's record, 0 when empty.
     std::function<double(const QString& material)> MaterialPreis;
     // The file picker of an import definition whose file name holds "*";
@@ -57,6 +59,7 @@ struct TImportErgebnis {
     QString AuftragsName;         // the order's new file name, when the import names it
     QString Fehler;               // set: nothing is applied
     QStringList Meldungen;        // notes of a successful import (rounded quantities, ...)
+    QStringList NeueMaterialien;  // missing materials to create when the rows are applied
     bool Abgebrochen = false;     // the user cancelled; nothing happens and nothing is said
 };
 

@@ -74,8 +74,9 @@ std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei,
     if (!grund.isEmpty())
         return std::nullopt;
     const qint64 ganz = RoundInt64(menge);
-    // A fraction that rounds to nothing would make a row of 0 pieces.
-    if (ganz == 0) {
+    // A fraction that rounds to nothing would make a row of 0 pieces; a
+    // quantity of 0 is one the file gives.
+    if (ganz == 0 && menge != 0) {
         grund = QStringLiteral("Menge ") + FloatToStrGeneral(menge) + QStringLiteral(" ergibt gerundet 0 Stück.");
         return std::nullopt;
     }

@@ -34,8 +34,9 @@ QString laengeText(double meter);
 // At least two digits.
 QString zweiStellen(qint64 n);
 // The quantity of a row times the multiplier as a whole number; a
-// fractional one is rounded and noted. nullopt and the reason for a negative
-// quantity or one an order row cannot hold. The place is asked for only
+// fractional one is rounded and noted; 0 stays 0. nullopt and the reason
+// for a negative quantity, a fraction that rounds to 0 or one an order row
+// cannot hold. The place is asked for only
 // when a note is made.
 std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei,
                                 const std::function<QString()>& ort, QStringList& meldungen, QString& grund);

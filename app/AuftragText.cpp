@@ -3,8 +3,6 @@
 #include "Allgemeines/Lib.h"
 #include "platform/Win1252.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
@@ -96,37 +94,6 @@ TOptEinstellungen bereinigteOptionen(TOptEinstellungen opt)
     opt.MaxMaterialLaenge = AuftragTextBereinigt(opt.MaxMaterialLaenge);
     opt.AufschlagPRZ = AuftragTextBereinigt(opt.AufschlagPRZ);
     return opt;
-}
-
-// The quantity as a whole number, tolerant as StrToIntTolerant but without
-// its 32-bit limit: a large quantity stays large for the check on opening.
-QString mengeLesen(const QString& feld)
-{
-    QString t = feld.trimmed();
-    t.remove(QLatin1Char('.'));
-    while (!t.isEmpty() && !t.back().isDigit())
-        t.chop(1);
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (ok)
-        return QString::number(n);
-    static const QRegularExpression ganzeZahl(QStringLiteral("^[+-]?[0-9]+$"));
-    return ganzeZahl.match(t).hasMatch() ? t : QStringLiteral("0");
-}
-
-// A quantity of plain digits (at most 18) as mengeLesen reads it, without
-// a copy; false for anything else.
-bool ziffernLesen(QStringView feld, qlonglong& n)
-{
-    if (feld.isEmpty() || feld.size() > 18)
-        return false;
-    n = 0;
-    for (const QChar c : feld) {
-        if (c < u'0' || c > u'9')
-            return false;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return true;
 }
 
 using TZeilenZiel = std::function<void(QStringView zeile)>;
@@ -361,6 +328,27 @@ void AuftragInhaltAusDatei(QByteArrayView win1252, TAuftragInhalt& inhalt, bool 
     inhaltLesen(text, inhalt, langeTeileVorgabe, zeile);
 }
 
+QString AuftragsDateiFehler(QByteArrayView win1252)
+{
+    if (win1252.contains('\0'))
+        return QStringLiteral("Die Datei enthält Nullbytes und ist keine Auftragsdatei.");
+    static const QString schluessel[] = {QStringLiteral("Kunde="), QStringLiteral("Hinweis="),
+                                         QStringLiteral("Verbucht="), QStringLiteral("Import=")};
+    TZeilen text(win1252);
+    if (!text.isEmpty() && text.nextView() == kKopf)
+        return QString();
+    while (!text.isEmpty()) {
+        const QStringView zeile = text.nextView();
+        if (istAbschnitt(zeile))
+            return QString();
+        for (const QString& s : schluessel)
+            if (zeile.startsWith(s))
+                return QString();
+    }
+    return QStringLiteral("Die Datei ist keine Auftragsdatei: sie hat weder den Kopf \"") + kKopf
+        + QStringLiteral("\" noch Auftragsangaben (\"Kunde=\", \"Daten:\", ...).");
+}
+
 TAuftragFelder AuftragFelderAusZeile(QStringView z)
 {
     // The cells between the separators; missing ones stay empty, more than
@@ -376,7 +364,10 @@ TAuftragZellen AuftragZellenAusZeile(QStringView z, TTextVorrat& vorrat)
 {
     const TAuftragFelder felder = AuftragFelderAusZeile(z);
     TAuftragZellen zellen;
-    zellen[0] = vorrat.teilen(QStringView(mengeLesen(felder[0].toString())));
+    // A whole quantity is given as its decimal text; any other text stays
+    // as it stands, so that nothing reads as a quantity it does not hold.
+    const TMengeText menge = MengeLesen(felder[0]);
+    zellen[0] = menge.Ganz ? vorrat.teilen(QString::number(menge.Menge)) : vorrat.teilen(felder[0]);
     for (size_t c = 1; c < zellen.size(); ++c)
         zellen[c] = vorrat.teilen(felder[c]);
     return zellen;
@@ -384,33 +375,30 @@ TAuftragZellen AuftragZellenAusZeile(QStringView z, TTextVorrat& vorrat)
 
 qlonglong AuftragMengeAusFeld(QStringView feld)
 {
-    qlonglong n = 0;
-    return ziffernLesen(feld, n) ? n : mengeLesen(feld.toString()).toLongLong();
+    const TMengeText menge = MengeLesen(feld);
+    return menge.Ganz ? menge.Menge : 0;
 }
+
+namespace {
+
+QString zeileFehler(QStringView menge, QStringView laenge)
+{
+    const TMengeText m = MengeLesen(menge);
+    if (!m.Fehler.isEmpty())
+        return m.Fehler;
+    double meter = 0;
+    return LaengeLesen(laenge, meter);
+}
+
+} // namespace
 
 QString AuftragZeileFehler(QStringView z)
 {
-    qsizetype pos = 0;
-    const QStringView menge = feldLesen(z, pos);
-    qlonglong n = 0;
-    const QString grund =
-        MengeFehler(ziffernLesen(menge, n) ? double(n) : mengeLesen(menge.toString()).toDouble());
-    if (!grund.isEmpty())
-        return grund;
-    const QStringView laenge = pos <= z.size() ? feldLesen(z, pos) : QStringView();
-    // A length of digits and a decimal comma reads as the tolerant reader
-    // reads it, without a copy.
-    double meter = 0;
-    const bool schlicht = !laenge.isEmpty() && std::all_of(laenge.begin(), laenge.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || c == u',';
-    });
-    if (!schlicht || !TryStrToFloat(laenge, meter))
-        meter = StrToFloatTolerant(laenge.toString(), 0);
-    return LaengeFehler(meter);
+    const TAuftragFelder felder = AuftragFelderAusZeile(z);
+    return zeileFehler(felder[0], felder[size_t(spLaenge - 1)]);
 }
 
 QString AuftragZellenFehler(const TAuftragZellen& zellen)
 {
-    const QString grund = MengeFehler(zellen[0].toDouble());
-    return grund.isEmpty() ? LaengeFehler(StrToFloatTolerant(zellen[1], 0)) : grund;
+    return zeileFehler(zellen[0], zellen[size_t(spLaenge - 1)]);
 }

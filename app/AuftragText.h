@@ -50,9 +50,9 @@ void AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
                           const std::function<void(QString&& teil)>& teil);
 
 // Reads an order text into inhalt: rows and plans are appended, the other
-// items are set only where the text has them. The quantity of a row is
-// read as an integer (tolerant, default 0, not limited to 32 bits) and given
-// as its decimal text.
+// items are set only where the text has them. The quantity of a row that
+// holds a whole number (MengeLesen) is given as its decimal text; any other
+// quantity text stays as it stands.
 // A missing or unknown third letter of the options' line 3 takes
 // langeTeileVorgabe. The reader never fails.
 void AuftragInhaltAusText(const QString& text, TAuftragInhalt& inhalt, bool langeTeileVorgabe);
@@ -67,19 +67,27 @@ void AuftragInhaltAusText(const QString& text, TAuftragInhalt& inhalt, bool lang
 class TTextVorrat;
 void AuftragInhaltAusDatei(QByteArrayView win1252, TAuftragInhalt& inhalt, bool langeTeileVorgabe,
                            const std::function<void(QStringView zeile)>& zeile);
+// "" when the Windows-1252 bytes can be an order file, else the reason.
+// The reader examines no header, so older files open; but bytes no order
+// file holds (NUL) or a text with neither the header line nor, after its
+// first line, a key line ("Kunde=", ...) or a section line is no order:
+// opened, it would give an empty order that a save writes over the file.
+QString AuftragsDateiFehler(QByteArrayView win1252);
 // The cells of a row line as the reader cuts them; equal texts are shared
 // through vorrat.
 TAuftragZellen AuftragZellenAusZeile(QStringView zeile, TTextVorrat& vorrat);
 // The same as views into the line; missing cells are empty.
 using TAuftragFelder = std::array<QStringView, AuftragGespeicherteSpalten>;
 TAuftragFelder AuftragFelderAusZeile(QStringView zeile);
-// The quantity the reader makes of a row's first cell, as a number.
+// The quantity the reader makes of a row's first cell, as a number; 0 for
+// a text that holds no whole number.
 qlonglong AuftragMengeAusFeld(QStringView feld);
 
-// "" when the row holds a quantity and a length an order can hold, else
-// the reason ("Menge -2 ist negativ.").
+// "" when the row holds a quantity and a length an order can hold (read by
+// MengeLesen and LaengeLesen), else the reason ("Menge -2 ist negativ.",
+// "Länge „inf“ ist keine Zahl.").
 QString AuftragZellenFehler(const TAuftragZellen& zellen);
-// The same for a row line, read without cutting all its cells.
+// The same for a row line.
 QString AuftragZeileFehler(QStringView zeile);
 
 // A text without the characters an order text cannot hold ("|", CR, LF);

@@ -3,6 +3,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 
+#include <cmath>
 #include <limits>
 
 TAuftragZeile AuftragZeileMasseLesen(const TMyGridModel& grid, int dataRow)
@@ -20,7 +21,10 @@ TAuftragZeile AuftragZeileMasseLesen(const TMyGridModel& grid, int dataRow)
         z.Menge = int(ganz);
         z.MengeZahl = double(ganz);
     } else {
-        z.Menge = StrToIntTolerant(grid.GetCellText(spMenge, dataRow), 0);
+        const TMengeText m = MengeLesen(grid.GetCellText(spMenge, dataRow));
+        z.Menge = m.Ganz && m.Menge >= std::numeric_limits<int>::min() && m.Menge <= std::numeric_limits<int>::max()
+            ? int(m.Menge)
+            : 0;
         z.MengeZahl = grid.GetCellFloat(spMenge, dataRow);
     }
     z.Laenge = StrToFloatTolerant(grid.GetCellText(spLaenge, dataRow), 0);
@@ -65,6 +69,29 @@ bool TAuftragZeile::Optimierbar() const
     return !HatFestpreis && Menge > 0 && Laenge > 0 && !Material.isEmpty();
 }
 
+QString SchnittFehler(const TMyGridModel& grid, int dataRow)
+{
+    if (!grid.GetCellText(spFestpreis, dataRow).isEmpty())
+        return QString();
+    // Read as every place where a row enters the order reads it.
+    const TMengeText menge = MengeLesen(grid.GetCellText(spMenge, dataRow));
+    if (!menge.Fehler.isEmpty())
+        return menge.Fehler;
+    if (menge.Menge == 0)
+        return QString();
+    const QString laengeText = grid.GetCellText(spLaenge, dataRow);
+    if (laengeText.trimmed().isEmpty())
+        return QStringLiteral("Die Länge fehlt.");
+    double meter = 0;
+    if (const QString grund = LaengeLesen(laengeText, meter); !grund.isEmpty())
+        return grund;
+    if (!(meter > 0))
+        return QStringLiteral("Die Länge ist 0.");
+    if (grid.GetCellText(spMaterial, dataRow).isEmpty())
+        return QStringLiteral("Das Material fehlt.");
+    return QString();
+}
+
 QString MengeFehler(double menge)
 {
     if (menge < 0)
@@ -83,4 +110,82 @@ QString LaengeFehler(double meter)
         return QStringLiteral("Länge ") + FloatToStrGeneral(meter) + QStringLiteral(" m ist zu groß (höchstens ")
             + FloatToStrGeneral(MaxLaenge) + QStringLiteral(" m).");
     return QString();
+}
+
+namespace {
+
+QString keineZahl(const QString& feld, QStringView text)
+{
+    return feld + QStringLiteral(" „") + text.trimmed().toString() + QStringLiteral("“ ist keine Zahl.");
+}
+
+// The number of a figure's text; false when it is none. The text of a
+// plain number is read without a copy.
+bool zahlLesen(QStringView text, double& x)
+{
+    x = 0;
+    QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    const qsizetype blank = t.indexOf(u' ');
+    if (blank >= 0)
+        t = t.left(blank);
+    if (!t.contains(u'.'))
+        return TryStrToFloat(t, x);
+    return TryStrToFloat(TausenderpunkteLesen(t.toString()), x);
+}
+
+// Plain digits, the form of a quantity in the order file and the grid.
+bool ziffern(QStringView text, qlonglong& n)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    n = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return true;
+}
+
+} // namespace
+
+TMengeText MengeLesen(QStringView text)
+{
+    TMengeText m;
+    qlonglong n = 0;
+    if (ziffern(text, n)) {
+        m.Menge = n;
+        m.Ganz = true;
+        if (n > MaxMenge)
+            m.Fehler = MengeFehler(double(n));
+        return m;
+    }
+    double x = 0;
+    if (!zahlLesen(text, x)) {
+        m.Fehler = keineZahl(QStringLiteral("Menge"), text);
+        return m;
+    }
+    if (x != std::floor(x)) {
+        m.Fehler = QStringLiteral("Menge ") + FloatToStrGeneral(x) + QStringLiteral(" ist keine ganze Zahl.");
+        return m;
+    }
+    m.Fehler = MengeFehler(x);
+    // A figure beyond 64 bits is too large, and held by no integer.
+    if (!(std::abs(x) < 9223372036854775807.0))
+        return m;
+    m.Menge = qlonglong(x);
+    m.Ganz = true;
+    return m;
+}
+
+QString LaengeLesen(QStringView text, double& meter)
+{
+    meter = 0;
+    double x = 0;
+    if (!zahlLesen(text, x))
+        return keineZahl(QStringLiteral("Länge"), text);
+    meter = x;
+    return LaengeFehler(x);
 }

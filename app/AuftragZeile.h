@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <vector>
@@ -27,6 +28,26 @@ constexpr double MaxLaenge = 10000;
 QString MengeFehler(double menge);
 // The same for a length in metres.
 QString LaengeFehler(double meter);
+
+// The readers of the figures of an order row, one for each kind, for every
+// place where a row enters the order: typing, pasting, dropping, merging,
+// opening, importing, undoing. A text reads as typed numbers read: blanks
+// around it and everything after its first blank are not read, dots that
+// separate thousands are dropped and a lone dot is the decimal point. An
+// empty text is 0 (a row may lack a figure).
+//
+// A quantity: Ganz when the text is a whole number (Menge holds it, also
+// one out of range); Fehler "" when an order row can hold it, else the
+// reason ("Menge „drei“ ist keine Zahl.", "Menge 2,5 ist keine ganze Zahl.").
+struct TMengeText {
+    qlonglong Menge = 0;
+    bool Ganz = false;
+    QString Fehler;
+};
+TMengeText MengeLesen(QStringView text);
+// A length in metres: "" and the length, or the reason ("Länge „inf“ ist
+// keine Zahl."); meter is 0 when the text is no number.
+QString LaengeLesen(QStringView text, double& meter);
 
 // One data row of the order, read once from the grid. Everything that
 // reads an order row (optimization, plan figures, documents, labels,
@@ -61,6 +82,10 @@ TAuftragZeile AuftragZeileLesen(const TMyGridModel& grid, int dataRow, const TUe
 // Only what a row's volume needs: row, quantity, length, material and the
 // volume shown; the rest stays empty.
 TAuftragZeile AuftragZeileMasseLesen(const TMyGridModel& grid, int dataRow);
+// Why the run cannot cut a data row it is to cut ("Länge \"2,5x\" ist
+// keine Zahl."); "" when it can, and for a row that is not cut: one with a
+// fixed price, or without quantity or with quantity 0.
+QString SchnittFehler(const TMyGridModel& grid, int dataRow);
 // The row shown at a display position (a plan's row reference).
 TAuftragZeile AuftragZeileAnPosition(const TMyGridModel& grid, int position);
 // All rows in display order.

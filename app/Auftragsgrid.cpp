@@ -15,7 +15,11 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -60,32 +64,93 @@ bool ZeilenEinfuegbar(const QString& text)
     return erste == QString::fromUtf16(AuftragsgridKennung) || erste == QStringLiteral("ZUSATZGRID");
 }
 
-int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text)
+int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text, QString* fehler)
 {
+    if (fehler)
+        fehler->clear();
     if (text.isEmpty())
         return 0;
-    int position = currentRow >= 1 && currentRow <= grid.Rows() ? currentRow : 1;
-    bool gefunden = false;
-    int anzahl = 0;
-    static const int spalten[4] = {spMenge, spBemerkung, spMaterial, spLaenge};
+    const int erste = currentRow >= 1 && currentRow <= grid.Rows() ? currentRow : 1;
     QStringList zeilen = Zeilen(text);
     // The split leaves an empty piece after the last CR LF.
     if (zeilen.last().isEmpty())
         zeilen.removeLast();
-    for (const QString& zeile : zeilen) {
-        if (!gefunden) {
-            gefunden = zeile == QString::fromUtf16(AuftragsgridKennung);
-            continue;
+    const qsizetype kennung = zeilen.indexOf(QString::fromUtf16(AuftragsgridKennung));
+    if (kennung < 0)
+        return 0;
+    // Fields quantity, remark, material, length; every line is read and
+    // checked before the first row goes in.
+    struct TEingefuegt {
+        QStringList felder;
+        qlonglong menge = 0;
+    };
+    std::vector<TEingefuegt> neu;
+    for (qsizetype i = kennung + 1; i < zeilen.size(); ++i) {
+        TEingefuegt z;
+        z.felder = zeilen[i].split(u'|');
+        for (QString& f : z.felder)
+            f = AuftragTextBereinigt(f);
+        const TMengeText menge = MengeLesen(z.felder.value(0));
+        double meter = 0;
+        QString grund = menge.Fehler;
+        if (grund.isEmpty())
+            grund = LaengeLesen(z.felder.value(3), meter);
+        if (!grund.isEmpty()) {
+            if (fehler)
+                *fehler = QStringLiteral("Zeile ") + QString::number(erste + int(neu.size())) + QStringLiteral(": ")
+                    + grund + QStringLiteral(" Es wird nichts eingefügt.");
+            return 0;
         }
+        z.menge = menge.Menge;
+        neu.push_back(std::move(z));
+    }
+    int position = erste;
+    for (const TEingefuegt& z : neu) {
         grid.InsertRowAt(position);
         const int row = grid.DataRowOf(position);
-        const QStringList felder = zeile.split(u'|');
-        for (int i = 0; i < 4 && i < felder.size(); ++i)
-            grid.SetCellText(spalten[i], row, AuftragTextBereinigt(felder[i]));
+        if (!z.felder.value(0).trimmed().isEmpty())
+            grid.SetCellValue(spMenge, row, z.menge);
+        static const int spalten[4] = {spMenge, spBemerkung, spMaterial, spLaenge};
+        for (int i = 1; i < 4 && i < z.felder.size(); ++i)
+            grid.SetCellText(spalten[i], row, z.felder[i]);
         ++position;
-        ++anzahl;
     }
-    return anzahl;
+    return int(neu.size());
+}
+
+QString GridEinfuegenFehler(const TMyGridModel& grid, const QString& text, const TGridSelection& sel)
+{
+    // A text without a tab goes into the current cell only.
+    const bool block = text.contains(u'\t');
+    if (text.isEmpty() || (!block && grid.DataRowOf(sel.CurrentRow) == 0))
+        return QString();
+    const int erste = sel.CurrentRow > 0 ? sel.CurrentRow : 1;
+    TMyGridModel probe;
+    probe.SetCols(grid.Cols());
+    for (int c = 1; c <= grid.Cols(); ++c)
+        probe.Col(c) = grid.Col(c);
+    for (int d = 1; d <= grid.Cols(); ++d)
+        probe.MoveColToDisplay(grid.DataColOf(d), d);
+    const int bis = std::min(grid.Rows(), erste + int(text.count(u'\r')));
+    probe.SetRows(std::max(0, bis - erste + 1));
+    for (int r = erste; r <= bis; ++r)
+        for (int c = 1; c <= grid.Cols(); ++c)
+            probe.SetCellValue(c, probe.DataRowOf(r - erste + 1), grid.CellValue(c, grid.DataRowOf(r)));
+    TGridSelection probeSel;
+    probeSel.CurrentCol = sel.CurrentCol;
+    probeSel.CurrentRow = 1;
+    probe.PasteText(text, probeSel);
+    for (int r = 1; r <= probe.Rows(); ++r) {
+        const int row = probe.DataRowOf(r);
+        double meter = 0;
+        QString grund = MengeLesen(probe.GetCellText(spMenge, row)).Fehler;
+        if (grund.isEmpty())
+            grund = LaengeLesen(probe.GetCellText(spLaenge, row), meter);
+        if (!grund.isEmpty())
+            return QStringLiteral("Zeile ") + QString::number(erste + r - 1) + QStringLiteral(": ") + grund
+                + QStringLiteral(" Es wird nichts eingefügt.");
+    }
+    return QString();
 }
 
 int ZeileDuplizieren(TMyGridModel& grid, int displayRow, bool kopie)
@@ -150,9 +215,11 @@ void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialP
         text = sauber;
     }
     if (dataCol == spMenge || dataCol == spLaenge) {
-        // A negative or absurd figure is refused; the row keeps no part of it.
-        const QString grund = dataCol == spMenge ? MengeFehler(StrToFloatTolerant(text))
-                                                 : LaengeFehler(grid.GetCellFloat(spLaenge, dataRow));
+        // A figure that is no number, a fraction of a piece, a negative or
+        // absurd one is refused; the row keeps no part of it.
+        double meter = 0;
+        const TMengeText menge = dataCol == spMenge ? MengeLesen(text) : TMengeText{};
+        const QString grund = dataCol == spMenge ? menge.Fehler : LaengeLesen(text, meter);
         if (!grund.isEmpty()) {
             grid.SetCellText(dataCol, dataRow, QString());
             platform::MessageDlg(QStringLiteral("Zeile ") + QString::number(grid.DisplayRowOf(dataRow))
@@ -160,8 +227,11 @@ void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialP
                                  platform::MsgType::Error, {platform::mrOk});
             return;
         }
+        // The figure read is what the cell holds.
         if (dataCol == spMenge)
-            grid.SetCellFloat(spMenge, dataRow, StrToFloatTolerant(text));
+            grid.SetCellValue(spMenge, dataRow, menge.Menge);
+        else
+            grid.SetCellFloat(spLaenge, dataRow, meter);
     } else if (dataCol == spMaterial) {
         double preis = 0;
         if (MaterialPruefen(text, pruefung, preis))
@@ -177,8 +247,55 @@ int ErsteGefuellteSpalte(const TMyGridModel& grid, int dataRow)
     return 1;
 }
 
-int GleicheTeileZusammenfassen(TMyGridModel& grid)
+int GleicheTeileZusammenfassen(TMyGridModel& grid, QString* fehler)
 {
+    if (fehler)
+        fehler->clear();
+    // Every group is checked before a row changes: a merge that would give
+    // a row more pieces than it can hold is refused whole.
+    struct TGruppe {
+        int erste = 0;         // display row that keeps the sum
+        int zeilen = 0;
+        qlonglong summe = 0;
+        int falsch = 0;        // first row whose quantity is no whole number
+        QString grund;
+    };
+    QHash<QString, TGruppe> gruppen;
+    std::vector<QString> schluessel(size_t(grid.Rows()) + 1);
+    std::vector<qlonglong> mengen(size_t(grid.Rows()) + 1);
+    for (int r = 1; r <= grid.Rows(); ++r) {
+        const int row = grid.DataRowOf(r);
+        QString& k = schluessel[size_t(r)];
+        for (int c = spLaenge; c <= spFestpreis; ++c)
+            k += grid.GetCellText(c, row) + u'|';
+        const TMengeText menge = MengeLesen(grid.GetCellText(spMenge, row));
+        TGruppe& g = gruppen[k];
+        if (g.zeilen++ == 0)
+            g.erste = r;
+        if (menge.Fehler.isEmpty()) {
+            g.summe += menge.Menge;
+            mengen[size_t(r)] = menge.Menge;
+        } else if (g.falsch == 0) {
+            g.falsch = r;
+            g.grund = menge.Fehler;
+        }
+    }
+    for (int r = 1; r <= grid.Rows(); ++r) {
+        const TGruppe& g = gruppen[schluessel[size_t(r)]];
+        if (g.erste != r || g.zeilen < 2)
+            continue;
+        QString grund;
+        if (g.falsch > 0)
+            grund = QStringLiteral("Zeile ") + QString::number(g.falsch) + QStringLiteral(": ") + g.grund;
+        else if (g.summe > MaxMenge)
+            grund = QStringLiteral("Zeile ") + QString::number(r) + QStringLiteral(": ") + MengeFehler(double(g.summe));
+        if (!grund.isEmpty()) {
+            if (fehler)
+                *fehler = grund + QStringLiteral(" Gleiche Teile werden nicht zusammengefasst.");
+            return 0;
+        }
+    }
+
     const auto gleich = [&grid](int a, int b) {
         for (int c = spLaenge; c <= spFestpreis; ++c)
             if (grid.GetCellText(c, a) != grid.GetCellText(c, b))
@@ -192,8 +309,8 @@ int GleicheTeileZusammenfassen(TMyGridModel& grid)
             const int erste = grid.DataRowOf(oben);
             if (!gleich(erste, row))
                 continue;
-            grid.SetCellFloat(spMenge, erste,
-                              grid.GetCellFloat(spMenge, erste) + grid.GetCellFloat(spMenge, row));
+            mengen[size_t(oben)] += mengen[size_t(r)];
+            grid.SetCellValue(spMenge, erste, mengen[size_t(oben)]);
             grid.DeleteDisplayRow(r);
             ++geloescht;
             break;

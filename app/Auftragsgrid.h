@@ -7,6 +7,7 @@
 #include <functional>
 
 class TMyGridModel;
+struct TGridSelection;
 
 // Editing logic of the order grid that runs without a window. Rows are
 // display rows (1-based), columns data columns.
@@ -22,8 +23,14 @@ QString ZeilenKopierenText(const TMyGridModel& grid, const QList<int>& selectedR
 bool ZeilenEinfuegbar(const QString& text);
 // Inserts one row at the current display row for every line after the first
 // "QUORVAGRID" (fields quantity, remark, material, length); the rows keep
-// the text's order above the current row. Returns the count of rows.
-int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text);
+// the text's order above the current row. Returns the count of rows. A
+// line whose quantity or length an order row cannot hold refuses the whole
+// paste: nothing is inserted, and fehler names the row it would have been.
+int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text, QString* fehler = nullptr);
+// The same for the grid's own paste of clipboard text at sel (as
+// TMyGridModel::PasteText pastes it): the reason naming the row, "" when
+// every row it reaches can hold its figures. Tried on a copy of those rows.
+QString GridEinfuegenFehler(const TMyGridModel& grid, const QString& text, const TGridSelection& sel);
 
 // Inserts a row at the display position of displayRow; with kopie it gets
 // the cells of that row. Returns the display row that becomes current: the
@@ -48,9 +55,10 @@ TMaterialPruefung MaterialPruefungAusDatenbank();
 // table lacks it.
 bool MaterialPruefen(const QString& material, const TMaterialPruefung& pruefung, double& preis);
 // The end of a cell edit before the row's volume: row height for columns 3
-// and 4, the quantity read as a number, a negative or absurd quantity or
-// length refused (the cell emptied, the row named), a material's own price
-// into column 7 or "Material ... nicht gefunden" (the text stays).
+// and 4, the quantity and the length read (MengeLesen, LaengeLesen), one
+// that is no number, no whole quantity, negative or absurd refused (the
+// cell emptied, the row named), a material's own price into column 7 or
+// "Material ... nicht gefunden" (the text stays).
 void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialPruefung& pruefung);
 
 // The first data column whose cell in dataRow is not empty, 1 when none.
@@ -58,8 +66,9 @@ int ErsteGefuellteSpalte(const TMyGridModel& grid, int dataRow);
 
 // Rows equal in the texts of columns 2 to 7 become the first row of the
 // group with the summed quantity; the others are deleted. Returns the count
-// of deleted rows.
-int GleicheTeileZusammenfassen(TMyGridModel& grid);
+// of deleted rows. A sum an order row cannot hold refuses the whole merge:
+// nothing changes, and fehler names the row.
+int GleicheTeileZusammenfassen(TMyGridModel& grid, QString* fehler = nullptr);
 
 // The macro grid of a data column ("MakroMaterial" for 3 ... "MakroSchnitt"
 // for 6), empty for other columns.
@@ -82,7 +91,7 @@ enum class TGridTaste {
     GridBefehl,       // Ctrl+Del, Ins, Shift+Up/Down of the grid, while no cell is edited
     DuplizierenKopie, // the copy key or Ctrl+D
     DuplizierenLeer,  // Ctrl+E
-    ZeilenNeuLesen,   // Return: goes on, and the rows are drawn anew afterwards
+    ZeilenNeuLesen,   // Return: an open cell editor is committed as with Tab; goes on; the rows are re-read
     Makro,            // a printable character in a macro column: the macro lookup
 };
 // A key pressed in the order grid and the cell it meets.

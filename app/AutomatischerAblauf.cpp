@@ -14,15 +14,16 @@
 #include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <memory>
 
@@ -44,11 +45,10 @@ QString einzeilig(const QString& text)
     return text.split(umbruch, Qt::SkipEmptyParts).join(u' ');
 }
 
+// An order read from "x.kvh" is saved there, not beside it as "x.KVH".
 QString mitKvh(const QString& datei)
 {
-    const qsizetype trenner = std::max(datei.lastIndexOf(u'/'), datei.lastIndexOf(u'\\'));
-    const qsizetype punkt = datei.lastIndexOf(u'.');
-    return (punkt > trenner ? datei.left(punkt) : datei) + QStringLiteral(".KVH");
+    return platform::withExtensionKeepingCase(datei, QStringLiteral(".KVH"));
 }
 
 QString sperrFehlerText(int code)
@@ -59,6 +59,17 @@ QString sperrFehlerText(int code)
     case ERROR_ACCESS_DENIED: return QStringLiteral("Zugriff verweigert");
     default: return QStringLiteral("Fehler %1").arg(code);
     }
+}
+
+// Why command file bytes are no Windows-1252 text; "" when they are. A
+// UTF-16 file would read as keys with NULs that no command matches.
+QString textFehler(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("Sie ist in UTF-16 geschrieben; Befehlsdateien sind Windows-1252-Text.");
+    if (bytes.contains('\0'))
+        return QStringLiteral("Sie enthält Null-Bytes; Befehlsdateien sind Windows-1252-Text.");
+    return QString();
 }
 
 class TAblauf;
@@ -96,6 +107,8 @@ public:
     void logZeile(const QString& text);
 
 private:
+    // The log has failed a write (reported once on standard error).
+    bool logGescheitert();
     bool befehl(const TStapelBefehl& b);
     bool pdf(const std::function<bool()>& dokument, const QString& name);
     bool oeffnen(const QString& wert);
@@ -119,8 +132,8 @@ private:
     platform::Interaction* m_bildschirm = nullptr;
     TStapelInteraktion* m_dienst = nullptr;
     QString m_fortschritt;
-    QString m_logDatei;
     bool m_befehlFehler = false;
+    bool m_logFehlerGemeldet = false;
 };
 
 DialogResult TStapelInteraktion::ask(const DialogRequest& r)
@@ -185,11 +198,23 @@ void TAblauf::logZeile(const QString& text)
 {
     try {
         WriteLogLine(text, true);
-    } catch (const std::exception& e) {
-        // Without its log the run cannot report what it did.
-        status(platform::exceptionText(e));
+    } catch (const ELogFileError&) {
+        // The log is closed now; the run stops at its next step
+        // (logGescheitert), with the reason.
         m_befehlFehler = true;
     }
+}
+
+bool TAblauf::logGescheitert()
+{
+    const QString grund = LogFileError();
+    if (grund.isEmpty())
+        return false;
+    // Without its log the run cannot report what it did.
+    if (!m_logFehlerGemeldet)
+        status(grund);
+    m_logFehlerGemeldet = true;
+    return true;
 }
 
 void TAblauf::zeigen()
@@ -229,32 +254,42 @@ bool TAblauf::Ausfuehren(const QString& datei)
     QString vorBeginn;  // an error that stops the run before its first line
     const QString befehlsDatei = platform::resolvePath(home, datei);
     const QString gefunden = platform::findExisting(befehlsDatei);
-    if (gefunden.isEmpty() || !QFileInfo(gefunden).isFile()) {
+    if (gefunden.isEmpty()) {
         vorBeginn = QStringLiteral("Befehlsdatei ist nicht vorhanden: ") + befehlsDatei;
+    } else if (const QString grund = platform::keineDateiGrund(gefunden); !grund.isEmpty()) {
+        vorBeginn = QStringLiteral("Die Befehlsdatei kann nicht gelesen werden: ") + grund;
     } else {
         QFile f(gefunden);
-        if (f.size() > StapelDateiMaxGroesse)
+        if (f.size() > StapelDateiMaxGroesse) {
             vorBeginn = QStringLiteral("Die Befehlsdatei %1 ist größer als %2 Bytes.")
                             .arg(befehlsDatei)
                             .arg(StapelDateiMaxGroesse);
-        else if (!f.open(QIODevice::ReadOnly))
-            vorBeginn = QStringLiteral("Die Befehlsdatei %1 kann nicht gelesen werden: %2").arg(befehlsDatei, f.errorString());
-        else
-            befehle = StapelBefehleLesen(f.read(StapelDateiMaxGroesse));
+        } else if (errno = 0; !f.open(QIODevice::ReadOnly)) {
+            vorBeginn = QStringLiteral("Die Befehlsdatei %1 kann nicht gelesen werden: %2")
+                            .arg(befehlsDatei, errno != 0 ? platform::systemGrund(errno) : f.errorString());
+        } else {
+            const QByteArray bytes = f.read(StapelDateiMaxGroesse);
+            const QString grund = textFehler(bytes);
+            if (grund.isEmpty())
+                befehle = StapelBefehleLesen(bytes);
+            else
+                vorBeginn = QStringLiteral("Die Befehlsdatei %1 wird nicht ausgeführt. %2").arg(befehlsDatei, grund);
+        }
     }
 
     bool fehler = false;
     int fehlerZeile = 0;
+    bool durchgelaufen = false;
     m_fortschritt = QStringLiteral("Automatischer Programmablauf") + kCrLf + QString(47, u'=') + kCrLf;
     if (m_hooks.AusgabeEinstellen)
         m_hooks.AusgabeEinstellen();
 
     // The log named by a first "LOGFILE" line ("N": none) is the run's log,
     // also for an error before that line runs and for a crash.
-    m_logDatei = kLogDatei;
+    QString logDatei = kLogDatei;
     if (!befehle.isEmpty() && befehle.front().Schluessel == QLatin1String("LOGFILE"))
-        m_logDatei = befehle.front().Wert == QLatin1String("N") ? QString() : befehle.front().Wert;
-    const QString logPfad = m_logDatei.isEmpty() ? QString() : platform::resolvePath(home, m_logDatei);
+        logDatei = befehle.front().Wert == QLatin1String("N") ? QString() : befehle.front().Wert;
+    const QString logPfad = logDatei.isEmpty() ? QString() : platform::resolvePath(home, logDatei);
     platform::setUnattendedRun(true);
     platform::setCrashBatchLog(logPfad);
 
@@ -273,68 +308,82 @@ bool TAblauf::Ausfuehren(const QString& datei)
     if (m_hooks.DateiListeZuruecksetzen)
         m_hooks.DateiListeZuruecksetzen();
 
+    // The log is written as the run goes, the header first, each line at
+    // once: a run that is killed leaves what it did. It is opened inside the
+    // lock, so that runs that take turns do not mix their lines.
+    if (!logPfad.isEmpty()) {
+        OpenLogFile(logPfad, true, false);
+        if (!LogFileIsOpen())
+            status(QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden.").arg(logPfad));
+        for (const QString& z : m_fortschritt.split(kCrLf, Qt::SkipEmptyParts))
+            logZeile(z);
+    }
     if (!vorBeginn.isEmpty()) {
         fehler = true;
-        if (!logPfad.isEmpty())
-            OpenLogFile(logPfad, true, false);
         Fehler(vorBeginn);
         status(vorBeginn);
     }
+    if (logGescheitert())
+        fehler = true;
 
     for (qsizetype i = 0; i < befehle.size() && !fehler; ++i) {
         const TStapelBefehl& b = befehle[i];
         sanduhr(true);
         m_fortschritt += b.Zeile + QStringLiteral(" ...");
         zeigen();
-        if (b.Schluessel == QLatin1String("LOGFILE"))
-            m_logDatei = b.Wert == QLatin1String("N") ? QString() : b.Wert;
-        if (i == 0 && !m_logDatei.isEmpty()) {
-            OpenLogFile(logPfad, true, false);
-            if (!LogFileIsOpen())
-                status(QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden.").arg(logPfad));
-        }
         m_befehlFehler = false;
+        logZeile(b.Zeile + QStringLiteral(" ..."));
         bool ok = false;
-        const bool durch = BefehlAusfuehren(g.Auftrag.get(), [&] { ok = befehl(b); });
+        const bool durch = !logGescheitert() && BefehlAusfuehren(g.Auftrag.get(), [&] { ok = befehl(b); });
         ok = ok && durch && !m_befehlFehler;
-        m_fortschritt += (ok ? QStringLiteral(" [OK]") : QStringLiteral(" [FEHLER]")) + kCrLf;
-        if (!ok) {
+        const QString ergebnis = ok ? QStringLiteral(" [OK]") : QStringLiteral(" [FEHLER]");
+        m_fortschritt += ergebnis + kCrLf;
+        logZeile(b.Zeile + QStringLiteral(" ...") + ergebnis);
+        if (!ok || logGescheitert()) {
             fehler = true;
             fehlerZeile = int(i) + 1;
         }
     }
+    durchgelaufen = !fehler;
 
-    const QString ende = QStringLiteral("In der automatischen Optimierung ist ein Fehler aufgetreten.") + kCrLf
-        + m_fortschritt + kCrLf + QStringLiteral("Der automatische Ablauf wird beendet");
-    // Without a screen the closing message goes to the log, still inside
-    // the lock so that runs do not mix their lines.
-    if (fehler && !m_bildschirm)
-        for (const QString& z : ende.split(kCrLf, Qt::SkipEmptyParts))
-            logZeile(z);
+    // The closing lines go to the log still inside the lock.
+    if (fehler) {
+        logZeile(QStringLiteral("In der automatischen Optimierung ist ein Fehler aufgetreten."));
+        logZeile(QStringLiteral("Der automatische Ablauf wird beendet"));
+    }
+    const auto schluss = [&] {
+        if (!fehler)
+            return QStringLiteral("Automatischer Ablauf beendet: alle %1 Zeilen ausgeführt (Status %2)")
+                .arg(befehle.size())
+                .arg(StapelOkExitCode);
+        if (fehlerZeile > 0)
+            return QStringLiteral("Automatischer Ablauf abgebrochen in Zeile %1: %2 (Status %3)")
+                .arg(fehlerZeile)
+                .arg(befehle[fehlerZeile - 1].Zeile)
+                .arg(StapelFehlerExitCode);
+        if (durchgelaufen)
+            return QStringLiteral("Automatischer Ablauf beendet, das Protokoll ist unvollständig (Status %1)")
+                .arg(StapelFehlerExitCode);
+        return QStringLiteral("Automatischer Ablauf abgebrochen vor der ersten Zeile (Status %1)")
+            .arg(StapelFehlerExitCode);
+    };
+    logZeile(schluss());
+    if (logGescheitert())
+        fehler = true;
     CloseLogFile();
     sperre.Close();
     sanduhr(false);
     if (fehler && m_bildschirm)
-        TimedMessage(ende, platform::MsgType::Error, {platform::mrOk}, 4);
+        TimedMessage(QStringLiteral("In der automatischen Optimierung ist ein Fehler aufgetreten.") + kCrLf
+                         + m_fortschritt + kCrLf + QStringLiteral("Der automatische Ablauf wird beendet"),
+                     platform::MsgType::Error, {platform::mrOk}, 4);
     HideHintWindow();
     g.AuftragsDatei.clear();
     aufraeumen.dismiss();
     platform::setInteraction(std::move(vorher));
     if (m_hooks.HauptfensterSchliessen)
         m_hooks.HauptfensterSchliessen();
-
-    if (!fehler)
-        status(QStringLiteral("Automatischer Ablauf beendet: alle %1 Zeilen ausgeführt (Status %2)")
-                   .arg(befehle.size())
-                   .arg(StapelOkExitCode));
-    else if (fehlerZeile > 0)
-        status(QStringLiteral("Automatischer Ablauf abgebrochen in Zeile %1: %2 (Status %3)")
-                   .arg(fehlerZeile)
-                   .arg(befehle[fehlerZeile - 1].Zeile)
-                   .arg(StapelFehlerExitCode));
-    else
-        status(QStringLiteral("Automatischer Ablauf abgebrochen vor der ersten Zeile (Status %1)")
-                   .arg(StapelFehlerExitCode));
+    status(schluss());
     return !fehler;
 }
 
@@ -383,8 +432,12 @@ bool TAblauf::oeffnen(const QString& wert)
     }
     const QString name = auftrag->MitAuftragsOrdner(wert);
     const QString gefunden = platform::findExisting(name);
-    if (gefunden.isEmpty() || !QFileInfo(gefunden).isFile()) {
+    if (gefunden.isEmpty()) {
         logZeile(QStringLiteral("Fehler: Datei ist nicht vorhanden:") + name);
+        return false;
+    }
+    if (const QString grund = platform::keineDateiGrund(gefunden); !grund.isEmpty()) {
+        Fehler(QStringLiteral("Der Auftrag kann nicht geöffnet werden: ") + grund);
         return false;
     }
     auftrag->AuftragOeffnen(gefunden);
@@ -494,7 +547,9 @@ bool TAblauf::meldung(const QString& text)
 
 QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
 {
-    const QString text = platform::fromWin1252(Bytes.first(std::min(Bytes.size(), StapelDateiMaxGroesse)));
+    const QByteArrayView b = Bytes.first(std::min(Bytes.size(), StapelDateiMaxGroesse));
+    // A file saved as UTF-8 with its mark would lose its first key.
+    const QString text = b.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(b.sliced(3)) : platform::fromWin1252(b);
     static const QRegularExpression umbruch(QStringLiteral("\r\n|\n|\r"));
     QStringList zeilen = text.split(umbruch);
     if (!zeilen.isEmpty() && zeilen.back().isEmpty())

@@ -24,8 +24,9 @@ struct TStapelBefehl {
 // Largest command file read.
 inline constexpr qsizetype StapelDateiMaxGroesse = 1024 * 1024;
 
-// The lines of a command file (Windows-1252 bytes; CR LF, LF or CR end a
-// line; a line break at the end adds no empty line).
+// The lines of a command file (Windows-1252 bytes, UTF-8 after its byte
+// order mark; CR LF, LF or CR end a line; a line break at the end adds no
+// empty line).
 QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes);
 
 // What the run needs of the window and of the documents (which this

@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 using namespace bestandspalte;
 
@@ -19,10 +21,41 @@ namespace {
 
 const QString kLaengen = QStringLiteral("Laengen");
 
-int zahl(const TMyGridModel& g, int spalte, int zeile)
+// A cell's whole number; an empty cell is 0, text that is none nullopt.
+std::optional<int> zahl(const TMyGridModel& g, int spalte, int zeile)
 {
+    const QString text = g.GetCellText(spalte, zeile).trimmed();
     int n = 0;
-    return TryStrToInt(g.GetCellText(spalte, zeile).trimmed(), n) ? n : 0;
+    if (text.isEmpty())
+        return 0;
+    if (!TryStrToInt(text, n))
+        return std::nullopt;
+    return n;
+}
+
+// Refuses a cell that holds no whole number: says so and empties it.
+bool keineZahl(TMyGridModel& g, int spalte, int zeile)
+{
+    if (zahl(g, spalte, zeile))
+        return false;
+    const double laenge = g.GetCellFloat(Laenge, zeile);
+    platform::MessageDlg(g.Col(spalte).Heading + QStringLiteral(" „") + g.GetCellText(spalte, zeile).trimmed()
+                             + QStringLiteral("“ ist keine ganze Zahl (Länge ") + FormatNumber(laenge, 3)
+                             + QStringLiteral(" m); der Bestand wurde nicht geändert."),
+                         platform::MsgType::Error, {platform::mrOk});
+    g.SetCellText(spalte, zeile, QString());
+    return true;
+}
+
+// A stock the Bestand field can hold.
+bool bestandZuGross(qint64 bestand)
+{
+    if (bestand >= std::numeric_limits<int>::min() && bestand <= std::numeric_limits<int>::max())
+        return false;
+    platform::MessageDlg(QStringLiteral("Der neue Bestand ") + QString::number(bestand)
+                             + QStringLiteral(" ist zu groß; der Bestand wurde nicht geändert."),
+                         platform::MsgType::Error, {platform::mrOk});
+    return true;
 }
 
 QString spalte(TZConnection& c, const char* name)
@@ -270,34 +303,52 @@ void BestandGridFuellen(TMyGridModel& Grid, const QString& Material)
     }
 }
 
-void BestandRechnen(TMyGridModel& Grid, int Spalte, int Zeile)
+bool BestandRechnen(TMyGridModel& Grid, int Spalte, int Zeile)
 {
-    const int alt = zahl(Grid, AlterBestand, Zeile);
+    if (Spalte != Zugang && Spalte != Abgang && Spalte != NeuerBestand)
+        return true;
+    for (int spalte : {Spalte, AlterBestand, Zugang, Abgang, NeuerBestand})
+        if (keineZahl(Grid, spalte, Zeile))
+            return false;
+    const qint64 alt = *zahl(Grid, AlterBestand, Zeile);
     if (Spalte == Zugang || Spalte == Abgang) {
-        Grid.SetCellInt(NeuerBestand, Zeile, alt + zahl(Grid, Zugang, Zeile) - zahl(Grid, Abgang, Zeile));
-    } else if (Spalte == NeuerBestand) {
-        const int neu = zahl(Grid, NeuerBestand, Zeile);
-        if (alt < neu) {
-            Grid.SetCellInt(Zugang, Zeile, neu - alt);
-            Grid.SetCellText(Abgang, Zeile, QString());
-        } else {
-            Grid.SetCellInt(Abgang, Zeile, alt - neu);
-            Grid.SetCellText(Zugang, Zeile, QString());
-        }
+        const qint64 neu = alt + *zahl(Grid, Zugang, Zeile) - *zahl(Grid, Abgang, Zeile);
+        if (bestandZuGross(neu))
+            return false;
+        Grid.SetCellInt(NeuerBestand, Zeile, neu);
+        return true;
     }
+    // An empty new stock is no new stock.
+    if (Grid.GetCellText(NeuerBestand, Zeile).trimmed().isEmpty())
+        return true;
+    const qint64 neu = *zahl(Grid, NeuerBestand, Zeile);
+    if (alt < neu) {
+        Grid.SetCellInt(Zugang, Zeile, neu - alt);
+        Grid.SetCellText(Abgang, Zeile, QString());
+    } else {
+        Grid.SetCellInt(Abgang, Zeile, alt - neu);
+        Grid.SetCellText(Zugang, Zeile, QString());
+    }
+    return true;
 }
 
 TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material, int Zeile)
 {
+    if (keineZahl(Grid, AlterBestand, Zeile) || keineZahl(Grid, NeuerBestand, Zeile))
+        return TBestandGeschrieben::Unveraendert;
+    // Nothing typed, or the stock the row shows: nothing to book.
+    const int alt = *zahl(Grid, AlterBestand, Zeile);
+    if (Grid.GetCellText(NeuerBestand, Zeile).trimmed().isEmpty() || *zahl(Grid, NeuerBestand, Zeile) == alt)
+        return TBestandGeschrieben::Unveraendert;
+    const int neu = *zahl(Grid, NeuerBestand, Zeile);
     TZConnection& c = DataModule1().Connection;
     const double laenge = Grid.GetCellFloat(Laenge, Zeile);
-    const int alt = zahl(Grid, AlterBestand, Zeile);
-    const int neu = zahl(Grid, NeuerBestand, Zeile);
     const TSqlBedingung b = schluessel(c, Material, laenge);
     const QString tabelle = c.QuoteIdent(kLaengen);
     const QString bestand = spalte(c, "Bestand");
 
     // Written only while the stored stock is still the one the row shows.
+    QVariant vorher = alt;
     const int geschrieben = InTransaktion(c, [&] {
         QSqlQuery q = c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 AND %2 = ?")
                                        .arg(tabelle, bestand, b.Text),
@@ -319,6 +370,7 @@ TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material
             Grid.SetCellText(NeuerBestand, Zeile, QString());
             return TBestandGeschrieben::Verworfen;
         }
+        vorher = stand.isNull() ? QVariant(0) : stand;
         InTransaktion(c, [&] {
             c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(tabelle, bestand, b.Text),
                          QVariantList{neu} + b.Werte);
@@ -329,7 +381,8 @@ TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material
         fehlt(Material, laenge);
         return TBestandGeschrieben::Fehlt;
     }
-    platform::ShowMessage(QString::number(neu) + QStringLiteral("\r\n") + stand.toString());
+    platform::ShowMessage(Material + QStringLiteral(", Länge ") + FormatNumber(laenge, 3) + QStringLiteral(" m: Bestand von ")
+                          + vorher.toString() + QStringLiteral(" auf ") + stand.toString() + QStringLiteral(" geändert."));
     Grid.SetCellInt(AlterBestand, Zeile, stand.toLongLong());
     Grid.SetCellText(Zugang, Zeile, QString());
     Grid.SetCellText(Abgang, Zeile, QString());

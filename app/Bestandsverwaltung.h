@@ -24,15 +24,19 @@ void BestandGridEinrichten(TMyGridModel& Grid);
 // are thrown (EDatabaseError).
 void BestandGridFuellen(TMyGridModel& Grid, const QString& Material);
 // The end of an edit of column 4, 5 or 6: the other columns follow
-// (empty cells count as 0). Nothing is written.
-void BestandRechnen(TMyGridModel& Grid, int Spalte, int Zeile);
+// (empty cells count as 0; an emptied new stock is none). Nothing is
+// written. False, with a message, when a cell holds no whole number: that
+// cell is emptied and nothing follows.
+bool BestandRechnen(TMyGridModel& Grid, int Spalte, int Zeile);
 
-enum class TBestandGeschrieben { Geschrieben, Verworfen, Fehlt };
+enum class TBestandGeschrieben { Geschrieben, Verworfen, Fehlt, Unveraendert };
 // Writes the row's new stock to its Laengen record in one transaction,
 // only when the stored stock is still the row's old stock; otherwise the
 // user is asked (as by the optimistic check), and a dropped change shows
 // the stored stock in the row. A row without a record changes nothing and
-// says so. Database errors are thrown.
+// says so. An empty new stock, one equal to the old stock or one that is
+// no whole number writes nothing (Unveraendert). The message after a
+// booking names material, length and both stocks. Database errors are thrown.
 TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material, int Zeile);
 
 // The stock lengths of a material on the record page ("LaengenGrid"): a

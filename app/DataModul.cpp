@@ -31,6 +31,7 @@ TDataModule1::TDataModule1()
     Material.BeforeEdit = [this](TZAbstractRODataset& d) { MaterialBeforeEdit(d); };
     Material.AfterEdit = [this](TZAbstractRODataset& d) { MaterialAfterEdit(d); };
     Material.OnUpdateRecord = [this](TZAbstractRODataset& d) { MaterialUpdateRecord(d); };
+    Material.AfterUpdateRecord = [this](TZAbstractRODataset& d) { MaterialAfterUpdateRecord(d); };
     Material.OnApplyUpdateError = [this](TZAbstractRODataset& d, const EDatabaseError& e) {
         MaterialApplyUpdateError(d, e);
     };
@@ -87,6 +88,24 @@ void TDataModule1::MaterialAfterEdit(TZAbstractRODataset&)
 void TDataModule1::MaterialUpdateRecord(TZAbstractRODataset&)
 {
     StammdatenEinstellungen().Trace(QStringLiteral("Update Record"));
+}
+
+void TDataModule1::MaterialAfterUpdateRecord(TZAbstractRODataset& DataSet)
+{
+    const int feld = DataSet.FindField(QStringLiteral("KVHSUCHBEGRIFF"));
+    if (DataSet.State() != TDataSetState::dsEdit || feld < 0)
+        return;
+    const QString alt = DataSet.OldValue(feld).toString();
+    const QString neu = DataSet.Value(feld).toString();
+    if (alt.isEmpty() || alt == neu)
+        return;
+    const QString laengen = QStringLiteral("Laengen");
+    const TSqlBedingung b = BedingungGleich(Connection, laengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {alt});
+    Connection.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                              .arg(Connection.QuoteIdent(laengen),
+                                   Connection.QuoteIdent(Connection.FeldName(laengen, QStringLiteral("KVHSUCHBEGRIFF"))),
+                                   b.Text),
+                          QVariantList{neu} + b.Werte);
 }
 
 void TDataModule1::MaterialApplyUpdateError(TZAbstractRODataset&, const EDatabaseError&)

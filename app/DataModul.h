@@ -34,6 +34,9 @@ public:
     void MaterialBeforeEdit(TZAbstractRODataset& DataSet);
     void MaterialAfterEdit(TZAbstractRODataset& DataSet);
     void MaterialUpdateRecord(TZAbstractRODataset& DataSet);
+    // A renamed material takes its stock lengths along, in the rename's
+    // transaction: table Laengen names a material by its search term.
+    void MaterialAfterUpdateRecord(TZAbstractRODataset& DataSet);
     void MaterialApplyUpdateError(TZAbstractRODataset& DataSet, const EDatabaseError& E);
 };
 

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "platform/Win1252.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -52,56 +53,148 @@ void spalten(TMyGridModel& grid, const QStringList& namen)
     grid.NotifyHeaderChanged();
 }
 
-// A list of lines is stored as "|"-terminated pieces. A list with a line
-// holding "|" is stored escaped (\\| and \\\\) behind the mark "|:",
-// which no list of the plain form begins with.
+// Lists are stored as pieces, each followed by "|": the lines of a memo or
+// list box, the cells of a grid, whose rows are each followed by "¶". A
+// list with a piece holding a separator is stored escaped (\|, \¶ and
+// \\) behind the mark "|:", which no list of the plain form begins with.
+// Each piece is a stored text: a character the file's code page cannot
+// hold keeps its UTF-8 bytes (platform::toStoredText).
 const QString kEscapeMarke = QStringLiteral("|:");
+constexpr QChar kZellTrenner = u'|';
+constexpr QChar kZeilenTrenner = u'¶';
 
-QString linienText(const QStringList& zeilen)
+using TListenZeilen = QList<QStringList>;
+
+// One row per grid row; a memo is one row of lines.
+QString listenText(const TListenZeilen& zeilen, bool mitZeilen)
 {
+    TListenZeilen gespeichert = zeilen;
+    bool mitTrenner = false;
+    for (QStringList& zeile : gespeichert)
+        for (QString& stueck : zeile) {
+            stueck = platform::toStoredText(stueck);
+            mitTrenner = mitTrenner || stueck.contains(kZellTrenner) || (mitZeilen && stueck.contains(kZeilenTrenner));
+        }
     QString text;
-    for (const QString& line : zeilen)
-        text += line + u'|';
-    const bool mitTrenner =
-        std::any_of(zeilen.cbegin(), zeilen.cend(), [](const QString& z) { return z.contains(u'|'); });
+    for (const QStringList& zeile : std::as_const(gespeichert)) {
+        for (const QString& stueck : zeile)
+            text += stueck + kZellTrenner;
+        if (mitZeilen)
+            text += kZeilenTrenner;
+    }
     if (!mitTrenner && !text.startsWith(kEscapeMarke))
         return text;
     text = kEscapeMarke;
-    for (QString line : zeilen) {
-        line.replace(u'\\', QStringLiteral("\\\\"));
-        line.replace(u'|', QStringLiteral("\\|"));
-        text += line + u'|';
+    for (const QStringList& zeile : std::as_const(gespeichert)) {
+        for (QString stueck : zeile) {
+            stueck.replace(u'\\', QStringLiteral("\\\\"));
+            stueck.replace(kZellTrenner, QStringLiteral("\\|"));
+            if (mitZeilen)
+                stueck.replace(kZeilenTrenner, QStringLiteral("\\¶"));
+            text += stueck + kZellTrenner;
+        }
+        if (mitZeilen)
+            text += kZeilenTrenner;
     }
     return text;
 }
 
-QStringList stuecke(QString text)
+// The pieces of a stored list, read as the plain form was always read:
+// a grid's rows cut at "¶", each row's cells at "|".
+TListenZeilen listenZeilen(const QString& text, bool mitZeilen)
 {
-    QStringList out;
+    TListenZeilen zeilen;
     if (!text.startsWith(kEscapeMarke)) {
-        while (!text.isEmpty())
-            out.append(NextToken(text, u'|'));
-        return out;
-    }
-    QString line;
-    bool offen = false;
-    for (qsizetype i = kEscapeMarke.size(); i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\\' && i + 1 < text.size()) {
-            line += text.at(++i);
-            offen = true;
-        } else if (c == u'|') {
-            out.append(line);
-            line.clear();
-            offen = false;
-        } else {
-            line += c;
-            offen = true;
+        QString rest = text;
+        QStringList memo;
+        while (!rest.isEmpty()) {
+            if (!mitZeilen) {
+                memo.append(NextToken(rest, kZellTrenner));
+                continue;
+            }
+            QString zeile = NextTokenStr(rest, kZeilenTrennerText);
+            QStringList zellen;
+            while (!zeile.isEmpty())
+                zellen.append(NextTokenStr(zeile, kZellTrennerText));
+            zeilen.append(zellen);
         }
+        if (!mitZeilen)
+            zeilen.append(memo);
+    } else {
+        QStringList zeile;
+        QString stueck;
+        bool stueckOffen = false;
+        bool zeileOffen = false;
+        for (qsizetype i = kEscapeMarke.size(); i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == u'\\' && i + 1 < text.size()) {
+                stueck += text.at(++i);
+                stueckOffen = zeileOffen = true;
+            } else if (c == kZellTrenner) {
+                zeile.append(stueck);
+                stueck.clear();
+                stueckOffen = false;
+                zeileOffen = true;
+            } else if (mitZeilen && c == kZeilenTrenner) {
+                if (stueckOffen)
+                    zeile.append(stueck);
+                zeilen.append(zeile);
+                zeile.clear();
+                stueck.clear();
+                stueckOffen = zeileOffen = false;
+            } else {
+                stueck += c;
+                stueckOffen = zeileOffen = true;
+            }
+        }
+        if (stueckOffen)
+            zeile.append(stueck);
+        if (zeileOffen || !mitZeilen)
+            zeilen.append(zeile);
     }
-    if (offen)
-        out.append(line);
-    return out;
+    for (QStringList& zeile : zeilen)
+        for (QString& stueck : zeile)
+            stueck = platform::fromStoredText(stueck);
+    return zeilen;
+}
+
+QString linienText(const QStringList& zeilen)
+{
+    return listenText({zeilen}, false);
+}
+
+QStringList stuecke(const QString& text)
+{
+    return listenZeilen(text, false).value(0);
+}
+
+QString gridText(const TMyGridModel& grid)
+{
+    TListenZeilen zeilen;
+    for (int r = 1; r <= grid.Rows(); ++r) {
+        const int dataRow = grid.DataRowOf(r);
+        QStringList zellen;
+        for (int c = 1; c <= grid.Cols(); ++c)
+            zellen.append(VarToStrDefault(grid.CellValue(c, dataRow)));
+        zeilen.append(zellen);
+    }
+    return listenText(zeilen, true);
+}
+
+// Rows from 1 as the text holds them, missing cells empty, extra cells
+// dropped; the grid ends with as many rows as the text has.
+void gridAusText(TMyGridModel& grid, const QString& text)
+{
+    const TListenZeilen zeilen = listenZeilen(text, true);
+    int row = 0;
+    for (const QStringList& zellen : zeilen) {
+        ++row;
+        if (row > grid.Rows())
+            grid.SetRows(row);
+        for (int c = 1; c <= grid.Cols(); ++c)
+            grid.SetCellValue(c, row, zellen.value(c - 1));
+    }
+    grid.SetRows(row);
 }
 
 QString hinweisDerArt(int art)
@@ -260,6 +353,7 @@ TEinstellungen::TEinstellungen()
         g.Col(ExcelSpalte::Bezeichnung).Width = 190;
         g.Col(ExcelSpalte::Hinweis).ReadOnly = true;
         g.Col(ExcelSpalte::Hinweis).Width = 190;
+        g.Col(ExcelSpalte::Hinweis).FitContents = true;
         g.Col(ExcelSpalte::ColId).Visible = false;
         g.NotifyHeaderChanged();
         g.SetRows(11);
@@ -621,7 +715,7 @@ bool TEinstellungen::SteuerelementeSpeichern(platform::IniFile& ini, const QStri
         QString wert;
         switch (e->Klasse) {
         case K::TEdit: case K::TRealEdit: case K::TButtonEdit: case K::TComboBox:
-            wert = e->Text;
+            wert = platform::toStoredText(e->Text);
             break;
         case K::TCheckBox: case K::TRadioButton:
             wert = e->Checked ? QStringLiteral("1") : QStringLiteral("0");
@@ -639,7 +733,7 @@ bool TEinstellungen::SteuerelementeSpeichern(platform::IniFile& ini, const QStri
             wert = linienText(e->Lines);
             break;
         case K::TMyGrid:
-            wert = GridToText(*e->Grid, kZellTrennerText, kZeilenTrennerText);
+            wert = gridText(*e->Grid);
             break;
         }
         if (!ini.writeString(section, e->Name, wert))
@@ -654,7 +748,7 @@ void TEinstellungen::SteuerelementeLaden(const platform::IniFile& ini, const QSt
         Log(e->Name, KlassenName(e->Klasse));
         switch (e->Klasse) {
         case K::TEdit: case K::TRealEdit: case K::TButtonEdit: case K::TComboBox:
-            e->Text = ini.readString(section, e->Name);
+            e->Text = ini.readText(section, e->Name);
             break;
         case K::TCheckBox: case K::TRadioButton:
             e->Checked = ini.readInteger(section, e->Name, 0) != 0;
@@ -679,16 +773,11 @@ void TEinstellungen::SteuerelementeLaden(const platform::IniFile& ini, const QSt
                 break;
             TMyGridModel& g = *e->Grid;
             if (e->Name == QLatin1String("Standardgroessen")) {
-                QString rest = wert;
-                for (int r = 1; !rest.isEmpty(); ++r) {
-                    QString zeile = NextTokenStr(rest, kZeilenTrennerText);
-                    NextTokenStr(zeile, kZellTrennerText);
-                    const QString zweite = NextTokenStr(zeile, kZellTrennerText);
-                    if (r <= g.Rows())
-                        g.SetCellValue(2, g.DataRowOf(r), zweite);
-                }
+                const TListenZeilen zeilen = listenZeilen(wert, true);
+                for (int r = 1; r <= zeilen.size() && r <= g.Rows(); ++r)
+                    g.SetCellValue(2, g.DataRowOf(r), zeilen.at(r - 1).value(1));
             } else {
-                TextToGrid(g, wert, kZellTrennerText, kZeilenTrennerText);
+                gridAusText(g, wert);
             }
             break;
         }
@@ -736,7 +825,7 @@ void TEinstellungen::EinstellungenLesen(const QString& iniDatei, TMyGridModel* a
     ExcelGridAufbauen();
     TGlobals& g = Globals();
     g.Datenbank = DatenbankAusEinstellungen(iniDatei);
-    EtikettDatei = ini.readString(QStringLiteral("Etikett"), QStringLiteral("Etikett"));
+    EtikettDatei = ini.readText(QStringLiteral("Etikett"), QStringLiteral("Etikett"));
     ExportFilterIndex = ini.readInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), 0);
     const QString layout = ini.readString(QStringLiteral("Layout"), QStringLiteral("QuorvaGrid"));
     if (!layout.isEmpty() && auftragsGrid)
@@ -764,7 +853,7 @@ bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fe
             sonstiges.SetCellValue(SonstigesSpalte::Daten, row, PasswortHash(wert));
     }
     bool geschrieben = SteuerelementeSpeichern(ini, QStringLiteral("Grundwerte"))
-                       && ini.writeString(QStringLiteral("Etikett"), QStringLiteral("Etikett"), EtikettDatei)
+                       && ini.writeText(QStringLiteral("Etikett"), QStringLiteral("Etikett"), EtikettDatei)
                        && ini.writeInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), ExportFilterIndex);
     if (geschrieben && auftragsGrid) {
         QString layout;

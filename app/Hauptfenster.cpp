@@ -5,6 +5,7 @@
 #include "Allgemeines/ZDataset.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
@@ -33,6 +34,8 @@ bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zur
 {
     if (!auftrag.BestandGebucht)
         return true;
+    if (GebuchtOhneLagerbestandMelden(auftrag))
+        return false;
     if (zurueckbuchen)
         zurueckbuchen();
     else
@@ -48,7 +51,10 @@ bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zur
 
 void AuftragGeaendert(TAuftragDokument& auftrag, const TAenderungsHooks& hooks)
 {
-    if (!BuchungAufheben(auftrag, hooks.BestandZurueckbuchen)) {
+    std::function<bool()> zurueckbuchen;
+    if (hooks.BestandZurueckbuchen)
+        zurueckbuchen = [&] { return hooks.BestandZurueckbuchen([&] { auftrag.ErgebnisLoeschen(); }); };
+    if (!BuchungAufheben(auftrag, zurueckbuchen)) {
         if (hooks.AenderungZuruecknehmen)
             hooks.AenderungZuruecknehmen();
         else
@@ -86,7 +92,9 @@ void NochNichtVorhanden(const QString& was)
 }
 
 TAuftragsStand::TAuftragsStand(TAuftragDokument& auftrag)
+    : m_auftrag(auftrag), m_buchung(auftrag.LetzteBuchung().Nummer)
 {
+    auftrag.BuchungBeobachten(true);
     const TMyGridModel& grid = auftrag.Grid();
     m_zeilen = grid.Rows();
     m_spalten = grid.Cols();
@@ -112,6 +120,11 @@ TAuftragsStand::TAuftragsStand(TAuftragDokument& auftrag)
     m_lieferant = g.GewaehlterLieferant;
     m_plaene = g.OptimierungsErgebnisse;
     m_maxStangenlaenge = g.MaxStangenlaenge;
+}
+
+TAuftragsStand::~TAuftragsStand()
+{
+    m_auftrag.BuchungBeobachten(false);
 }
 
 bool TAuftragsStand::zeilenGleich(const TAuftragDokument& auftrag) const
@@ -150,17 +163,24 @@ bool TAuftragsStand::Zurueckholen(TAuftragDokument& auftrag) const
         geaendert = true;
     }
     TGlobals& g = Globals();
-    const bool planeGleich = g.OptimierungsErgebnisse == m_plaene;
+    // The stock in the database changed in the command: the posted flag
+    // and the plans follow it, whatever failed afterwards.
+    const TBuchungsStand& buchung = auftrag.LetzteBuchung();
+    const bool festgeschrieben = buchung.Nummer != m_buchung;
+    const TOptimierungsErgebnisse& plaene = festgeschrieben ? buchung.Plaene : m_plaene;
+    const bool gebucht = festgeschrieben ? buchung.Gebucht : m_bestandGebucht;
+    const bool optimiert = festgeschrieben ? !plaene.empty() : m_statusOptimiert;
+    const bool planeGleich = g.OptimierungsErgebnisse == plaene;
     geaendert = geaendert || !planeGleich || auftrag.Kunde != m_kunde || auftrag.Hinweis != m_hinweis
-        || auftrag.BestandGebucht != m_bestandGebucht || auftrag.StatusOptimiert != m_statusOptimiert
+        || auftrag.BestandGebucht != gebucht || auftrag.StatusOptimiert != optimiert
         || !(auftrag.Opt == m_opt) || auftrag.Titel != m_titel || g.AuftragsDatei != m_auftragsDatei
         || g.Geaendert != m_geaendert || g.ImportDatei != m_importDatei || g.GewaehlterLieferant != m_lieferant
         || g.MaxStangenlaenge != m_maxStangenlaenge;
     if (!geaendert)
         return false;
-    if (!planeGleich && m_plaene.empty())
+    if (!planeGleich && plaene.empty())
         auftrag.ErgebnisLoeschen();
-    g.OptimierungsErgebnisse = m_plaene;
+    g.OptimierungsErgebnisse = plaene;
     g.MaxStangenlaenge = m_maxStangenlaenge;
     g.AuftragsDatei = m_auftragsDatei;
     g.Geaendert = m_geaendert;
@@ -168,8 +188,8 @@ bool TAuftragsStand::Zurueckholen(TAuftragDokument& auftrag) const
     g.GewaehlterLieferant = m_lieferant;
     auftrag.Kunde = m_kunde;
     auftrag.Hinweis = m_hinweis;
-    auftrag.BestandGebucht = m_bestandGebucht;
-    auftrag.StatusOptimiert = m_statusOptimiert;
+    auftrag.BestandGebucht = gebucht;
+    auftrag.StatusOptimiert = optimiert;
     auftrag.Opt = m_opt;
     auftrag.Titel = m_titel;
     if (auftrag.OnTitel)

@@ -31,21 +31,25 @@ QList<THilfeEintrag> OnlineHilfeEintraege(const QString& text);
 // What the edit notification needs of the window and of later parts.
 struct TAenderungsHooks {
     std::function<void()> TimerNeustarten;       // restart the one-second snapshot timer
-    std::function<bool()> BestandZurueckbuchen;  // reverse a stock posting (asks first); true when reversed
+    // Reverses a stock posting (asks first); true when reversed.
+    // vorDemSpeichern runs once the stock is back, before the order is saved.
+    std::function<bool(const std::function<void()>& vorDemSpeichern)> BestandZurueckbuchen;
     // Takes the edit back once it is complete (the window does it after
     // the running grid command); without it the document does it at once.
     std::function<void()> AenderungZuruecknehmen;
 };
 
 // A posted order changes only after its posting is reversed: offers the
-// reversal; false, with a message, while the order stays posted.
+// reversal; false, with a message, while the order stays posted. Under
+// "Ohne Lagerbestand" nothing can be reversed: says so and what to do.
 bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zurueckbuchen);
 
 // The edit notification of the order grid: marks the order modified,
 // restarts the timer, offers to reverse a stock posting, drops the cutting
 // plans and takes an undo snapshot. An edit of a posted order whose
 // posting is not reversed is taken back, with a message: the plans stay
-// the ones the stock was posted by.
+// the ones the stock was posted by. A reversal saves the edited rows
+// without the plans: they belong to the rows before the edit.
 void AuftragGeaendert(TAuftragDokument& auftrag, const TAenderungsHooks& hooks);
 
 // Up to 30 customer short names of table "Adressen" that begin with text.
@@ -58,9 +62,14 @@ void NochNichtVorhanden(const QString& was);
 // What a command may change of the current order: the rows in display
 // order, customer, remark, flags, options, caption, the cutting plans, the
 // undo history and the order's file globals. A failed command puts them back from here.
+// A posting or reversal committed meanwhile stays: the posted flag and the
+// plans are then put back as it left them.
 class TAuftragsStand {
 public:
     explicit TAuftragsStand(TAuftragDokument& auftrag);
+    ~TAuftragsStand();
+    TAuftragsStand(const TAuftragsStand&) = delete;
+    TAuftragsStand& operator=(const TAuftragsStand&) = delete;
     // Puts back what differs and shows it; true when anything but the undo
     // history was put back.
     bool Zurueckholen(TAuftragDokument& auftrag) const;
@@ -68,6 +77,8 @@ public:
 private:
     bool zeilenGleich(const TAuftragDokument& auftrag) const;
 
+    TAuftragDokument& m_auftrag;
+    quint64 m_buchung = 0;   // the document's last commit when the state was taken
     int m_zeilen = 0;
     int m_spalten = 0;
     std::vector<QVariant> m_zellen;   // row by row, in display order

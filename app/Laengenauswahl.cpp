@@ -2,6 +2,7 @@
 
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
+#include "platform/Win1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +67,7 @@ bool zeileZerlegen(QString zeile, QString& material, double& laenge, bool& an)
     const qsizetype l = zeile.lastIndexOf(kLaengenTrenner, f - 1);
     if (l < 0)
         return false;
-    material = zeile.left(l);
+    material = platform::fromStoredText(zeile.left(l));
     laenge = StrToFloatTolerant(zeile.mid(l + 1, f - l - 1), 0);
     an = zeile.mid(f + 1) == QStringLiteral("1");
     return true;
@@ -182,7 +183,7 @@ void LaengenDateiAnwenden(TMyGridModel& Grid, const QString& Text, const QString
     for (QString& z : zeilen)
         if (z.endsWith(QLatin1Char('\r')))
             z.chop(1);
-    if (zeilen.isEmpty() || zeilen.first() != Lieferant)
+    if (zeilen.isEmpty() || platform::fromStoredText(zeilen.first()) != Lieferant)
         return;
     std::vector<bool> gesetzt;
     for (qsizetype i = 1; i < zeilen.size(); ++i)
@@ -192,11 +193,12 @@ void LaengenDateiAnwenden(TMyGridModel& Grid, const QString& Text, const QString
 
 QString LaengenDateiText(const TMyGridModel& Grid, const QString& Lieferant)
 {
-    QString text = Lieferant + QStringLiteral("\r\n");
+    // Names the code page cannot hold keep their UTF-8 bytes, marked.
+    QString text = platform::toStoredText(Lieferant) + QStringLiteral("\r\n");
     for (int d = 1; d <= Grid.Rows(); ++d) {
         const int row = Grid.DataRowOf(d);
         const double laenge = LaengenZeileWert(Grid, row);
-        text += Grid.GetCellText(laengenspalte::Material, row) + kLaengenTrenner
+        text += platform::toStoredText(Grid.GetCellText(laengenspalte::Material, row)) + kLaengenTrenner
                 + (laenge > 0 ? laengenText(laenge) : QString()) + kLaengenTrenner
                 + (Grid.GetCellChecked(laengenspalte::Verwenden, row) ? QStringLiteral("1") : QStringLiteral("0"))
                 + kLaengenTrenner + QStringLiteral("\r\n");

@@ -9,6 +9,7 @@
 #include "app/OptimierungsEinstellungen.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "platform/Win1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -175,8 +176,8 @@ QString LaengenDateiName()
                     && !datei.contains(QLatin1Char('\\'))
                 ? JoinPath(PfadAufloesen(Einstellungen().Auftragspfad()), datei)
                 : platform::toNativeSeparators(datei);
-    const QFileInfo info(datei);
-    return JoinPath(info.path(), info.completeBaseName() + QStringLiteral(".LEN"));
+    // An existing file of that name in another letter case is the order's.
+    return platform::withExtensionKeepingCase(datei, QStringLiteral(".LEN"));
 }
 
 QString LaengenDateiLieferant(bool& vorhanden)
@@ -194,7 +195,7 @@ QString LaengenDateiLieferant(bool& vorhanden)
     if (text.isEmpty())
         return {};
     vorhanden = true;
-    return text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+    return platform::fromStoredText(text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')));
 }
 
 void LieferantAuswaehlen(const QString& Lieferant, QString& Ergebnis, StringArray& Dateien)

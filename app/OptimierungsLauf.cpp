@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cmath>
 
-void AuftragUebergeben(TStangenoptimierung& opt, const TOptimierungsAuftrag& teile)
+bool AuftragUebergeben(TStangenoptimierung& opt, const TOptimierungsAuftrag& teile)
 {
     opt.AuftragLeeren();
     for (const TOptimierungsAuftragsRecord& rec : teile)
-        opt.AuftragHinzufuegen(rec);
+        if (!opt.AuftragHinzufuegen(rec))
+            return false;
+    return true;
 }
 
 namespace {
@@ -215,7 +217,11 @@ bool MaterialOptimieren(TStangenoptimierung& opt, const TOptimierungsEingabe& ei
 {
     Globals().KantelnModus = lauf.Kanteln;
     opt.Daten = lauf.Daten;
-    AuftragUebergeben(opt, lauf.Teile);
+    if (!AuftragUebergeben(opt, lauf.Teile)) {
+        FehlerMelden(QStringLiteral("Material ") + lauf.Material
+                     + QStringLiteral(" konnte nicht optimiert werden:\r\n") + opt.Meldung);
+        return false;
+    }
     TGroessenliste liste = lauf.Groessen;
     TGesamtErgebnis gesamt;
     opt.Akzeptieren = nullptr;

@@ -50,8 +50,11 @@ bool MaterialOptimieren(TStangenoptimierung& opt, const TOptimierungsEingabe& ei
 bool PlaeneBerechnen(TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe,
                      const TLaufFortschritt& fortschritt = {});
 
-// The pieces of a material's rows into the emptied order list of the optimizer.
-void AuftragUebergeben(TStangenoptimierung& opt, const TOptimierungsAuftrag& teile);
+// The pieces of a material's rows into the emptied order list of the
+// optimizer. False, with the reason in opt.Meldung, when the optimizer
+// refuses one (a length below 0 after a negative oversize): it would be
+// left out of the plans.
+bool AuftragUebergeben(TStangenoptimierung& opt, const TOptimierungsAuftrag& teile);
 // One material's output into Globals().OptimierungsErgebnisse. With
 // Groessen, each plan's bars are taken off the size it was cut from.
 void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& Ergebnis,

@@ -96,10 +96,15 @@ bool TProgramm::stammdatenOeffnen()
         [&meldungen](const platform::DialogRequest& r) { meldungen.append(r.text); }));
     const bool ok = m_hooks.StammdatenOeffnen();
     platform::setInteraction(std::move(vorher));
-    if (ok)
-        return true;
+    if (!ok)
+        stapelFehlerMelden(meldungen);
+    return ok;
+}
+
+void TProgramm::stapelFehlerMelden(const QStringList& meldungen)
+{
     OpenLogFile(Globals().HomeVerzeichnis + QStringLiteral("QUORVA.LOG"), true, false);
-    for (const QString& m : std::as_const(meldungen)) {
+    for (const QString& m : meldungen) {
         // One log line per message, whatever line breaks the driver sent.
         const QString zeile = m.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts).join(u' ');
         WriteLogLine(QStringLiteral("FEHLER: ") + zeile, true);
@@ -107,6 +112,29 @@ bool TProgramm::stammdatenOeffnen()
             m_hooks.FehlerAusgabe(m);
     }
     CloseLogFile();
+}
+
+bool TProgramm::auftragOeffnen(const QString& datei)
+{
+    // A file that is not there leaves a new order, and a batch run goes on
+    // with it.
+    if (!istStapelStart() || QFileInfo(m_auftrag.MitAuftragsOrdner(datei)).size() == 0)
+        return m_auftrag.AuftragOeffnen(datei);
+    // As the database: the refusal of a batch start's order goes to the
+    // batch log and to standard error, and the run does not start.
+    QStringList meldungen;
+    auto vorher = platform::setInteraction(std::make_unique<platform::BatchInteraction>(
+        [&meldungen](const platform::DialogRequest& r) { meldungen.append(r.text); }));
+    const bool ok = m_auftrag.AuftragOeffnen(datei);
+    platform::setInteraction(std::move(vorher));
+    if (ok)
+        return true;
+    if (meldungen.isEmpty())
+        meldungen << QStringLiteral("Der Auftrag %1 konnte nicht geöffnet werden.").arg(datei);
+    stapelFehlerMelden(meldungen);
+    if (m_hooks.HauptfensterSchliessen)
+        m_hooks.HauptfensterSchliessen();
+    m_exitCode = StartFehlerExitCode;
     return false;
 }
 
@@ -172,9 +200,10 @@ bool TProgramm::ProgrammStart()
     QString datei = GetCmdLineValue(QStringLiteral("/OPEN"));
     if (datei.compare(QLatin1String("LAST"), Qt::CaseInsensitive) == 0)
         datei = m_auftrag.LastFiles ? m_auftrag.LastFiles->GetLast(true) : QString();
-    g.AuftragsDatei = datei;
-    if (!datei.isEmpty())
-        m_auftrag.AuftragOeffnen(datei);
+    // The order is named only once it is open: a refused file must not
+    // be what the next save writes over.
+    if (!datei.isEmpty() && !auftragOeffnen(datei) && m_exitCode != 0)
+        return false;
 
     const QString stapel = GetCmdLineValue(QStringLiteral("/BATCH"));
     if (!stapel.isEmpty()) {

@@ -59,6 +59,12 @@ public:
 private:
     bool fehlerBeimStart(const QString& text);
     bool stammdatenOeffnen();
+    // The order of "/OPEN"; in a batch start a refused file (not a missing
+    // one) ends the start.
+    bool auftragOeffnen(const QString& datei);
+    // Messages of a batch start: "FEHLER: " lines of the batch log and
+    // standard error.
+    void stapelFehlerMelden(const QStringList& meldungen);
 
     TAuftragDokument& m_auftrag;
     TStartHooks m_hooks;

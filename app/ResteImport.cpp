@@ -152,6 +152,15 @@ TResteImportErgebnis ResteEinlesen(const QString& Datei, bool AlleLoeschen)
                             + QString::number(spalten[i]) + QStringLiteral(": ") + excel.CellText(spalten[i]);
                     ok = false;
                 }
+                // A fraction would be cut off and name another remnant (or
+                // another count): no value of the row either.
+                for (int i = 0; ok && i < 2; ++i) {
+                    if (*ziele[i] == std::trunc(*ziele[i]))
+                        continue;
+                    ergebnis.Protokoll << zeile + QStringLiteral("keine ganze Zahl in Spalte ")
+                            + QString::number(spalten[i]) + QStringLiteral(": ") + excel.CellText(spalten[i]);
+                    ok = false;
+                }
                 if (!ok)
                     continue;
                 z.ID = int(id);

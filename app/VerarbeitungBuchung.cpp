@@ -10,8 +10,10 @@
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,8 @@ const QString kLaengenTabelle = QStringLiteral("Laengen");
 const QString kRestTabelle = QStringLiteral("Rest");
 // Tries of a new remnant ID that other workstations keep taking first.
 constexpr int MaxRestIDVersuche = 100;
+// Runs of a posting that the server gave up for another one.
+constexpr int MaxBuchungsVersuche = 5;
 
 // Lengths whose stock was 0 before a reversal added bars back; present
 // only while a reversal runs.
@@ -122,37 +126,65 @@ void plaeneVerbuchen(int Richtung)
     }
 }
 
+// A short random wait before a posting runs again: two workstations that
+// blocked each other do not meet again at once.
+void kurzWarten(int versuch)
+{
+    QThread::msleep(QRandomGenerator::global()->bounded(20u, 120u) * unsigned(versuch));
+}
+
 // Runs the stock changes as one transaction; when it committed, sets the
-// posted flag and saves the order. A database error undoes every change
-// of the stock and of the plans (remnant IDs, article numbers) and is shown.
-bool buchen(TAuftragDokument& auftrag, bool gebucht, const QString& fehler, const std::function<void()>& schritte)
+// posted flag, lets vorDemSpeichern act and saves the order. A transaction
+// that the server gave up for another one (a deadlock) runs again, a few
+// times. A database error undoes every change of the stock and of the
+// plans (remnant IDs, article numbers) and is shown.
+bool buchen(TAuftragDokument& auftrag, bool gebucht, const QString& fehler, const std::function<void()>& schritte,
+            const std::function<void()>& vorDemSpeichern = {})
 {
     const TOptimierungsErgebnisse plaene = Globals().OptimierungsErgebnisse;
-    hinweise() = std::make_unique<QStringList>();
-    const auto hinweiseZeigen = [] {
-        const QStringList texte = hinweise() ? *hinweise() : QStringList();
+    const auto zuruecksetzen = [&] {
+        Globals().OptimierungsErgebnisse = plaene;
         hinweise().reset();
-        for (const QString& text : texte)
-            platform::ShowMessage(text);
+        if (pruefliste())
+            pruefliste()->clear();
     };
-    try {
-        InTransaktion(verbindung(), schritte);
-    } catch (const EDatabaseError& e) {
-        Globals().OptimierungsErgebnisse = plaene;
-        hinweise().reset();
-        resteAktualisieren();
-        platform::MessageDlg(fehler + kCrLf + e.Message() + kCrLf
-                                 + QStringLiteral("Der Lagerbestand wurde nicht ver\u00E4ndert."),
-                             platform::MsgType::Error, {platform::mrOk});
-        return false;
-    } catch (...) {
-        Globals().OptimierungsErgebnisse = plaene;
-        hinweise().reset();
-        throw;
+    // Only a transaction of its own can be run again.
+    const bool eigeneTransaktion = !verbindung().InTransaction();
+    for (int versuch = 1;; ++versuch) {
+        hinweise() = std::make_unique<QStringList>();
+        try {
+            InTransaktion(verbindung(), schritte);
+            break;
+        } catch (const EDatabaseError& e) {
+            zuruecksetzen();
+            const bool wiederholbar = e.Wiederholbar() && eigeneTransaktion;
+            if (wiederholbar && versuch < MaxBuchungsVersuche) {
+                kurzWarten(versuch);
+                continue;
+            }
+            resteAktualisieren();
+            const QString grund = wiederholbar
+                ? QStringLiteral("Eine andere Buchung hat zur selben Zeit denselben Bestand geändert.")
+                : e.Message();
+            QString text = fehler + kCrLf + grund + kCrLf + QStringLiteral("Der Lagerbestand wurde nicht verändert.");
+            if (wiederholbar)
+                text += kCrLf + QStringLiteral("Bitte noch einmal versuchen.");
+            platform::MessageDlg(text, platform::MsgType::Error, {platform::mrOk});
+            return false;
+        } catch (...) {
+            zuruecksetzen();
+            throw;
+        }
     }
-    hinweiseZeigen();
+    const QStringList texte = hinweise() ? *hinweise() : QStringList();
+    hinweise().reset();
+    for (const QString& text : texte)
+        platform::ShowMessage(text);
     resteAktualisieren();
     gebuchtSetzen(auftrag, gebucht);
+    auftrag.BuchungFestgeschrieben();
+    if (vorDemSpeichern)
+        vorDemSpeichern();
     Globals().Geaendert = true;
     auftrag.AuftragSpeichern(Globals().AuftragsDatei);
     return true;
@@ -361,9 +393,33 @@ int RestMitNeuerIDEinfuegen(const QStringList& Felder, QVariantList Werte)
 void RestLoeschen()
 {
     TZConnection& c = verbindung();
-    const TSqlBedingung b =
-        BedingungGleich(c, kRestTabelle, {QStringLiteral("Usprung")}, {ExtractFileName(Globals().AuftragsDatei)});
-    c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(kRestTabelle), b.Text), b.Werte);
+    const QString ursprung = ExtractFileName(Globals().AuftragsDatei);
+    // The IDs the posting gave the new remnants are in the plans. A record
+    // is deleted only while it still is that remnant: an ID used again
+    // since, maybe by an order of the same name in another folder, names
+    // another one.
+    for (const TOptimierungsErgebnis& plan : Globals().OptimierungsErgebnisse)
+        for (const TOptimiertesTeil& teil : plan.Teile) {
+            if (teil.Zeile != 0 || teil.RestID <= 0)
+                continue;
+            const TSqlBedingung b = BedingungGleich(
+                c, kRestTabelle,
+                {QStringLiteral("ID"), QStringLiteral("Usprung"), QStringLiteral("Restmaterial"), QStringLiteral("Laenge")},
+                {teil.RestID, ursprung, plan.Daten.Material, teil.Laenge});
+            c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(kRestTabelle), b.Text), b.Werte);
+        }
+}
+
+bool GebuchtOhneLagerbestandMelden(const TAuftragDokument& auftrag)
+{
+    if (!auftrag.BestandGebucht || !ohneLagerbestand())
+        return false;
+    FehlerMelden(QStringLiteral(
+        "Der Bestand dieses Auftrags ist gebucht, die Einstellungen führen aber keinen Lagerbestand "
+        "(\"Ohne Lagerbestand\"): die Buchung kann nicht zurückgebucht werden, und der Auftrag lässt sich "
+        "weder ändern noch neu optimieren. Mit \"Speichern unter\" wird er als neuer, nicht gebuchter Auftrag "
+        "gespeichert."));
+    return true;
 }
 
 bool BestandVerbuchen()
@@ -372,7 +428,8 @@ bool BestandVerbuchen()
     if (!g.Auftrag)
         return false;
     TAuftragDokument& auftrag = *g.Auftrag;
-    gebuchtSetzen(auftrag, false);
+    // A posting that does not happen leaves the flag as it is: an order
+    // posted before stays posted, its stock is.
     if (ohneLagerbestand())
         return false;
     if (g.OptimierungsErgebnisse.empty()) {
@@ -406,7 +463,7 @@ bool BestandVerbuchen()
     });
 }
 
-bool BestandZurueckbuchen()
+bool BestandZurueckbuchen(const std::function<void()>& vorDemSpeichern)
 {
     TGlobals& g = Globals();
     if (!g.Auftrag)
@@ -433,10 +490,13 @@ bool BestandZurueckbuchen()
     struct Freigabe {
         ~Freigabe() { pruefliste().reset(); }
     } freigabe;
-    const bool zurueckgebucht = buchen(auftrag, false, QStringLiteral("Fehler beim Zurückbuchen:"), [&] {
-        plaeneVerbuchen(-1);
-        RestLoeschen();
-    });
+    const bool zurueckgebucht = buchen(
+        auftrag, false, QStringLiteral("Fehler beim Zurückbuchen:"),
+        [&] {
+            plaeneVerbuchen(-1);
+            RestLoeschen();
+        },
+        vorDemSpeichern);
     if (!zurueckgebucht)
         return false;
 

@@ -18,10 +18,19 @@
 // Every change of the order document's posted flag goes to its
 // OnBestandGebucht (the main window's check box "BestandGebucht").
 
-// Posts the order's stock and saves the order; true when posted.
+class TAuftragDokument;
+
+// Posts the order's stock and saves the order; true when posted. A posting
+// that does not happen changes nothing. A posting that the server gave up
+// for another workstation's (a deadlock) is run again a few times before
+// it is reported.
 bool BestandVerbuchen();
 // Reverses the posting and saves the order; true when reversed.
-bool BestandZurueckbuchen();
+// vorDemSpeichern runs once the stock is back, before the order is saved.
+bool BestandZurueckbuchen(const std::function<void()>& vorDemSpeichern = {});
+// A posted order under "Ohne Lagerbestand" cannot be reversed: says why
+// and what to do, and answers true.
+bool GebuchtOhneLagerbestandMelden(const TAuftragDokument& auftrag);
 
 // Takes Anzahl bars of a stock length (Laenge in mm); a negative Anzahl
 // puts bars back.
@@ -42,5 +51,7 @@ int NeueRestID();
 int RestMitNeuerIDEinfuegen(const QStringList& Felder, QVariantList Werte);
 // Article number of a stock length (Stangenlaenge in mm), or "".
 QString RestArtikelNummer(const QString& Material, double Stangenlaenge);
-// Deletes the remnants created by the current order file.
+// Deletes the remnants that the posting of the current order created: the
+// records of the remnant IDs in its plans, while they still hold the
+// order's file name, material and length.
 void RestLoeschen();

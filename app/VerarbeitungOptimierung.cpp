@@ -332,11 +332,40 @@ bool laengenWaehlen(const TOptimierenHooks& hooks, const StringArray& dateien, T
     }
 }
 
-// The steps before a run: file name, supplier, lengths, settings, protocol
-// and the reversal of a posting; false when one of them stops the run.
+// Rows the run cannot cut are named, and the run does not start: leaving
+// them out would give plans short of pieces that look complete.
+bool zeilenPruefen()
+{
+    constexpr int genannt = 10;
+    const TMyGridModel& g = Globals().Auftrag->Grid();
+    QStringList zeilen;
+    int anzahl = 0;
+    for (int position = 1; position <= g.Rows(); ++position) {
+        const QString grund = SchnittFehler(g, g.DataRowOf(position));
+        if (grund.isEmpty())
+            continue;
+        if (++anzahl <= genannt)
+            zeilen << QStringLiteral("Zeile ") + QString::number(position) + QStringLiteral(": ") + grund;
+    }
+    if (anzahl == 0)
+        return true;
+    if (anzahl > genannt)
+        zeilen << QStringLiteral("und %1 weitere Zeilen").arg(anzahl - genannt);
+    FehlerMelden(QStringLiteral("Der Auftrag wird nicht optimiert. Diese Zeilen können nicht geschnitten werden:")
+                 + kCrLf + zeilen.join(kCrLf));
+    return false;
+}
+
+// The steps before a run: the rows, file name, supplier, lengths, settings,
+// protocol and the reversal of a posting; false when one of them stops the run.
 bool laufVorbereiten(const TOptimierenHooks& hooks, TLaufQuellen& q)
 {
     TGlobals& gl = Globals();
+    if (!zeilenPruefen())
+        return false;
+    // A posting that can never be reversed stops the run before any dialog.
+    if (GebuchtOhneLagerbestandMelden(*gl.Auftrag))
+        return false;
     if (gl.AuftragsDatei.isEmpty() && !(hooks.SpeichernUnter && hooks.SpeichernUnter() && !gl.AuftragsDatei.isEmpty()))
         return false;
     StringArray dateien;

@@ -90,10 +90,15 @@ void GroessentabelleLesen(const QString& Material, TGroessentabelle& Tabelle)
     }
 }
 
+bool MaterialAnlegbar(const QString& Name)
+{
+    return !Name.isEmpty() && !Globals().Stapelbetrieb && StammdatenEinstellungen().NeuesMaterialAnlegen();
+}
+
 bool MaterialAnlegen(const QString& Name)
 {
     const TStammdatenEinstellungen& s = StammdatenEinstellungen();
-    if (Name.isEmpty() || Globals().Stapelbetrieb || !s.NeuesMaterialAnlegen())
+    if (!MaterialAnlegbar(Name))
         return false;
     TDataModule1& dm = DataModule1();
     TZTable& m = dm.Material;

@@ -31,6 +31,9 @@ bool StammdatenOeffnen();
 void GroessentabelleLesen(const QString& Material, TGroessentabelle& Tabelle);
 // Creates a missing material with the default sizes; true when created.
 bool MaterialAnlegen(const QString& Name);
+// Whether the settings create a missing material of this name (nothing
+// is looked up or written).
+bool MaterialAnlegbar(const QString& Name);
 // Price of the material before the ":" of Name; false when Name has no ":".
 bool MaterialPreis(const QString& Name, double& Preis);
 // Replaces a foreign material name by its mapped own name.

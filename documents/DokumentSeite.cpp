@@ -73,7 +73,8 @@ void ZeilenSetzen(const TDokumentSeite& Seite, const TDruckZeilen& Zeilen, int D
 std::vector<TFestpreisZeile> FestpreisZeilen()
 {
     std::vector<TFestpreisZeile> zeilen;
-    for (int z = 1; z <= auftragzeilen::Anzahl(); ++z) {
+    for (int r = 1; r <= auftragzeilen::Anzahl(); ++r) {
+        const int z = auftragzeilen::DatenZeile(r);
         const double preis = auftragzeilen::Zahl(spFestpreis, z);
         if (preis != 0)
             zeilen.push_back({auftragzeilen::Text(spMaterial, z), auftragzeilen::Zahl(spMenge, z),

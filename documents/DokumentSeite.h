@@ -46,7 +46,7 @@ void ZellenSetzen(TRpGrid* Grid, const TDruckZeilen& Zeilen);
 // the first DirektSpalten cells.
 void ZeilenSetzen(const TDokumentSeite& Seite, const TDruckZeilen& Zeilen, int DirektSpalten);
 
-// The fixed-price rows of the current order (in data order).
+// The fixed-price rows of the current order, in the order the grid shows.
 std::vector<TFestpreisZeile> FestpreisZeilen();
 // Material master data through the form's cache of the run.
 TMaterialSuche MaterialSuche();

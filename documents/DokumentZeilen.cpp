@@ -29,6 +29,11 @@ QString AnzeigeName(const TMaterialSuche& Materialien, const QString& Material)
     return anzeige.isEmpty() ? Material : anzeige;
 }
 
+double WieGedruckt(double Wert, int Stellen)
+{
+    return FloatToStrDot(Wert, Stellen).toDouble();
+}
+
 QStringList Spaltenwerte(const std::vector<TFeldDefinition>& Felder, const QStringList& Werte, int Nummer)
 {
     QStringList zellen;
@@ -121,18 +126,31 @@ void summenZeilen(const std::vector<TFeldDefinition>& felder, const std::vector<
     }
 }
 
+// Decimals of the first column line of a sum column (-1: as it is).
+int summenStellen(const std::vector<TFeldDefinition>& felder, int spalte)
+{
+    for (const TFeldDefinition& f : felder)
+        if (f.Spalte == spalte)
+            return f.Nachkommastellen;
+    return -1;
+}
+
 // Adds the row to the sums of its material and group; its own length
-// and volume are the result.
+// and volume are the result, as the row prints them.
 TSummenEintrag zeilenSumme(const TAuftragsZeile& a, const TMaterialSuche& materialien,
-                           std::vector<TSummenEintrag>& eintraege)
+                           const std::vector<TFeldDefinition>& felder, std::vector<TSummenEintrag>& eintraege)
 {
     QString m = a.Texte.value(spMaterial);
     const TMaterialSatz& satz = materialien(m);
     const QString gruppe = satz.Gefunden ? satz.KVHMaterial : gruppeAusName(m);
     if (satz.Gefunden && !satz.Anzeigename.isEmpty())
         m = satz.Anzeigename;
-    const double laenge = a.Menge * a.Laenge;
-    const double volumen = laenge * satz.Querschnitt;
+    const auto gedruckt = [&](double wert, int spalte) {
+        const int stellen = summenStellen(felder, spalte);
+        return stellen < 0 ? wert : WieGedruckt(wert, stellen);
+    };
+    const double laenge = gedruckt(a.Menge * a.Laenge, -3);
+    const double volumen = gedruckt(a.Menge * a.Laenge * satz.Querschnitt, -4);
     GruppeAddieren(eintraege, m, false, laenge, volumen);
     GruppeAddieren(eintraege, gruppe, true, laenge, volumen);
     return TSummenEintrag{m, laenge, volumen, false};
@@ -164,7 +182,7 @@ TDruckZeilen AuftragslisteZeilen(const TAuftragslisteEingabe& Eingabe, const TMa
     int nummer = 0;
     for (const TAuftragsZeile& a : Eingabe.Zeilen) {
         ++nummer;
-        const TSummenEintrag s = summen ? zeilenSumme(a, Materialien, eintraege) : TSummenEintrag();
+        const TSummenEintrag s = summen ? zeilenSumme(a, Materialien, felder, eintraege) : TSummenEintrag();
         if (Eingabe.Definition) {
             std::map<int, QString> werte = summenWerte(zahl(s.Laenge), zahl(s.Volumen));
             for (int c = 1; c < a.Texte.size(); ++c)
@@ -299,8 +317,8 @@ TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMater
                            e.MaterialAnzahl == 0 ? QString() : QString::number(e.MaterialAnzahl), volumen(f, m),
                            volumen(f, t), QString::number(e.TeileAnzahl), m == 0 ? QString() : prozent(t / m * 100),
                            volumen(f, m - t), m == 0 || t == 0 ? QString() : prozent((1 - t / m) * 100)}});
-        materialSumme += m / 1000 * f;
-        teileSumme += t / 1000 * f;
+        materialSumme += WieGedruckt(f * m / 1000, 3);
+        teileSumme += WieGedruckt(f * t / 1000, 3);
         teile += e.TeileAnzahl;
     }
     zeilen.push_back({{QString(21, QLatin1Char('-'))}, true});
@@ -419,6 +437,7 @@ void mengenZeilen(const TMaterialStatistik& e, const std::vector<TMengenBestand>
     const double gewicht = satz.Gefunden ? satz.SpezifischesGewicht : 0.0;
     const QString anzeige = AnzeigeName(materialien, e.Material);
     double gruppenGewicht = 0;
+    double gruppenMeter = 0;
     for (size_t i = 0; i < e.Laengen.size(); ++i) {
         const TMaterialStatistikLaenge& q = e.Laengen[i];
         const TMengenBestand b = i < bestaende.size() ? bestaende[i] : TMengenBestand();
@@ -438,14 +457,15 @@ void mengenZeilen(const TMaterialStatistik& e, const std::vector<TMengenBestand>
         if (d != 0) {
             const double w = d * satz.Querschnitt / 1000 * gewicht;
             gewichtText = FormatNumber(w, 1, true, Kg);
-            gruppenGewicht += w;
+            gruppenGewicht += WieGedruckt(w, 1);
         }
+        gruppenMeter += WieGedruckt(d / 1000, 3);
         zeilen.push_back({{name, b.Artikel, FormatNumber(d / 1000, 3, false, kMeter), QString::number(anzahl), lager,
                            dispo, gewichtText, b.Lagerort}});
     }
     if (eingabe.GruppenSumme && e.Laengen.size() > 1)
         zeilen.push_back({{anzeige + QLatin1Char(' ') + QString(21, QLatin1Char('-')), QString(),
-                           FormatNumber(e.MaterialLaenge / 1000, 3, false, kMeter), QString(), QString(), QString(),
+                           FormatNumber(gruppenMeter, 3, false, kMeter), QString(), QString(), QString(),
                            FormatNumber(gruppenGewicht, 1, false, Kg), QString()}});
 }
 
@@ -461,9 +481,10 @@ TMengenliste MengenlisteZeilen(const TMengenlisteEingabe& Eingabe, const TMateri
         static const std::vector<TMengenBestand> keine;
         mengenZeilen(e, i < Eingabe.Bestaende.size() ? Eingabe.Bestaende[i] : keine, Eingabe, Materialien,
                      liste.Zeilen);
+        // The volumes as the statistics print them per material.
         const double f = Materialien(e.Material).Querschnitt;
-        lagerVolumen += f * e.MaterialLaenge / 1000;
-        auftragVolumen += f * e.TeileLaenge / 1000;
+        lagerVolumen += WieGedruckt(f * e.MaterialLaenge / 1000, 3);
+        auftragVolumen += WieGedruckt(f * e.TeileLaenge / 1000, 3);
     }
     const QString m3 = QStringLiteral("m³");
     liste.Summe = QStringLiteral("GESAMTSUMME:        Auftrag: ") + FormatNumber(auftragVolumen, 3, true, m3)

@@ -30,6 +30,11 @@ using TMaterialSuche = std::function<const TMaterialSatz&(const QString&)>;
 // The display name of a material (field "Sonstiges1"), else the name.
 QString AnzeigeName(const TMaterialSuche& Materialien, const QString& Material);
 
+// A value as a row prints it with Stellen decimals. Every printed total
+// adds the values its rows show, as the window's order total adds the
+// rounded volumes of the rows.
+double WieGedruckt(double Wert, int Stellen);
+
 // The cells of a row under the column lines of a document section:
 // Spalte 0 the running number, n the value Werte[n-1], others empty;
 // columns with decimals are formatted as numbers.

@@ -27,6 +27,11 @@ bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, bool SchwarzW
     }
 }
 
+bool DokumentBrauchtPlaene(int Nummer)
+{
+    return Nummer != 0 && Nummer != 3;
+}
+
 QStringList AlleDokumenteSchreiben(bool SchwarzWeiss)
 {
     TAusgabeEinstellungen& einstellungen = PDFAusgabe().AusgabeEinstellungen;
@@ -36,11 +41,9 @@ QStringList AlleDokumenteSchreiben(bool SchwarzWeiss)
     einstellungen.Ausgabe.clear();
     const QString marker = QStringLiteral("$");
     const bool plaene = !Globals().OptimierungsErgebnisse.empty();
-    // The plan-free documents: order list and cut list.
-    const auto brauchtPlaene = [](int nummer) { return nummer != 0 && nummer != 3; };
     QStringList dateien;
     for (int nummer = 0; nummer < DokumentAnzahl; ++nummer) {
-        if (brauchtPlaene(nummer) && !plaene)
+        if (DokumentBrauchtPlaene(nummer) && !plaene)
             continue;
         if (DokumentDrucken(nummer, 0, marker, SchwarzWeiss))
             dateien << PDF_Form().Dateiname();

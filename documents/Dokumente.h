@@ -26,6 +26,9 @@ bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art);
 inline constexpr int DokumentAnzahl = 8;
 QString DokumentName(int Nummer);
 bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, bool SchwarzWeiss = false);
+// True for the documents made from the cutting plans (all but the order
+// list and the cut list).
+bool DokumentBrauchtPlaene(int Nummer);
 
 // Writes every document of the current order (order list, statistics,
 // cutting plans, cut list, quantity list, calculation, "VK", "OP") as an

@@ -38,7 +38,7 @@ QString wert(const QString& key, const QString& name)
 
 bool wertSchreiben(const QString& key, const QString& name, const QString& text)
 {
-    if (platform::fromWin1252(platform::toWin1252(text)) == text)
+    if (platform::fitsWin1252(text))
         return WriteRegistry(HKEY_CURRENT_USER, key, name, text);
     platform::RegistryValue v;
     v.type = platform::RegistryValue::Type::Binary;
@@ -121,18 +121,20 @@ bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Ausw
     return true;
 }
 
-QString ZusammenfassungsName(const QString& AuftragsDatei, const std::array<bool, DokumentAnzahl>& Dokumente)
+QString ZusammenfassungsName(const QString& AuftragsDatei)
 {
-    QString name = ExtractFileNameNoExt(AuftragsDatei) + u'_';
-    for (const bool d : Dokumente)
-        name += d ? u'1' : u'0';
-    name += QStringLiteral(".PDF");
+    QString name = ExtractFileNameNoExt(AuftragsDatei) + QStringLiteral("_Dokumente.PDF");
     static const std::pair<char16_t, const char16_t*> faltung[] = {
         {u'Ä', u"A"}, {u'Ö', u"O"}, {u'Ü', u"U"}, {u'ä', u"a"}, {u'ö', u"o"}, {u'ü', u"u"}, {u'ß', u"ss"},
     };
     for (const auto& [von, nach] : faltung)
         name.replace(QChar(von), QString::fromUtf16(nach));
     return name;
+}
+
+QString PDFZielName(const QString& Datei)
+{
+    return QFileInfo(ExtractFileName(Datei)).suffix().isEmpty() ? Datei + QStringLiteral(".PDF") : Datei;
 }
 
 bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oeffnen)
@@ -145,11 +147,8 @@ bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oef
     const QString nichtErzeugt = QStringLiteral("PDF-Datei konnte nicht erzeugt werden.") + kCrLf + Ziel;
     if (dateien.isEmpty())
         return false;
-    // Success is judged by the file being there: an old one must go first.
-    if (QFileInfo::exists(Ziel) && !QFile::remove(Ziel)) {
-        platform::ShowMessage(nichtErzeugt);
-        return false;
-    }
+    // Written beside and renamed on success: an older target stays as it
+    // was when the merge fails.
     QString fehler;
     if (dateien.size() == 1) {
         QFile quelle(dateien.front());
@@ -169,10 +168,8 @@ bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oef
         } catch (const std::exception& e) {
             fehler = platform::exceptionText(e);
         }
-        if (!fehler.isEmpty())
-            QFile::remove(Ziel);
     }
-    if (!QFileInfo::exists(Ziel)) {
+    if (!fehler.isEmpty() || !QFileInfo::exists(Ziel)) {
         platform::ShowMessage(fehler.isEmpty() || dateien.size() == 1 ? nichtErzeugt : nichtErzeugt + kCrLf + fehler);
         return false;
     }
@@ -192,13 +189,23 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
     const auto& auftrag = Globals().Auftrag;
     if ((Ergebnis == mrAnzeigenBuchen || Einstellungen().BestandAutomatisch()) && auftrag && !auftrag->BestandGebucht)
         Hooks.Buchen ? Hooks.Buchen() : BestandVerbuchen();
-    for (int i = 0; i < DokumentAnzahl; ++i)
-        if (Auswahl.Dokumente[size_t(i)])
-            DokumentDrucken(i, 0, QStringLiteral("$"), Auswahl.SchwarzWeiss);
+    // An order without plans says so once, not once per document that
+    // needs them; the others are still written.
+    bool ohnePlaeneGemeldet = false;
+    for (int i = 0; i < DokumentAnzahl; ++i) {
+        if (!Auswahl.Dokumente[size_t(i)])
+            continue;
+        if (DokumentBrauchtPlaene(i) && Globals().OptimierungsErgebnisse.empty()) {
+            if (!ohnePlaeneGemeldet)
+                PlaeneVorhanden();
+            ohnePlaeneGemeldet = true;
+            continue;
+        }
+        DokumentDrucken(i, 0, QStringLiteral("$"), Auswahl.SchwarzWeiss);
+    }
     if (Auswahl.Zusammenfassen && ausgabe.PDFDateiAnzahl > 0)
         PDFZusammenfassen(ausgabe.PDFDateiListe,
-                          platform::resolvePath(ausgabe.PDFOrdner,
-                                                ZusammenfassungsName(Globals().AuftragsDatei, Auswahl.Dokumente)));
+                          platform::resolvePath(ausgabe.PDFOrdner, ZusammenfassungsName(Globals().AuftragsDatei)));
     else if (inZieldatei && ausgabe.PDFDateiAnzahl > 0)
         PDFZusammenfassen(ausgabe.PDFDateiListe, platform::resolvePath(ausgabe.PDFOrdner, e.Ausgabe), false);
     ausgabe.SammlungEntfernen();

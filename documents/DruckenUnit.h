@@ -32,15 +32,19 @@ TDruckAuswahl AusgabeEinstellungenLaden(const QString& Key);
 // False when the store refused a value (the message was shown).
 bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Auswahl);
 
-// Merge target: the order file's name, "_", one "1"/"0" per document and
-// ".PDF", umlauts folded to their base letters and "ß" to "ss".
-QString ZusammenfassungsName(const QString& AuftragsDatei, const std::array<bool, DokumentAnzahl>& Dokumente);
+// Merge target: the order file's name and "_Dokumente.PDF", umlauts
+// folded to their base letters and "ß" to "ss".
+QString ZusammenfassungsName(const QString& AuftragsDatei);
+
+// A target file typed without an extension gets ".PDF".
+QString PDFZielName(const QString& Datei);
 
 // Merges the files of the list (relative names lie in the PDF folder of
 // the last document run) into Ziel, or copies a single one, and opens the
-// result with the reader of the output settings when Oeffnen. An old Ziel
-// is removed first, so a failed merge never opens it. True when written
-// (and opened, when asked).
+// result with the reader of the output settings when Oeffnen. Ziel is
+// replaced only when the new file is written: a failed merge leaves an
+// older one as it was and opens nothing. True when written (and opened,
+// when asked).
 bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oeffnen = true);
 
 struct TAusgabeHooks {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -49,11 +50,18 @@ QString ohneEndung(const QString& Name)
     return (punkt >= 0 ? name.left(punkt) : name).trimmed();
 }
 
-QString mitEndungEtk(const QString& Name)
+// A field of the first two lines: "|" ends a field, so a text holding it
+// (or a character the code page lacks) is kept as a marked value.
+const QString kFeldTrenner = QStringLiteral("|");
+
+QString feldText(const QString& Text)
 {
-    const qsizetype punkt = Name.lastIndexOf(u'.');
-    const qsizetype trenner = std::max(Name.lastIndexOf(u'/'), Name.lastIndexOf(u'\\'));
-    return (punkt > trenner ? Name.left(punkt) : Name) + QStringLiteral(".etk");
+    return platform::toStoredText(Text, kFeldTrenner);
+}
+
+QString naechstesFeld(QString& S)
+{
+    return platform::fromStoredText(NextToken(S, u'|'), kFeldTrenner);
 }
 
 QString einsNull(bool B)
@@ -88,17 +96,17 @@ StringArray& MaterialAuswahlListe()
 QByteArray EtikettDateiInhalt(const TEtikettFormat& F)
 {
     const QStringList felder{
-        F.ET_horizontal,
-        F.ET_vertikal,
-        F.ET_Breite,
-        F.ET_Hoehe,
-        F.ET_linkerRand,
-        F.ET_obererRand,
+        feldText(F.ET_horizontal),
+        feldText(F.ET_vertikal),
+        feldText(F.ET_Breite),
+        feldText(F.ET_Hoehe),
+        feldText(F.ET_linkerRand),
+        feldText(F.ET_obererRand),
         QString::number(F.ET_anzahl),
         einsNull(F.Restetiketten),
         QString::number(F.Etiketten_sortierung),
-        F.Etikettendrucker,
-        F.Papiergroesse,
+        feldText(F.Etikettendrucker),
+        feldText(F.Papiergroesse),
         QString(),
         QString(),
         einsNull(F.NurRestetiketten),
@@ -110,7 +118,7 @@ QByteArray EtikettDateiInhalt(const TEtikettFormat& F)
     for (const QString& feld : felder)
         kopf += feld + u'|';
     kopf += kCrLf;
-    kopf += F.SchriftName + u'|' + QString::number(F.SchriftGroesse) + u'|' + QString::number(F.SchriftStil) + kCrLf;
+    kopf += feldText(F.SchriftName) + u'|' + QString::number(F.SchriftGroesse) + u'|' + QString::number(F.SchriftStil) + kCrLf;
     return platform::toWin1252(kopf) + F.Etiketten_text;
 }
 
@@ -119,17 +127,17 @@ void EtikettAusInhalt(const QByteArray& Inhalt, TEtikettFormat& F)
     qsizetype pos = 0;
     QString zeile = platform::fromWin1252(naechsteZeile(Inhalt, pos));
     if (zeile.endsWith(u'|')) {
-        F.ET_horizontal = NextToken(zeile, u'|');
-        F.ET_vertikal = NextToken(zeile, u'|');
-        F.ET_Breite = NextToken(zeile, u'|');
-        F.ET_Hoehe = NextToken(zeile, u'|');
-        F.ET_linkerRand = NextToken(zeile, u'|');
-        F.ET_obererRand = NextToken(zeile, u'|');
+        F.ET_horizontal = naechstesFeld(zeile);
+        F.ET_vertikal = naechstesFeld(zeile);
+        F.ET_Breite = naechstesFeld(zeile);
+        F.ET_Hoehe = naechstesFeld(zeile);
+        F.ET_linkerRand = naechstesFeld(zeile);
+        F.ET_obererRand = naechstesFeld(zeile);
         F.ET_anzahl = naechsteZahl(zeile);
         F.Restetiketten = NextToken(zeile, u'|') == u"1";
         F.Etiketten_sortierung = naechsteZahl(zeile);
-        F.Etikettendrucker = NextToken(zeile, u'|');
-        F.Papiergroesse = NextToken(zeile, u'|');
+        F.Etikettendrucker = naechstesFeld(zeile);
+        F.Papiergroesse = naechstesFeld(zeile);
         NextToken(zeile, u'|');
         NextToken(zeile, u'|');
         F.NurRestetiketten = NextToken(zeile, u'|') == u"1";
@@ -138,7 +146,7 @@ void EtikettAusInhalt(const QByteArray& Inhalt, TEtikettFormat& F)
         F.MitFestpreisTeilen = NextToken(zeile, u'|') == u"J";
     }
     zeile = platform::fromWin1252(naechsteZeile(Inhalt, pos));
-    F.SchriftName = NextToken(zeile, u'|');
+    F.SchriftName = naechstesFeld(zeile);
     F.SchriftGroesse = naechsteZahl(zeile);
     F.SchriftStil = naechsteZahl(zeile);
     F.Etiketten_text = Inhalt.mid(pos);
@@ -193,11 +201,14 @@ bool EtikettSpeichern(QString& FileName, bool AskName, TEtikettFormat& Format)
                     + QStringLiteral("Bitte mit \"Speichern unter\" einen Namen angeben."));
         return false;
     }
-    FileName = mitEndungEtk(FileName);
+    // The file the format was read from is replaced whatever the case of
+    // its extension; a new name gets ".etk".
+    const QString pfad = platform::withExtensionKeepingCase(
+        platform::resolvePath(home.isEmpty() ? QDir::currentPath() : home, FileName), QStringLiteral(".etk"));
+    FileName = FileName.left(FileName.size() - ohneOrdner(FileName).size()) + ohneOrdner(pfad);
 
     // Written beside and renamed over the old file, so a failed write
     // keeps the old format.
-    const QString pfad = platform::resolvePath(home.isEmpty() ? QDir::currentPath() : home, FileName);
     QString grund;
     const bool ok = platform::saveFileAtomically(pfad, EtikettDateiInhalt(Format), &grund);
     if (!ok)
@@ -238,6 +249,26 @@ void EtikettNurRestetikettenGewaehlt(TEtikettFormat& Format, bool Checked)
     Format.NurRestetiketten = Checked;
     if (Checked)
         EtikettRestetikettenGewaehlt(Format, true);
+}
+
+QStringList EtikettDateien(const QString& Ordner)
+{
+    QStringList namen;
+    QFileInfo gezeigt;
+    for (const QString& name : platform::matchingEntries(Ordner, QStringLiteral("*.ETK"))) {
+        const QFileInfo datei(QDir(Ordner).filePath(name));
+        if (!namen.isEmpty() && namen.back().compare(name, Qt::CaseInsensitive) == 0) {
+            // One format under two spellings: the one written last is shown.
+            if (datei.lastModified() > gezeigt.lastModified()) {
+                namen.back() = name;
+                gezeigt = datei;
+            }
+            continue;
+        }
+        namen.append(name);
+        gezeigt = datei;
+    }
+    return namen;
 }
 
 int EtikettVorschauHoehe(const QString& HoeheMm)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // A label format: sheet layout, which labels are made and in which order,
 // the printer and the label text (RTF with placeholders). Kept in ".ETK"
@@ -58,11 +59,16 @@ inline constexpr qint64 EtikettMaxBytes = 32 * 1024 * 1024;
 bool EtikettLaden(const QString& FileName, TEtikettFormat& Format);
 bool EtikettLaden(const QString& FileName);
 // Writes Format as "<name>.etk" into the home folder (which becomes the
-// current folder); with AskName the name is asked first, again while it is
+// current folder), or over the file of that name whose extension differs
+// only in case; with AskName the name is asked first, again while it is
 // empty. FileName returns the name used. False when cancelled or failed
 // (the failure is shown); an empty name is refused with a message.
 bool EtikettSpeichern(QString& FileName, bool AskName, TEtikettFormat& Format);
 bool EtikettSpeichern(QString& FileName, bool AskName);
+
+// The ".ETK" files of a folder (any case), sorted ignoring case; names
+// that differ only in case are one format, listed once.
+QStringList EtikettDateien(const QString& Ordner);
 
 // Choices of the format dialog that set other choices, in turn: remnant
 // labels sort by cutting plan, which makes one label per piece.

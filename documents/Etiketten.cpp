@@ -453,7 +453,7 @@ void EtikettenAusAuftrag()
     }
 }
 
-void EtikettenAusSchnittplan(const QString& Kinds)
+void EtikettenAusSchnittplan(const QString& Kinds, bool MitFestpreis)
 {
     const TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
     if (Etikettenbogen().Stangenetiketten) {
@@ -492,16 +492,20 @@ void EtikettenAusSchnittplan(const QString& Kinds)
             }
         }
     }
-    if (Etikettenformat().MitFestpreisTeilen) {
-        for (const TAuftragZeile& z : zeilen()) {
-            if (!z.HatFestpreis || !materialGewaehlt(z.Material))
-                continue;
-            TEtikett e;
-            e.Art = QLatin1Char('A');
-            e.Index = z.Position;
-            e.Anzahl = z.Menge;
-            EtikettHinzufuegen(e);
-        }
+    if (MitFestpreis && Etikettenformat().MitFestpreisTeilen)
+        EtikettenAusFestpreisZeilen();
+}
+
+void EtikettenAusFestpreisZeilen()
+{
+    for (const TAuftragZeile& z : zeilen()) {
+        if (!z.HatFestpreis || !materialGewaehlt(z.Material))
+            continue;
+        TEtikett e;
+        e.Art = QLatin1Char('A');
+        e.Index = z.Position;
+        e.Anzahl = z.Menge;
+        EtikettHinzufuegen(e);
     }
 }
 
@@ -539,18 +543,20 @@ void EtikettenErzeugen(int Verbraucht)
     }
     const QString A = QStringLiteral("A");
     const QString R = QStringLiteral("R");
+    // The fixed-price pieces come once per sheet: in order-row order every
+    // row has its labels already, else with the first pass over the plans.
     if (f.NurRestetiketten) {
         EtikettenAusSchnittplan(R);
     } else if (f.Etiketten_sortierung == 0) {
         EtikettenAusAuftrag();
         if (f.Restetiketten)
-            EtikettenAusSchnittplan(R);
+            EtikettenAusSchnittplan(R, false);
     } else if (f.Restetiketten && f.Sortierung_Schnittplan()) {
         EtikettenAusSchnittplan(A + R);
     } else {
         EtikettenAusSchnittplan(A);
         if (f.Restetiketten)
-            EtikettenAusSchnittplan(R);
+            EtikettenAusSchnittplan(R, false);
     }
 }
 
@@ -787,8 +793,54 @@ TRpText* EtikettZelleBauen(TRpControl* Band)
     return zelle;
 }
 
+QString EtikettFormatFehler(const TEtikettFormat& Format)
+{
+    struct Feld {
+        const QString& wert;
+        const char16_t* name;
+        bool pflicht;   // a size; a margin may be left empty (0)
+    } const felder[] = {
+        {Format.ET_Breite, u"Breite [mm]", true},
+        {Format.ET_Hoehe, u"Höhe [mm]", true},
+        {Format.ET_linkerRand, u"Linker Rand [mm]", false},
+        {Format.ET_obererRand, u"Oberer Rand [mm]", false},
+    };
+    for (const Feld& f : felder) {
+        const QString name = QString::fromUtf16(f.name);
+        const QString wert = f.wert.trimmed();
+        if (wert.isEmpty()) {
+            if (f.pflicht)
+                return QStringLiteral("Im Etikettenformat fehlt die Angabe \"") + name + QStringLiteral("\".");
+            continue;
+        }
+        const double mm = StrToFloatTolerant(wert, std::numeric_limits<double>::quiet_NaN());
+        if (f.pflicht ? !(mm > 0) : !(mm >= 0))
+            return QStringLiteral("Im Etikettenformat ist \"") + name
+                + (f.pflicht ? QStringLiteral("\" keine Zahl größer als 0: ") : QStringLiteral("\" keine Zahl ab 0: "))
+                + wert;
+    }
+    return QString();
+}
+
 bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
 {
+    const TEtikettFormat& f = Etikettenformat();
+    // A format without a size would print empty pages: refused before
+    // anything is asked or written.
+    if (const QString fehler = EtikettFormatFehler(f); !fehler.isEmpty()) {
+        DokumentMeldung(fehler + QStringLiteral("\r\nEs wurde nichts gedruckt."));
+        return false;
+    }
+    // The label text as the cells render it, read before anything is asked
+    // or written. A text that cannot be read whole prints nothing: labels
+    // with part of their text would look complete.
+    auto text = std::make_unique<TRichEdit98>();
+    if (const QString fehler = text->SetRtfText(f.Etiketten_text); !fehler.isEmpty()) {
+        const QString name = f.EtikettName.isEmpty() ? QString() : QStringLiteral(" ") + f.EtikettName;
+        DokumentMeldung(QStringLiteral("Der Etikettentext") + name
+                        + QStringLiteral(" kann nicht gelesen werden; es wird nichts gedruckt.") + kCrLf + fehler);
+        return false;
+    }
     int verbraucht = 0;
     if (Art == QLatin1String("D")) {
         QString anzahl = QStringLiteral("0");
@@ -809,7 +861,12 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     TRpPage* page = nullptr;
     if (!form.SeiteVorbereiten(Modus, Art, QStringLiteral("Etiketten"), QString(), page))
         return false;
-    const TEtikettFormat& f = Etikettenformat();
+    // Labels are placed from the page edge: the document margins of
+    // "PDF.INI" do not move them.
+    page->SetMarginTop(0);
+    page->SetMarginLeft(0);
+    page->SetMarginRight(0);
+    page->SetMarginBottom(0);
     TEtikettenBogen& bogen = Etikettenbogen();
     bogen.Leeren();
     bogen.MitRahmen = MitRahmen;
@@ -819,12 +876,7 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
     geometrieSetzen(page, f, bogen);
     PapiergroesseSetzen(f.Papiergroesse, page);
     page->OnNeedData = etikettenNeedData;
-    // The label text as the cells render it; a malformed text is shown
-    // once, the cells print what could be read.
-    bogen.Etikettentext = std::make_unique<TRichEdit98>();
-    const QString fehler = bogen.Etikettentext->SetRtfText(f.Etiketten_text);
-    if (!fehler.isEmpty())
-        DokumentMeldung(fehler);
+    bogen.Etikettentext = std::move(text);
 
     const bool geschrieben = form.SeiteDrucken(page, false);
     bogen.Seite = nullptr;

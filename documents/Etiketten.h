@@ -108,8 +108,11 @@ void MaterialAuswahlLeeren();
 // down below 1.
 void EtikettenErzeugen(int Verbraucht);
 void EtikettenAusAuftrag();
-// Kinds holds 'A' and/or 'R'.
-void EtikettenAusSchnittplan(const QString& Kinds);
+// Kinds holds 'A' and/or 'R'; with MitFestpreis the fixed-price rows
+// follow when the format asks for them.
+void EtikettenAusSchnittplan(const QString& Kinds, bool MitFestpreis = true);
+// One record per order row with a fixed price ("Mit Festpreis-Teilen").
+void EtikettenAusFestpreisZeilen();
 void EtikettHinzufuegen(TEtikett Etikett);
 // The running number the label gets when placed next: 1 plus the 'A' and
 // 'M' labels of its index placed so far; 1 for other kinds.
@@ -136,6 +139,11 @@ QStringList EtikettSchnittlisteZeilen(const TEtikett& Etikett);
 // "L x B" in mm: page width B, height L; false (page unchanged) unless
 // both are positive.
 bool PapiergroesseSetzen(const QString& Text, TRpPage* Page);
+
+// "" when the format can be printed, else why not: a label width or
+// height that is missing or not above 0, a margin that is no number of
+// at least 0.
+QString EtikettFormatFehler(const TEtikettFormat& Format);
 
 // The label run. Art "D" asks for the used labels and prints to the label
 // printer of the format, "A" shows a preview. True when a sheet was written

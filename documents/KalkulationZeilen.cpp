@@ -31,6 +31,18 @@ QString kubik(double v)
     return FormatNumber(v, 3, true, QStringLiteral("m³"));
 }
 
+// What meter() and kubik() print, for the sums: a total adds what its rows
+// show.
+double meterGedruckt(double mm)
+{
+    return WieGedruckt(mm / 1000, 1) * 1000;
+}
+
+double kubikGedruckt(double v)
+{
+    return WieGedruckt(v, 3);
+}
+
 QString euro(double x)
 {
     return FormatNumber(x, 2, true, Euro);
@@ -113,12 +125,12 @@ void Kalkulator::materialZeilen(const TMaterialStatistik& s)
             einzel = RoundDecimals(einzel, 0, QLatin1Char('+'));
         const double preis = RoundDecimals(einzel * kv, 2);
         sum.Teile += q.TeileAnzahl;
-        sum.MaterialLaenge += q.MaterialLaenge;
-        sum.MaterialVolumen += mv;
-        sum.AuftragLaenge += q.TeileLaenge;
-        sum.AuftragVolumen += tv;
-        sum.KalkLaenge += kl;
-        sum.KalkVolumen += kv;
+        sum.MaterialLaenge += meterGedruckt(q.MaterialLaenge);
+        sum.MaterialVolumen += kubikGedruckt(mv);
+        sum.AuftragLaenge += meterGedruckt(q.TeileLaenge);
+        sum.AuftragVolumen += kubikGedruckt(tv);
+        sum.KalkLaenge += meterGedruckt(kl);
+        sum.KalkVolumen += kubikGedruckt(kv);
         sum.Gesamtpreis += preis;
         const TZuschnitt z = ZuschnittBerechnen(q.TeileAnzahl, s.Material, satz, e.ZuschnittskostenTyp,
                                                 e.Zuschnittskosten);
@@ -167,10 +179,10 @@ void Kalkulator::festpreisZeile(const TFestpreisZeile& z)
     }
     const double volumen = m(z.Material).Querschnitt * n * l;
     const double preis = RoundDecimals(volumen * p, 2);
-    sum.FpLaenge += n * l * 1000;
-    sum.MaterialVolumen += volumen;
-    sum.AuftragVolumen += volumen;
-    sum.FpVolumen += volumen;
+    sum.FpLaenge += meterGedruckt(n * l * 1000);
+    sum.MaterialVolumen += kubikGedruckt(volumen);
+    sum.AuftragVolumen += kubikGedruckt(volumen);
+    sum.FpVolumen += kubikGedruckt(volumen);
     sum.Gesamtpreis += preis;
     const QString lm = meter(n * l * 1000);
     const QString v = kubik(volumen);

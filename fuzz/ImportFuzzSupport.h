@@ -19,7 +19,7 @@ inline TImportUmgebung importUmgebung()
     u.Festpreis = 100;
     u.MaterialZuordnen = [](QString&) {};
     u.MaterialVorhanden = [](const QString& m) { return m.startsWith(QLatin1String("KVH")); };
-    u.MaterialAnlegen = [](const QString&) { return false; };
+    u.MaterialAnlegbar = [](const QString&) { return false; };
     u.MaterialPreis = [](const QString&) { return 0.0; };
     u.DateiWaehlen = [](QString&) { return false; };
     return u;

@@ -17,6 +17,13 @@ namespace platform {
 // Registers a piece; returns true so that a function-local static can
 // register on first use.
 bool registerGlobalState(const QString& name, std::function<void()> reset);
+// Qt's display plugin calls exit() when the X server goes away. The static
+// objects of the program would then be destroyed after Qt's own: the data
+// module's connection and kept forms used freed memory. While the guard is
+// armed, an exit() ends the process at once with its status (standard
+// streams flushed) before any of them is destroyed. The program arms it
+// for its run and disarms it after its orderly reset.
+void armExitGuard(bool armed);
 void resetGlobalState();
 // The pieces registered so far, oldest first.
 QStringList globalStateNames();

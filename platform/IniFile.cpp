@@ -237,6 +237,18 @@ bool IniFile::writeInteger(const QString& section, const QString& key, int value
     return writeString(section, key, QString::number(value));
 }
 
+bool IniFile::writeText(const QString& section, const QString& key, const QString& text)
+{
+    return writeString(section, key, toStoredText(text));
+}
+
+QString IniFile::readText(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    if (!valueExists(section, key))
+        return defaultValue;
+    return fromStoredText(readString(section, key));
+}
+
 bool IniFile::sectionExists(const QString& section) const
 {
     return d->findSection(section) != nullptr;
@@ -290,8 +302,9 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 bool IniFile::updateFile()
 {
-    if (!saveFileAtomically(d->fileName, toBytes())) {
-        d->error = QStringLiteral("nach %1 kann nicht geschrieben werden").arg(d->fileName);
+    QString grund;
+    if (!saveFileAtomically(d->fileName, toBytes(), &grund)) {
+        d->error = QStringLiteral("nach %1 kann nicht geschrieben werden: %2").arg(d->fileName, grund);
         return false;
     }
     d->error.clear();

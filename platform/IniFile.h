@@ -37,6 +37,11 @@ public:
     // for a key holding "=", CR or LF, or a value holding CR or LF.
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
+    // A path or a user's text: marked where Windows-1252 cannot hold it
+    // (toStoredText), so that it reads back byte for byte; values of older
+    // files read as readString reads them.
+    bool writeText(const QString& section, const QString& key, const QString& text);
+    QString readText(const QString& section, const QString& key, const QString& defaultValue = {}) const;
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;

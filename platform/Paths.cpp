@@ -1,8 +1,11 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -77,6 +80,18 @@ QString existingOrSame(const QString& path)
     return found.isEmpty() ? toNativeSeparators(path) : found;
 }
 
+QString withExtensionKeepingCase(const QString& path, const QString& extension)
+{
+    const QString native = toNativeSeparators(path);
+    const qsizetype punkt = native.lastIndexOf(u'.');
+    const qsizetype ende = punkt > native.lastIndexOf(u'/') ? punkt : native.size();
+    if (native.mid(ende).compare(extension, Qt::CaseInsensitive) == 0 && QFileInfo::exists(native))
+        return native;
+    const QString neu = native.left(ende) + extension;
+    const QString vorhanden = findExisting(neu);
+    return vorhanden.isEmpty() ? neu : vorhanden;
+}
+
 bool matchesFileMask(const QString& fileName, const QString& mask)
 {
     if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
@@ -106,6 +121,20 @@ QStringList matchingEntries(const QString& folder, const QString& mask, bool fol
         if (matchesFileMask(e, mask))
             names.append(e);
     return names;
+}
+
+QString keineDateiGrund(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 ist ein Ordner, keine Datei.").arg(path);
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("%1 ist eine benannte Pipe (FIFO), keine Datei.").arg(path);
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("%1 ist ein Gerät, keine Datei.").arg(path);
+    return QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(path);
 }
 
 } // namespace platform

@@ -18,6 +18,15 @@ QString resolvePath(const QString& folder, const QString& path);
 QString findExisting(const QString& path);
 // findExisting, or the path itself (native separators) when nothing matches.
 QString existingOrSame(const QString& path);
+// Why an existing path is no file to read, in German ("/x ist ein Ordner,
+// keine Datei."); "" for a regular file, a link to one, or nothing there.
+// Checked before a file is read: a FIFO would block the open.
+QString keineDateiGrund(const QString& path);
+// path with its extension replaced by extension (".etk"); a file that
+// exists under that name in any letter case is kept, as the name would be
+// one file on Windows: the path itself when it has that extension in some
+// case and exists, else an existing match ignoring case, else the new name.
+QString withExtensionKeepingCase(const QString& path, const QString& extension);
 // Windows-style file mask ("*.ETK", "A?.*", "*.*") matched ignoring case.
 bool matchesFileMask(const QString& fileName, const QString& mask);
 // Names of the entries of folder matching mask, sorted ignoring case.

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/Win1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ std::optional<RegistryValue> decode(const IniFile& ini, const QString& section, 
         }
     } else if (raw.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)) {
         v.type = RegistryValue::Type::Binary;
-        v.binary = QByteArray::fromHex(raw.mid(4).remove(u',').toLatin1());
+        v.binary = fromHexValue(raw).value_or(QByteArray::fromHex(raw.mid(4).remove(u',').toLatin1()));
         return v;
     }
     v.type = RegistryValue::Type::String;
@@ -119,7 +120,7 @@ bool writeRegistryValue(RegistryRoot root, const QString& key, const QString& na
         stored = QStringLiteral("dword:%1").arg(static_cast<quint32>(value.integer), 8, 16, QLatin1Char('0'));
         break;
     case RegistryValue::Type::Binary:
-        stored = QStringLiteral("hex:") + QString::fromLatin1(value.binary.toHex(','));
+        stored = hexValue(value.binary);
         break;
     }
     if (!ini.writeString(section, valueKey(name), stored))

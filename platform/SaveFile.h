@@ -16,8 +16,9 @@ namespace platform {
 bool commitSaveFile(QSaveFile& file, QString* error = nullptr);
 
 // Replaces fileName by bytes; false with the system's reason (German) in *error.
-// Temporaries of earlier saves of the file that were killed midway (not
-// written for ten minutes) are removed first.
+// The bytes go to a hidden temporary ".<name>.quorva-XXXXXX.tmp" beside it
+// first. Such temporaries of earlier saves of the file that were killed
+// midway (not written for ten minutes) are removed; no other file is.
 bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
 
 // The reason of a failed file operation in German (errno value).

@@ -1,5 +1,7 @@
 #include "platform/Win1252.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace platform {
@@ -62,6 +64,86 @@ void fromWin1252(QByteArrayView bytes, QString& out)
     QChar* p = out.data();
     for (const char b : bytes)
         *p++ = QChar(kZeichen[static_cast<unsigned char>(b)]);
+}
+
+bool fitsWin1252(QStringView text)
+{
+    for (const QChar c : text)
+        if (unicodeToWin1252(c.unicode()) == '?' && c != u'?')
+            return false;
+    return true;
+}
+
+QString hexValue(const QByteArray& bytes)
+{
+    return QStringLiteral("hex:") + QString::fromLatin1(bytes.toHex(','));
+}
+
+std::optional<QByteArray> fromHexValue(QStringView text)
+{
+    if (!text.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringView paare = text.mid(4);
+    const auto ziffer = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'0' && u <= u'9' ? int(u - u'0')
+             : u >= u'a' && u <= u'f' ? int(u - u'a' + 10)
+             : u >= u'A' && u <= u'F' ? int(u - u'A' + 10)
+                                      : -1;
+    };
+    QByteArray bytes;
+    bytes.reserve((paare.size() + 1) / 3);
+    for (qsizetype i = 0; i < paare.size(); i += 3) {
+        if (i + 2 > paare.size() || (i + 2 < paare.size() && paare[i + 2] != u','))
+            return std::nullopt;
+        const int hoch = ziffer(paare[i]);
+        const int tief = ziffer(paare[i + 1]);
+        if (hoch < 0 || tief < 0)
+            return std::nullopt;
+        bytes.append(char(hoch * 16 + tief));
+    }
+    return bytes;
+}
+
+namespace {
+
+bool mussMarkiertWerden(const QString& text, QStringView separators);
+
+// The text a marked value stands for, when the writer would have marked it.
+std::optional<QString> markierterText(const QString& stored, QStringView separators)
+{
+    const std::optional<QByteArray> bytes = fromHexValue(stored);
+    if (!bytes || bytes->isEmpty())
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(*bytes);
+    if (utf8.hasError() || !mussMarkiertWerden(text, separators))
+        return std::nullopt;
+    return text;
+}
+
+bool mussMarkiertWerden(const QString& text, QStringView separators)
+{
+    if (!fitsWin1252(text))
+        return true;
+    for (const QChar c : separators)
+        if (text.contains(c))
+            return true;
+    // A text that reads like a marked value is marked itself; the decoded
+    // text is shorter, so this ends.
+    return markierterText(text, separators).has_value();
+}
+
+} // namespace
+
+QString toStoredText(const QString& text, QStringView separators)
+{
+    return mussMarkiertWerden(text, separators) ? hexValue(text.toUtf8()) : text;
+}
+
+QString fromStoredText(const QString& stored, QStringView separators)
+{
+    return markierterText(stored, separators).value_or(stored);
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Windows-1252, the code page of every file the system reads or writes.
 // Our own table: Qt's converters do not round-trip 0x80..0x9F reliably.
 namespace platform {
@@ -12,6 +14,24 @@ QByteArray toWin1252(QStringView text);
 QString fromWin1252(QByteArrayView bytes);
 // The same into out, whose buffer is reused.
 void fromWin1252(QByteArrayView bytes, QString& out);
+
+// True when every character has a Windows-1252 byte.
+bool fitsWin1252(QStringView text);
+
+// A path or a user's text for a store kept in Windows-1252 (INI values,
+// fields of the program's own files): the text itself when the store can
+// hold it, otherwise its UTF-8 bytes marked as the registry store keeps
+// binary values ("hex:c5,81,..."), so that no character is lost. A text
+// holding one of the characters in `separators` is marked as well; a marked
+// value holds none of "|", "¦", "¶", "=", "\" or a line break.
+QString toStoredText(const QString& text, QStringView separators = {});
+// The text back. Only a value that the writer would have marked is
+// decoded, so texts of older files read as before.
+QString fromStoredText(const QString& stored, QStringView separators = {});
+// The registry store's form of binary values: "hex:" and the bytes as
+// two-digit hex numbers joined by ","; nullopt when text is not one.
+QString hexValue(const QByteArray& bytes);
+std::optional<QByteArray> fromHexValue(QStringView text);
 
 // Unicode code point of one Windows-1252 byte. The five undefined bytes
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value so

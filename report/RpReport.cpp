@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace {
 
 // Tries of the save when a reader was told to let go of the file.
@@ -42,8 +44,11 @@ public:
     explicit TSaveFileStream(QSaveFile& file) : m_file(file) {}
     void Write(const char* data, std::size_t size) override
     {
+        // Qt names a failed write in English or as "Unknown error".
+        errno = 0;
         if (m_file.write(data, qint64(size)) != qint64(size))
-            throw EPdfStreamError(m_file.errorString().toStdString());
+            throw EPdfStreamError(
+                (errno != 0 ? platform::systemGrund(errno) : m_file.errorString()).toStdString());
     }
     using TPdfByteStream::Write;
     std::int64_t GetPosition() const override { return m_file.pos(); }
@@ -288,23 +293,25 @@ bool TRpReport::EndDoc()
     if (!m_doc)
         throw EInvalidOperation("document is null..");
     bool result = false;
-    try {
-        result = SaveFile();
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + platform::exceptionText(e)
-                  + kCrLf + FileName);
-        result = false;
+    // A document with a failed band is incomplete: it is not written, and
+    // a file of that name from an earlier run stays as it was.
+    if (!m_errors.isEmpty()) {
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + m_errors.join(kCrLf) + kCrLf
+                  + FileName);
+    } else {
+        try {
+            result = SaveFile();
+        } catch (const std::exception& e) {
+            ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + platform::exceptionText(e)
+                      + kCrLf + FileName);
+            result = false;
+        }
     }
     m_doc.reset();
     m_destinations.clear();
     m_outlineRoot = nullptr;
     m_openAction = nullptr;
     m_canvas.SetPdfCanvas(nullptr);
-    if (result && !m_errors.isEmpty()) {
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + m_errors.join(kCrLf) + kCrLf
-                  + FileName);
-        result = false;
-    }
     if (AfterPrint)
         AfterPrint(this);
     return result;
@@ -320,6 +327,7 @@ bool TRpReport::SaveFile()
     name.replace(u'\\', u'/');
     for (int attempt = 1;; ++attempt) {
         QSaveFile file(name);
+        errno = 0;
         if (file.open(QIODevice::WriteOnly)) {
             TSaveFileStream stream(file);
             QString error;
@@ -335,12 +343,12 @@ bool TRpReport::SaveFile()
             ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + error + kCrLf + FileName);
             return false;
         }
+        const QString grund = errno != 0 ? platform::systemGrund(errno) : file.errorString();
         // Only a reader that really let go of the file is worth another try.
         Log(QStringLiteral("CLOSE PDF READER"));
         if (attempt < MaxSaveTries && Shell().ClosePdfReader(name))
             continue;
-        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + file.errorString() + kCrLf
-                  + FileName);
+        ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + grund + kCrLf + FileName);
         return false;
     }
 }
@@ -437,10 +445,13 @@ TRpDestination* TRpReport::CreateDestination()
 void TRpReport::ShowReport(const QString& viewer)
 {
     FileName = QFileInfo(FileName).absoluteFilePath();
-    if (!viewer.isEmpty())
-        Shell().StartProgram(viewer, {FileName});
-    else
+    // A reader that cannot be started leaves the file to the own viewer.
+    if (!viewer.isEmpty()) {
+        if (!Shell().StartProgram(viewer, {FileName}))
+            InEigenerPdfAnzeige(FileName);
+    } else {
         Shell().OpenDocument(FileName);
+    }
 }
 
 void TRpReport::PrintReport(const QString& printerName)

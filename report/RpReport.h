@@ -59,8 +59,9 @@ private:
 class TRpShell {
 public:
     virtual ~TRpShell() = default;
-    // Opens the file with the viewer configured for its kind, else the
-    // program the desktop associates with it; "OPEN ERROR: " on failure.
+    // Opens the file with the viewer configured for its kind, else in the
+    // program's own viewer (without one: the program the desktop
+    // associates with it); "OPEN ERROR: " on failure.
     virtual bool OpenDocument(const QString& fileName) = 0;
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
     // "" prints on the default printer, "Monitor" shows the file, "Ausgabe
@@ -96,8 +97,19 @@ std::vector<TRpDrucker> SystemDrucker();
 // quoted with ' or " or escaped with "\"); "" when missing.
 QString CupsOptionWert(const QString& Optionen, const QString& Name);
 
+// The program's own PDF viewer, set by the window; PDF files go there
+// when no viewer is configured, or when the configured one cannot be
+// started. Unset (batch runs, tests without a window) the desktop's
+// program shows them. True when the viewer shows the file.
+using TPdfAnzeige = std::function<bool(const QString& datei)>;
+void SetEigenePdfAnzeige(TPdfAnzeige anzeige);
+bool EigenePdfAnzeigeGesetzt();
+// Shows the file in the own viewer; false when there is none or it failed.
+bool InEigenerPdfAnzeige(const QString& datei);
+
 // One PDF file shown or printed through the default shell: with a viewer
-// program given that one, else as OpenDocument; printing as PrintDocument.
+// program given that one (the own viewer when it cannot be started), else
+// as OpenDocument; printing as PrintDocument.
 bool PDFDateiAnzeigen(const QString& datei, const QString& programm = QString());
 bool PDFDateiDrucken(const QString& datei, const QString& drucker);
 

@@ -179,6 +179,13 @@ void TRpRicheditText::PrintChar(unsigned char code)
         return;
     if (PageSettings & prAllowPageBreak) {
         PageBreakCheck();
+        // Still below the page after the break (or at the top of the page
+        // already): the line is higher than any page. It would print on no
+        // page and every further character would start an empty one.
+        if (Page() && CharY() >= float(m_inner.Bottom))
+            throw ERpError(QStringLiteral("Eine Zeile des Textes \"%1\" ist höher als der Platz auf der Seite.")
+                               .arg(Name)
+                               .toStdString());
     } else if ((m_util->Bottom - m_pageOffset) * m_scale + m_inner.Top > m_inner.Bottom + 0.5) {
         // The item ends at its rectangle: lines below it are not printed
         // over what follows.

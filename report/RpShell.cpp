@@ -85,6 +85,15 @@ std::vector<TRpDrucker> lpstatDrucker()
     return liste;
 }
 
+TPdfAnzeige& eigeneAnzeige()
+{
+    static TPdfAnzeige anzeige;
+    static const bool registered =
+        platform::registerGlobalState(QStringLiteral("RpEigenePdfAnzeige"), [] { anzeige = nullptr; });
+    Q_UNUSED(registered);
+    return anzeige;
+}
+
 void oeffnenFehler(const QString& fehler, const QString& path)
 {
     platform::ShowMessage(QStringLiteral("OPEN ERROR: ") + fehler + kCrLf + path);
@@ -104,15 +113,19 @@ public:
             if (platform::startProgram(cmd, QString(), &fehler))
                 return true;
             oeffnenFehler(QStringLiteral("Error 2 ") + fehler, path);
-            return false;
+            return InEigenerPdfAnzeige(path);
         }
         if (!QFileInfo::exists(path)) {
             oeffnenFehler(QStringLiteral("Error 2 Das System kann die angegebene Datei nicht finden."), path);
             return false;
         }
+        // A fresh machine has no desktop program for PDF files: the
+        // program shows them itself.
+        if (EigenePdfAnzeigeGesetzt())
+            return InEigenerPdfAnzeige(path);
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
             return true;
-        oeffnenFehler(QStringLiteral("Error 31 Kein Programm f\u00FCr %1 zugeordnet.").arg(QFileInfo(path).fileName()),
+        oeffnenFehler(QStringLiteral("Error 31 Kein Programm für %1 zugeordnet.").arg(QFileInfo(path).fileName()),
                       path);
         return false;
     }
@@ -217,11 +230,29 @@ std::vector<TRpDrucker> SystemDrucker()
     return quelle ? quelle() : lpstatDrucker();
 }
 
+void SetEigenePdfAnzeige(TPdfAnzeige anzeige)
+{
+    eigeneAnzeige() = std::move(anzeige);
+}
+
+bool EigenePdfAnzeigeGesetzt()
+{
+    return bool(eigeneAnzeige());
+}
+
+bool InEigenerPdfAnzeige(const QString& datei)
+{
+    const TPdfAnzeige& anzeige = eigeneAnzeige();
+    return anzeige && anzeige(QFileInfo(datei).absoluteFilePath());
+}
+
 bool PDFDateiAnzeigen(const QString& datei, const QString& programm)
 {
     const std::unique_ptr<TRpShell> shell = CreateDefaultRpShell();
     const QString path = QFileInfo(datei).absoluteFilePath();
-    return programm.isEmpty() ? shell->OpenDocument(path) : shell->StartProgram(programm, {path});
+    if (programm.isEmpty())
+        return shell->OpenDocument(path);
+    return shell->StartProgram(programm, {path}) || InEigenerPdfAnzeige(path);
 }
 
 bool PDFDateiDrucken(const QString& datei, const QString& drucker)

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace platform;
 
 namespace laufzeitdialoge {
@@ -332,7 +334,11 @@ DialogResult TaskForm(const DialogRequest& r)
     main->setObjectName(QStringLiteral("Instruction"));
     QFont big = main->font();
     big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.2);
+    // The program's font is set in pixels: its point size reads -1.
+    if (big.pixelSize() > 0)
+        big.setPixelSize(int(std::lround(big.pixelSize() * 1.2)));
+    else
+        big.setPointSizeF(big.pointSizeF() * 1.2);
     main->setFont(big);
     texts->addWidget(main);
     auto* rest = new QLabel(content, &form);

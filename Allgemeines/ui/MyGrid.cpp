@@ -14,9 +14,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -56,6 +58,17 @@ public:
         setEditable(true);
         setInsertPolicy(QComboBox::NoInsert);
         setMaxVisibleItems(16);
+    }
+    // Up and Down go to the row above or below as in every other cell,
+    // leaving the cell with its text; Alt+Down opens the list.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+            && !(event->modifiers() & Qt::AltModifier) && !view()->isVisible()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
     }
     void showPopup() override
     {
@@ -207,6 +220,11 @@ TMyGrid::TMyGrid(QWidget* parent)
         }
     });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { m_rowMode = true; });
+    // Columns flagged FitContents follow the texts of the rows in sight.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { inhaltEinpassenSpaeter(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { inhaltEinpassenSpaeter(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { inhaltEinpassenSpaeter(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { inhaltEinpassenSpaeter(); });
     SetOptions(DefaultMyGridOptions);
     m_model->CanvasFont = font();
     applyLayout();
@@ -245,8 +263,12 @@ bool TMyGrid::rowEmpty(int displayRow) const
     // Down leaves an open editor before its text is stored.
     const QModelIndex cur = currentIndex();
     if (state() == EditingState && cur.row() == displayRow - 1)
-        if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(cur)); editor && !editor->text().isEmpty())
-            return false;
+        if (const QWidget* editor = indexWidget(cur)) {
+            const auto* zeile = qobject_cast<const QLineEdit*>(editor);
+            const auto* liste = qobject_cast<const QComboBox*>(editor);
+            if ((zeile && !zeile->text().isEmpty()) || (liste && !liste->currentText().isEmpty()))
+                return false;
+        }
     const int dataRow = m_model->DataRowOf(displayRow);
     for (int c = 1; c <= m_model->Cols(); ++c)
         if (!m_model->GetCellText(c, dataRow).isEmpty())
@@ -324,6 +346,53 @@ int TMyGrid::kopfBreite(const QString& heading) const
     return breite + 2 * horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
 }
 
+// The width the texts of a column need on the rows in sight.
+int TMyGrid::inhaltBreite(int displayCol) const
+{
+    const int zeilen = m_model->rowCount();
+    if (zeilen == 0 || viewport()->height() <= 0)
+        return 0;
+    const int erste = std::max(rowAt(0), 0);
+    const int unten = rowAt(viewport()->height() - 1);
+    const int letzte = unten >= 0 ? unten : zeilen - 1;
+    int breite = 0;
+    for (int r = erste; r <= letzte; ++r)
+        if (!isRowHidden(r))
+            breite = std::max(breite, sizeHintForIndex(m_model->index(r, displayCol)).width());
+    return breite > 0 ? breite + (showGrid() ? 1 : 0) : 0;
+}
+
+// Widens the columns flagged FitContents to their texts in sight; the
+// width the user gave stays the column's own.
+void TMyGrid::inhaltEinpassen()
+{
+    m_einpassenGeplant = false;
+    m_applyingLayout = true;
+    for (int c = 1; c <= m_model->Cols(); ++c) {
+        if (!m_model->Col(m_model->DataColOf(c)).FitContents || isColumnHidden(c - 1))
+            continue;
+        const int breite = inhaltBreite(c - 1);
+        if (breite > columnWidth(c - 1))
+            horizontalHeader()->resizeSection(c - 1, breite);
+    }
+    m_applyingLayout = false;
+}
+
+// Once after a batch of changes: an order of many rows changes its cells
+// one by one.
+void TMyGrid::inhaltEinpassenSpaeter()
+{
+    if (m_einpassenGeplant)
+        return;
+    for (int c = 1; c <= m_model->Cols(); ++c) {
+        if (m_model->Col(c).FitContents) {
+            m_einpassenGeplant = true;
+            QTimer::singleShot(0, this, [this] { inhaltEinpassen(); });
+            return;
+        }
+    }
+}
+
 void TMyGrid::applyLayout()
 {
     m_applyingLayout = true;
@@ -332,7 +401,8 @@ void TMyGrid::applyLayout()
     for (int c = 1; c <= m_model->Cols(); ++c) {
         const int dataCol = m_model->DataColOf(c);
         const TMyGridColumn& col = m_model->Col(dataCol);
-        horizontalHeader()->resizeSection(c - 1, std::max(col.Width, kopfBreite(col.Heading)));
+        const int inhalt = col.FitContents ? inhaltBreite(c - 1) : 0;
+        horizontalHeader()->resizeSection(c - 1, std::max({col.Width, kopfBreite(col.Heading), inhalt}));
         setColumnHidden(c - 1, !col.Visible);
     }
     for (int r = 1; r <= m_model->Rows(); ++r) {
@@ -627,6 +697,28 @@ void TMyGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     if (m_justEntered && (m_options & opAlwaysSelectCell))
         selectEditorText();
     m_justEntered = false;
+}
+
+void TMyGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // A block of cells changed (the rows re-read) would put the stored
+    // text back into the open cell editor and lose what is being typed:
+    // the edited cell is left out. A change of that one cell reaches it.
+    const QModelIndex e = currentIndex();
+    const bool imBlock = e.isValid() && e.row() >= topLeft.row() && e.row() <= bottomRight.row()
+        && e.column() >= topLeft.column() && e.column() <= bottomRight.column();
+    if (topLeft == bottomRight || !imBlock || state() != EditingState || !indexWidget(e)) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const auto teil = [&](int oben, int links, int unten, int rechts) {
+        if (oben <= unten && links <= rechts)
+            QTableView::dataChanged(m_model->index(oben, links), m_model->index(unten, rechts), roles);
+    };
+    teil(topLeft.row(), topLeft.column(), e.row() - 1, bottomRight.column());
+    teil(e.row(), topLeft.column(), e.row(), e.column() - 1);
+    teil(e.row(), e.column() + 1, e.row(), bottomRight.column());
+    teil(e.row() + 1, topLeft.column(), bottomRight.row(), bottomRight.column());
 }
 
 void TMyGrid::selectEditorText()

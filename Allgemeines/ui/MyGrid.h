@@ -121,11 +121,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     void createPopup();
     void applyLayout();
     int kopfBreite(const QString& heading) const;
+    int inhaltBreite(int displayCol) const;
+    void inhaltEinpassen();
+    void inhaltEinpassenSpaeter();
     void selectEditorText();
 
     TMyGridModel* m_model;
@@ -138,6 +143,7 @@ private:
     bool m_justEntered = false;
     bool m_dragPending = false;
     bool m_applyingLayout = false;
+    bool m_einpassenGeplant = false;
     // Whole rows count as a row selection only when chosen as rows (row
     // header, Shift+arrow, SetSelection), not when a cell block spans all columns.
     bool m_rowMode = false;

@@ -61,6 +61,7 @@ void TImportForm::anzeigen()
     m_zeigen = true;
     ui->ImportDateiDialog->SetText(ExtractFileName(m_datei));
     m_zeigen = false;
+    m_ordner = ordnerVon(m_datei);
     const QStringList teile = ImportFilter().split(QLatin1Char('|'));
     const int i = 2 * (m_typ - 1);
     ui->ImportTypLabel->setText(m_typ >= 1 && i < teile.size()
@@ -72,8 +73,13 @@ void TImportForm::getippt(const QString& text)
 {
     if (m_zeigen)
         return;
-    const QString ordner = ordnerVon(m_datei);
-    m_datei = JoinPath(ordner, text.isEmpty() ? QStringLiteral("*.*") : text);
+    // The whole text of the edit counts, each time: a name lies in the
+    // folder of the file shown, a path stands as typed. Joining with the
+    // folder of the last keystroke's result garbled a typed path.
+    if (!text.isEmpty() && !IsRelativePath(text))
+        m_datei = text;
+    else
+        m_datei = JoinPath(m_ordner, text.isEmpty() ? QStringLiteral("*.*") : text);
 }
 
 void TImportForm::DateiWaehlen()

@@ -51,6 +51,7 @@ private:
 
     std::unique_ptr<Ui::ImportForm> ui;
     QString m_datei;
+    QString m_ordner;   // folder of the file shown; a typed name lies in it
     int m_typ = 1;
     bool m_zeigen = false;
 };

@@ -163,7 +163,15 @@ bool TMainForm::Befehl(const std::function<void()>& befehl)
 
 void TMainForm::befehlVerbinden(QAction* action, std::function<void()> befehl)
 {
-    connect(action, &QAction::triggered, this, [this, befehl = std::move(befehl)] { Befehl(befehl); });
+    // A tool button or menu takes no focus from an open cell editor: what
+    // is typed there counts before the command, as when the cell is left.
+    connect(action, &QAction::triggered, this, [this, befehl = std::move(befehl)] {
+        Befehl([&] {
+            if (offenerEditor())
+                editBeenden();
+            befehl();
+        });
+    });
 }
 
 QAction* TMainForm::aktion(const QString& name, const QString& caption, const QString& hint)
@@ -493,7 +501,18 @@ void TMainForm::gridVerbinden()
         if (!m_zeilenSammeln)
             Befehl([this] { AuftragGeaendert(); });
     };
-    // Pasted and duplicated rows change the order like typed ones.
+    // Pasted and duplicated rows change the order like typed ones; a paste
+    // that would leave a figure no row can hold is refused whole.
+    m_grid->OnPasteFromClipboard = [this](TMyGrid* grid, QString& text) {
+        if (!Befehl([&] {
+                const QString fehler = GridEinfuegenFehler(grid->Model(), text, grid->Selection());
+                if (!fehler.isEmpty()) {
+                    text.clear();
+                    platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
+                }
+            }))
+            text.clear();
+    };
     m_grid->OnPasted = [this](TMyGrid*) { Befehl([this] { AuftragGeaendert(); }); };
     m_grid->OnDuplicate = [this](TMyGrid*) { Befehl([this] { ZeileDuplizieren(true); }); };
     model.OnRowCountChanged = [](int, int) { GesamtBerechnen(); };
@@ -579,7 +598,9 @@ void TMainForm::AuftragGeaendert()
         m_undoSaveTimer->stop();
         m_undoSaveTimer->start();
     };
-    hooks.BestandZurueckbuchen = [] { return BestandZurueckbuchen(); };
+    hooks.BestandZurueckbuchen = [](const std::function<void()>& vorDemSpeichern) {
+        return BestandZurueckbuchen(vorDemSpeichern);
+    };
     hooks.AenderungZuruecknehmen = [this] {
         m_zuruecknehmen = true;
         QTimer::singleShot(0, this, [this] {
@@ -646,16 +667,22 @@ void TMainForm::ZeilenKopieren()
 void TMainForm::ZeilenEinfuegen()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    if (ZeilenEinfuegenText(m_grid->Model(), m_grid->Selection().CurrentRow, text) > 0)
+    QString fehler;
+    if (ZeilenEinfuegenText(m_grid->Model(), m_grid->Selection().CurrentRow, text, &fehler) > 0)
         AuftragGeaendert();
+    else if (!fehler.isEmpty())
+        platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
 }
 
 void TMainForm::GleicheTeileZusammenfassen()
 {
     const int vorher = m_grid->Model().Rows();
+    QString fehler;
     m_zeilenSammeln = true;
-    ::GleicheTeileZusammenfassen(m_grid->Model());
+    ::GleicheTeileZusammenfassen(m_grid->Model(), &fehler);
     m_zeilenSammeln = false;
+    if (!fehler.isEmpty())
+        platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
     if (m_grid->Model().Rows() != vorher)
         AuftragGeaendert();
 }
@@ -704,11 +731,21 @@ bool TMainForm::QuorvaGridKeyDown(QKeyEvent* key)
         ZeileDuplizieren(false);
         return true;
     case TGridTaste::ZeilenNeuLesen:
-        QTimer::singleShot(0, this, [grid = QPointer<TMyGrid>(m_grid)] {
-            if (grid)
-                RefreshRows(grid->Model());
-        });
-        return false;
+        // Return in an open cell editor commits it as Tab does, with the
+        // checks of its column, and goes on; a material chosen in the
+        // lookup list is taken first. Without an editor the grid goes on
+        // itself. Posting a Tab instead would leave the text to whatever
+        // runs before it.
+        if (editor) {
+            int taste = key->key();
+            LookupListKeyDown(m_grid, taste, key->modifiers());
+            if (QWidget* zelle = QApplication::focusWidget()) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(zelle, &tab);
+            }
+        }
+        RefreshRows(m_grid->Model());
+        return bool(editor);
     case TGridTaste::Makro:
         return makroEinsetzen(key->text().front(), editor);
     case TGridTaste::Keine:
@@ -854,8 +891,9 @@ void TMainForm::ImportExecute()
         s.SetText(QStringLiteral("ImportFilterIndex"), QString::number(data.Typ));
         EinstellungenSchreiben(AktuellesAuftragsGrid());
     }
-    AuftragImportieren(*m_auftrag, data, ImportUmgebungAusEinstellungen(m_kunde->currentText()),
-                       [this] { AuftragGeaendert(); });
+    AuftragImportieren(
+        *m_auftrag, data, ImportUmgebungAusEinstellungen(m_kunde->currentText()), [this] { AuftragGeaendert(); },
+        [this] { return BuchungAufheben(*m_auftrag, [] { return BestandZurueckbuchen(); }); });
 }
 
 TImportForm* TMainForm::ImportForm()
@@ -1173,6 +1211,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // What is typed in an open cell is part of the order the close asks about.
+    if (offenerEditor())
+        Befehl([this] { editBeenden(); });
     // A failed close query keeps the window and its order.
     bool erlaubt = true;
     if (m_programm && !Befehl([&] { erlaubt = m_programm->FormCloseQuery(); }))
@@ -1207,7 +1248,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         Befehl([this] { HilfeExecute(); });
         return true;
     }
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         QChar zeichen(u'\r');
         EnterAsTab(this, zeichen);
         if (zeichen.isNull())

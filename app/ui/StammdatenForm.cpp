@@ -155,7 +155,7 @@ TStammdatenForm::TStammdatenForm(QWidget* parent)
             platform::guardedSlot([this] { Suchen(m_ui->SearchString->text()); }));
     connect(m_ui->SpeedButton8, &QToolButton::clicked, this, platform::guardedSlot([this] { ResteImportKlick(); }));
     connect(m_ui->BestandVerwaltenBtn, &QPushButton::clicked, this, platform::guardedSlot([this] {
-        m_ui->BestandPanel->setVisible(!m_ui->BestandPanel->isVisible());
+        m_ui->BestandPanel->setVisible(m_ui->BestandPanel->isHidden());
         BestandAnzeigen();
     }));
     connect(m_ui->DruckenButton, &QPushButton::clicked, this, platform::guardedSlot([this] {
@@ -239,9 +239,14 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
     if (!m_model->Aktualisieren())
         return;
     m_ui->DBGrid->setModel(m_model.get());
-    for (int c = 0; c < m_model->columnCount(); ++c)
+    // Headings whole, with room for the sort arrow; cells as wide as their
+    // texts up to 200 pixels (a longer text shows whole as its tooltip).
+    QHeaderView* kopf = m_ui->DBGrid->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_ui->DBGrid->resizeColumnToContents(c);
         if (m_ui->DBGrid->columnWidth(c) > 200)
-            m_ui->DBGrid->setColumnWidth(c, 200);
+            m_ui->DBGrid->setColumnWidth(c, std::max(200, kopf->sectionSizeHint(c)));
+    }
     connect(m_ui->DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             platform::guardedSlot([this](const QModelIndex& i) {
                 if (i.isValid() && i.row() != m_zeile)
@@ -366,6 +371,22 @@ void TStammdatenForm::DatensatzFormularLaden()
             label->show();
             edit->show();
             oben += h + 2;
+        }
+        // A material's stock lengths are added, changed and removed here
+        // too: an empty last row takes a new length, "Markierte Zellen löschen" of the
+        // grid's popup removes one.
+        if (istTabelle(m_table, "KVHBSH")) {
+            auto* titel = new QLabel(QStringLiteral("Lagerlängen"), seite);
+            titel->setObjectName(QStringLiteral("LaengenLabel"));
+            titel->setGeometry(8, oben + 8, titel->sizeHint().width(), titel->sizeHint().height());
+            oben += 8 + titel->sizeHint().height() + 2;
+            auto* laengen = new TMyGrid(seite);
+            laengen->setObjectName(QStringLiteral("LaengenGrid"));
+            laengen->SetEditInsert(true);
+            laengen->setGeometry(8, oben, 8 + breite + 12 + 200 + 200, 180);
+            titel->show();
+            laengen->show();
+            oben += laengen->height();
         }
         seite->setMinimumHeight(oben + 8);
         return;
@@ -569,10 +590,10 @@ void TStammdatenForm::ZugangAbgangEingeben()
             return;
         text = text.trimmed();
         const bool setzen = text.startsWith(u'*') || text.startsWith(u'=');
-        const int zahl = StrToIntTolerant(setzen ? text.mid(1) : text, 0);
-        if (zahl == 0 && !setzen)
-            continue;
-        if (setzen && StrToIntTolerant(text.mid(1), 0) == 0 && text.mid(1).trimmed() != QLatin1String("0"))
+        // A typo ("1O", "7,5") is no number and asks again: read by its
+        // leading digits it booked another count.
+        int zahl = 0;
+        if (!TryStrToInt((setzen ? text.mid(1) : text).trimmed(), zahl) || (zahl == 0 && !setzen))
             continue;
         const QModelIndex i = m_model->index(m_zeile, 3);
         const int neu = setzen ? zahl : m_model->data(i, Qt::EditRole).toInt() + zahl;
@@ -616,7 +637,9 @@ void TStammdatenForm::popupZeigen(const QPoint& pos)
 
 void TStammdatenForm::BestandAnzeigen()
 {
-    if (!m_ui->BestandPanel->isVisible() || !m_model)
+    // The panel stands below both pages; it is filled whenever it is shown,
+    // also before the dialog itself is.
+    if (m_ui->BestandPanel->isHidden() || !m_model)
         return;
     if (!istTabelle(m_table, "KVHBSH")) {
         m_ui->BestandPanel->hide();
@@ -637,13 +660,19 @@ void TStammdatenForm::BestandAendern(int Spalte, int Zeile)
     TMyGridModel& g = m_ui->BestandGrid->Model();
     if (Spalte < bestandspalte::Zugang || Zeile < 1)
         return;
-    BestandRechnen(g, Spalte, Zeile);
+    if (!BestandRechnen(g, Spalte, Zeile))
+        return;
+    // The record page is shown again after a booking: what was typed there
+    // is written first, not dropped.
+    DatensatzUebernehmen();
+    TBestandGeschrieben geschrieben = TBestandGeschrieben::Unveraendert;
     try {
-        BestandSchreiben(g, m_ui->Suchbegriff->text(), Zeile);
+        geschrieben = BestandSchreiben(g, m_ui->Suchbegriff->text(), Zeile);
     } catch (const EDatabaseError& e) {
         melden(e.Message());
     }
-    DatensatzAnzeigen();
+    if (geschrieben != TBestandGeschrieben::Unveraendert)
+        DatensatzAnzeigen();
 }
 
 void TStammdatenForm::ResteImportKlick()

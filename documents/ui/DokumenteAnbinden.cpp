@@ -5,8 +5,10 @@
 #include "documents/ui/DokumentAnsicht.h"
 #include "documents/ui/DruckForm.h"
 #include "documents/ui/ExportForm.h"
+#include "documents/ui/PdfFenster.h"
 #include "report/RpReport.h"
 
+#include <QPointer>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -26,4 +28,9 @@ void DokumenteAnbinden(TMainForm& Form)
     hooks.Exportieren = [] { AuftragExportieren(false); };
     hooks.ExportEinstellungen = [&Form] { ExportEinstellungenZeigen(&Form); };
     hooks.PdfOeffnen = [](const QString& datei) { CreateDefaultRpShell()->OpenDocument(datei); };
+    // PDF files that no outside viewer shows open in a window of the
+    // document viewer.
+    SetEigenePdfAnzeige([fenster = QPointer<QWidget>(&Form)](const QString& datei) {
+        return fenster && PdfFensterZeigen(datei, fenster) != nullptr;
+    });
 }

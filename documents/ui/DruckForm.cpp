@@ -7,6 +7,8 @@
 #include "platform/Interaction.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -95,7 +97,18 @@ void TDruckForm::AusgabeChange()
         AusgabePDFDateiClick();
     ui->AusgabeAdobe->setToolTip(m_einstellungen.PfadAdobe);
     ui->AusgabeFoxit->setToolTip(m_einstellungen.PfadFoxit);
-    ui->AusgabePDFDatei->setToolTip(m_einstellungen.Ausgabe);
+    zielZeigen();
+}
+
+void TDruckForm::zielZeigen()
+{
+    const QString& ziel = m_einstellungen.Ausgabe;
+    ui->AusgabePDFDatei->setToolTip(ziel);
+    ui->AusgabeDateiName->setText(ziel.isEmpty() ? QStringLiteral("Keine Datei gewählt")
+                                                 : QStringLiteral("Datei: ") + QFileInfo(ziel).fileName());
+    ui->AusgabeDateiName->setToolTip(ziel);
+    const int art = ui->Ausgabe->currentIndex();
+    ui->AusgabeDateiName->setVisible(art != 0 && art != 1);
 }
 
 void TDruckForm::AusgabePDFDateiClick()
@@ -105,10 +118,21 @@ void TDruckForm::AusgabePDFDateiClick()
     r.caption = QStringLiteral("PDF-Dokument speichern unter");
     r.value = m_einstellungen.Ausgabe;
     r.filter = QStringLiteral("PDF-Dokument|*.PDF|Alle Dateien|*.*");
+    // The dialog adds the extension itself, so its overwrite question
+    // covers the name that is written.
+    r.defaultSuffix = QStringLiteral("PDF");
     const platform::DialogResult antwort = platform::interaction().ask(r);
-    if (antwort.button == platform::mrOk && !antwort.value.isEmpty())
-        m_einstellungen.Ausgabe = antwort.value;
-    ui->AusgabePDFDatei->setToolTip(m_einstellungen.Ausgabe);
+    if (antwort.button == platform::mrOk && !antwort.value.isEmpty()) {
+        const QString ziel = PDFZielName(antwort.value);
+        // No dialog asked about a name the extension was added to here.
+        if (ziel == antwort.value || !QFileInfo::exists(ziel)
+            || platform::MessageDlg(QStringLiteral("Die Datei ") + ziel
+                                        + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"),
+                                    platform::MsgType::Confirmation, {platform::mrYes, platform::mrNo})
+                   == platform::mrYes)
+            m_einstellungen.Ausgabe = ziel;
+    }
+    zielZeigen();
 }
 
 void TDruckForm::DocumentsClick(QListWidgetItem* item)

@@ -31,6 +31,8 @@ public:
 
 private:
     void schwarzWeissFreigeben();
+    // The target file under the output kind, for the PDF file kind.
+    void zielZeigen();
 
     std::unique_ptr<Ui::DruckForm> ui;
     // Values the dialog keeps but has no control for.

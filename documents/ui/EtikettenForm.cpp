@@ -26,9 +26,7 @@ void TEtikettAuswahl::showPopup()
 void TEtikettAuswahl::EtikettDropDown()
 {
     const QString text = currentText();
-    QStringList dateien;
-    ListFiles(dateien, JoinPath(Globals().HomeVerzeichnis, QStringLiteral("*.ETK")));
-    dateien.sort(Qt::CaseInsensitive);
+    const QStringList dateien = EtikettDateien(Globals().HomeVerzeichnis);
     clear();
     addItems(dateien);
     setCurrentText(text);

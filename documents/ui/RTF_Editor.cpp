@@ -4,6 +4,7 @@
 
 #include "Allgemeines/Lib.h"
 #include "app/Einstellungen.h"
+#include "documents/ui/Werkzeugsymbole.h"
 #include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 #include "platform/Process.h"
@@ -142,23 +143,22 @@ TRTFEditor::TRTFEditor(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
 {
     ui->setupUi(this);
     platform::registerDialogHandler(QStringLiteral("Farbe"), farbeWaehlen);
-    const QStyle* stil = style();
-    ui->CutButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-cut")));
-    ui->CopyButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
-    ui->PasteButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
-    ui->UndoButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), stil->standardIcon(QStyle::SP_ArrowBack)));
-    ui->LeftAlign->setIcon(QIcon::fromTheme(QStringLiteral("format-justify-left")));
-    ui->CenterAlign->setIcon(QIcon::fromTheme(QStringLiteral("format-justify-center")));
-    ui->RightAlign->setIcon(QIcon::fromTheme(QStringLiteral("format-justify-right")));
-    ui->BulletsButton->setIcon(QIcon::fromTheme(QStringLiteral("format-list-unordered")));
-    ui->ToolButton26->setIcon(QIcon::fromTheme(QStringLiteral("insert-table")));
-    ui->ToolButton32->setIcon(QIcon::fromTheme(QStringLiteral("insert-image")));
-    ui->ToolButton1->setIcon(QIcon::fromTheme(QStringLiteral("document-edit")));
-    for (QToolButton* b : {ui->CutButton, ui->CopyButton, ui->PasteButton, ui->UndoButton, ui->LeftAlign,
-                           ui->CenterAlign, ui->RightAlign, ui->BulletsButton, ui->ToolButton26, ui->ToolButton32,
-                           ui->ToolButton1})
-        if (b->icon().isNull())
-            b->setText(b->toolTip().left(3));
+    // The theme's icons where the desktop has them, else Qt's or our own;
+    // each button's hint is its tooltip.
+    const auto symbol = [](const char* thema, TWerkzeugSymbol eigen) {
+        return QIcon::fromTheme(QLatin1String(thema), WerkzeugSymbol(eigen));
+    };
+    ui->CutButton->setIcon(symbol("edit-cut", TWerkzeugSymbol::Ausschneiden));
+    ui->CopyButton->setIcon(symbol("edit-copy", TWerkzeugSymbol::Kopieren));
+    ui->PasteButton->setIcon(symbol("edit-paste", TWerkzeugSymbol::Einfuegen));
+    ui->UndoButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
+    ui->LeftAlign->setIcon(symbol("format-justify-left", TWerkzeugSymbol::Linksbuendig));
+    ui->CenterAlign->setIcon(symbol("format-justify-center", TWerkzeugSymbol::Zentriert));
+    ui->RightAlign->setIcon(symbol("format-justify-right", TWerkzeugSymbol::Rechtsbuendig));
+    ui->BulletsButton->setIcon(symbol("format-list-unordered", TWerkzeugSymbol::Aufzaehlung));
+    ui->ToolButton26->setIcon(symbol("insert-table", TWerkzeugSymbol::Tabelle));
+    ui->ToolButton32->setIcon(symbol("insert-image", TWerkzeugSymbol::Bild));
+    ui->ToolButton1->setIcon(symbol("document-edit", TWerkzeugSymbol::Textverarbeitung));
     QFont fett = ui->BoldButton->font();
     fett.setBold(true);
     ui->BoldButton->setFont(fett);

@@ -20,7 +20,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,7 +50,44 @@ void waehle(QRadioButton* const* knoepfe, int anzahl, int index)
     }
 }
 
+// An editable box whose entries all show whole in its edit: the box's own
+// size hint leaves the edit a few pixels short of its widest entry.
+void breiteFuerEintraege(QComboBox& box)
+{
+    int text = 0;
+    for (int i = 0; i < box.count(); ++i)
+        text = std::max(text, box.fontMetrics().horizontalAdvance(box.itemText(i)));
+    constexpr int Probe = 1000;
+    QStyleOptionComboBox opt;
+    opt.initFrom(&box);
+    opt.editable = true;
+    opt.rect = QRect(0, 0, Probe, box.height());
+    const int feld = box.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &box).width();
+    // The edit keeps two pixels on either side and one for the cursor.
+    box.setMinimumWidth(text + 5 + Probe - feld);
+}
+
 } // namespace
+
+QString PapiergroesseSeitenTauschen(const QString& Text)
+{
+    const QString gross = Text.toUpper();
+    const qsizetype x = gross.indexOf(u'X');
+    if (x < 0 || gross.indexOf(u'X', x + 1) >= 0)
+        return Text;
+    const QString links = Text.left(x);
+    const QString rechts = Text.mid(x + 1);
+    const QString a = links.trimmed();
+    const QString b = rechts.trimmed();
+    if (a.isEmpty() || b.isEmpty())
+        return Text;
+    // The blanks around each figure stay where they were, so that a second
+    // exchange gives back the text as it was.
+    const qsizetype aVorn = links.indexOf(a);
+    const qsizetype bVorn = rechts.indexOf(b);
+    return links.left(aVorn) + b + links.mid(aVorn + a.size()) + Text.at(x) + rechts.left(bVorn) + a
+         + rechts.mid(bVorn + b.size());
+}
 
 Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
     : QDialog(parent)
@@ -67,6 +108,9 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
     Etiketten_sortierung[0] = ui->Etiketten_sortierung0;
     Etiketten_sortierung[1] = ui->Etiketten_sortierung1;
     Etiketten_sortierung[2] = ui->Etiketten_sortierung2;
+    // The third sorting is an item of one blank: a format that holds it
+    // keeps it, but nobody can read it as a choice.
+    Etiketten_sortierung[2]->hide();
     Restetiketten = ui->Restetiketten;
     NurRestetiketten = ui->NurRestetiketten;
     Sortierung_RestID = ui->Sortierung_RestID;
@@ -168,7 +212,7 @@ void Tfo_etikettendef::FormatAnzeigen()
     ET_Hoehe->setText(f.ET_Hoehe);
     ET_linkerRand->setText(f.ET_linkerRand);
     ET_obererRand->setText(f.ET_obererRand);
-    Papiergroesse->setText(f.Papiergroesse);
+    Papiergroesse->setText(PapiergroesseSeitenTauschen(f.Papiergroesse));
     waehle(ET_anzahl, 3, f.ET_anzahl);
     waehle(Etiketten_sortierung, 3, f.Etiketten_sortierung);
     Restetiketten->setChecked(f.Restetiketten);
@@ -225,7 +269,7 @@ void Tfo_etikettendef::uebernehmen()
     f.ET_Hoehe = ET_Hoehe->text();
     f.ET_linkerRand = ET_linkerRand->text();
     f.ET_obererRand = ET_obererRand->text();
-    f.Papiergroesse = Papiergroesse->text();
+    f.Papiergroesse = PapiergroesseSeitenTauschen(Papiergroesse->text());
     f.ET_anzahl = gewaehlt(ET_anzahl, 3);
     f.Etiketten_sortierung = gewaehlt(Etiketten_sortierung, 3);
     f.Restetiketten = Restetiketten->isChecked();
@@ -250,6 +294,7 @@ void Tfo_etikettendef::showEvent(QShowEvent* event)
     Etikettendrucker->addItem(kStandarddrucker);
     if (Druckerliste)
         Etikettendrucker->addItems(Druckerliste());
+    breiteFuerEintraege(*Etikettendrucker);
     ui->Feld_einf->clear();
     m_anzeigen = false;
     const QString name = Etikettenformat().EtikettName;

@@ -84,6 +84,12 @@ private:
     bool m_anzeigen = false;
 };
 
+// The paper size is stored as "L x B" (the sheet's length down the page,
+// then its width) and shown as width x height of the sheet as printed: the
+// two figures around the "x" exchange places, the rest of the text stays.
+// A text that is not two figures stays as it is.
+QString PapiergroesseSeitenTauschen(const QString& Text);
+
 // The one format dialog, created on first use and freed at program end.
 Tfo_etikettendef* fo_etikettendef();
 // Loads FileName into the live format and shows the dialog modally.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHash>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +19,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -137,9 +141,23 @@ DialogResult input(const DialogRequest& r)
     return result;
 }
 
+// Qt's own file dialog sizes its list for English texts ("128.88 GB",
+// "mp3Folder"): the German ones ("228 Bytes", "Verzeichnis") get the room
+// they need, and the dialog room for all four columns.
+void dateiListeEinrichten(QFileDialog& dialog)
+{
+    if (auto* liste = dialog.findChild<QTreeView*>()) {
+        QHeaderView* kopf = liste->header();
+        for (int c = 1; c < kopf->count(); ++c)
+            kopf->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(std::max(dialog.width(), 820), std::max(dialog.height(), 480));
+}
+
 DialogResult fileDialog(const DialogRequest& r)
 {
     QFileDialog dialog(dialogParent(), caption(r), r.folder);
+    dateiListeEinrichten(dialog);
     const QStringList filters = qtNameFilters(r.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -177,6 +195,7 @@ DialogResult fileDialog(const DialogRequest& r)
 DialogResult folder(const DialogRequest& r)
 {
     QFileDialog dialog(dialogParent(), caption(r), r.folder);
+    dateiListeEinrichten(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!r.root.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -93,6 +94,16 @@ private:
 };
 
 namespace {
+
+// The position of the stream as the cross-reference table holds it: a file
+// past the offsets it can hold fails instead of pointing nowhere.
+std::int32_t byteOffset(const TPdfByteStream& stream)
+{
+    const std::int64_t position = stream.GetPosition();
+    if (position < 0 || position > std::numeric_limits<std::int32_t>::max())
+        throw EPdfInvalidValue("Das PDF-Dokument wird größer als 2 GB und kann nicht geschrieben werden.");
+    return static_cast<std::int32_t>(position);
+}
 
 void setOrAddName(TPdfDictionary& dictionary, const std::string& key, const char* name)
 {
@@ -682,7 +693,7 @@ bool TPdfDoc::SaveToStream(TPdfByteStream& stream)
         m_header->WriteToStream(stream);
         for (int i = 1; i < m_xref->ItemCount(); ++i) {
             TPdfXrefEntry& entry = m_xref->Items(i);
-            entry.ByteOffset = static_cast<std::int32_t>(stream.GetPosition());
+            entry.ByteOffset = byteOffset(stream);
             entry.Value()->WriteObjectToStream(stream);
         }
     } catch (...) {
@@ -695,7 +706,7 @@ bool TPdfDoc::SaveToStream(TPdfByteStream& stream)
         throw;
     }
     const int count = m_xref->ItemCount();
-    m_trailer->SetXrefAddress(static_cast<std::int32_t>(stream.GetPosition()));
+    m_trailer->SetXrefAddress(byteOffset(stream));
     std::string table = "xref\r\n0 " + std::to_string(count) + "\r\n";
     table.reserve(table.size() + static_cast<std::size_t>(count) * 20);
     for (int i = 0; i < count; ++i)

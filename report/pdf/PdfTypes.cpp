@@ -470,6 +470,14 @@ std::string DictionaryType(const TPdfDictionary* dictionary)
 
 void AppendFloatToPdf(std::string& out, double value)
 {
+    // PDF has no exponent and no infinity: such a number would make the
+    // file unreadable. Readers take reals up to the single-precision range.
+    if (!std::isfinite(value) || std::fabs(value) > kPdfMaxReal) {
+        char buffer[40];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        throw EPdfInvalidValue("Die Zahl " + std::string(buffer, result.ptr)
+                               + " kann im PDF nicht geschrieben werden.");
+    }
     const double hundredths = std::trunc(value * 100.0 + 0.5);
     if (std::fabs(hundredths) < 1e15) {
         // Whole hundredths: digits are exact, and -0 comes out as "0". The
@@ -498,10 +506,10 @@ void AppendFloatToPdf(std::string& out, double value)
         out.append(p, end);
         return;
     }
-    // Locale-independent, so the separator is always ".".
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, hundredths / 100.0,
-                                      std::chars_format::general, 15);
+    // Whole numbers in plain digits (a double this large has no hundredths);
+    // locale-independent, so no separator.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::round(value), std::chars_format::fixed, 0);
     out.append(buffer, result.ptr);
 }
 

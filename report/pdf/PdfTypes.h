@@ -432,8 +432,11 @@ std::string PdfDateString(const TPdfDateTime& dateTime);
 TPdfRect PdfRect(float left, float top, float right, float bottom);
 // The "Type" name of a dictionary, "" without one.
 std::string DictionaryType(const TPdfDictionary* dictionary);
+// Largest magnitude of a real number written.
+inline constexpr double kPdfMaxReal = 3.403e38;
 // Rounded to two decimals (half up, toward zero after), no trailing zeros,
-// "." as separator whatever the locale.
+// "." as separator whatever the locale, never with an exponent. A number
+// that is not finite or beyond kPdfMaxReal raises EPdfInvalidValue.
 std::string FloatToPdf(double value);
 // Appends FloatToPdf(value) without a temporary.
 void AppendFloatToPdf(std::string& out, double value);

@@ -187,6 +187,29 @@ TEST_F(LastFilesTest, UmlautPathsAreStoredAsWindows1252)
     EXPECT_EQ(m.datei[0]->text(), QStringLiteral("1: M\u00FCller \u00C4\u00DF"));
 }
 
+// Linux names are UTF-8: a path the INI's code page cannot hold is kept as
+// its UTF-8 bytes, marked as the registry store marks them, and comes back
+// byte for byte; entries of older files read as before.
+TEST_F(LastFilesTest, PathsOutsideWindows1252ComeBackByteIdentical)
+{
+    const QString fern = QStringLiteral("/a/Aufträge_Łódź.KVH");
+    writeIni("[LastFiles]\r\nDatei1=/a/Alt ?.KVH\r\nDatei2=hex:41,42\r\n");
+    {
+        Menue m;
+        TLastFiles lf(m_ini, m.datei, m.dropDown);
+        lf.Add(fern);
+        EXPECT_EQ(testutil::readBytes(m_ini),
+                  QByteArray("[LastFiles]\r\nDatei1=/a/Alt ?.KVH\r\nDatei2=hex:41,42\r\nDatei3=hex:")
+                      + fern.toUtf8().toHex(',') + "\r\n");
+    }
+    Menue m;
+    TLastFiles lf(m_ini, m.datei, m.dropDown);
+    EXPECT_EQ(lf.files(), (QStringList{QStringLiteral("/a/Alt ?.KVH"), QStringLiteral("hex:41,42"), fern}));
+    EXPECT_EQ(lf.GetLast(true).toUtf8(), fern.toUtf8());
+    EXPECT_EQ(m.datei[2]->text(), QStringLiteral("3: Aufträge_Łódź"));
+    EXPECT_EQ(lf.GetByMenuItem(m.dropDown[2]), fern);
+}
+
 TEST_F(LastFilesTest, EmptyNameAndEmptyList)
 {
     Menue m;

@@ -80,3 +80,51 @@ TEST_F(LogFile, FailedWriteRaises)
     ASSERT_TRUE(LogFileIsOpen());
     EXPECT_THROW(WriteLogLine("A", false), ELogFileError);
 }
+
+namespace {
+
+QStringList& qtMeldungen()
+{
+    static QStringList meldungen;
+    return meldungen;
+}
+
+} // namespace
+
+// A full disk is named in German, and the log closes: the next lines would
+// fail the same way. A device that cannot seek opens without a warning.
+TEST_F(LogFile, AFailedWriteSaysWhyAndClosesTheLog)
+{
+    qtMeldungen().clear();
+    const QtMessageHandler alt = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { qtMeldungen() << text; });
+    OpenLogFile(QStringLiteral("/dev/full"), true, false);
+    qInstallMessageHandler(alt);
+    EXPECT_EQ(qtMeldungen(), QStringList());
+    ASSERT_TRUE(LogFileIsOpen());
+    const QString grund =
+        QStringLiteral("Fehler beim Schreiben in /dev/full: Kein freier Speicherplatz auf dem Datenträger");
+    try {
+        WriteLogLine("A", false);
+        ADD_FAILURE() << "no exception";
+    } catch (const ELogFileError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), grund);
+    }
+    EXPECT_FALSE(LogFileIsOpen());
+    EXPECT_EQ(LogFileError(), grund);
+    EXPECT_NO_THROW(WriteLogLine("B", false));
+    OpenLogFile(dir.filePath("QUORVA.LOG"), false, false);
+    EXPECT_EQ(LogFileError(), QString());
+}
+
+// A log line stays one line: breaks of a message become a blank, and NULs
+// or other control characters of order cells do not reach the file raw.
+TEST_F(LogFile, ALineStaysOneLineOfText)
+{
+    OpenLogFile(dir.filePath("QUORVA.LOG"), false, false);
+    WriteLogLine(QStringLiteral("Material KVH") + QChar(0) + QStringLiteral("0612:\r\nKeine Optimierung\r\n\r\nEnde"),
+                 false);
+    WriteLogLine(QStringLiteral("\x1B[1mfett\tTab\x7F\n"), false);
+    CloseLogFile();
+    EXPECT_EQ(written(), QByteArray("Material KVH?0612: Keine Optimierung Ende\r\n?[1mfett\tTab?\r\n"));
+}

@@ -1,5 +1,7 @@
 #include "Allgemeines/MemGridUnit.h"
 
+#include "Allgemeines/MyGridModel.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -136,8 +138,13 @@ TEST(MemGrid, CellConversions)
         {QString(), QString(), 0.0},
         {QStringLiteral("12,5"), QStringLiteral("12,5"), 12.5},
         {QStringLiteral("-3"), QStringLiteral("-3"), -3.0},
-        {QStringLiteral("1.5"), QStringLiteral("1.5"), 0.0},
-        {QStringLiteral(" 4"), QStringLiteral(" 4"), 0.0},
+        // Read as grid cells are read: a lone dot is the decimal point,
+        // thousands separators are dropped, blanks around are trimmed.
+        {QStringLiteral("1.5"), QStringLiteral("1.5"), 1.5},
+        {QStringLiteral(" 4"), QStringLiteral(" 4"), 4.0},
+        {QStringLiteral("1.234,50 €"), QStringLiteral("1.234,50 €"), 1234.5},
+        {QStringLiteral("1.200"), QStringLiteral("1.200"), 1200.0},
+        {QStringLiteral("12.345.678,9 m³"), QStringLiteral("12.345.678,9 m³"), 12345678.9},
         {QVariant(3), QStringLiteral("3"), 3.0},
         {QVariant(2.25), QStringLiteral("2,25"), 2.25},
         {QVariant(), QString(), 0.0},
@@ -149,6 +156,36 @@ TEST(MemGrid, CellConversions)
         EXPECT_EQ(g.AsString("Menge", 1), c.text);
         EXPECT_EQ(g.AsFloat("Menge", 1), c.number);
     }
+}
+
+// A money column sorts by amount, thousands separators included, and reads
+// every text as a grid cell of the same text reads.
+TEST(MemGrid, NumbersReadAsGridCellsReadThem)
+{
+    const QStringList texte = {QStringLiteral("1.234,50 €"), QStringLiteral("99,00 €"), QStringLiteral("2.5"),
+                               QStringLiteral("1.000.000,01 €"), QStringLiteral(" 7 St."), QStringLiteral("-1.5"),
+                               QStringLiteral("abc"), QStringLiteral("1,2,3"), QStringLiteral("12.34.5"),
+                               QStringLiteral("")};
+    TMyGridModel zellen;
+    zellen.SetCols(1);
+    zellen.SetRows(int(texte.size()));
+    TMemGrid g = materialGrid();
+    for (int r = 1; r <= texte.size(); ++r) {
+        zellen.SetCellValue(1, r, texte[r - 1]);
+        g.SetCell("Menge", r, texte[r - 1]);
+    }
+    for (int r = 1; r <= texte.size(); ++r) {
+        SCOPED_TRACE(texte[r - 1].toStdString());
+        EXPECT_EQ(g.AsFloat("Menge", r), zellen.GetCellFloat(1, r));
+    }
+    TMemGrid preise = materialGrid();
+    preise.SetCell("Menge", 1, QStringLiteral("1.234,50 €"));
+    preise.SetCell("Menge", 2, QStringLiteral("99,00 €"));
+    preise.SetCell("Menge", 3, QStringLiteral("1.000,00 €"));
+    preise.SortByColumn("Menge", false, false);
+    EXPECT_EQ(preise.AsString("Menge", 1), QStringLiteral("99,00 €"));
+    EXPECT_EQ(preise.AsString("Menge", 2), QStringLiteral("1.000,00 €"));
+    EXPECT_EQ(preise.AsString("Menge", 3), QStringLiteral("1.234,50 €"));
 }
 
 TEST(MemGrid, HeadingRowRenamesColumns)

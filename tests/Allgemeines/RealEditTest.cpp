@@ -25,6 +25,25 @@ TEST(RealEdit, CalculatesFromLeftToRight)
     EXPECT_EQ(RealEditValue(f, QStringLiteral("1,2,3+4")), 0);
 }
 
+// A pasted number with a decimal point reads as everywhere else in the
+// program: a lone dot that cannot separate thousands is the decimal point.
+TEST(RealEdit, DotsReadAsEveryNumberField)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"2.5", 2.5},   {"2.5 %", 2.5},      {"12+3.5*2", 31}, {"1.200", 1200},     {"1.234,5", 1234.5},
+        {"1.234.567", 1234567}, {"0.75", 0.75}, {"-2.5", -2.5}, {"112.22 €", 112.22}, {".", 0},
+    };
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text);
+        double got = -1;
+        ASSERT_TRUE(EvaluateLeftToRight(QString::fromUtf8(text), got));
+        EXPECT_DOUBLE_EQ(got, want);
+        TRealEditFormat f;
+        f.FormatReal = TRealFormat::fMoney;
+        EXPECT_DOUBLE_EQ(RealEditValue(f, QString::fromUtf8(text)), want);
+    }
+}
+
 TEST(RealEdit, ShowsValuesByFormat)
 {
     struct Case {

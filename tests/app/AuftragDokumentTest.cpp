@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <memory>
 #include <ostream>
 #include <vector>
+
+#include <sys/stat.h>
 
 using platform::DialogKind;
 using platform::mrCancel;
@@ -211,6 +214,13 @@ TEST_F(AuftragTest, OpeningRefusesFiguresAnOrderCannotHold)
         {"3000000000|2,000|A||||", "Zeile 1: Menge 3000000000 ist zu groß (höchstens 999999)."},
         {"1|-4,500|A||||", "Zeile 1: Länge -4,5 m ist negativ."},
         {"1|12000,000|A||||", "Zeile 1: Länge 12000 m ist zu groß (höchstens 10000 m)."},
+        // Every figure the optimization needs is a number: a length or a
+        // quantity that is none used to open and drop its row from the run.
+        {"3|2,5x|KVH0612||||", "Zeile 1: Länge „2,5x“ ist keine Zahl."},
+        {"1|2,000|A||||\r\n3|inf|KVH0612||||", "Zeile 2: Länge „inf“ ist keine Zahl."},
+        {"3|NaN|KVH0612||||", "Zeile 1: Länge „NaN“ ist keine Zahl."},
+        {"drei|2,000|KVH0612||||", "Zeile 1: Menge „drei“ ist keine Zahl."},
+        {"2,5|2,000|KVH0612||||", "Zeile 1: Menge 2,5 ist keine ganze Zahl."},
     };
     for (const auto& [zeilen, grund] : faelle) {
         SCOPED_TRACE(grund);
@@ -223,6 +233,50 @@ TEST_F(AuftragTest, OpeningRefusesFiguresAnOrderCannotHold)
         EXPECT_EQ(text(), vorher);
         EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("A.KVH")));
     }
+}
+
+// A file that is no order (a PDF or a letter renamed ".KVH") used to open as
+// an empty order, and "Speichern" then replaced it. It is refused, and the
+// order on screen and its name stay.
+TEST_F(AuftragTest, AFileThatIsNoOrderIsRefusedAndKeepsTheOrder)
+{
+    const QString auftrag = kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH"));
+    m_doc->AuftragOeffnen(auftrag);
+    const QString vorher = text();
+    struct Fall {
+        const char* name;
+        QByteArray bytes;
+        QString grund;
+    };
+    const Fall faelle[] = {
+        {"Angebot.KVH", QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n") + QByteArray(3, '\0') + "\n%%EOF\n",
+         QStringLiteral("Die Datei enthält Nullbytes und ist keine Auftragsdatei.")},
+        {"Brief.KVH", "Sehr geehrte Damen und Herren,\r\nanbei die Liste.\r\n",
+         QStringLiteral("Die Datei ist keine Auftragsdatei: sie hat weder den Kopf \"KVH-Liste Ver 1.0:\" noch "
+                        "Auftragsangaben (\"Kunde=\", \"Daten:\", ...).")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QString datei = pfad(QString::fromUtf8(f.name));
+        ASSERT_TRUE(testutil::writeBytes(datei, f.bytes));
+        m_script->clear();
+        EXPECT_FALSE(m_doc->AuftragOeffnen(datei));
+        EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Fehler beim Einlesen der Datei ") + datei + QStringLiteral(": ")
+                                           + f.grund});
+        EXPECT_EQ(text(), vorher);
+        EXPECT_EQ(Globals().AuftragsDatei, auftrag);
+        EXPECT_TRUE(m_doc->DateiSpeichernExecute());
+        EXPECT_EQ(testutil::readBytes(datei), f.bytes);
+    }
+
+    // An older order without the header still opens.
+    const QString alt = pfad(QStringLiteral("Alt.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(alt, "Auftrag vom Mai\r\nKunde=Meier\r\nDaten:\r\n3|2,5|KVH0612\r\n"));
+    m_script->clear();
+    EXPECT_TRUE(m_doc->AuftragOeffnen(alt));
+    EXPECT_EQ(meldungen(), QStringList());
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Meier"));
+    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("3|2,500|KVH0612||||"));
 }
 
 TEST_F(AuftragTest, RowsAreWrittenInDisplayOrder)
@@ -324,16 +378,26 @@ TEST_F(AuftragTest, OpenMissingFileLeavesNewOrder)
     }
     EXPECT_EQ(m_lastFiles->files().size(), 1);
 
-    // a folder in place of the file cannot be read: reported, nothing opened
+    // a folder, FIFO or device in place of the file is named as what it is
+    // (a FIFO is not opened: that would wait for a writer); nothing opened
     const QString ordner = pfad(QStringLiteral("ordner.KVH"));
     ASSERT_TRUE(QDir().mkpath(ordner));
-    m_script->clear();
-    m_doc->AuftragOeffnen(ordner);
-    const QStringList m = meldungen();
-    ASSERT_EQ(m.size(), 1);
-    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Fehler beim Lesen von ") + ordner));
-    EXPECT_EQ(Globals().AuftragsDatei, QString());
-    EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Unbekannt]"));
+    const QString fifo = pfad(QStringLiteral("fifo.KVH"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString kopf = QStringLiteral("Der Auftrag kann nicht geöffnet werden: ");
+    const std::pair<QString, QString> faelle[] = {
+        {ordner, kopf + ordner + QStringLiteral(" ist ein Ordner, keine Datei.")},
+        {fifo, kopf + fifo + QStringLiteral(" ist eine benannte Pipe (FIFO), keine Datei.")},
+        {QStringLiteral("/dev/null"), kopf + QStringLiteral("/dev/null ist ein Gerät, keine Datei.")},
+    };
+    for (const auto& [name, meldung] : faelle) {
+        SCOPED_TRACE(name.toStdString());
+        m_script->clear();
+        m_doc->AuftragOeffnen(name);
+        EXPECT_EQ(meldungen(), QStringList{meldung});
+        EXPECT_EQ(Globals().AuftragsDatei, QString());
+        EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Unbekannt]"));
+    }
 }
 
 TEST_F(AuftragTest, SpreadsheetExtensionGoesToTheImport)
@@ -559,6 +623,24 @@ TEST_F(AuftragTest, SaveAsNeverReplacesAnExistingOrderUnasked)
     EXPECT_EQ(m_script->requests().size(), 1);
 }
 
+// A name without suffix names the existing order whatever the case of its
+// extension ("Lager" with "Lager.kvh" there): asked about and replaced,
+// never a second file "Lager.KVH" beside it.
+TEST_F(AuftragTest, SaveAsWithoutSuffixReplacesTheOrderOfThatName)
+{
+    const QString vorhanden = pfad(QStringLiteral("Lager.kvh"));
+    ASSERT_TRUE(testutil::writeBytes(vorhanden, "alt"));
+    m_script->pushValue(pfad(QStringLiteral("Lager")));
+    m_script->pushButton(mrYes);
+    EXPECT_TRUE(m_doc->DateiSpeichernUnterExecute());
+    ASSERT_EQ(m_script->requests().size(), 2);
+    EXPECT_EQ(m_script->requests()[1].text, QStringLiteral("Die Datei ") + vorhanden
+                                                + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"));
+    EXPECT_EQ(Globals().AuftragsDatei, vorhanden);
+    EXPECT_TRUE(testutil::readBytes(vorhanden).startsWith("KVH-Liste"));
+    EXPECT_FALSE(QFileInfo::exists(pfad(QStringLiteral("Lager.KVH"))));
+}
+
 // An order file larger than any order is refused before it is read, and the
 // order shown stays; so is a device that never ends.
 TEST_F(AuftragTest, AnOversizedOrderFileIsRefusedBeforeReading)
@@ -650,6 +732,25 @@ TEST_F(AuftragTest, SaveAsOfAPostedOrderClearsTheFlag)
     EXPECT_TRUE(m_doc->DateiSpeichernExecute());
     EXPECT_TRUE(m_script->requests().isEmpty());
     EXPECT_TRUE(testutil::readBytes(pfad(QStringLiteral("Kopie.KVH"))).contains("Hinweis=zweiter Stand\r\n"));
+}
+
+// "Speichern unter" that fails to write used to leave the order renamed to
+// the file it did not write, and without the posted flag its stock has.
+TEST_F(AuftragTest, AFailedSaveAsKeepsTheNameAndThePostedFlag)
+{
+    const QString datei = kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("A.KVH"));
+    m_doc->AuftragOeffnen(datei);
+    ASSERT_TRUE(m_doc->BestandGebucht);
+    const QString titel = m_doc->Titel;
+    // A folder that does not exist cannot take the file.
+    const QString ziel = pfad(QStringLiteral("fehlt/Kopie.KVH"));
+    m_script->pushValue(ziel);
+    EXPECT_FALSE(m_doc->DateiSpeichernUnterExecute());
+    EXPECT_EQ(meldungen().size(), 1);
+    EXPECT_EQ(Globals().AuftragsDatei, datei);
+    EXPECT_EQ(m_doc->Titel, titel);
+    EXPECT_TRUE(m_doc->BestandGebucht);
+    EXPECT_FALSE(QFile::exists(ziel));
 }
 
 TEST_F(AuftragTest, OpenAndNewCommands)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -111,7 +112,7 @@ protected:
                 m = it->second;
         };
         umgebung.MaterialVorhanden = [this](const QString& m) { return bekannt.count(m) > 0; };
-        umgebung.MaterialAnlegen = [](const QString&) { return false; };
+        umgebung.MaterialAnlegbar = [](const QString&) { return false; };
         umgebung.MaterialPreis = [this](const QString& m) {
             const auto it = preise.find(m);
             return it == preise.end() ? 0.0 : it->second;
@@ -250,6 +251,47 @@ TEST_F(AuftragImport, QuantityRoundingToNothingIsAnError)
     EXPECT_TRUE(e.Zeilen.empty());
     EXPECT_TRUE(e.Fehler.endsWith(QStringLiteral("Menge 0,222 ergibt gerundet 0 Stück."))) << e.Fehler.toStdString();
     EXPECT_TRUE(e.Fehler.contains(QStringLiteral("Zeile 2"))) << e.Fehler.toStdString();
+}
+
+// A BVN record or WEB row with quantity 0 failed the whole file with
+// "Menge 0 ergibt gerundet 0 Stück."; 0 is kept as 0 there now, and only a
+// fraction that rounds to nothing is an error.
+TEST_F(AuftragImport, AQuantityOfZeroIsKeptByBvnAndWeb)
+{
+    const auto bvn = [&](const char* menge) {
+        return textDatei(QStringLiteral("null.BVN"),
+                         QStringLiteral("KOPF\r\n") + feste({{1, QStringLiteral("P1")}, {52, QStringLiteral("KVH")}})
+                             + QStringLiteral("\r\n")
+                             + feste({{1, QStringLiteral("P1")}, {18, QString::fromUtf8(menge)}, {48, QStringLiteral("25000")}})
+                             + QStringLiteral("\r\n"));
+    };
+    const auto web = [&](const char* menge) {
+        return textDatei(QStringLiteral("null.WEB"), QStringLiteral("Anzahl_1=") + QString::fromUtf8(menge)
+                                                        + QStringLiteral("\r\nLaenge_1=2.5\r\nMaterial_1=KVH\r\n"));
+    };
+    const struct {
+        const char* fall;
+        std::function<TImportErgebnis()> importieren;
+        QStringList zeilen;
+        QString fehler;   // the end of the message; empty: none
+    } faelle[] = {
+        {"BVN 0", [&] { return BVNImportieren(bvn("0"), QLatin1Char(' '), umgebung); }, {"0|2,500|KVH||P1||"}, {}},
+        {"WEB 0", [&] { return WEBImportieren(web("0"), umgebung); }, {"0|2,500|KVH||||"}, {}},
+        {"BVN 0,3", [&] { return BVNImportieren(bvn("0,3"), QLatin1Char(' '), umgebung); }, {},
+         QStringLiteral("Zeile 3: Menge 0,3 ergibt gerundet 0 Stück.")},
+        {"WEB 0.3", [&] { return WEBImportieren(web("0.3"), umgebung); }, {},
+         QStringLiteral("Zeile 1: Menge 0,3 ergibt gerundet 0 Stück.")},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        const TImportErgebnis e = f.importieren();
+        EXPECT_EQ(zeilen(e), f.zeilen);
+        if (f.fehler.isEmpty()) {
+            EXPECT_EQ(e.Fehler, QString());
+        } else {
+            EXPECT_TRUE(e.Fehler.endsWith(f.fehler)) << e.Fehler.toStdString();
+        }
+    }
 }
 
 TEST_F(AuftragImport, ColumnExpressionsAndUnits)
@@ -809,6 +851,60 @@ TEST_F(AuftragImport, ImportIntoANewOrderAsksToSaveAChangedOrder)
     data.Hinzufuegen = false;
     EXPECT_TRUE(AuftragImportieren(auftrag, data, umgebung, nullptr));
     EXPECT_TRUE(ui->requests().isEmpty());
+}
+
+// An import used to name the order after its file, and the first save then
+// replaced an existing order of that name without a question. Where such a
+// file exists (in any case) the order stays unnamed, so "Speichern" asks.
+TEST_F(AuftragImport, AnImportNeverNamesTheOrderAfterAnExistingFile)
+{
+    const QString web = textDatei(QStringLiteral("Kunde.WEB"), QStringLiteral("Anzahl_1=2\r\nLaenge_1=1.5\r\nMaterial_1=KVH\r\n"));
+    const QString imp = textDatei(QStringLiteral("def.IMP"), QStringLiteral("[System]\r\nDatei=daten.csv\r\nStartzeile=1\r\n"
+                                                                          "[Felder]\r\nFeld1=Menge\r\nFeld2=Länge\r\n"));
+    textDatei(QStringLiteral("daten.csv"), QStringLiteral("3;2,5\r\n"));
+    struct Fall {
+        const char* name;
+        QString datei;
+        int typ;
+        const char* vorhanden;   // an order file there before; "" for none
+        QString auftragsDatei;
+    };
+    const Fall faelle[] = {
+        {"WEB ohne Auftrag", web, itWEB, "", QStringLiteral("Kunde.KVH")},
+        {"WEB mit Auftrag", web, itWEB, "Kunde.KVH", QString()},
+        {"WEB mit Auftrag anderer Schreibung", web, itWEB, "KUNDE.kvh", QString()},
+        {"Import-Definition ohne Auftrag", imp, itIMP, "", QStringLiteral("daten.KVH")},
+        {"Import-Definition mit Auftrag", imp, itIMP, "daten.KVH", QString()},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        for (const QString& alt : {QStringLiteral("Kunde.KVH"), QStringLiteral("KUNDE.kvh"), QStringLiteral("daten.KVH")})
+            QFile::remove(pfad(alt));
+        const QByteArray wichtig = "KVH-Liste Ver 1.0:\r\nKunde=Wichtig\r\n";
+        if (*f.vorhanden) {
+            ASSERT_TRUE(testutil::writeBytes(pfad(QString::fromUtf8(f.vorhanden)), wichtig));
+        }
+        TAuftragDokument auftrag;
+        Globals().AuftragsDatei = pfad(QStringLiteral("Alt.KVH"));
+        Globals().Geaendert = false;
+        TImportData data;
+        data.Datei = f.datei;
+        data.Typ = f.typ;
+        ui->clear();
+        ASSERT_TRUE(AuftragImportieren(auftrag, data, umgebung, nullptr));
+        EXPECT_EQ(Globals().AuftragsDatei, f.auftragsDatei);
+        EXPECT_EQ(auftrag.Titel, QStringLiteral("ZORBEL [") + (f.auftragsDatei.isEmpty() ? QStringLiteral("Unbekannt")
+                                                                                          : f.auftragsDatei) + u']');
+        // "Speichern" of an unnamed order asks for the name first.
+        ui->pushButton(platform::mrCancel);
+        EXPECT_EQ(auftrag.DateiSpeichernExecute(), !f.auftragsDatei.isEmpty());
+        EXPECT_EQ(ui->requests().size(), f.auftragsDatei.isEmpty() ? 1 : 0);
+        if (*f.vorhanden) {
+            EXPECT_EQ(testutil::readBytes(pfad(QString::fromUtf8(f.vorhanden))), wichtig);
+        } else {
+            EXPECT_TRUE(testutil::readBytes(pfad(f.auftragsDatei)).startsWith("KVH-Liste Ver 1.0:\r\n"));
+        }
+    }
 }
 
 } // namespace

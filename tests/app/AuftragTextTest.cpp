@@ -233,6 +233,43 @@ TEST(AuftragText, RowLineChecksAgreeWithTheCells)
     }
 }
 
+// Files that are no orders are told apart from old orders without a
+// header: bytes no order holds, or neither header nor an order's lines.
+TEST(AuftragText, FilesThatAreNoOrdersAreRefused)
+{
+    const QString keinAuftrag = QStringLiteral("Die Datei ist keine Auftragsdatei: sie hat weder den Kopf "
+                                               "\"KVH-Liste Ver 1.0:\" noch Auftragsangaben (\"Kunde=\", \"Daten:\", ...).");
+    const QString nullbytes = QStringLiteral("Die Datei enthält Nullbytes und ist keine Auftragsdatei.");
+    struct Fall {
+        const char* name;
+        QByteArray bytes;
+        QString fehler;
+    };
+    const Fall faelle[] = {
+        {"Auftrag", "KVH-Liste Ver 1.0:\r\n", QString()},
+        {"ohne Kopf mit Kunde", "Auftrag\r\nKunde=Meier\r\n", QString()},
+        {"ohne Kopf mit Daten", "alt\nDaten:\n3|2,5|KVH0612\n", QString()},
+        {"nur Einstellungen", "x\r\nEinstellungen:\r\n", QString()},
+        {"PDF",
+         QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\nDaten:\n1 0 obj\nstream\n") + QByteArray(1, '\0')
+             + "\x01\x02\nendstream\n",
+         nullbytes},
+        {"PDF ohne Nullbytes", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n", keinAuftrag},
+        {"Text", "Liebe Kundin,\r\nanbei das Angebot.\r\n", keinAuftrag},
+        {"Schlüssel nur in der ersten Zeile", "Kunde=Meier\r\n3|2,5|KVH0612\r\n", keinAuftrag},
+        {"Schlüssel klein", "x\r\nkunde=Meier\r\n", keinAuftrag},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(AuftragsDateiFehler(f.bytes), f.fehler);
+    }
+    // Every order the program writes is one.
+    for (const char* fixture : {"Beispiel.KVH", "MitPlaenen.KVH"}) {
+        SCOPED_TRACE(fixture);
+        EXPECT_EQ(AuftragsDateiFehler(testutil::readBytes(testutil::dataPath(QString::fromLatin1(fixture)))), QString());
+    }
+}
+
 // A large order's text is handed on in pieces of whole lines that make up
 // the text.
 TEST(AuftragText, TextInPiecesOfWholeLines)

@@ -166,3 +166,65 @@ TEST(AuftragZeile, RowsComeInDisplayOrderWithTheirDataRowAndOversize)
     EXPECT_EQ(aussen.Zeile, 0);
     EXPECT_TRUE(aussen.Material.isEmpty());
 }
+
+// One reader per kind of figure: what it reads, and why a text is none.
+TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
+{
+    struct MengeFall {
+        const char* text;
+        qlonglong menge;
+        bool ganz;
+        const char* fehler;
+    };
+    const MengeFall mengen[] = {
+        {"", 0, true, ""},
+        {"7", 7, true, ""},
+        {" 12 Stk", 12, true, ""},
+        {"1.000", 1000, true, ""},
+        {"3,0", 3, true, ""},
+        {"+4", 4, true, ""},
+        {"999999", 999999, true, ""},
+        {"1000000", 1000000, true, "Menge 1000000 ist zu groß (höchstens 999999)."},
+        {"3000000000", 3000000000LL, true, "Menge 3000000000 ist zu groß (höchstens 999999)."},
+        {"-2", -2, true, "Menge -2 ist negativ."},
+        {"2,5", 0, false, "Menge 2,5 ist keine ganze Zahl."},
+        {"1.5", 0, false, "Menge 1,5 ist keine ganze Zahl."},
+        {"drei", 0, false, "Menge „drei“ ist keine Zahl."},
+        {"3x", 0, false, "Menge „3x“ ist keine Zahl."},
+        {"NaN", 0, false, "Menge „NaN“ ist keine Zahl."},
+        {"1e30", 0, false, "Menge 1E30 ist zu groß (höchstens 999999)."},
+    };
+    for (const MengeFall& f : mengen) {
+        SCOPED_TRACE(f.text);
+        const TMengeText m = MengeLesen(QString::fromUtf8(f.text));
+        EXPECT_EQ(m.Menge, f.menge);
+        EXPECT_EQ(m.Ganz, f.ganz);
+        EXPECT_EQ(m.Fehler, QString::fromUtf8(f.fehler));
+    }
+
+    struct LaengeFall {
+        const char* text;
+        double meter;
+        const char* fehler;
+    };
+    const LaengeFall laengen[] = {
+        {"", 0, ""},
+        {"2,5", 2.5, ""},
+        {"1.2", 1.2, ""},
+        {"1.200", 1200, ""},
+        {"3,0 m", 3, ""},
+        {"10000", 10000, ""},
+        {"10000,001", 10000.001, "Länge 10000,001 m ist zu groß (höchstens 10000 m)."},
+        {"-2,5", -2.5, "Länge -2,5 m ist negativ."},
+        {"2,5x", 0, "Länge „2,5x“ ist keine Zahl."},
+        {"inf", 0, "Länge „inf“ ist keine Zahl."},
+        {"NAN", 0, "Länge „NAN“ ist keine Zahl."},
+        {"1e999", 0, "Länge „1e999“ ist keine Zahl."},
+    };
+    for (const LaengeFall& f : laengen) {
+        SCOPED_TRACE(f.text);
+        double meter = -1;
+        EXPECT_EQ(LaengeLesen(QString::fromUtf8(f.text), meter), QString::fromUtf8(f.fehler));
+        EXPECT_DOUBLE_EQ(meter, f.meter);
+    }
+}

@@ -169,6 +169,15 @@ TEST_F(Auftragsgrid, EditEndeVerweigertNegativeUndUnsinnigeZahlen)
         {spLaenge, "-4,5", "Zeile 2: Länge -4,5 m ist negativ."},
         {spLaenge, "20000", "Zeile 2: Länge 20000 m ist zu groß (höchstens 10000 m)."},
         {spLaenge, "10000", ""},
+        // Only whole pieces, and only numbers.
+        {spMenge, "2,5", "Zeile 2: Menge 2,5 ist keine ganze Zahl."},
+        {spMenge, "abc", "Zeile 2: Menge „abc“ ist keine Zahl."},
+        {spMenge, "3x", "Zeile 2: Menge „3x“ ist keine Zahl."},
+        {spMenge, "1.000", ""},
+        {spLaenge, "2,5x", "Zeile 2: Länge „2,5x“ ist keine Zahl."},
+        {spLaenge, "inf", "Zeile 2: Länge „inf“ ist keine Zahl."},
+        {spLaenge, "NaN", "Zeile 2: Länge „NaN“ ist keine Zahl."},
+        {spLaenge, "1e999", "Zeile 2: Länge „1e999“ ist keine Zahl."},
     };
     zeile({"1", "2", "KVH 6/12"});
     zeile({"3", "4,5", "KVH 8/8", "Pfette"});
@@ -205,6 +214,117 @@ TEST_F(Auftragsgrid, EditEndeUndEinfuegenEntfernenTrennzeichen)
     EXPECT_EQ(ZeilenEinfuegenText(grid, 1, kopie), 1);
     EXPECT_EQ(text(4, 1), QStringLiteral("Dach\u00B6links"));
     EXPECT_EQ(text(3, 1), QStringLiteral("KVH\u00B6 6/12"));
+}
+
+// Pasted rows obey the limits of typed ones: one line an order row cannot
+// hold refuses the whole paste, naming the row it would have become, and
+// nothing changes. A saved order therefore always opens again.
+TEST_F(Auftragsgrid, EinfuegenVerweigertZeilenDieKeinAuftragHaltenKann)
+{
+    struct Fall {
+        const char* zeilen;
+        const char* fehler;   // "" when inserted
+    };
+    const Fall faelle[] = {
+        {"5000000|x|KVH0612|3,000", "Zeile 2: Menge 5000000 ist zu groß (höchstens 999999). Es wird nichts eingefügt."},
+        {"1|a|KVH0612|3,000\r\n-2|b|KVH0612|1", "Zeile 3: Menge -2 ist negativ. Es wird nichts eingefügt."},
+        {"2,5|a|KVH0612|1", "Zeile 2: Menge 2,5 ist keine ganze Zahl. Es wird nichts eingefügt."},
+        {"zwei|a|KVH0612|1", "Zeile 2: Menge „zwei“ ist keine Zahl. Es wird nichts eingefügt."},
+        {"1|a|KVH0612|inf", "Zeile 2: Länge „inf“ ist keine Zahl. Es wird nichts eingefügt."},
+        {"1|a|KVH0612|2,5x", "Zeile 2: Länge „2,5x“ ist keine Zahl. Es wird nichts eingefügt."},
+        {"1|a|KVH0612|-1", "Zeile 2: Länge -1 m ist negativ. Es wird nichts eingefügt."},
+        {"999999|a|KVH0612|10000\r\n|b||", ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.zeilen);
+        grid.SetRows(0);
+        zeile({"2", "4,5", "KVH 6/12"});
+        zeile({"1", "3", "BSH 8/16"});
+        QString fehler = QStringLiteral("alt");
+        const int eingefuegt = ZeilenEinfuegenText(grid, 2, QStringLiteral("QUORVAGRID\r\n") + QString::fromUtf8(f.zeilen)
+                                                                + QStringLiteral("\r\n"), &fehler);
+        EXPECT_EQ(fehler, QString::fromUtf8(f.fehler));
+        if (*f.fehler) {
+            EXPECT_EQ(eingefuegt, 0);
+            ASSERT_EQ(grid.Rows(), 2);
+            EXPECT_EQ(text(3, 2), QStringLiteral("BSH 8/16"));
+        } else {
+            EXPECT_EQ(eingefuegt, 2);
+            ASSERT_EQ(grid.Rows(), 4);
+            EXPECT_EQ(grid.CellValue(spMenge, grid.DataRowOf(2)), QVariant(qlonglong(999999)));
+            EXPECT_EQ(text(2, 2), QStringLiteral("10000"));
+            EXPECT_EQ(text(1, 3), QString());
+            EXPECT_EQ(text(4, 3), QStringLiteral("b"));
+        }
+    }
+}
+
+// The grid's own paste of cells is tried on a copy of the rows it reaches;
+// a cell no order row can hold refuses it, naming the row.
+TEST_F(Auftragsgrid, ZellenEinfuegenWirdVorherGeprueft)
+{
+    zeile({"2", "4,5", "KVH 6/12"});
+    zeile({"1", "3", "BSH 8/16"});
+    struct Fall {
+        int spalte;
+        int zeile;
+        const char* text;
+        const char* fehler;
+    };
+    const Fall faelle[] = {
+        {1, 1, "7", ""},
+        {1, 2, "2,5", "Zeile 2: Menge 2,5 ist keine ganze Zahl. Es wird nichts eingefügt."},
+        {2, 1, "inf", "Zeile 1: Länge „inf“ ist keine Zahl. Es wird nichts eingefügt."},
+        // Across columns and rows: the second line overwrites row 2.
+        {1, 1, "3\t1,5\r5000000\t2", "Zeile 2: Menge 5000000 ist zu groß (höchstens 999999). Es wird nichts eingefügt."},
+        // With line feeds the lines are new rows above the current one.
+        {1, 2, "3\t1,5\r\n4\t-2\r\n", "Zeile 3: Länge -2 m ist negativ. Es wird nichts eingefügt."},
+        {1, 2, "3\t1,5\r\n4\t2\r\n", ""},
+        // Past the last row the grid grows.
+        {1, 2, "3\t1,5\r5\tx", "Zeile 3: Länge „x“ ist keine Zahl. Es wird nichts eingefügt."},
+        // Columns moved by the user are columns as shown.
+        {3, 1, "KVH\t2,5x", ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text);
+        TGridSelection sel;
+        sel.CurrentCol = f.spalte;
+        sel.CurrentRow = f.zeile;
+        EXPECT_EQ(GridEinfuegenFehler(grid, QString::fromUtf8(f.text), sel), QString::fromUtf8(f.fehler));
+    }
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(text(1, 2), QStringLiteral("1"));
+    grid.MoveColToDisplay(spLaenge, 4);  // display order: 1, 3, 4, 2
+    TGridSelection sel;
+    sel.CurrentCol = 2;
+    sel.CurrentRow = 1;
+    EXPECT_EQ(GridEinfuegenFehler(grid, QStringLiteral("KVH\tDach\t2,5x"), sel),
+              QStringLiteral("Zeile 1: Länge „2,5x“ ist keine Zahl. Es wird nichts eingefügt."));
+}
+
+// Merged rows obey the limits too: a sum above the largest quantity
+// refuses the whole merge and names the row that would hold it.
+TEST_F(Auftragsgrid, ZusammenfassenVerweigertZuGrosseSummen)
+{
+    zeile({"600000", "3", "KVH 6/12"});
+    zeile({"1", "4,5", "KVH 8/8"});
+    zeile({"2", "4,5", "KVH 8/8"});
+    zeile({"600000", "3", "KVH 6/12"});
+    QString fehler;
+    EXPECT_EQ(GleicheTeileZusammenfassen(grid, &fehler), 0);
+    EXPECT_EQ(fehler, QStringLiteral("Zeile 1: Menge 1200000 ist zu groß (höchstens 999999). "
+                                     "Gleiche Teile werden nicht zusammengefasst."));
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(QStringList({text(1, 1), text(1, 2), text(1, 3), text(1, 4)}),
+              QStringList({"600000", "1", "2", "600000"}));
+
+    // At the limit the rows are merged.
+    grid.SetCellText(spMenge, grid.DataRowOf(4), QStringLiteral("399999"));
+    EXPECT_EQ(GleicheTeileZusammenfassen(grid, &fehler), 2);
+    EXPECT_EQ(fehler, QString());
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(text(1, 1), QStringLiteral("999999"));
+    EXPECT_EQ(text(1, 2), QStringLiteral("3"));
 }
 
 TEST_F(Auftragsgrid, ErsteGefuellteSpalte)

@@ -3,9 +3,11 @@
 #include "Allgemeines/FileLock.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/LogFileUnit.h"
+#include "Allgemeines/MyGridModel.h"
 #include "DbTestServer.h"
 #include "StapelTestDaten.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -17,6 +19,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 using platform::DialogKind;
 
@@ -50,6 +55,10 @@ TEST(StapelBefehle, LinesKeysAndValues)
          {{QString::fromUtf8("öffnen=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
           {"oeffnen=b.KVH", "OEFFNEN", "b.KVH"},
           {QString::fromUtf8("maßÿ=1"), QString::fromUtf8("MAßŸ"), "1"}}},
+        // A file saved as UTF-8 with its mark keeps its first key.
+        {"\xEF\xBB\xBF" "\xC3\xB6" "ffnen=a.KVH\r\nLIEFERANT=M\xC3\xBCller",
+         {{QString::fromUtf8("öffnen=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
+          {QString::fromUtf8("LIEFERANT=Müller"), "LIEFERANT", QString::fromUtf8("Müller")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -69,6 +78,13 @@ QStringList logZeilen(const QString& datei)
         zeilen << z.mid(m.capturedLength());
     }
     return zeilen;
+}
+
+const QStringList kKopf = stapeltest::LogKopf();
+
+QStringList eigeneZeilen(const QStringList& log)
+{
+    return stapeltest::EigeneLogZeilen(log);
 }
 
 class Ablauf : public ::testing::Test {
@@ -183,7 +199,19 @@ TEST_F(Ablauf, HappyPathOptimizesWritesPostsAndSaves)
                      "AUFTRAGSNUMMER=17\r\nUNBEKANNT=1\r\n"));
     EXPECT_EQ(aufrufe, (QStringList{"Ausgabe", "Liste", "Statistik Auftrag.KVH", "Schnittplan Auftrag.KVH",
                                     "Schnittliste Auftrag.KVH", "Mengenliste Auftrag.KVH", "Schliessen"}));
-    EXPECT_EQ(log(), QStringList{datei + ":   OPTIMIERUNG OK"});
+    EXPECT_EQ(eigeneZeilen(log()), QStringList{datei + ":   OPTIMIERUNG OK"});
+    // The header first, then each command as it starts and ends, the closing line last.
+    QStringList ganz = kKopf;
+    for (const char* befehl : {"MATERIALDATEN=Lieferung.xlsx", "öffnen=Auftrag.KVH", "OPTIMIEREN", "PDF STATISTIK",
+                               "PDF SCHNITTPLAN", "PDF SCHNITTLISTE", "PDF MENGENLISTE", "VERBUCHEN", "SPEICHERN",
+                               "AUFTRAGSNUMMER=17", "UNBEKANNT=1"}) {
+        ganz << QString::fromUtf8(befehl) + QStringLiteral(" ...");
+        if (QString::fromUtf8(befehl) == QLatin1String("OPTIMIEREN"))
+            ganz << datei + ":   OPTIMIERUNG OK";
+        ganz << QString::fromUtf8(befehl) + QStringLiteral(" ... [OK]");
+    }
+    ganz << QString::fromUtf8("Automatischer Ablauf beendet: alle 11 Zeilen ausgeführt (Status 0)");
+    EXPECT_EQ(log(), ganz);
     EXPECT_EQ(status, QStringList{QString::fromUtf8("Automatischer Ablauf beendet: alle 11 Zeilen ausgeführt (Status 0)")});
     // Four bars of 2.4 m: two 5 m bars, each leaving a 0.2 m remnant.
     EXPECT_EQ(bestand(5), 8);
@@ -205,7 +233,7 @@ TEST_F(Ablauf, ProgressTextIsShownOnlyWithAScreen)
 {
     EXPECT_TRUE(lauf("MELDUNG=Hallo\r\n"));
     EXPECT_TRUE(hinweise().isEmpty());
-    EXPECT_EQ(log(), QStringList{"MELDUNG: Hallo"});
+    EXPECT_EQ(eigeneZeilen(log()), QStringList{"MELDUNG: Hallo"});
 
     hooks.Bildschirm = true;
     m_bildschirm->clear();
@@ -225,9 +253,10 @@ TEST_F(Ablauf, ProgressTextIsShownOnlyWithAScreen)
     EXPECT_EQ(m_bildschirm->requests()[3].buttons, (platform::Buttons{platform::mrOk, platform::mrAbort}));
     EXPECT_EQ(m_bildschirm->requests()[4].name, "HideHintWindow");
 
-    // Abort stops the run; with a screen the closing message is shown, not logged.
+    // Abort stops the run; with a screen the closing message is shown too.
     m_bildschirm->clear();
     m_bildschirm->pushButton(platform::mrAbort);
+    QFile::remove(home + QStringLiteral("QUORVA.LOG"));
     EXPECT_FALSE(lauf("MELDUNG=Weiter?\r\nSPEICHERN\r\n"));
     const auto& r = m_bildschirm->requests();
     ASSERT_EQ(r.size(), 6);
@@ -236,7 +265,11 @@ TEST_F(Ablauf, ProgressTextIsShownOnlyWithAScreen)
     EXPECT_EQ(r[4].text, "In der automatischen Optimierung ist ein Fehler aufgetreten.\r\n" + kopf
                              + "Warten auf PDF.LOCK...[OK]\r\nMELDUNG=Weiter? ... [FEHLER]\r\n\r\n"
                                "Der automatische Ablauf wird beendet");
-    EXPECT_EQ(log().mid(1), QStringList{"FEHLER: Abbruch bei der Meldung: Weiter?"});
+    EXPECT_EQ(log(), kKopf + QStringList({"MELDUNG=Weiter? ...", "FEHLER: Abbruch bei der Meldung: Weiter?",
+                                          "MELDUNG=Weiter? ... [FEHLER]",
+                                          "In der automatischen Optimierung ist ein Fehler aufgetreten.",
+                                          "Der automatische Ablauf wird beendet",
+                                          "Automatischer Ablauf abgebrochen in Zeile 1: MELDUNG=Weiter? (Status 1)"}));
 }
 
 TEST_F(Ablauf, TheFirstErrorStopsTheRun)
@@ -270,19 +303,29 @@ TEST_F(Ablauf, TheFirstErrorStopsTheRun)
         // Posting needs plans: the message of the posting is the error.
         {"\xD6" "FFNEN=Auftrag.KVH\r\nVERBUCHEN\r\nSPEICHERN\r\n",
          {"FEHLER: Vor dem Verbuchen muss der Auftrag optimiert werden."}, {}, 2},
+        // A folder or FIFO is named as what it is (and a FIFO is not opened).
+        {"\xD6" "FFNEN=Ordner.KVH\r\nSPEICHERN\r\n",
+         {"FEHLER: Der Auftrag kann nicht geöffnet werden: " + home + "Ordner.KVH ist ein Ordner, keine Datei."}, {}, 1},
+        {"\xD6" "FFNEN=Rohr.KVH\r\nSPEICHERN\r\n",
+         {"FEHLER: Der Auftrag kann nicht geöffnet werden: " + home
+          + "Rohr.KVH ist eine benannte Pipe (FIFO), keine Datei."},
+         {}, 1},
     };
     auftrag(QStringLiteral("Fremd.KVH"), {{"1", "2", "KVH0816"}});
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Ordner.KVH")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home + QStringLiteral("Rohr.KVH")).constData(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.befehle.toStdString());
         QFile::remove(home + QStringLiteral("QUORVA.LOG"));
         const QByteArray vorher = testutil::readBytes(datei);
         EXPECT_FALSE(lauf(c.befehle));
         const QStringList zeilen = log();
+        EXPECT_EQ(zeilen.mid(0, 3), kKopf);
+        EXPECT_EQ(eigeneZeilen(zeilen), c.log);
+        // The failed line ends the commands; the closing lines follow.
         const qsizetype schluss = zeilen.indexOf(QStringLiteral("In der automatischen Optimierung ist ein Fehler aufgetreten."));
-        EXPECT_EQ(zeilen.mid(0, schluss), c.log);
-        EXPECT_EQ(zeilen.value(schluss + 1), QStringLiteral("Automatischer Programmablauf"));
-        EXPECT_EQ(zeilen.last(), ende);
-        EXPECT_TRUE(zeilen.contains(StapelBefehleLesen(c.befehle).at(c.zeile - 1).Zeile + " ... [FEHLER]"));
+        EXPECT_EQ(zeilen.value(schluss - 1), StapelBefehleLesen(c.befehle).at(c.zeile - 1).Zeile + " ... [FEHLER]");
+        EXPECT_EQ(zeilen.mid(schluss + 1), (QStringList{ende, status.last()}));
         QStringList dokumente = aufrufe.mid(2);
         dokumente.removeLast();  // the close at the end
         EXPECT_EQ(dokumente, c.aufrufe);
@@ -292,6 +335,107 @@ TEST_F(Ablauf, TheFirstErrorStopsTheRun)
         EXPECT_FALSE(QFile::exists(home + QStringLiteral(".KVH")));
         EXPECT_EQ(bestand(5), 10);
     }
+}
+
+// A row the run cannot cut fails the step, named in the log, and nothing
+// after it runs. Such rows can reach the run without an opened file (set
+// by a program, an older file).
+TEST_F(Ablauf, ARowThatCannotBeCutFailsTheOptimizationAndIsNamed)
+{
+    const QString datei = home + QStringLiteral("Auftrag.KVH");
+    const QString vorher = platform::fromWin1252(testutil::readBytes(datei));
+    Globals().AuftragsDatei = datei;
+    TMyGridModel& g = Globals().Auftrag->Grid();
+    g.SetRows(2);
+    const QStringList zeilen[] = {{"4", "2,4", "KVH0612"}, {"3", "2,5x", "KVH0612"}};
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.SetCellText(spMenge + c, r, zeilen[r - 1][c]);
+    EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\nOPTIMIEREN\r\nSPEICHERN\r\n"));
+    const QStringList l = log();
+    const QString fehler = QStringLiteral("FEHLER: Der Auftrag wird nicht optimiert. Diese Zeilen können nicht "
+                                          "geschnitten werden: Zeile 2: Länge „2,5x“ ist keine Zahl.");
+    const qsizetype i = l.indexOf(fehler);
+    ASSERT_GE(i, 0) << l.join(u'\n').toStdString();
+    EXPECT_EQ(l.value(i + 1), datei + QStringLiteral(":   Fehler in der Optimierung"));
+    EXPECT_FALSE(l.contains(datei + QStringLiteral(":   OPTIMIERUNG OK")));
+    EXPECT_EQ(status.last(), QStringLiteral("Automatischer Ablauf abgebrochen in Zeile 2: OPTIMIEREN (Status 1)"));
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    EXPECT_EQ(platform::fromWin1252(testutil::readBytes(datei)), vorher);
+}
+
+// Each line reaches the file as it happens, the header first: a run that
+// is killed in the middle of a command leaves what it did.
+TEST_F(Ablauf, TheLogIsWrittenAsTheRunGoes)
+{
+    const QString datei = home + QStringLiteral("Auftrag.KVH");
+    QStringList mitten;
+    hooks.PdfStatistik = [this, &mitten] {
+        mitten = log();
+        return true;
+    };
+    EXPECT_TRUE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\nPDF STATISTIK\r\n"));
+    EXPECT_EQ(mitten, kKopf + QStringList({"MATERIALDATEN=Lieferung.xlsx ...", "MATERIALDATEN=Lieferung.xlsx ... [OK]",
+                                           "ÖFFNEN=Auftrag.KVH ...", "ÖFFNEN=Auftrag.KVH ... [OK]", "OPTIMIEREN ...",
+                                           datei + ":   OPTIMIERUNG OK", "OPTIMIEREN ... [OK]", "PDF STATISTIK ..."}));
+}
+
+QStringList& qtMeldungen()
+{
+    static QStringList meldungen;
+    return meldungen;
+}
+
+// A log that cannot be written stops the run before its first line, with
+// the reason in German and a failure status; Qt prints nothing.
+TEST_F(Ablauf, ALogThatCannotBeWrittenFailsTheRun)
+{
+    qtMeldungen().clear();
+    const QtMessageHandler alt = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { qtMeldungen() << text; });
+    const bool ok = lauf("LOGFILE=/dev/full\r\nLIEFERANT=Holz AG\r\n");
+    qInstallMessageHandler(alt);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(status, (QStringList{"Fehler beim Schreiben in /dev/full: Kein freier Speicherplatz auf dem Datenträger",
+                                   "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)"}));
+    EXPECT_EQ(qtMeldungen(), QStringList());
+    EXPECT_EQ(Globals().GewaehlterLieferant, QString());
+}
+
+// A command file that is no Windows-1252 text would run as keys nobody
+// knows, doing nothing: it is refused before its first line.
+TEST_F(Ablauf, ACommandFileThatIsNoTextIsRefused)
+{
+    const QByteArray text = "MELDUNG=eins\r\n";
+    QByteArray le = "\xFF\xFE", be = "\xFE\xFF", ohneMarke;
+    for (const char c : text) {
+        le += c;
+        le += '\0';
+        be += '\0';
+        be += c;
+        ohneMarke += c;
+        ohneMarke += '\0';
+    }
+    const QString datei = home + QStringLiteral("befehle.txt");
+    const QString utf16 = QStringLiteral("Sie ist in UTF-16 geschrieben; Befehlsdateien sind Windows-1252-Text.");
+    const QString nullen = QStringLiteral("Sie enthält Null-Bytes; Befehlsdateien sind Windows-1252-Text.");
+    const std::pair<QByteArray, QString> faelle[] = {{le, utf16}, {be, utf16}, {ohneMarke, nullen}};
+    for (const auto& [bytes, grund] : faelle) {
+        SCOPED_TRACE(grund.toStdString());
+        QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+        EXPECT_FALSE(lauf(bytes));
+        EXPECT_EQ(eigeneZeilen(log()),
+                  QStringList{"FEHLER: Die Befehlsdatei " + datei + " wird nicht ausgeführt. " + grund});
+        EXPECT_EQ(status.last(), "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)");
+    }
+
+    // A folder is no command file either.
+    QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("befehle")));
+    status.clear();
+    EXPECT_FALSE(AutomatischerAblauf(QStringLiteral("befehle"), hooks));
+    EXPECT_EQ(eigeneZeilen(log()), QStringList{"FEHLER: Die Befehlsdatei kann nicht gelesen werden: " + home
+                                               + "befehle ist ein Ordner, keine Datei."});
 }
 
 TEST_F(Ablauf, LogFileOnlyAsFirstLine)
@@ -304,11 +448,11 @@ TEST_F(Ablauf, LogFileOnlyAsFirstLine)
     EXPECT_EQ(logZeilen(home + QStringLiteral("lauf/eigen.log")), QStringList{});
     ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("lauf")));
     EXPECT_TRUE(lauf("LOGFILE=lauf/eigen.log\r\nMELDUNG=zwei\r\n"));
-    EXPECT_EQ(logZeilen(home + QStringLiteral("lauf/eigen.log")), QStringList{"MELDUNG: zwei"});
+    EXPECT_EQ(eigeneZeilen(logZeilen(home + QStringLiteral("lauf/eigen.log"))), QStringList{"MELDUNG: zwei"});
 
     // Later, the key has no effect; the log stays QUORVA.LOG.
     EXPECT_TRUE(lauf("MELDUNG=drei\r\nLOGFILE=N\r\nMELDUNG=vier\r\n"));
-    EXPECT_EQ(log(), (QStringList{"MELDUNG: drei", "MELDUNG: vier"}));
+    EXPECT_EQ(eigeneZeilen(log()), (QStringList{"MELDUNG: drei", "MELDUNG: vier"}));
 }
 
 TEST_F(Ablauf, CommandsThatWouldNeedAnAnswerFail)
@@ -319,7 +463,7 @@ TEST_F(Ablauf, CommandsThatWouldNeedAnAnswerFail)
     EXPECT_EQ(bestand(5), 8);
     QFile::remove(home + QStringLiteral("QUORVA.LOG"));
     EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\n"));
-    EXPECT_EQ(log().mid(0, 2),
+    EXPECT_EQ(eigeneZeilen(log()).mid(0, 2),
               (QStringList{"FEHLER: Soll der Lagerbestand zurückgebucht werden (Frage im automatischen Ablauf nicht "
                            "beantwortet)",
                            datei + ":   Fehler in der Optimierung"}));
@@ -330,7 +474,7 @@ TEST_F(Ablauf, CommandsThatWouldNeedAnAnswerFail)
     Einstellungen().SetState(QStringLiteral("LagerortAbfragen"), 1);
     QFile::remove(home + QStringLiteral("QUORVA.LOG"));
     EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\nVERBUCHEN\r\n"));
-    EXPECT_EQ(log().mid(0, 2), (QStringList{datei + ":   OPTIMIERUNG OK",
+    EXPECT_EQ(eigeneZeilen(log()).mid(0, 2), (QStringList{datei + ":   OPTIMIERUNG OK",
                                             "FEHLER: Der Lagerort neuer Reste kann im automatischen Ablauf nicht "
                                             "abgefragt werden (Einstellung \"Lagerort abfragen\")."}));
     EXPECT_EQ(bestand(5), 8);
@@ -345,12 +489,12 @@ TEST_F(Ablauf, FailedDocumentsAndEscapingExceptionsAreErrorsAndTheLockIsReleased
 {
     dokumentOk = false;
     EXPECT_FALSE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nPDF MENGENLISTE\r\nSPEICHERN\r\n"));
-    EXPECT_EQ(log().value(0), "FEHLER: Die Mengenliste wurde nicht geschrieben.");
+    EXPECT_EQ(eigeneZeilen(log()).value(0), "FEHLER: Die Mengenliste wurde nicht geschrieben.");
 
     hooks.PdfSchnittliste = []() -> bool { throw std::runtime_error("Platte voll"); };
     QFile::remove(home + QStringLiteral("QUORVA.LOG"));
     EXPECT_FALSE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nPDF SCHNITTLISTE\r\nSPEICHERN\r\n"));
-    EXPECT_EQ(log().value(0), "FEHLER: Platte voll");
+    EXPECT_EQ(eigeneZeilen(log()).value(0), "FEHLER: Platte voll");
     EXPECT_FALSE(LogFileIsOpen());
     TLockFile sperre;
     EXPECT_EQ(OpenLockFile(home + QStringLiteral("PDF.LOCK"), sperre, false), 0);
@@ -363,10 +507,40 @@ TEST_F(Ablauf, AFailedSaveIsAnError)
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Anders.KVH")));
     EXPECT_FALSE(lauf("\xD6" "FFNEN=Anders.txt\r\nSPEICHERN\r\nMELDUNG=nie\r\n"));
     const QStringList zeilen = log();
-    ASSERT_FALSE(zeilen.isEmpty());
-    EXPECT_TRUE(zeilen[0].startsWith("FEHLER: Fehler beim Speichern von " + home + "Anders.KVH")) << zeilen[0].toStdString();
+    ASSERT_FALSE(eigeneZeilen(zeilen).isEmpty());
+    EXPECT_TRUE(eigeneZeilen(zeilen)[0].startsWith("FEHLER: Fehler beim Speichern von " + home + "Anders.KVH"))
+        << zeilen.join(u'\n').toStdString();
     EXPECT_TRUE(zeilen.contains("SPEICHERN ... [FEHLER]"));
     EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
+}
+
+// "SPEICHERN" touches nothing but the order: copies the user keeps beside
+// it stay however old and whatever they are called, and an order read
+// from "x.kvh" is saved there, not beside it as "x.KVH".
+TEST_F(Ablauf, SavingTouchesNothingButTheOrdersOwnFile)
+{
+    auftrag(QStringLiteral("klein.kvh"), {{"2", "1,5", "KVH0612"}});
+    const QDateTime gestern = QDateTime::currentDateTime().addDays(-1);
+    const QStringList kopien = {QStringLiteral("Auftrag.KVH.sicher"), QStringLiteral("Auftrag.KVH.240115"),
+                                QStringLiteral("Auftrag.KVH.Kopie1"), QStringLiteral("klein.kvh.backup")};
+    for (const QString& kopie : kopien) {
+        QFile f(home + kopie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(kopie.toLatin1()), kopie.size());
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(gestern, QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nSPEICHERN\r\n\xD6" "FFNEN=klein.kvh\r\nSPEICHERN\r\n"));
+    for (const QString& kopie : kopien) {
+        SCOPED_TRACE(kopie.toStdString());
+        EXPECT_EQ(testutil::readBytes(home + kopie), kopie.toLatin1());
+    }
+    EXPECT_EQ(QDir(home).entryList({QStringLiteral("*.kvh*")}, QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Auftrag.KVH"), QStringLiteral("Auftrag.KVH.240115"),
+                           QStringLiteral("Auftrag.KVH.Kopie1"), QStringLiteral("Auftrag.KVH.sicher"),
+                           QStringLiteral("klein.kvh"), QStringLiteral("klein.kvh.backup")}));
+    EXPECT_TRUE(platform::fromWin1252(testutil::readBytes(home + QStringLiteral("klein.kvh")))
+                    .contains(QStringLiteral("\r\n2|1,500|KVH0612|")));
 }
 
 TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)
@@ -374,9 +548,9 @@ TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("PDF.LOCK")));
     EXPECT_FALSE(lauf("MELDUNG=nie\r\n"));
     const QStringList zeilen = log();
-    ASSERT_FALSE(zeilen.isEmpty());
-    EXPECT_EQ(zeilen[0], "FEHLER: " + home + "PDF.LOCK kann nicht geöffnet werden (Zugriff verweigert); der Ablauf "
-                                             "wird nicht gestartet.");
+    ASSERT_FALSE(eigeneZeilen(zeilen).isEmpty());
+    EXPECT_EQ(eigeneZeilen(zeilen)[0], "FEHLER: " + home + "PDF.LOCK kann nicht geöffnet werden (Zugriff verweigert); "
+                                                          "der Ablauf wird nicht gestartet.");
     EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
     EXPECT_TRUE(zeilen.contains("Warten auf PDF.LOCK...[FEHLER]"));
     EXPECT_EQ(status.last(), "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)");
@@ -384,7 +558,7 @@ TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)
     // A missing command file is no empty, successful run either.
     ASSERT_TRUE(QDir(home).rmdir(QStringLiteral("PDF.LOCK")));
     EXPECT_FALSE(AutomatischerAblauf(QStringLiteral("fehlt.txt"), hooks));
-    EXPECT_EQ(log().value(zeilen.size()), "FEHLER: Befehlsdatei ist nicht vorhanden: " + home + "fehlt.txt");
+    EXPECT_EQ(eigeneZeilen(log()).value(1), "FEHLER: Befehlsdatei ist nicht vorhanden: " + home + "fehlt.txt");
 }
 
 TEST_F(Ablauf, RelativeNamesStayInTheHomeFolder)
@@ -400,6 +574,33 @@ TEST_F(Ablauf, RelativeNamesStayInTheHomeFolder)
     EXPECT_TRUE(lauf("\xD6" "FFNEN=Auftrag.KVH\r\nPDF STATISTIK\r\n\xD6" "FFNEN=auftraege/B.KVH\r\n"
                      "MATERIALDATEN=Lieferung.xlsx\r\nPDF MENGENLISTE\r\n"));
     EXPECT_EQ(aufrufe.mid(2, 2), (QStringList{home + "auftraege/B.KVH", home + "Lieferung.xlsx"}));
+}
+
+// A figure the optimization needs that is no number used to open, drop its
+// row from the run, and the run said "OPTIMIERUNG OK". The order is refused
+// at "ÖFFNEN" with file, row and reason, and the run stops there.
+TEST_F(Ablauf, AnOrderWithAFigureThatIsNoNumberStopsTheRunAtItsOpening)
+{
+    const QString datei = home + QStringLiteral("Zahlen.KVH");
+    const std::pair<const char*, const char*> faelle[] = {
+        {"3|2,5x|KVH0612||||", "Zeile 1: Länge „2,5x“ ist keine Zahl."},
+        {"3|inf|KVH0612||||", "Zeile 1: Länge „inf“ ist keine Zahl."},
+        {"4|2,4|KVH0612||||\r\n3|NaN|KVH0612||||", "Zeile 2: Länge „NaN“ ist keine Zahl."},
+        {"drei|2,4|KVH0612||||", "Zeile 1: Menge „drei“ ist keine Zahl."},
+    };
+    for (const auto& [zeilen, grund] : faelle) {
+        SCOPED_TRACE(zeilen);
+        ASSERT_TRUE(testutil::writeBytes(datei, QByteArray("KVH-Liste Ver 1.0:\r\nDaten:\r\n") + zeilen + "\r\n"));
+        QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+        EXPECT_FALSE(lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Zahlen.KVH\r\nOPTIMIEREN\r\nSPEICHERN\r\n"));
+        const QStringList zeilenDesLogs = log();
+        ASSERT_FALSE(eigeneZeilen(zeilenDesLogs).isEmpty());
+        EXPECT_EQ(eigeneZeilen(zeilenDesLogs)[0], QStringLiteral("FEHLER: Fehler beim Einlesen der Datei ") + datei
+                                                      + QStringLiteral(", ") + QString::fromUtf8(grund));
+        EXPECT_FALSE(zeilenDesLogs.join(u'\n').contains(QStringLiteral("OPTIMIERUNG OK")));
+        EXPECT_TRUE(status.last().startsWith(QStringLiteral("Automatischer Ablauf abgebrochen in Zeile 2:")))
+            << status.last().toStdString();
+    }
 }
 
 } // namespace

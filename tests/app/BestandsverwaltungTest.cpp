@@ -3,6 +3,7 @@
 #include "Allgemeines/DBLookup.h"
 #include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/MyGridModel.h"
+#include "Allgemeines/ZTableModel.h"
 #include "support/DbTestServer.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
@@ -152,7 +153,9 @@ TEST_P(BestandTest, PanelListsTheLengthsAndWritesTheNewStock)
     EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"Laenge\" = 6").toInt(), 13);
     EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"Laenge\" = 4.5").toInt(), 3);
     ASSERT_EQ(dialoge->requests().size(), 1);
-    EXPECT_EQ(dialoge->requests().front().text, QStringLiteral("13\r\n13"));
+    // The message names what changed (it used to be a bare "13", "13").
+    EXPECT_EQ(dialoge->requests().front().text,
+              QStringLiteral("KVH0612, Länge 6,000 m: Bestand von 10 auf 13 geändert."));
     EXPECT_EQ(g.GetCellText(AlterBestand, 2), QStringLiteral("13"));
 
     // A length without its record changes nothing and says so.
@@ -165,6 +168,90 @@ TEST_P(BestandTest, PanelListsTheLengthsAndWritesTheNewStock)
               QStringLiteral("Die L\u00E4nge 9,000 m des Materials KVH0612 ist nicht vorhanden; der Bestand wurde "
                              "nicht gebucht."));
     EXPECT_EQ(wert("SELECT COUNT(*) FROM \"Laengen\"").toInt(), 2);
+}
+
+// The end of an edit used to write the stock whatever the cell held: "abc",
+// "7,5", "1O" or an empty new stock read as 0, and an unchanged row was
+// written (and announced) again.
+TEST_P(BestandTest, PanelRefusesWhatIsNoWholeNumberAndWritesNothingUnchanged)
+{
+    const struct {
+        const char* fall;
+        int spalte;
+        const char* text;
+        const char* meldung;   // nullptr: nothing is said
+    } faelle[] = {
+        {"Buchstaben", Zugang, "abc", "Lager + „abc“ ist keine ganze Zahl (Länge 6,000 m); der Bestand wurde nicht geändert."},
+        {"Bruch", Abgang, "7,5", "Lager - „7,5“ ist keine ganze Zahl (Länge 6,000 m); der Bestand wurde nicht geändert."},
+        {"O statt 0", NeuerBestand, "1O",
+         "Neuer Bestand „1O“ ist keine ganze Zahl (Länge 6,000 m); der Bestand wurde nicht geändert."},
+        {"leerer neuer Bestand", NeuerBestand, "", nullptr},
+        {"leerer Zugang", Zugang, "", nullptr},
+        {"unveränderter neuer Bestand", NeuerBestand, "10", nullptr},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        TMyGridModel g;
+        fuellen(g);
+        ASSERT_EQ(g.GetCellText(Laenge, 2), QStringLiteral("6,000"));
+        dialoge->clear();
+        g.SetCellText(f.spalte, 2, QString::fromUtf8(f.text));
+        // As the panel's end of an edit runs them.
+        if (BestandRechnen(g, f.spalte, 2)) {
+            EXPECT_EQ(BestandSchreiben(g, QStringLiteral("KVH0612"), 2), TBestandGeschrieben::Unveraendert);
+        }
+        EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"Laenge\" = 6").toInt(), 10);
+        QStringList texte;
+        for (const platform::DialogRequest& r : dialoge->requests())
+            texte << r.text;
+        EXPECT_EQ(texte, f.meldung ? QStringList{QString::fromUtf8(f.meldung)} : QStringList{});
+        // A refused cell is emptied.
+        if (f.meldung) {
+            EXPECT_EQ(g.GetCellText(f.spalte, 2), QString());
+        }
+        EXPECT_EQ(g.GetCellText(AlterBestand, 2), QStringLiteral("10"));
+    }
+}
+
+// Renaming a material left its stock lengths under the old name; they
+// follow the rename now, in its transaction.
+TEST_P(BestandTest, RenamingAMaterialTakesItsStockLengthsAlong)
+{
+    const auto laengen = [this](const char* material) {
+        return wert("SELECT COUNT(*) FROM \"Laengen\" WHERE \"KVHSUCHBEGRIFF\" = ?", {material}).toInt();
+    };
+    TZTable& material = DataModule1().Material;
+    TZTableModel modell(material, {0});
+    ASSERT_TRUE(modell.Aktualisieren());
+    ASSERT_EQ(modell.rowCount(), 1);
+    EXPECT_TRUE(modell.setData(modell.index(0, 0), QStringLiteral("KVH0612N")));
+    EXPECT_EQ(laengen("KVH0612"), 0);
+    EXPECT_EQ(laengen("KVH0612N"), 2);
+    EXPECT_TRUE(dialoge->requests().isEmpty());
+
+    // Lengths left under the new name clash with the material's own: the
+    // rename is undone whole.
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"KVH0616", 6.0, 1});
+    EXPECT_FALSE(modell.setData(modell.index(0, 0), QStringLiteral("KVH0616")));
+    EXPECT_EQ(dialoge->requests().size(), 1);
+    EXPECT_EQ(modell.data(modell.index(0, 0)).toString(), QStringLiteral("KVH0612N"));
+    EXPECT_EQ(laengen("KVH0612N"), 2);
+    EXPECT_EQ(laengen("KVH0616"), 1);
+    EXPECT_EQ(wert("SELECT COUNT(*) FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612N'").toInt(), 1);
+}
+
+// A remnant ID with a fraction was cut off and acted on another remnant
+// (ID 3.7 with count 0 deleted remnant 3); a fractional count was cut too.
+TEST_P(BestandTest, AFractionalIDOrCountIsAnErrorOfItsRow)
+{
+    const QStringList vorher = reste();
+    const QString datei = mappe(QStringLiteral("bruch.xlsx"), {{3.7, "KVH0612", 0, 2500}, {7, "KVH0612", 2.5, 4200}});
+    const TResteImportErgebnis e = ResteEinlesen(datei, false);
+    EXPECT_TRUE(e.Ok);
+    ASSERT_EQ(e.Protokoll.size(), 2);
+    EXPECT_TRUE(e.Protokoll[0].startsWith(QStringLiteral("Zeile 2  keine ganze Zahl in Spalte 1: "))) << e.Protokoll[0].toStdString();
+    EXPECT_TRUE(e.Protokoll[1].startsWith(QStringLiteral("Zeile 3  keine ganze Zahl in Spalte 3: "))) << e.Protokoll[1].toStdString();
+    EXPECT_EQ(reste(), vorher);
 }
 
 TEST_P(BestandTest, AStockChangedElsewhereIsNotOverwrittenUnasked)

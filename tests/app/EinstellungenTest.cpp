@@ -1,6 +1,7 @@
 #include "app/Einstellungen.h"
 
 #include "Allgemeines/DBLookup.h"
+#include "Allgemeines/GridLib.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
@@ -22,7 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -307,6 +312,158 @@ TEST_F(EinstellungenTest, ListsOfOlderFilesReadAsBefore)
               (QStringList{QStringLiteral("\\\\server\\a"), QStringLiteral("b\\"), QStringLiteral("c")}));
 }
 
+// Grid cells holding the separators "|" or "¶" used to come back cut and as
+// an extra row; they are stored as the memo lines are, escaped behind "|:".
+TEST_F(EinstellungenTest, GridCellsComeBackAsTyped)
+{
+    const QStringList texte = {QStringLiteral("Pfette|oben"), QStringLiteral("Absatz¶zwei"), QStringLiteral("|"),
+                               QStringLiteral("¶"),           QStringLiteral("a\\|b\\"),     QStringLiteral("\\¶"),
+                               QStringLiteral(":x"),          QStringLiteral("Łódź"),        QStringLiteral("hex:c5,81"),
+                               QStringLiteral("Größe 30°")};
+    for (const char* name : {"MakroMaterial", "MakroBemerkung", "Materialzuordnung", "SonstigesGrid"}) {
+        for (int fall = 0; fall < 3; ++fall) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(fall));
+            TEinstellungen e;
+            TMyGridModel& g = e.Grid(QString::fromLatin1(name));
+            // Every text in every cell, an empty first cell with ":x" beside
+            // it (the plain form would begin with the mark), plain cells only.
+            for (int r = 1; r <= g.Rows(); ++r)
+                for (int c = 1; c <= g.Cols(); ++c)
+                    g.SetCellText(c, r,
+                                  fall == 0   ? texte.at((r * g.Cols() + c) % texte.size())
+                                  : fall == 1 ? (r == 1 && c == 1 ? QString() : QStringLiteral(":x"))
+                                              : QStringLiteral("z%1.%2").arg(r).arg(c));
+            const QString datei = this->datei();
+            ASSERT_TRUE(e.EinstellungenSchreiben(datei));
+            TEinstellungen gelesen;
+            gelesen.EinstellungenLesen(datei);
+            const TMyGridModel& h = gelesen.Grid(QString::fromLatin1(name));
+            ASSERT_EQ(h.Rows(), g.Rows());
+            for (int c = 1; c <= g.Cols(); ++c)
+                EXPECT_EQ(spalte(h, c), spalte(g, c)) << c;
+        }
+    }
+    // The second column of the sizes grid is read alone.
+    TEinstellungen e;
+    TMyGridModel& g = e.Grid(QStringLiteral("Standardgroessen"));
+    for (int r = 1; r <= 3; ++r)
+        g.SetCellText(2, r, texte.at(r - 1));
+    ASSERT_TRUE(e.EinstellungenSchreiben(datei()));
+    TEinstellungen gelesen;
+    gelesen.EinstellungenLesen(datei());
+    EXPECT_EQ(gelesen.Standardgroessen(), e.Standardgroessen());
+    EXPECT_EQ(gelesen.Standardgroessen().mid(0, 3), texte.mid(0, 3));
+}
+
+// Grids of older files keep their meaning: "|" ends a cell, "¶" a row,
+// "\" and a value that reads like a marked one are text.
+TEST_F(EinstellungenTest, GridsOfOlderFilesReadAsBefore)
+{
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"),
+                                    QStringLiteral("MakroSchnitt=g\\|Geh\\rung|x|") + kPilcrow
+                                        + QStringLiteral("hex:41|hex:c5|") + kPilcrow + QStringLiteral("w|")});
+    TEinstellungen e;
+    e.EinstellungenLesen(name);
+    const TMyGridModel& g = e.Grid(QStringLiteral("MakroSchnitt"));
+    EXPECT_EQ(g.Rows(), 3);
+    EXPECT_EQ(spalte(g, 1), (QStringList{QStringLiteral("g\\"), QStringLiteral("hex:41"), QStringLiteral("w")}));
+    EXPECT_EQ(spalte(g, 2), (QStringList{QStringLiteral("Geh\\rung"), QStringLiteral("hex:c5"), QString()}));
+}
+
+// Paths and texts with characters the settings file's code page lacks
+// come back byte for byte; they used to come back with "?".
+TEST_F(EinstellungenTest, PathsAndTextsOutsideTheCodePageComeBackWhole)
+{
+    const QString ort = QStringLiteral("/daten/Łódź");
+    TEinstellungen e;
+    e.SetText(QStringLiteral("Auftragspfad"), ort + QStringLiteral("/Aufträge"));
+    e.SetText(QStringLiteral("PDFPfad"), ort + QStringLiteral("/PDF"));
+    e.SetText(QStringLiteral("ExcelSheetFilter"), QStringLiteral("Łódź*"));
+    e.SetLines(QStringLiteral("Stammverzeichnisse"), {ort, QStringLiteral("Ablage|ł"), QStringLiteral("/alt")});
+    freieEinstellungen(e, {{QStringLiteral("REFA_Verzeichnis"), ort + QStringLiteral("/REFA")},
+                           {QStringLiteral("RTFEditor"), QStringLiteral("„Schreiber“ %1")}});
+    e.Grid(QStringLiteral("MakroBemerkung")).SetCellText(1, 1, QStringLiteral("ż"));
+    e.Grid(QStringLiteral("MakroBemerkung")).SetCellText(2, 1, QStringLiteral("Żebro"));
+    e.EtikettDatei = QStringLiteral("Łata.ETK");
+    const QString name = datei();
+    ASSERT_TRUE(e.EinstellungenSchreiben(name));
+
+    TEinstellungen gelesen;
+    gelesen.EinstellungenLesen(name);
+    EXPECT_EQ(gelesen.Auftragspfad().toUtf8(), (ort + QStringLiteral("/Aufträge")).toUtf8());
+    EXPECT_EQ(gelesen.PDFPfad(), ort + QStringLiteral("/PDF"));
+    EXPECT_EQ(gelesen.ExcelSheetFilter(), QStringLiteral("Łódź*"));
+    EXPECT_EQ(gelesen.Stammverzeichnisse(), (QStringList{ort, QStringLiteral("Ablage|ł"), QStringLiteral("/alt")}));
+    EXPECT_EQ(gelesen.SonstigesText(QStringLiteral("REFA_Verzeichnis")), ort + QStringLiteral("/REFA"));
+    EXPECT_EQ(gelesen.SonstigesText(QStringLiteral("RTFEditor")), QStringLiteral("„Schreiber“ %1"));
+    QString text;
+    ASSERT_TRUE(gelesen.MakroText(QStringLiteral("MakroBemerkung"), QStringLiteral("ż"), text));
+    EXPECT_EQ(text, QStringLiteral("Żebro"));
+    EXPECT_EQ(gelesen.EtikettDatei, QStringLiteral("Łata.ETK"));
+    // What the code page holds stays readable in the file.
+    const platform::IniFile ini(name);
+    // A marked piece holds no separator, so the list stays in its plain form.
+    EXPECT_EQ(ini.readString(QStringLiteral("Grundwerte"), QStringLiteral("Stammverzeichnisse")),
+              QStringLiteral("hex:") + QString::fromLatin1(ort.toUtf8().toHex(','))
+                  + QStringLiteral("|hex:41,62,6c,61,67,65,7c,c5,82|/alt|"));
+    EXPECT_TRUE(ini.readString(QStringLiteral("Grundwerte"), QStringLiteral("SonstigesGrid"))
+                    .contains(QStringLiteral("|„Schreiber“ %1|")));
+}
+
+// Every order of the order grid's columns comes back after a restart.
+// Applied in data-column order, a later move shifted columns placed before:
+// with more than one column moved most orders came back wrong.
+TEST_F(EinstellungenTest, EveryColumnOrderOfTheOrderGridComesBack)
+{
+    TMyGridModel vorlage;
+    AuftragsGridEinrichten(vorlage);
+    const int n = vorlage.Cols();
+    ASSERT_EQ(n, 8);
+    std::vector<int> reihenfolge(static_cast<size_t>(n));
+    std::iota(reihenfolge.begin(), reihenfolge.end(), 1);
+    // Orders that come back differently, by the number of columns moved
+    // away from their place.
+    std::vector<int> alle(static_cast<size_t>(n) + 1, 0), falsch(static_cast<size_t>(n) + 1, 0);
+    do {
+        TMyGridModel g;
+        AuftragsGridEinrichten(g);
+        for (int p = 1; p <= n; ++p)
+            g.MoveColToDisplay(reihenfolge[size_t(p - 1)], p);
+        QString layout;
+        SaveColumnLayout(g, layout, u'¦');
+        TMyGridModel h;
+        AuftragsGridEinrichten(h);
+        LoadColumnLayout(h, layout, 3, u'¦');
+        int bewegt = 0;
+        bool gleich = true;
+        for (int p = 1; p <= n; ++p) {
+            bewegt += reihenfolge[size_t(p - 1)] != p;
+            gleich = gleich && h.DataColOf(p) == reihenfolge[size_t(p - 1)];
+        }
+        ++alle[size_t(bewegt)];
+        falsch[size_t(bewegt)] += !gleich;
+    } while (std::next_permutation(reihenfolge.begin(), reihenfolge.end()));
+    std::string tabelle = "bewegte Spalten | Reihenfolgen | falsch zurück\n";
+    for (int k = 0; k <= n; ++k)
+        tabelle += std::to_string(k) + " | " + std::to_string(alle[size_t(k)]) + " | " + std::to_string(falsch[size_t(k)]) + "\n";
+    EXPECT_EQ(std::accumulate(alle.begin(), alle.end(), 0), 40320);
+    EXPECT_EQ(falsch, std::vector<int>(size_t(n) + 1, 0)) << tabelle;
+
+    // Through the settings file as the program stores the layout.
+    for (const std::vector<int>& ordnung : {std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1}, std::vector<int>{3, 1, 2, 8, 4, 7, 5, 6}}) {
+        Globals().Auftrag = std::make_shared<TAuftragDokument>();
+        TMyGridModel& g = *AktuellesAuftragsGrid();
+        for (int p = 1; p <= n; ++p)
+            g.MoveColToDisplay(ordnung[size_t(p - 1)], p);
+        TEinstellungen e;
+        ASSERT_TRUE(e.EinstellungenSchreiben(datei(), nullptr, &g));
+        Globals().Auftrag = std::make_shared<TAuftragDokument>();
+        e.EinstellungenLesen(datei(), AktuellesAuftragsGrid());
+        for (int p = 1; p <= n; ++p)
+            EXPECT_EQ(AktuellesAuftragsGrid()->DataColOf(p), ordnung[size_t(p - 1)]) << p;
+    }
+}
+
 TEST_F(EinstellungenTest, ReadingAgainThrowsEditsAway)
 {
     const QString name = datei();
@@ -407,7 +564,7 @@ TEST_F(EinstellungenTest, AFailedWriteNamesTheFile)
     TEinstellungen e;
     QString fehler;
     EXPECT_FALSE(e.EinstellungenSchreiben(name, &fehler));
-    EXPECT_EQ(fehler, QStringLiteral("nach %1 kann nicht geschrieben werden").arg(name));
+    EXPECT_EQ(fehler, QStringLiteral("nach %1 kann nicht geschrieben werden: Datei oder Ordner nicht gefunden").arg(name));
 
     EinstellungenIni() = name;
     EXPECT_FALSE(EinstellungenSchreiben(AktuellesAuftragsGrid()));

@@ -4,6 +4,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ZDataset.h"
 #include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
@@ -27,6 +28,8 @@ protected:
         auto service = std::make_unique<ScriptedInteraction>();
         ui = service.get();
         setInteraction(std::move(service));
+        // Stock is kept: a posting can be reversed.
+        Einstellungen().SetState(QStringLiteral("Nachbestellen"), 1);
         auftrag.Undo().Clear();
         auftrag.Undo().ForceSnapshot();
     }
@@ -120,7 +123,7 @@ TEST_F(Hauptfenster, EditOfAPostedOrderOffersTheReversal)
     zeile("1", "BSH 100x200");
     int zurueck = 0;
     TAenderungsHooks hooks;
-    hooks.BestandZurueckbuchen = [&] {
+    hooks.BestandZurueckbuchen = [&](const std::function<void()>&) {
         ++zurueck;
         auftrag.BestandGebucht = false;
         return true;
@@ -155,7 +158,7 @@ TEST_F(Hauptfenster, EditOfAPostedOrderIsTakenBackWhenTheReversalIsDeclined)
     Globals().Geaendert = false;
     int gefragt = 0;
     TAenderungsHooks hooks;
-    hooks.BestandZurueckbuchen = [&] {
+    hooks.BestandZurueckbuchen = [&](const std::function<void()>&) {
         ++gefragt;
         return false;
     };
@@ -186,14 +189,14 @@ TEST_F(Hauptfenster, EditOfAPostedOrderIsTakenBackWhenTheReversalIsDeclined)
 
     // Undo and redo are edits too: refused while the order stays posted.
     ui->clear();
-    EXPECT_FALSE(BuchungAufheben(auftrag, hooks.BestandZurueckbuchen));
+    EXPECT_FALSE(BuchungAufheben(auftrag, [&] { return hooks.BestandZurueckbuchen({}); }));
     EXPECT_EQ(ui->requests().size(), 1);
     EXPECT_EQ(gefragt, 5);
-    hooks.BestandZurueckbuchen = [&] {
+    hooks.BestandZurueckbuchen = [&](const std::function<void()>&) {
         auftrag.BestandGebucht = false;
         return true;
     };
-    EXPECT_TRUE(BuchungAufheben(auftrag, hooks.BestandZurueckbuchen));
+    EXPECT_TRUE(BuchungAufheben(auftrag, [&] { return hooks.BestandZurueckbuchen({}); }));
     auftrag.BestandGebucht = false;
     EXPECT_TRUE(BuchungAufheben(auftrag, nullptr));
 }

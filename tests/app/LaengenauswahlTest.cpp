@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "platform/Win1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -153,6 +154,53 @@ TEST_F(Laengen, NamesWithTheSeparatorAndLengthsThatPrintAlikeRoundTrip)
     EXPECT_FALSE(daten[1].Laengen[2].Verwenden);
     EXPECT_EQ(daten[0].Laengen.size(), 1u);
     EXPECT_EQ(daten[1].Laengen.size(), 3u);
+}
+
+// A supplier or material name the code page cannot hold used to come back
+// with "?": the file was then taken for another supplier's and the choice
+// was lost. Such names are kept as their UTF-8 bytes, marked.
+TEST_F(Laengen, NamesOutsideTheCodePageComeBack)
+{
+    const QString lieferant = QStringLiteral("Tartak Łódź");
+    const QString material = QStringLiteral("ŁATA 6/12");
+    daten = {{material, 0, 0, 0, {{5.0, 0, {}, false}, {6.0, 0, {}, false}}}};
+    ASSERT_EQ(auswahl(lieferant, [this](TMyGridModel&) {
+                  grid.SetCellChecked(3, 1, false);
+                  return 1;
+              }, {material}),
+              1);
+    const QString markiert = QStringLiteral("hex:") + QString::fromLatin1(material.toUtf8().toHex(','));
+    EXPECT_EQ(lenBytes(), platform::toWin1252(QStringLiteral("hex:") + QString::fromLatin1(lieferant.toUtf8().toHex(','))
+                                              + QStringLiteral("\r\n") + markiert + QStringLiteral("¦5,00 m¦0¦\r\n")
+                                              + markiert + QStringLiteral("¦6,00 m¦1¦\r\n") + markiert
+                                              + QStringLiteral("¦¦1¦\r\n")));
+    ASSERT_EQ(auswahl(lieferant, [&](TMyGridModel&) {
+                  EXPECT_EQ(zeilen(), (QStringList{material + "|5,00 m|0", material + "|6,00 m|1", material + "||1"}));
+                  return 1;
+              }, {material}),
+              1);
+    EXPECT_FALSE(daten[0].Laengen[0].Verwenden);
+}
+
+// The order read from "auftrag 8.kvh" keeps its choice in "auftrag 8.len"
+// beside it, read and written there, not in a second "auftrag 8.LEN".
+TEST_F(Laengen, TheOrdersFileIsUsedWhateverTheCaseOfItsExtension)
+{
+    Globals().AuftragsDatei = dir.filePath(QStringLiteral("auftrag 8.kvh"));
+    QFile alt(dir.filePath(QStringLiteral("auftrag 8.len")));
+    ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+    alt.write(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612¦5,00 m¦0¦\r\n")));
+    alt.close();
+    ASSERT_EQ(auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
+                  EXPECT_EQ(grid.GetCellText(3, 1), QStringLiteral("0"));
+                  grid.SetCellChecked(3, 2, false);
+                  return 1;
+              }),
+              1);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.len")}, QDir::Files),
+              QStringList{QStringLiteral("auftrag 8.len")});
+    ASSERT_TRUE(alt.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(alt.readAll().startsWith(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612¦5,00 m¦0¦\r\nKVH0612¦4,126 m¦0¦\r\n"))));
 }
 
 TEST_F(Laengen, ResetDeletesTheFileAndNoRowsNeedNoDialog)

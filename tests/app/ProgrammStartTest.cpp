@@ -6,9 +6,12 @@
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungStammdaten.h"
 #include "platform/Folders.h"
+#include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
+#include "support/DbTestServer.h"
 #include "support/QtPrinters.h"
 #include "support/TestUtil.h"
 
@@ -16,6 +19,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -216,6 +225,47 @@ TEST_F(ProgrammStart, OpenLastOrNamedOrder)
     EXPECT_TRUE(ui->requests().isEmpty());
 }
 
+// A refused "/OPEN" file used to keep its name on the empty order, and the
+// next "Speichern" (or a batch "SPEICHERN") replaced it with that order.
+TEST_F(ProgrammStart, ARefusedOrderIsNotNamedAndAtABatchStartTheRunFails)
+{
+    const QString datei = home + "/Wichtig.KVH";
+    const QByteArray wichtig = "KVH-Liste Ver 1.0:\r\nKunde=Wichtig\r\nDaten:\r\n1|2,000|KVH0612||||\r\n-2|3,000|KVH0612||||\r\n";
+    ASSERT_TRUE(testutil::writeBytes(datei, wichtig));
+    const QString grund = QStringLiteral("Fehler beim Einlesen der Datei ") + datei
+        + QStringLiteral(", Zeile 2: Menge -2 ist negativ.");
+
+    // In the window: the refusal is shown, the order stays new and unnamed,
+    // and "Speichern" asks for a name.
+    EXPECT_TRUE(start({"/HOME=" + home, "/OPEN=" + datei}));
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].text, grund);
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+    EXPECT_EQ(auftrag.Titel, QStringLiteral("ZORBEL [Unbekannt]"));
+    ui->clear();
+    ui->pushButton(mrCancel);
+    EXPECT_FALSE(auftrag.DateiSpeichernExecute());
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].kind, DialogKind::SaveFile);
+    EXPECT_EQ(testutil::readBytes(datei), wichtig);
+
+    // A batch start: the refusal goes to the log and standard error, the
+    // command file does not run, and the program ends with status 1.
+    ResetGlobals();
+    ui->clear();
+    calls.clear();
+    EXPECT_FALSE(start({"/HOME=" + home, "/OPEN=" + datei, "/BATCH=befehle.txt"}));
+    EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Schliessen"}));
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(stderrText, QStringList{grund});
+    const QString log = fromWin1252(testutil::readBytes(home + "/QUORVA.LOG"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("  FEHLER: ") + grund + QStringLiteral("\r\n"))) << log.toStdString();
+    EXPECT_EQ(Globals().AuftragsDatei, QString());
+    EXPECT_EQ(&interaction(), ui);
+    EXPECT_EQ(testutil::readBytes(datei), wichtig);
+}
+
 TEST_F(ProgrammStart, BatchRunsAfterTheWindowIsShownAndGivesTheExitStatus)
 {
     EXPECT_TRUE(start({"/HOME=" + home, "/BATCH=befehle.txt"}));
@@ -313,6 +363,30 @@ TEST_F(ProgrammStart, HistoryStartsWithTheEmptyOrder)
     ASSERT_TRUE(auftrag.Undo().canUndo());
     auftrag.Undo().Undo();
     EXPECT_EQ(auftrag.Grid().Rows(), 0);
+}
+
+// Qt's display plugin calls exit() when the X server goes away. The data
+// module's connection was then closed after Qt's list of connections was
+// gone: freed memory used, a crash or a corrupted heap. Armed for the run,
+// the exit guard ends the process with the status and destroys nothing.
+TEST(ProgrammEnde, AnExitDuringTheRunEndsWithItsStatusAndDestroysNothing)
+{
+    dbtest::TestDatenbank db(dbtest::Backend::SQLite, schemaOrdner());
+    std::fflush(nullptr);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        Globals().Datenbank = db.verbindung();
+        Globals().HomeVerzeichnis = db.home() + u'/';
+        if (!StammdatenOeffnen())
+            ::_exit(2);
+        platform::armExitGuard(true);
+        std::exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 TEST(ProgrammStartOhneAnzeige, DisplayPlatformOrBatchDecide)

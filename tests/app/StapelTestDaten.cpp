@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace stapeltest {
 
@@ -35,6 +36,26 @@ void LieferungSchreiben(const QString& datei)
         ExcelNextRow();
     }
     ExcelSaveAndRelease();
+}
+
+QStringList LogKopf()
+{
+    return {QStringLiteral("Automatischer Programmablauf"), QString(47, u'='),
+            QStringLiteral("Warten auf PDF.LOCK...[OK]")};
+}
+
+QStringList EigeneLogZeilen(const QStringList& log)
+{
+    static const QRegularExpression rahmen(QStringLiteral(
+        "^(Automatischer Programmablauf|={47}|Warten auf PDF\\.LOCK\\.\\.\\.\\[(OK|FEHLER)\\]"
+        "|.* \\.\\.\\.( \\[(OK|FEHLER)\\])?"
+        "|In der automatischen Optimierung ist ein Fehler aufgetreten\\.|Der automatische Ablauf wird beendet"
+        "|Automatischer Ablauf (beendet|abgebrochen).*)$"));
+    QStringList eigene;
+    for (const QString& z : log)
+        if (!rahmen.match(z).hasMatch())
+            eigene << z;
+    return eigene;
 }
 
 } // namespace stapeltest

@@ -17,4 +17,11 @@ bool AuftragSchreiben(const QString& home, const QString& name, const QList<QStr
 // trim of 1 cm, a kerf of 4 mm and bars of 5 and 6 m without counts.
 void LieferungSchreiben(const QString& datei);
 
+// The first lines of a run's log: its header.
+QStringList LogKopf();
+// The lines the commands write themselves: a run's log without its header,
+// the progress lines of the commands ("<line> ...", "<line> ... [OK]") and
+// the closing lines of the run.
+QStringList EigeneLogZeilen(const QStringList& log);
+
 } // namespace stapeltest

@@ -1,12 +1,18 @@
 #include "app/VerarbeitungBuchung.h"
 
 #include "support/DbTestServer.h"
+#include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragImport.h"
+#include "app/AuftragText.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/Hauptfenster.h"
+#include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
+#include "platform/Win1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -148,12 +155,29 @@ protected:
             t << r.text;
         return t;
     }
-    QByteArray auftragsdatei() const
+    QByteArray auftragsdatei(const QString& name = QString()) const
     {
-        QFile f(Globals().AuftragsDatei);
+        QFile f(name.isEmpty() ? Globals().AuftragsDatei : name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     TAuftragDokument& auftrag() { return *Globals().Auftrag; }
+    // The order file as saved.
+    TAuftragInhalt gespeichert(const QString& name = QString()) const
+    {
+        TAuftragInhalt inhalt;
+        AuftragInhaltAusText(platform::fromWin1252(auftragsdatei(name)), inhalt, false);
+        return inhalt;
+    }
+    // One order row "menge|laenge|material" in the grid.
+    void auftragsZeile(const QString& menge, const QString& laenge, const QString& material)
+    {
+        TMyGridModel& g = auftrag().Grid();
+        const int row = g.Rows() + 1;
+        g.SetRows(row);
+        g.SetCellText(spMenge, row, menge);
+        g.SetCellText(spLaenge, row, laenge);
+        g.SetCellText(spMaterial, row, material);
+    }
 
     TraceEinstellungen* m_einstellungen = nullptr;
     Dialoge* m_dialoge = nullptr;
@@ -195,9 +219,11 @@ TEST_P(BuchungTest, PostingTakesBarsAndRemnantsAndCreatesTheNewRemnants)
     EXPECT_EQ(p.at(2).Daten.ArtikelNummer, QStringLiteral("R-ART"));
     EXPECT_EQ(m_einstellungen->trace, (QStringList{"RESTID=8", "RESTID=9"}));
 
-    // The order is posted and saved with the flag and the remnant IDs.
+    // The order is posted and saved with the flag and the remnant IDs
+    // (the flag is not cleared first: a posting that does not happen
+    // leaves it as it was).
     EXPECT_TRUE(auftrag().BestandGebucht);
-    EXPECT_EQ(m_angezeigt, (QList<bool>{false, true}));
+    EXPECT_EQ(m_angezeigt, QList<bool>{true});
     EXPECT_FALSE(Globals().Geaendert);
     const QByteArray datei = auftragsdatei();
     EXPECT_TRUE(datei.contains("Verbucht=J\r\n")) << datei.constData();
@@ -255,14 +281,16 @@ TEST_P(BuchungTest, NothingIsPostedOrReversedWithoutItsPreconditions)
         Einstellungen().SetState(QStringLiteral("Nachbestellen"), f.nachbestellen);
         Globals().OptimierungsErgebnisse = f.mitPlaenen ? plaene : TOptimierungsErgebnisse{};
         Globals().AuftragsDatei = f.gespeichert ? datei : QString();
-        // A posting attempt leaves the order unposted, a reversal attempt posted.
-        auftrag().BestandGebucht = !f.zurueck;
+        // A posting that does not happen changes nothing: a second posting
+        // of a posted order used to clear the flag while the stock stayed
+        // posted. A reversal attempt leaves the order posted.
+        auftrag().BestandGebucht = true;
         m_dialoge->pushButton(f.antwort);
 
         EXPECT_FALSE(f.zurueck ? BestandZurueckbuchen() : BestandVerbuchen());
         EXPECT_EQ(texte(), f.meldung ? QStringList{QString::fromUtf8(f.meldung)} : QStringList{});
-        EXPECT_EQ(auftrag().BestandGebucht, f.zurueck);
-        EXPECT_EQ(m_angezeigt, QList<bool>{f.zurueck});
+        EXPECT_TRUE(auftrag().BestandGebucht);
+        EXPECT_EQ(m_angezeigt, f.zurueck ? QList<bool>{true} : QList<bool>{});
         EXPECT_EQ(bestand(6.0), 3);
         EXPECT_EQ(reste().size(), 2);
         EXPECT_FALSE(QFile::exists(datei));
@@ -383,6 +411,228 @@ TEST_P(BuchungTest, ReversalAfterRenamingFindsNoRemnants)
     ASSERT_TRUE(BestandZurueckbuchen());
     EXPECT_EQ(bestand(6.0), 3);
     EXPECT_EQ(reste(), (QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART", "8/KVH0612/250/1/Auftrag 17.KVH//A6"}));
+}
+
+// A reversal used to delete the remnants of every order with the same file
+// name, in any folder ("Usprung" holds the bare name): it deletes those its
+// own posting created, by the IDs the plans keep.
+TEST_P(BuchungTest, AReversalRemovesOnlyTheRemnantsItsPostingCreated)
+{
+    for (const char* ordner : {"a", "b"})
+        ASSERT_TRUE(QDir(m_db->home()).mkpath(QString::fromLatin1(ordner)));
+    const QString a = m_db->home() + QStringLiteral("/a/Auftrag.KVH");
+    const QString b = m_db->home() + QStringLiteral("/b/Auftrag.KVH");
+    const auto buchen = [&](const QString& datei, double rest) {
+        Globals().AuftragsDatei = datei;
+        Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 1, 0, rest)};
+        m_dialoge->pushButton(platform::mrOk);
+        EXPECT_TRUE(BestandVerbuchen());
+        return Globals().OptimierungsErgebnisse;
+    };
+    const TOptimierungsErgebnisse plaeneA = buchen(a, 500);
+    buchen(b, 700);
+    ASSERT_EQ(reste(), (QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART", "8/KVH0612/500/1/Auftrag.KVH//A6",
+                                    "9/KVH0612/700/1/Auftrag.KVH//A6"}));
+
+    Globals().AuftragsDatei = a;
+    Globals().OptimierungsErgebnisse = plaeneA;
+    m_dialoge->pushButton(platform::mrOk);
+    ASSERT_TRUE(BestandZurueckbuchen());
+    EXPECT_EQ(reste(), (QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART", "9/KVH0612/700/1/Auftrag.KVH//A6"}));
+    EXPECT_EQ(bestand(6.0), 2);
+
+    // The ID of a remnant taken out by hand, given again by a posting of
+    // an order of the same name, names another remnant now: it stays.
+    Globals().AuftragsDatei = a;
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 1, 0, 300)};
+    m_dialoge->pushButton(platform::mrOk);
+    ASSERT_TRUE(BestandVerbuchen());
+    const TOptimierungsErgebnisse wieder = Globals().OptimierungsErgebnisse;
+    ASSERT_EQ(wieder.front().Teile.back().RestID, 10);
+    sql(QStringLiteral("DELETE FROM \"Rest\" WHERE \"ID\" = 10"));
+    rest(10, QStringLiteral("KVH0612"), 1200, 1, QStringLiteral("Auftrag.KVH"));
+    m_dialoge->pushButton(platform::mrOk);
+    ASSERT_TRUE(BestandZurueckbuchen());
+    EXPECT_EQ(reste(), (QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART", "9/KVH0612/700/1/Auftrag.KVH//A6",
+                                    "10/KVH0612/1200/1/Auftrag.KVH//"}));
+}
+
+// Accepting the reversal that an edit offers used to save the edited rows
+// with the plans of the old ones: reopened, the order showed "Optimiert"
+// and its documents counted pieces that were not there.
+TEST_P(BuchungTest, AReversalOfferedByAnEditSavesTheEditedRowsWithoutTheOldPlans)
+{
+    auftragsZeile(QStringLiteral("1"), QStringLiteral("1,000"), QStringLiteral("KVH0612"));
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 1, 0, 500)};
+    auftrag().StatusOptimiert = true;
+    m_dialoge->pushButton(platform::mrOk);
+    ASSERT_TRUE(BestandVerbuchen());
+    ASSERT_EQ(gespeichert().Plaene.size(), 1u);
+
+    auftrag().Grid().SetCellText(spMenge, 1, QStringLiteral("2"));
+    TAenderungsHooks hooks;
+    hooks.BestandZurueckbuchen = [](const std::function<void()>& vorDemSpeichern) {
+        return BestandZurueckbuchen(vorDemSpeichern);
+    };
+    m_dialoge->clear();
+    m_dialoge->pushButton(platform::mrOk);
+    AuftragGeaendert(auftrag(), hooks);
+    EXPECT_EQ(texte(), QStringList{kFrageZurueck});
+    EXPECT_EQ(bestand(6.0), 3);
+    EXPECT_EQ(reste().size(), 1);
+    EXPECT_FALSE(auftrag().BestandGebucht);
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    const TAuftragInhalt datei = gespeichert();
+    ASSERT_EQ(datei.Zeilen.size(), 1u);
+    EXPECT_EQ(datei.Zeilen.front()[0], QStringLiteral("2"));
+    EXPECT_TRUE(datei.Plaene.empty());
+    EXPECT_FALSE(datei.BestandGebucht);
+}
+
+// A posting or reversal committed in a command stays when the command
+// fails afterwards: the boundary used to put the posted flag back, and the
+// next edit reversed a second time.
+TEST_P(BuchungTest, ACommittedPostingOrReversalOutlivesAFailingCommand)
+{
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 1, 0, 500)};
+    const auto fehler = [] { throw EDatabaseError(QStringLiteral("Die Tabelle \"KVHBSH\" wurde nicht gefunden.")); };
+
+    m_dialoge->pushButton(platform::mrOk);
+    EXPECT_FALSE(BefehlAusfuehren(&auftrag(), [&] {
+        BestandVerbuchen();
+        fehler();
+    }));
+    EXPECT_EQ(bestand(6.0), 2);
+    EXPECT_TRUE(auftrag().BestandGebucht);
+    // The plans keep the new remnant's ID: the reversal needs it.
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse.front().Teile.back().RestID, 8);
+
+    m_dialoge->pushButton(platform::mrOk);
+    EXPECT_FALSE(BefehlAusfuehren(&auftrag(), [&] {
+        BestandZurueckbuchen();
+        fehler();
+    }));
+    EXPECT_EQ(bestand(6.0), 3);
+    EXPECT_EQ(reste().size(), 1);
+    EXPECT_FALSE(auftrag().BestandGebucht);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+
+    // The next edit finds nothing to reverse.
+    m_dialoge->clear();
+    m_dialoge->pushButton(platform::mrOk);
+    EXPECT_TRUE(BuchungAufheben(auftrag(), [] { return BestandZurueckbuchen(); }));
+    EXPECT_TRUE(m_dialoge->requests().isEmpty());
+    EXPECT_EQ(bestand(6.0), 3);
+}
+
+// Rows added by an import to a posted order: the reversal used to be asked
+// after the plans were dropped and the order renamed, and failed for want
+// of plans. It is asked first now.
+TEST_P(BuchungTest, AnImportAddedToAPostedOrderAsksForTheReversalFirst)
+{
+    const QString web = m_db->home() + QStringLiteral("/Nachtrag.WEB");
+    QFile f(web);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Hinweis=Nachtrag\r\nAnzahl_1=3\r\nLaenge_1=2.5\r\nMaterial_1=KVH0612\r\n");
+    f.close();
+    const QString datei = Globals().AuftragsDatei;
+    auftragsZeile(QStringLiteral("1"), QStringLiteral("1,000"), QStringLiteral("KVH0612"));
+    auftrag().Hinweis = QStringLiteral("Erste Lieferung");
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 1, 0, 500)};
+    auftrag().StatusOptimiert = true;
+    m_dialoge->pushButton(platform::mrOk);
+    ASSERT_TRUE(BestandVerbuchen());
+    const TOptimierungsErgebnisse plaene = Globals().OptimierungsErgebnisse;
+    QString vorher;
+    auftrag().AuftragZuText(vorher, true);
+
+    TImportData data;
+    data.Datei = web;
+    data.Typ = itWEB;
+    data.Hinzufuegen = true;
+    TAenderungsHooks hooks;
+    hooks.BestandZurueckbuchen = [](const std::function<void()>& vorDemSpeichern) {
+        return BestandZurueckbuchen(vorDemSpeichern);
+    };
+    const auto importieren = [&] {
+        return AuftragImportieren(
+            auftrag(), data, TImportUmgebung{}, [&] { AuftragGeaendert(auftrag(), hooks); },
+            [&] { return BuchungAufheben(auftrag(), [] { return BestandZurueckbuchen(); }); });
+    };
+
+    // Declined: the order is as it was.
+    m_dialoge->clear();
+    m_dialoge->pushButton(platform::mrCancel);
+    EXPECT_FALSE(importieren());
+    ASSERT_EQ(m_dialoge->requests().size(), 2);
+    EXPECT_EQ(m_dialoge->requests().front().text, kFrageZurueck);
+    QString nachher;
+    auftrag().AuftragZuText(nachher, true);
+    EXPECT_EQ(nachher, vorher);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, plaene);
+    EXPECT_EQ(Globals().AuftragsDatei, datei);
+    EXPECT_TRUE(auftrag().BestandGebucht);
+    EXPECT_TRUE(auftrag().StatusOptimiert);
+    EXPECT_EQ(bestand(6.0), 2);
+
+    // Accepted: the reversal runs on the order as it was, then the import.
+    m_dialoge->clear();
+    m_dialoge->pushButton(platform::mrOk);
+    EXPECT_TRUE(importieren());
+    EXPECT_EQ(texte(), QStringList{kFrageZurueck});
+    EXPECT_EQ(bestand(6.0), 3);
+    EXPECT_EQ(reste(), QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART"});
+    // The reversal saved the order as it was, under its own name.
+    const TAuftragInhalt alt = gespeichert(datei);
+    EXPECT_FALSE(alt.BestandGebucht);
+    EXPECT_EQ(alt.Hinweis, QStringLiteral("Erste Lieferung"));
+    EXPECT_EQ(alt.Plaene.size(), 1u);
+    EXPECT_EQ(alt.Zeilen.size(), 1u);
+    EXPECT_EQ(auftrag().Hinweis, QStringLiteral("Nachtrag"));
+    EXPECT_EQ(auftrag().Grid().Rows(), 2);
+    EXPECT_EQ(auftrag().Grid().GetCellText(spMenge, 2), QStringLiteral("3"));
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    EXPECT_FALSE(auftrag().BestandGebucht);
+}
+
+// Under "Ohne Lagerbestand" a posted order cannot be reversed: "Optimieren"
+// used to run its dialogs and then stop without a word, and the edit
+// message pointed to a reversal that could never happen.
+TEST_P(BuchungTest, APostedOrderWithoutStockKeepingSaysWhyBeforeAnyDialog)
+{
+    auftragsZeile(QStringLiteral("1"), QStringLiteral("1,000"), QStringLiteral("KVH0612"));
+    const TOptimierungsErgebnisse plaene{plan("KVH0612", 6000, 1, 0, 500)};
+    Globals().OptimierungsErgebnisse = plaene;
+    auftrag().BestandGebucht = true;
+    Einstellungen().SetState(QStringLiteral("Nachbestellen"), 2);
+    int dialoge = 0;
+    TOptimierenHooks hooks;
+    hooks.SpeichernUnter = [&] { return ++dialoge, true; };
+    hooks.Laengenauswahl = [&](const QString&, TLieferantenStammdaten&, const QStringList&) { return ++dialoge, 1; };
+    hooks.OptFormAusfuehren = [&] { return ++dialoge, true; };
+    int zurueck = 0;
+    const struct {
+        const char* fall;
+        std::function<bool()> befehl;
+    } faelle[] = {
+        {"Optimieren", [&] { return Optimieren(hooks); }},
+        {"Bearbeiten", [&] { return BuchungAufheben(auftrag(), [&] { return ++zurueck, BestandZurueckbuchen(); }); }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        m_dialoge->clear();
+        EXPECT_FALSE(f.befehl());
+        EXPECT_EQ(texte(), QStringList{QStringLiteral(
+                               "Der Bestand dieses Auftrags ist gebucht, die Einstellungen führen aber keinen "
+                               "Lagerbestand (\"Ohne Lagerbestand\"): die Buchung kann nicht zurückgebucht werden, "
+                               "und der Auftrag lässt sich weder ändern noch neu optimieren. Mit \"Speichern unter\" "
+                               "wird er als neuer, nicht gebuchter Auftrag gespeichert.")});
+        EXPECT_EQ(dialoge, 0);
+        EXPECT_EQ(zurueck, 0);
+        EXPECT_TRUE(auftrag().BestandGebucht);
+        EXPECT_EQ(Globals().OptimierungsErgebnisse, plaene);
+    }
 }
 
 TEST_P(BuchungTest, StoragePlaceIsAskedForEveryNewRemnant)
@@ -530,14 +780,15 @@ TEST_P(BuchungTest, ThreeProcessesPostingInLoopsLoseNothing)
 
 // Another workstation in its own thread: it runs its statements in an open
 // transaction, and commits only once this workstation waits for one of its
-// locks (PostgreSQL reports the wait) or this one is done.
+// locks (PostgreSQL reports the wait) or this one is done. The statements
+// of nachDemWarten run once the wait is seen, before the commit.
 class AndererArbeitsplatz {
 public:
-    AndererArbeitsplatz(const dbtest::TestDatenbank& db, QStringList statements)
+    AndererArbeitsplatz(const dbtest::TestDatenbank& db, QStringList statements, QStringList nachDemWarten = {})
     {
         std::promise<void> gesperrt;
         m_gesperrt = gesperrt.get_future();
-        m_thread = std::thread([this, &db, statements, gesperrt = std::move(gesperrt)]() mutable {
+        m_thread = std::thread([this, &db, statements, nachDemWarten, gesperrt = std::move(gesperrt)]() mutable {
             try {
                 auto c = db.verbinden();
                 c->StartTransaction();
@@ -549,8 +800,11 @@ public:
                     QSqlQuery q = beobachter->Ausfuehren(QStringLiteral(
                         "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
                         "AND datname = current_database()"));
-                    if (q.next() && q.value(0).toInt() > 0)
+                    if (q.next() && q.value(0).toInt() > 0) {
+                        for (const QString& s : nachDemWarten)
+                            c->Ausfuehren(s);
                         break;
+                    }
                 }
                 c->Commit();
             } catch (...) {
@@ -600,6 +854,99 @@ TEST_P(BuchungGleichzeitigTest, APostingWaitsForTheOtherWorkstationAndKeepsItsCh
     EXPECT_EQ(reste(), (QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART", "8/KVH0612/100/1/B.KVH//",
                                     "9/KVH0612/300/1/A.KVH//A"}));
     EXPECT_TRUE(m_dialoge->requests().isEmpty());
+}
+
+// Qt's messages while it lives: the PostgreSQL driver writes "Unable to
+// free statement" to standard error when a statement is freed inside a
+// transaction that failed.
+class QtMeldungen {
+public:
+    QtMeldungen()
+    {
+        {
+            const std::lock_guard<std::mutex> sperre(mutex());
+            gesammelt().clear();
+        }
+        m_vorher = qInstallMessageHandler(&QtMeldungen::sammeln);
+    }
+    ~QtMeldungen() { qInstallMessageHandler(m_vorher); }
+    QStringList liste() const
+    {
+        const std::lock_guard<std::mutex> sperre(mutex());
+        return gesammelt();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& gesammelt()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void sammeln(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        const std::lock_guard<std::mutex> sperre(mutex());
+        gesammelt() << text;
+    }
+    QtMessageHandler m_vorher = nullptr;
+};
+
+// Two postings that take the same lengths in opposite order wait for each
+// other; the server gives one of them up. It used to fail with the
+// server's English text (and "Unable to free statement" on standard
+// error); it is run again and goes through.
+TEST_P(BuchungGleichzeitigTest, APostingCaughtInADeadlockIsRunAgain)
+{
+    sql(QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = 10"));
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 1), plan("KVH0612", 12000, 1)};
+    // This workstation is the one the server gives up.
+    DataModule1().Connection.Ausfuehren(QStringLiteral("SET deadlock_timeout = '300ms'"));
+    const QtMeldungen meldungen;
+    {
+        AndererArbeitsplatz b(*m_db,
+                              {QStringLiteral("SET deadlock_timeout = '60s'"),
+                               QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = \"Bestand\" - 1 WHERE \"Laenge\" = 12")},
+                              {QStringLiteral("UPDATE \"Laengen\" SET \"Bestand\" = \"Bestand\" - 1 WHERE \"Laenge\" = 6")});
+        b.bereit();
+        m_dialoge->pushButton(platform::mrOk);
+        EXPECT_TRUE(BestandVerbuchen());
+    }
+    EXPECT_EQ(texte(), QStringList{kFrageVerbuchen});
+    EXPECT_EQ(bestand(6.0), 8);
+    EXPECT_EQ(bestand(12.0), 8);
+    EXPECT_TRUE(auftrag().BestandGebucht);
+    EXPECT_EQ(meldungen.liste(), QStringList());
+}
+
+// A posting the server gives up every time is reported, in German, after a
+// few runs: nothing was posted, try again.
+TEST_P(BuchungGleichzeitigTest, APostingThatKeepsMeetingConflictsIsReportedInGerman)
+{
+    sql(QStringLiteral("CREATE SEQUENCE versuche"));
+    sql(QStringLiteral("CREATE FUNCTION konflikt() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "PERFORM nextval('versuche'); RAISE EXCEPTION 'could not serialize access' "
+                       "USING ERRCODE = 'serialization_failure'; END $$"));
+    sql(QStringLiteral("CREATE TRIGGER konflikt BEFORE UPDATE ON \"Laengen\" FOR EACH ROW EXECUTE FUNCTION konflikt()"));
+    const TOptimierungsErgebnisse plaene{plan("KVH0612", 6000, 2, 0, 500)};
+    Globals().OptimierungsErgebnisse = plaene;
+    const QtMeldungen meldungen;
+    m_dialoge->pushButton(platform::mrOk);
+    EXPECT_FALSE(BestandVerbuchen());
+    EXPECT_EQ(texte(), (QStringList{kFrageVerbuchen,
+                                    QStringLiteral("Fehler beim Verbuchen:\r\nEine andere Buchung hat zur selben Zeit "
+                                                   "denselben Bestand geändert.\r\nDer Lagerbestand wurde nicht "
+                                                   "verändert.\r\nBitte noch einmal versuchen.")}));
+    EXPECT_EQ(wert(QStringLiteral("SELECT last_value FROM versuche")).toInt(), 5);
+    EXPECT_EQ(bestand(6.0), 3);
+    EXPECT_EQ(reste().size(), 1);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, plaene);
+    EXPECT_FALSE(auftrag().BestandGebucht);
+    EXPECT_FALSE(QFile::exists(Globals().AuftragsDatei));
+    EXPECT_EQ(meldungen.liste(), QStringList());
 }
 
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)

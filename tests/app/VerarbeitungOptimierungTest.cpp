@@ -289,6 +289,22 @@ TEST_P(Optimierung, OversizeOfTheOrderSettingsLengthensThePieces)
     EXPECT_EQ(p[0].Teile, (TOptimierteTeile{teil(1, 2010), teil(1, 2010), teil(0, 980)}));
 }
 
+// A piece the optimizer refuses (a negative oversize longer than the
+// piece) is not left out of the plans: the material fails with the reason.
+TEST_P(Optimierung, APieceTheOptimizerRefusesFailsTheRun)
+{
+    Globals().Auftrag->Opt.UebermassGrid.push_back(
+        TUebermassZeile{QStringLiteral("KVH0612"), QStringLiteral("-150 cm"), QString(), QStringLiteral("N")});
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("KVH0612"));
+    altePlaene();
+    EXPECT_FALSE(Optimieren(m_hooks));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Material KVH0612 konnte nicht optimiert werden:\r\n"
+                                                      "Teil 2 hat keine gültige Länge")});
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("ALT"));
+}
+
 TEST_P(Optimierung, FixedPriceRowsAreNotOptimized)
 {
     zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("KVH0612"), QStringLiteral("100,00 €"));
@@ -352,6 +368,87 @@ TEST_P(Optimierung, FailuresKeepTheOrderAndWriteNoProtocol)
     EXPECT_FALSE(Optimieren(m_hooks));
     EXPECT_EQ(grid().GetCellText(spFestpreis, 1), QString());
     EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+}
+
+// A row that is to be cut but cannot be is named by the number the grid
+// shows, and the run cuts nothing: left out, it would give plans short of
+// its pieces that look complete.
+TEST_P(Optimierung, RowsThatCannotBeCutAreNamedAndStopTheRun)
+{
+    const QString kopf =
+        QStringLiteral("Der Auftrag wird nicht optimiert. Diese Zeilen können nicht geschnitten werden:\r\n");
+    const struct {
+        const char* menge;
+        const char* laenge;
+        const char* material;
+        const char* grund;
+    } faelle[] = {
+        {"3", "2,5x", "KVH0612", "Länge „2,5x“ ist keine Zahl."},
+        {"3", "inf", "KVH0612", "Länge „inf“ ist keine Zahl."},
+        {"3", "NaN", "KVH0612", "Länge „NaN“ ist keine Zahl."},
+        {"3", "", "KVH0612", "Die Länge fehlt."},
+        {"3", "0", "KVH0612", "Die Länge ist 0."},
+        {"3", "-1", "KVH0612", "Länge -1 m ist negativ."},
+        {"3", "10001", "KVH0612", "Länge 10001 m ist zu groß (höchstens 10000 m)."},
+        {"x", "2,5", "KVH0612", "Menge „x“ ist keine Zahl."},
+        {"2,5", "2,5", "KVH0612", "Menge 2,5 ist keine ganze Zahl."},
+        {"2x", "2,5", "KVH0612", "Menge „2x“ ist keine Zahl."},
+        {"-2", "2,5", "KVH0612", "Menge -2 ist negativ."},
+        {"1000000", "2,5", "KVH0612", "Menge 1000000 ist zu groß (höchstens 999999)."},
+        {"3", "2,5", "", "Das Material fehlt."},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.menge) + " / " + f.laenge + " / " + f.material);
+        m_dialoge->clear();
+        grid().SetRows(0);
+        zeile(1, QStringLiteral("4"), QStringLiteral("2,4"), QStringLiteral("KVH0612"));
+        zeile(2, QString::fromUtf8(f.menge), QString::fromUtf8(f.laenge), QString::fromUtf8(f.material));
+        zeile(3, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("KVH0612"));
+        grid().MoveRowToDisplay(2, 3);   // shown as the third row
+        Globals().OptimierungsErgebnisse.clear();
+        altePlaene();
+        Globals().Auftrag->StatusOptimiert = false;
+        Globals().Geaendert = false;
+        int laengen = 0;
+        TOptimierenHooks h = m_hooks;
+        h.Laengenauswahl = [&](const QString&, TLieferantenStammdaten&, const QStringList&) {
+            ++laengen;
+            return 1;
+        };
+        EXPECT_FALSE(Optimieren(h));
+        EXPECT_EQ(meldungen(), QStringList{kopf + QStringLiteral("Zeile 3: ") + QString::fromUtf8(f.grund)});
+        // Refused before the first dialog; the order is as it was.
+        EXPECT_EQ(laengen, 0);
+        ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+        EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Material, QStringLiteral("ALT"));
+        EXPECT_FALSE(Globals().Auftrag->StatusOptimiert);
+        EXPECT_FALSE(Globals().Geaendert);
+    }
+
+    // Every such row is named, the first ten in full.
+    m_dialoge->clear();
+    grid().SetRows(0);
+    for (int r = 1; r <= 12; ++r)
+        zeile(r, QStringLiteral("1"), QStringLiteral("%1x").arg(r), QStringLiteral("KVH0612"));
+    EXPECT_FALSE(Optimieren(m_hooks));
+    QString alle = kopf;
+    for (int r = 1; r <= 10; ++r)
+        alle += QStringLiteral("Zeile %1: Länge „%1x“ ist keine Zahl.\r\n").arg(r);
+    EXPECT_EQ(meldungen(), QStringList{alle + QStringLiteral("und 2 weitere Zeilen")});
+
+    // Rows that are not cut stay out without a word: no quantity or 0, or a
+    // fixed price; a quantity typed with its unit is read as before.
+    m_dialoge->clear();
+    grid().SetRows(0);
+    zeile(1, QString(), QStringLiteral("abc"), QStringLiteral("KVH0612"));
+    zeile(2, QStringLiteral("0"), QStringLiteral("x"), QString());
+    zeile(3, QStringLiteral("3"), QStringLiteral("x"), QStringLiteral("KVH0612"), QStringLiteral("10,00 €"));
+    zeile(4, QStringLiteral("2 St."), QStringLiteral("2,0 m"), QStringLiteral("KVH0612"));
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_TRUE(meldungen().isEmpty()) << meldungen().join(QLatin1Char('|')).toStdString();
+    const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].Teile, (TOptimierteTeile{teil(4, 2000), teil(4, 2000), teil(0, 1000)}));
 }
 
 TEST_P(Optimierung, ReorderingCountsEveryUsableSize)

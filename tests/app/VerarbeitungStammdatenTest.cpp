@@ -3,6 +3,9 @@
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/DBLookup.h"
 #include "support/DbTestServer.h"
+#include "Allgemeines/MyGridModel.h"
+#include "app/AuftragDokument.h"
+#include "app/AuftragImport.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "platform/Interaction.h"
@@ -404,6 +407,43 @@ TEST_P(StammdatenTest, MaterialAnlegenLeavesTheMasterDataAlone)
     EXPECT_FALSE(MaterialAnlegen(QStringLiteral("NEU0612")));
     EXPECT_EQ(wert(count).toInt(), 1);
     EXPECT_EQ(wert(QStringLiteral("SELECT COUNT(*) FROM \"Laengen\"")).toInt(), 0);
+}
+
+// An import created the missing materials while it read its file, before
+// the save question whose "Abbrechen" ended it: the master data changes
+// only when the rows are applied.
+TEST_P(StammdatenTest, AnImportCreatesItsMaterialsOnlyWhenItIsApplied)
+{
+    ASSERT_TRUE(StammdatenOeffnen());
+    const QString csv = m_db->home() + QStringLiteral("/liste.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("2;2,5;NEU0612\r\n");
+    f.close();
+    TImportUmgebung u = ImportUmgebungAusEinstellungen(QString());
+    u.Definition = QStringLiteral("|N|\r\n1||\r\nA||\r\nB|m|\r\n||\r\n||\r\nC||\r\n||\r\n||\r\n||\r\n||\r\n||");
+    u.Festpreis = 99;
+    TImportData data;
+    data.Datei = csv;
+    data.Typ = itExcel;
+    TAuftragDokument auftrag;
+    const QString anzahl = QStringLiteral("SELECT COUNT(*) FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'NEU0612'");
+
+    // A changed order: the save question comes after the file was read.
+    Globals().Geaendert = true;
+    dialoge().pushButton(platform::mrCancel);
+    EXPECT_FALSE(AuftragImportieren(auftrag, data, u, nullptr));
+    ASSERT_EQ(dialoge().requests().size(), 1);
+    EXPECT_TRUE(dialoge().requests().front().text.startsWith(QStringLiteral("Soll die Datei ")));
+    EXPECT_EQ(wert(anzahl).toInt(), 0);
+
+    dialoge().pushButton(platform::mrNo);
+    EXPECT_TRUE(AuftragImportieren(auftrag, data, u, nullptr));
+    EXPECT_EQ(wert(anzahl).toInt(), 1);
+    ASSERT_EQ(auftrag.Grid().Rows(), 1);
+    EXPECT_EQ(auftrag.Grid().GetCellText(spMaterial, 1), QStringLiteral("NEU0612"));
+    // A material that is created needs no price of its own.
+    EXPECT_EQ(auftrag.Grid().GetCellText(spFestpreis, 1), QString());
 }
 
 TEST_P(StammdatenTest, MaterialListeFuellenListsThirtyMatches)

@@ -215,7 +215,8 @@ TEST(StatistikZeilen, PerMaterialThenSeparatorAndSums)
             zeile({"BSH1020", "1", "0,240", "0,240", "2", "100,0 %", "", "0,0 %"}),
             zeile({"BSH1020", "2", "0,080", "0,080", "2", "100,0 %", "", "0,0 %"}),
             trenner(21),
-            zeile({"", "", "0,543", "0,493", "10", "", "0,050", "9,3 %"})});
+            // The sums add the rows as printed; the share follows those sums.
+            zeile({"", "", "0,543", "0,493", "10", "", "0,050", "9,2 %"})});
 }
 
 // ---------------------------------------------------------------------------
@@ -269,6 +270,21 @@ TEST(MengenlisteZeilen, StockLackingWeightGroupSumsAndTotal)
             zeile({"BSH1020 12,00 m", "", "12,000 m", "1", "", "1", "", ""}),
             zeile({"BSH1020 2,00 m", "", "4,000 m", "2", "", "2", "", ""})});
     EXPECT_EQ(liste.Summe, QStringLiteral("GESAMTSUMME:        Auftrag: 0,493 m³        Lager: 0,543 m³"));
+}
+
+// A group sum adds its rows as they print: two rows of 1,0 kg (1,04 kg
+// each unrounded) sum to 2,0 kg, not 2,1 kg.
+TEST(MengenlisteZeilen, GroupSumsAddThePrintedRows)
+{
+    TMengenlisteEingabe e;
+    e.Statistik = MaterialStatistikAus({plan(QStringLiteral("KVH0612"), 1, 289, {{1, 0, 289}}),
+                                        plan(QStringLiteral("KVH0612"), 1, 290, {{1, 0, 290}})},
+                                       {});
+    e.Gebucht = true;
+    gleich(MengenlisteZeilen(e, Stamm().Suche()).Zeilen,
+           {zeile({"KVH Fichte 6/12 0,29 m", "", "0,289 m", "1", "", "", "1,0 kg", ""}),
+            zeile({"KVH Fichte 6/12 0,29 m", "", "0,290 m", "1", "", "", "1,0 kg", ""}),
+            zeile({"KVH Fichte 6/12 ---------------------", "", "0,579 m", "", "", "", "2,0 kg", ""})});
 }
 
 TEST(MengenlisteZeilen, PostedStockAndNoGroupSums)

@@ -5,9 +5,11 @@
 #include "Allgemeines/LogFileUnit.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungPlan.h"
 #include "documents/EtikettFormat.h"
 #include "documents/MaterialStatistik.h"
 #include "documents/PDF_Formulare.h"
@@ -340,6 +342,30 @@ TEST_F(Dokumente, StatisticsPerMaterialAndOrigin)
     EXPECT_EQ(zeileMit(text, QStringLiteral("0,414")), QStringLiteral("0,414 0,212 13"));
 }
 
+// Fixed-price rows follow the order the grid shows, in the statistics and
+// in the calculation, as the rows of every other document do.
+TEST_F(Dokumente, FixedPriceRowsFollowTheShownOrder)
+{
+    TMyGridModel& grid = Globals().Auftrag->Grid();
+    grid.SetCellText(spFestpreis, 2, QStringLiteral("250,00 €"));
+    grid.MoveRowToDisplay(6, 1);
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 4u);
+    MaterialStatistikBerechnen();
+    QStringList festpreis;
+    for (const TMaterialStatistik& e : MaterialStatistiken())
+        if (e.Festpreis)
+            festpreis << e.Material;
+    EXPECT_EQ(festpreis, (QStringList{"BSH1020", "KVH 60x120"}));
+
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    QStringList zeilen;
+    for (const QString& zeile : geprueft(PDF_Form().Dateiname()).split(u'\n'))
+        if (zeile.contains(QStringLiteral("(FP) ")))
+            zeilen << zeile.simplified();
+    EXPECT_EQ(zeilen, (QStringList{"BSH Fichte GL24h 10/20 cm 4,0 m 4,0 m 0,080 m³ (FP) 300,00 € 24,00 €",
+                                   "KVH 60x120 5,0 m 5,0 m (FP) 250,00 €"}));
+}
+
 TEST_F(Dokumente, StatisticsLengthElementsKeepTheFirstRemnant)
 {
     plaeneSetzen({plan(QStringLiteral("KVH0612"), 1, 5000, {{1, 0, 5000}}, 5),
@@ -629,6 +655,68 @@ TEST_F(Kalkulation, TheKindsEndDifferently)
 }
 
 // ---------------------------------------------------------------------------
+
+// The window's order total adds the rows' volumes as they show them
+// (rounded to 3 decimals). Every printed total of the order's volume is
+// that same figure, also where the rounding of the rows makes a
+// difference: these rows show 0,058 + 0,103 + 0,116 = 0,277 m³, their
+// unrounded volumes add up to 0,276 m³.
+TEST_F(Dokumente, PrintedTotalsAreTheWindowsTotal)
+{
+    Globals().Auftrag = std::make_shared<TAuftragDokument>();
+    QString auftragsText = QStringLiteral(
+        "KVH-Liste Ver 1.0:\r\nKunde=KREUZER\r\nHinweis=\r\nVerbucht=N\r\nImport=\r\nDaten:\r\n"
+        "2|4,004|KVH0612|||||\r\n2|4,010|KVH0816|||||\r\n2|4,016|KVH1212|||||\r\n"
+        "Optimierung:\r\nEinstellungen:\r\n");
+    Globals().Auftrag->TextZuAuftrag(auftragsText);
+    plaeneSetzen({plan(QStringLiteral("KVH0612"), 2, 6000, {{1, 0, 4004}}),
+                  plan(QStringLiteral("KVH0816"), 2, 6000, {{2, 0, 4010}}),
+                  plan(QStringLiteral("KVH1212"), 2, 6000, {{3, 0, 4016}})});
+    Globals().Auftrag->Opt.Mengenberechnung = 0;
+    // The rows' volumes and the total, as the window computes them.
+    for (int r = 1; r <= 3; ++r)
+        ZeileBerechnen(r);
+    const QString fenster = GesamtBerechnen();
+    ASSERT_EQ(fenster, QStringLiteral("0,277 m³"));
+    const QString summe = QStringLiteral("0,277");
+
+    // The figure of a printed line: the n-th number of the line after the
+    // line holding a text.
+    const auto zahlNach = [](const QString& text, const QString& teil, int n) {
+        const QStringList zeilen = text.split(u'\n');
+        for (qsizetype i = 0; i + 1 < zeilen.size(); ++i) {
+            if (!zeilen[i].contains(teil))
+                continue;
+            for (qsizetype j = i + 1; j < zeilen.size(); ++j)
+                if (!zeilen[j].simplified().isEmpty())
+                    return zeilen[j].simplified().section(u' ', n, n);
+        }
+        return QString();
+    };
+
+    ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
+    const QString statistik = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(zahlNach(statistik, QString(21, u'-'), 1), summe) << statistik.toStdString();
+
+    ASSERT_TRUE(MengenlisteDrucken(0, QStringLiteral("$")));
+    EXPECT_EQ(zeileMit(geprueft(PDF_Form().Dateiname()), QStringLiteral("GESAMTSUMME")),
+              QStringLiteral("GESAMTSUMME: Auftrag: 0,277 m³ Lager: 0,413 m³"));
+
+    for (const QString& art : {QString(), QStringLiteral("VK"), QStringLiteral("OP")}) {
+        SCOPED_TRACE(art.toStdString());
+        ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), art));
+        const QString text = geprueft(PDF_Form().Dateiname());
+        EXPECT_EQ(zeileMit(text, QStringLiteral("SUMME")).section(u' ', 5, 5), summe) << text.toStdString();
+    }
+    pdfIni(QStringLiteral("[Kalkulation]\n1=Material:200\n6=Auftrag:100:R\n"));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    EXPECT_EQ(zeileMit(geprueft(PDF_Form().Dateiname()), QStringLiteral("SUMME")), QStringLiteral("SUMME 0,277 m³"));
+
+    pdfIni(QStringLiteral("[AuftragsListe1]\n0=Nr:40\n3=Material:300\n-4=m³:100:R:3\n"));
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+    const QString liste = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(zeileMit(liste, QStringLiteral("SUMME")), QStringLiteral("SUMME 0,277")) << liste.toStdString();
+}
 
 TEST_F(Dokumente, AllDocumentsOfAnOrderWithoutAWindow)
 {

@@ -85,20 +85,40 @@ QStringList dateienPlus(QStringList dateien, const QString& datei)
     return dateien;
 }
 
-TEST(DruckenName, FoldsUmlautsAndMarksTheDocuments)
+// The merged file is named after the order, readably, whichever documents
+// it holds.
+TEST(DruckenName, FoldsUmlautsAndNamesTheDocuments)
 {
     const struct {
         const char* datei;
-        std::array<bool, DokumentAnzahl> dokumente;
         const char* name;
     } faelle[] = {
-        {"/auftraege/Auftrag Müller.KVH", {true, false, true}, "Auftrag Muller_10100000.PDF"},
-        {"Größe ÄÖÜ äöü.kvh", {false, false, false, false, false, false, false, true}, "Grosse AOU aou_00000001.PDF"},
-        {"", {true, true, true, true, true, true, true, true}, "_11111111.PDF"},
+        {"/auftraege/Auftrag Müller.KVH", "Auftrag Muller_Dokumente.PDF"},
+        {"Größe ÄÖÜ äöü.kvh", "Grosse AOU aou_Dokumente.PDF"},
+        {"", "_Dokumente.PDF"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.datei);
-        EXPECT_EQ(ZusammenfassungsName(QString::fromUtf8(f.datei), f.dokumente), QString::fromUtf8(f.name));
+        EXPECT_EQ(ZusammenfassungsName(QString::fromUtf8(f.datei)), QString::fromUtf8(f.name));
+    }
+}
+
+// A target typed without an extension gets ".PDF", as the file dialog adds it.
+TEST(DruckenName, TargetFilesGetTheirExtension)
+{
+    const struct {
+        const char* eingabe;
+        const char* ziel;
+    } faelle[] = {
+        {"/pdf/Ziel", "/pdf/Ziel.PDF"},
+        {"/pdf/Ziel.pdf", "/pdf/Ziel.pdf"},
+        {"/pdf/Ziel.PDF", "/pdf/Ziel.PDF"},
+        {"/pdf.ordner/Ziel", "/pdf.ordner/Ziel.PDF"},
+        {"Ziel.txt", "Ziel.txt"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.eingabe);
+        EXPECT_EQ(PDFZielName(QString::fromUtf8(f.eingabe)), QString::fromUtf8(f.ziel));
     }
 }
 
@@ -120,7 +140,7 @@ TEST_F(Drucken, TwoDocumentsAreMergedInProcess)
 
         m_geoeffnet.urls.clear();
         DokumenteErzeugen(auswahl({0, 2}), platform::mrOk, {});
-        const QString ziel = home() + u'/' + ZusammenfassungsName(auftrag, auswahl({0, 2}).Dokumente);
+        const QString ziel = home() + u'/' + ZusammenfassungsName(auftrag);
         ASSERT_TRUE(QFileInfo::exists(ziel)) << meldungen().join(u'\n').toStdString();
         QString ausgabe;
         EXPECT_TRUE(rptest::QpdfCheck(ziel, &ausgabe)) << ausgabe.toStdString();
@@ -172,24 +192,28 @@ TEST_F(Drucken, SeveralDocumentsToOneTargetFileAreMergedIntoIt)
 TEST_F(Drucken, OneDocumentIsCopied)
 {
     DokumenteErzeugen(auswahl({4}), platform::mrOk, {});
-    const QString ziel = home() + QStringLiteral("/Auftrag7_00001000.PDF");
+    const QString ziel = home() + QStringLiteral("/Auftrag7_Dokumente.PDF");
     ASSERT_TRUE(QFileInfo::exists(ziel)) << meldungen().join(u'\n').toStdString();
     EXPECT_TRUE(rptest::PdfPageTexts(ziel).join(u'\f').contains(QStringLiteral("Mengenliste")));
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/A.PDF")));
     EXPECT_EQ(geoeffnet(), QStringList{ziel});
 }
 
-// After a failed merge the target of an earlier run must not be opened as new.
+// After a failed merge the target of an earlier run is not opened as new;
+// it stays as it was, and nothing is left beside it.
 TEST_F(Drucken, StaleTargetIsNeverOpened)
 {
     DokumenteErzeugen(auswahl({0, 3}), platform::mrOk, {});
-    const QString ziel = home() + QStringLiteral("/Auftrag7_10010000.PDF");
+    const QString ziel = home() + QStringLiteral("/Auftrag7_Dokumente.PDF");
     ASSERT_TRUE(QFileInfo::exists(ziel));
+    const QByteArray frueher = testutil::readBytes(ziel);
     m_geoeffnet.urls.clear();
     ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
     ASSERT_TRUE(testutil::writeBytes(home() + QStringLiteral("/B.PDF"), "kein PDF"));
+    const QStringList vorher = dateienIn(home());
     EXPECT_FALSE(PDFZusammenfassen({PDF_Form().Dateiname(), QStringLiteral("B.PDF")}, ziel));
-    EXPECT_FALSE(QFileInfo::exists(ziel));
+    EXPECT_EQ(testutil::readBytes(ziel), frueher);
+    EXPECT_EQ(dateienIn(home()), vorher);
     EXPECT_EQ(geoeffnet(), QStringList());
     ASSERT_EQ(meldungen().size(), 1);
     EXPECT_TRUE(meldungen()[0].startsWith(QStringLiteral("PDF-Datei konnte nicht erzeugt werden.\r\n") + ziel));
@@ -197,7 +221,7 @@ TEST_F(Drucken, StaleTargetIsNeverOpened)
     // A single file that cannot be read: the copy fails, nothing is opened.
     ASSERT_TRUE(testutil::writeBytes(ziel, "alt"));
     EXPECT_FALSE(PDFZusammenfassen({QStringLiteral("fehlt.PDF")}, ziel));
-    EXPECT_FALSE(QFileInfo::exists(ziel));
+    EXPECT_EQ(testutil::readBytes(ziel), QByteArray("alt"));
     EXPECT_EQ(geoeffnet(), QStringList());
     ASSERT_EQ(meldungen().size(), 3);
     EXPECT_TRUE(meldungen()[1].startsWith(QStringLiteral("COPY ") + home() + QStringLiteral("/fehlt.PDF TO ") + ziel));
@@ -232,6 +256,22 @@ TEST_F(Drucken, LabelSheetKeepsItsOwnFile)
         EXPECT_EQ(testutil::readBytes(ziel), QByteArray("Dokumente"));
         EXPECT_EQ(PDFAusgabe().PDFBuchstabe, QLatin1Char('A'));
         QFile::remove(etiketten);
+    }
+}
+
+// One "Anzeigen" on an order without plans says so once, however many of
+// the checked documents need plans; the order list is still written.
+TEST_F(Drucken, AnOrderWithoutPlansIsReportedOnce)
+{
+    Globals().OptimierungsErgebnisse.clear();
+    for (const bool zusammenfassen : {false, true}) {
+        SCOPED_TRACE(zusammenfassen);
+        QFile::remove(home() + QStringLiteral("/Auftrag7_Auftragsliste.PDF"));
+        const qsizetype vorher = meldungen().size();
+        DokumenteErzeugen(auswahl({0, 1, 2, 4, 5, 6}, zusammenfassen), platform::mrOk, {});
+        EXPECT_EQ(meldungen().mid(vorher), QStringList{QStringLiteral("Der Auftrag wurde noch nicht optimiert!")});
+        EXPECT_EQ(PDFAusgabe().PDFDateiListe.size(), 1);
+        EXPECT_EQ(QFileInfo::exists(home() + QStringLiteral("/Auftrag7_Auftragsliste.PDF")), !zusammenfassen);
     }
 }
 

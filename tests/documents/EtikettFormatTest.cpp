@@ -4,6 +4,7 @@
 #include "platform/Interaction.h"
 #include "tests/support/TestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -237,6 +238,39 @@ TEST(Etikettendef, PreviewHeightFollowsTheLabelHeight)
     }
 }
 
+// What is typed into a text field comes back as typed: a "|" (which ends
+// a field) or a character the code page lacks is kept as a marked value,
+// so no later field shifts and the first line keeps its seventeen fields.
+TEST(Etikettendef, TypedSeparatorsComeBackAsTyped)
+{
+    const std::pair<const char*, std::function<QString&(TEtikettFormat&)>> felder[] = {
+        {"ET_horizontal", [](TEtikettFormat& f) -> QString& { return f.ET_horizontal; }},
+        {"ET_vertikal", [](TEtikettFormat& f) -> QString& { return f.ET_vertikal; }},
+        {"ET_Breite", [](TEtikettFormat& f) -> QString& { return f.ET_Breite; }},
+        {"ET_Hoehe", [](TEtikettFormat& f) -> QString& { return f.ET_Hoehe; }},
+        {"ET_linkerRand", [](TEtikettFormat& f) -> QString& { return f.ET_linkerRand; }},
+        {"ET_obererRand", [](TEtikettFormat& f) -> QString& { return f.ET_obererRand; }},
+        {"Papiergroesse", [](TEtikettFormat& f) -> QString& { return f.Papiergroesse; }},
+        {"Etikettendrucker", [](TEtikettFormat& f) -> QString& { return f.Etikettendrucker; }},
+        {"SchriftName", [](TEtikettFormat& f) -> QString& { return f.SchriftName; }},
+    };
+    for (const QString& getippt : {QStringLiteral("297|210"), QStringLiteral("|"), QStringLiteral("Łódź"),
+                                   QStringLiteral("a|b|c|d|e")}) {
+        for (const auto& [name, feld] : felder) {
+            SCOPED_TRACE(std::string(name) + " = " + getippt.toStdString());
+            TEtikettFormat f = musterFormat();
+            f.NurRestetiketten = true;
+            f.MitFestpreisTeilen = true;
+            feld(f) = getippt;
+            const QByteArray inhalt = EtikettDateiInhalt(f);
+            EXPECT_EQ(inhalt.left(inhalt.indexOf('\r')).count('|'), 17);
+            TEtikettFormat gelesen;
+            EtikettAusInhalt(inhalt, gelesen);
+            expectSameFormat(gelesen, f);
+        }
+    }
+}
+
 TEST_F(EtikettDatei, SavesIntoTheHomeFolderAndLoadsBack)
 {
     QString name = QStringLiteral("anderswo/Muster.ETK");
@@ -319,6 +353,63 @@ TEST_F(EtikettDatei, ReportsFilesThatCannotBeReadOrWritten)
     ASSERT_EQ(meldungen().size(), 1);
     EXPECT_TRUE(meldungen().first().startsWith(QStringLiteral("Etikett Voll.etk kann nicht gespeichert werden.\r\n")))
         << meldungen().first().toStdString();
+}
+
+// A format read from "Demo.ETK" is saved back into that file, not beside
+// it as "Demo.etk"; a new name typed with ".ETK" is written as ".etk".
+TEST_F(EtikettDatei, SavingReplacesTheFileTheFormatWasReadFrom)
+{
+    ASSERT_TRUE(testutil::writeBytes(pfad(QStringLiteral("Demo.ETK")), EtikettDateiInhalt(musterFormat())));
+    struct Fall { const char* gelesen; const char* getippt; bool fragen; const char* geschrieben; };
+    const Fall faelle[] = {
+        {"Demo.ETK", nullptr, false, "Demo.ETK"},
+        {"demo.etk", nullptr, false, "Demo.ETK"},
+        {"Demo.ETK", "Demo", true, "Demo.ETK"},
+        {"Demo.ETK", "demo.Etk", true, "Demo.ETK"},
+        {"Demo.ETK", "Neu.ETK", true, "Neu.etk"},
+    };
+    int breite = 10;
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.gelesen) + " " + (fall.getippt ? fall.getippt : ""));
+        m_scripted->clear();
+        TEtikettFormat f;
+        ASSERT_TRUE(EtikettLaden(pfad(QString::fromLatin1(fall.gelesen)), f));
+        f.ET_Breite = QString::number(++breite);
+        if (fall.getippt)
+            m_scripted->pushValue(QString::fromLatin1(fall.getippt));
+        QString name = f.EtikettName;
+        ASSERT_TRUE(EtikettSpeichern(name, fall.fragen, f));
+        EXPECT_EQ(name, QString::fromLatin1(fall.geschrieben));
+        EXPECT_EQ(f.EtikettName, QString::fromLatin1(fall.geschrieben));
+        EXPECT_EQ(testutil::readBytes(pfad(name)), EtikettDateiInhalt(f));
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Demo.ETK"), QStringLiteral("Neu.etk")}));
+    TEtikettFormat gelesen;
+    ASSERT_TRUE(EtikettLaden(QStringLiteral("Demo.ETK"), gelesen));
+    EXPECT_EQ(gelesen.ET_Breite, QStringLiteral("14"));
+    EXPECT_EQ(meldungen(), QStringList());
+}
+
+// The file list shows each format once: names that differ only in case
+// (left by an older save beside the file it read) are one format, listed
+// under the name written last.
+TEST_F(EtikettDatei, FileListShowsEachFormatOnce)
+{
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    const std::pair<const char*, int> dateien[] = {
+        {"Demo.ETK", -120}, {"Demo.etk", -60}, {"Kanten.etk", -60}, {"alt.Etk", -60}, {"Notiz.txt", -60},
+        {"Zwei.etk", -30}, {"ZWEI.ETK", -90}, {"zwei.ETK", -200},
+    };
+    for (const auto& [name, sekunden] : dateien) {
+        QFile datei(pfad(QString::fromLatin1(name)));
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(datei.setFileTime(jetzt.addSecs(sekunden), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Ordner.etk")));
+    EXPECT_EQ(EtikettDateien(m_dir.path()),
+              (QStringList{QStringLiteral("alt.Etk"), QStringLiteral("Demo.etk"), QStringLiteral("Kanten.etk"),
+                           QStringLiteral("Zwei.etk")}));
 }
 
 // A format without a name is not written as ".etk": refused with a message

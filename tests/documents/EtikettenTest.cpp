@@ -199,6 +199,32 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
              f.MitFestpreisTeilen = true;
              return f;
          }(), 0, "A|1|1|1 ; A|2|2|1 ; A|2|2|2"},
+        // With remnant labels as well: one label per fixed-price piece in
+        // each of the three orders.
+        {"fixed-price pieces once, order-row order", {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
+         {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
+             TEtikettFormat f = format("3", 0, 0);
+             f.MitFestpreisTeilen = true;
+             f.Restetiketten = true;
+             return f;
+         }(), 0, "A|1|1|1 ; A|2|2|1 ; A|2|2|2\nR|0|1|KVH0612||3900|1 ;  ; "},
+        {"fixed-price pieces once, plan order with remnants among the pieces",
+         {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
+         {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
+             TEtikettFormat f = format("3", 0, 1);
+             f.MitFestpreisTeilen = true;
+             f.Restetiketten = true;
+             return f;
+         }(), 0, "A|1|1|1 ; R|0|1|KVH0612||3900|1 ; A|2|2|1\nA|2|2|2 ;  ; "},
+        {"fixed-price pieces once, plan order with remnants after the pieces",
+         {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
+         {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
+             TEtikettFormat f = format("3", 0, 1);
+             f.MitFestpreisTeilen = true;
+             f.Restetiketten = true;
+             f.Sortierung_RestID = true;
+             return f;
+         }(), 0, "A|1|1|1 ; A|2|2|1 ; A|2|2|2\nR|0|1|KVH0612||3900|1 ;  ; "},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -404,6 +430,54 @@ TEST_F(Etiketten, NoLabelsSaysSo)
     EXPECT_TRUE(m_aufrufe->empty());
 }
 
+// A label text that cannot be read whole fails the print with the reason,
+// before anything is asked or written: labels with part of their text
+// would look complete.
+TEST_F(Etiketten, ALabelTextThatCannotBeReadPrintsNothing)
+{
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    const QByteArray lang = "{\\rtf1 " + QByteArray(1'200'000, 'x') + "}";
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString grund;
+    } faelle[] = {
+        {"Lang.ETK", lang, QStringLiteral("Der RTF-Text ist fehlerhaft: Text länger als 1000000 Zeichen")},
+        {"Offen.ETK", "{\\rtf1 {\\b fett} <E>", QStringLiteral("Der RTF-Text ist fehlerhaft: öffnende Klammer")},
+        {"Tief.ETK", "{\\rtf1 " + QByteArray(300, '{') + "<E>" + QByteArray(301, '}'),
+         QStringLiteral("Der RTF-Text ist fehlerhaft: mehr als 256 Gruppen ineinander")},
+    };
+    for (const auto& fall : faelle) {
+        for (const char* art : {"A", "D"}) {
+            SCOPED_TRACE(std::string(fall.name) + " " + art);
+            skript().clear();
+            m_aufrufe->clear();
+            // The label file as the print dialog loads it.
+            TEtikettFormat f = format("3", 1, 0);
+            f.Etiketten_text = fall.text;
+            ASSERT_TRUE(testutil::writeBytes(home() + u'/' + QString::fromUtf8(fall.name), EtikettDateiInhalt(f)));
+            ASSERT_TRUE(EtikettLaden(home() + u'/' + QString::fromUtf8(fall.name)));
+            bool gefragt = false;
+            EtikettenHooks().EtikettenEingabe = [&](QString&) {
+                gefragt = true;
+                return true;
+            };
+            const qsizetype dateien = PDFAusgabe().PDFDateiListe.size();
+            EXPECT_FALSE(EtikettenDrucken(0, QString::fromUtf8(art), true));
+            const QStringList m = meldungen();
+            ASSERT_EQ(m.size(), 1);
+            const QString kopf = QStringLiteral("Der Etikettentext ") + QString::fromUtf8(fall.name)
+                                 + QStringLiteral(" kann nicht gelesen werden; es wird nichts gedruckt.\r\n");
+            EXPECT_TRUE(m[0].startsWith(kopf + fall.grund)) << m[0].toStdString();
+            EXPECT_FALSE(gefragt);
+            EXPECT_FALSE(QFileInfo::exists(datei));
+            EXPECT_EQ(PDFAusgabe().PDFDateiListe.size(), dateien);
+            EXPECT_TRUE(m_aufrufe->empty());
+        }
+    }
+    EtikettenHooks().EtikettenEingabe = {};
+}
+
 // "D" prints through the print command stored for ".pdf"; the printer
 // "Monitor" shows the sheet instead.
 TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
@@ -575,7 +649,8 @@ TEST_F(Etiketten, EveryLabelIsPrintedOnAsManySheetsAsNeeded)
 }
 
 // Labels of 100 x 55 mm on a sheet with margins of 7,5 and 10,4 mm stand
-// where the sheet's labels are, to a tenth of a millimetre, on every row.
+// where the sheet's labels are, to a tenth of a millimetre, on every row,
+// whatever document margins "PDF.INI" sets.
 TEST_F(Etiketten, LabelsLandOnTheSheetToATenthOfAMillimetre)
 {
     auftrag({"10|2,000|KVH0612|||||"});
@@ -588,41 +663,102 @@ TEST_F(Etiketten, LabelsLandOnTheSheetToATenthOfAMillimetre)
     f.Papiergroesse = QStringLiteral("297 x 210");
     Etikettenformat() = f;
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
-    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
-    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), datei});
-    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
-    static const QRegularExpression box(QStringLiteral("MediaBox: +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)"));
-    const QRegularExpressionMatch m = box.match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
-    ASSERT_TRUE(m.hasMatch());
-    EXPECT_NEAR((m.captured(3).toDouble() - m.captured(1).toDouble()) / kPunkteProMm, 210, 0.1);
-    EXPECT_NEAR((m.captured(4).toDouble() - m.captured(2).toDouble()) / kPunkteProMm, 297, 0.1);
+    const char* const raender[] = {
+        "",
+        "[Rand]\nLinks=32\nOben=32\n",
+        "[Rand]\nLinks=100\nOben=150\nRechts=120\nUnten=300\n",
+    };
+    for (const char* rand : raender) {
+        SCOPED_TRACE(rand);
+        pdfIni(QString::fromLatin1(rand));
+        ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+        const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+        QProcess pdfinfo;
+        pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), datei});
+        ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+        static const QRegularExpression box(QStringLiteral("MediaBox: +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)"));
+        const QRegularExpressionMatch m = box.match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+        ASSERT_TRUE(m.hasMatch());
+        EXPECT_NEAR((m.captured(3).toDouble() - m.captured(1).toDouble()) / kPunkteProMm, 210, 0.1);
+        EXPECT_NEAR((m.captured(4).toDouble() - m.captured(2).toDouble()) / kPunkteProMm, 297, 0.1);
 
-    std::map<int, Wort> etiketten;
-    for (const Wort& w : woerter(datei))
-        etiketten[w.text.toInt()] = w;
-    ASSERT_EQ(etiketten.size(), 10u);
-    // The text's own offset in its cell, the same on every label: each
-    // label stands at that offset from its place on the sheet.
-    double x0 = 0;
-    double y0 = 0;
-    for (const auto& [nr, w] : etiketten) {
-        x0 += (w.links / kPunkteProMm - 7.5 - (nr - 1) % 2 * 100) / 10;
-        y0 += (w.oben / kPunkteProMm - 10.4 - (nr - 1) / 2 * 55) / 10;
+        std::map<int, Wort> etiketten;
+        for (const Wort& w : woerter(datei))
+            etiketten[w.text.toInt()] = w;
+        ASSERT_EQ(etiketten.size(), 10u);
+        // The text's own offset in its cell, the same on every label: each
+        // label stands at that offset from its place on the sheet.
+        double x0 = 0;
+        double y0 = 0;
+        for (const auto& [nr, w] : etiketten) {
+            x0 += (w.links / kPunkteProMm - 7.5 - (nr - 1) % 2 * 100) / 10;
+            y0 += (w.oben / kPunkteProMm - 10.4 - (nr - 1) / 2 * 55) / 10;
+        }
+        for (const auto& [nr, w] : etiketten) {
+            SCOPED_TRACE(nr);
+            const int zeile = (nr - 1) / 2;
+            const int spalte = (nr - 1) % 2;
+            EXPECT_NEAR(w.links / kPunkteProMm - x0, 7.5 + spalte * 100, 0.1);
+            EXPECT_NEAR(w.oben / kPunkteProMm - y0, 10.4 + zeile * 55, 0.1);
+            EXPECT_EQ(w.seite, 1);
+        }
+        // The text starts right inside its label.
+        EXPECT_GE(x0, 0);
+        EXPECT_LT(x0, 2);
+        EXPECT_GE(y0, 0);
+        EXPECT_LT(y0, 5);
     }
-    for (const auto& [nr, w] : etiketten) {
-        SCOPED_TRACE(nr);
-        const int zeile = (nr - 1) / 2;
-        const int spalte = (nr - 1) % 2;
-        EXPECT_NEAR(w.links / kPunkteProMm - x0, 7.5 + spalte * 100, 0.1);
-        EXPECT_NEAR(w.oben / kPunkteProMm - y0, 10.4 + zeile * 55, 0.1);
+}
+
+// A format that cannot place its labels is refused, naming the field:
+// nothing is asked, written or shown.
+TEST_F(Etiketten, AFormatWithoutASizeIsRefused)
+{
+    const struct {
+        const char* name;
+        void (*aendern)(TEtikettFormat&);
+        QString meldung;
+    } faelle[] = {
+        {"no height", [](TEtikettFormat& f) { f.ET_Hoehe.clear(); },
+         QStringLiteral("Im Etikettenformat fehlt die Angabe \"Höhe [mm]\".")},
+        {"height 0", [](TEtikettFormat& f) { f.ET_Hoehe = QStringLiteral("0"); },
+         QStringLiteral("Im Etikettenformat ist \"Höhe [mm]\" keine Zahl größer als 0: 0")},
+        {"no width", [](TEtikettFormat& f) { f.ET_Breite = QStringLiteral("  "); },
+         QStringLiteral("Im Etikettenformat fehlt die Angabe \"Breite [mm]\".")},
+        {"width no number", [](TEtikettFormat& f) { f.ET_Breite = QStringLiteral("breit"); },
+         QStringLiteral("Im Etikettenformat ist \"Breite [mm]\" keine Zahl größer als 0: breit")},
+        {"left margin no number", [](TEtikettFormat& f) { f.ET_linkerRand = QStringLiteral("links"); },
+         QStringLiteral("Im Etikettenformat ist \"Linker Rand [mm]\" keine Zahl ab 0: links")},
+        {"negative top margin", [](TEtikettFormat& f) { f.ET_obererRand = QStringLiteral("-3"); },
+         QStringLiteral("Im Etikettenformat ist \"Oberer Rand [mm]\" keine Zahl ab 0: -3")},
+    };
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    bool gefragt = false;
+    EtikettenHooks().EtikettenEingabe = [&](QString&) {
+        gefragt = true;
+        return true;
+    };
+    for (const auto& fall : faelle) {
+        for (const char* art : {"A", "D"}) {
+            SCOPED_TRACE(std::string(fall.name) + " " + art);
+            TEtikettFormat f = format("3", 1, 0);
+            fall.aendern(f);
+            Etikettenformat() = f;
+            const qsizetype vorher = meldungen().size();
+            EXPECT_FALSE(EtikettenDrucken(0, QString::fromLatin1(art), true));
+            EXPECT_EQ(meldungen().mid(vorher), QStringList{fall.meldung + QStringLiteral("\r\nEs wurde nichts gedruckt.")});
+            EXPECT_FALSE(QFileInfo::exists(datei));
+            EXPECT_FALSE(gefragt);
+            EXPECT_TRUE(m_aufrufe->empty());
+        }
     }
-    // The text starts right inside its label.
-    EXPECT_GE(x0, 0);
-    EXPECT_LT(x0, 2);
-    EXPECT_GE(y0, 0);
-    EXPECT_LT(y0, 5);
+    // Empty margins are 0 and fine.
+    TEtikettFormat f = format("3", 1, 0);
+    f.ET_linkerRand.clear();
+    f.ET_obererRand.clear();
+    EXPECT_EQ(EtikettFormatFehler(f), QString());
+    EtikettenHooks().EtikettenEingabe = {};
 }
 
 TEST_F(Etiketten, UsedLabelsAreBoundedToOneSheetMinusOne)

@@ -124,7 +124,11 @@ TEST_F(Stapelbetrieb, OpensOptimizesWritesTheDocumentsPostsAndSaves)
                         "PDF SCHNITTPLAN\r\nPDF SCHNITTLISTE\r\nPDF MENGENLISTE\r\nVERBUCHEN\r\nSPEICHERN\r\n");
     EXPECT_EQ(l.status, 0) << l.fehlerAusgabe.toStdString();
     EXPECT_EQ(letzteZeile(l.fehlerAusgabe), QString::fromUtf8("Automatischer Ablauf beendet: alle 9 Zeilen ausgeführt (Status 0)"));
-    EXPECT_EQ(log(), QStringList{datei + ":   OPTIMIERUNG OK"});
+    const QStringList zeilen = log();
+    EXPECT_EQ(stapeltest::EigeneLogZeilen(zeilen), QStringList{datei + ":   OPTIMIERUNG OK"});
+    EXPECT_EQ(zeilen.mid(0, 3), stapeltest::LogKopf());
+    EXPECT_EQ(zeilen.value(zeilen.size() - 2), QStringLiteral("SPEICHERN ... [OK]"));
+    EXPECT_EQ(zeilen.last(), letzteZeile(l.fehlerAusgabe));
 
     // The saved order holds its plans and the posting.
     const QString gespeichert = platform::fromWin1252(testutil::readBytes(datei));
@@ -166,7 +170,7 @@ TEST_F(Stapelbetrieb, AMissingOrderStopsTheRunWithStatusOne)
               QString::fromUtf8("Automatischer Ablauf abgebrochen in Zeile 1: ÖFFNEN=fehlt.KVH (Status 1)"));
     const QStringList zeilen = log();
     ASSERT_FALSE(zeilen.isEmpty());
-    EXPECT_EQ(zeilen[0], "Fehler: Datei ist nicht vorhanden:" + home + "fehlt.KVH");
+    EXPECT_EQ(stapeltest::EigeneLogZeilen(zeilen).value(0), "Fehler: Datei ist nicht vorhanden:" + home + "fehlt.KVH");
     EXPECT_TRUE(zeilen.contains(QString::fromUtf8("ÖFFNEN=fehlt.KVH ... [FEHLER]")));
     EXPECT_FALSE(zeilen.contains(QStringLiteral("OPTIMIEREN ... [OK]")));
     EXPECT_TRUE(pdfDateien().isEmpty());
@@ -209,7 +213,7 @@ TEST_F(Stapelbetrieb, KeysLogFileEndAndUnknownMaterials)
         const qsizetype schluss =
             zeilen.indexOf(QStringLiteral("In der automatischen Optimierung ist ein Fehler aufgetreten."));
         EXPECT_EQ(schluss >= 0, c.status != 0);
-        EXPECT_EQ(zeilen.mid(0, schluss), c.log);
+        EXPECT_EQ(stapeltest::EigeneLogZeilen(zeilen), c.log);
     }
 }
 
@@ -233,11 +237,21 @@ TEST_F(Stapelbetrieb, RunsWaitForTheLockAndDoNotMixTheirLogLines)
     EXPECT_EQ(warten(*a).status, 0);
     EXPECT_EQ(warten(*b).status, 0);
 
+    // Each run's lines stand together, its header first.
+    const auto lauflog = [](char wer) {
+        QStringList z = stapeltest::LogKopf();
+        for (int i = 1; i <= 5; ++i) {
+            const QString nr = QString(QChar(wer)) + QString::number(i);
+            z << "MELDUNG=" + nr + " ..." << "MELDUNG: " + nr << "MELDUNG=" + nr + " ... [OK]";
+        }
+        z << QString::fromUtf8("Automatischer Ablauf beendet: alle 5 Zeilen ausgeführt (Status 0)");
+        return z;
+    };
     const QStringList zeilen = log();
-    ASSERT_EQ(zeilen.size(), 10) << zeilen.join(u'\n').toStdString();
-    const QString erster = zeilen[0].left(QStringLiteral("MELDUNG: A").size());
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(zeilen[i].left(erster.size()), i < 5 ? erster : (erster.endsWith(u'A') ? "MELDUNG: B" : "MELDUNG: A"));
+    ASSERT_EQ(zeilen.size(), 38) << zeilen.join(u'\n').toStdString();
+    const bool aZuerst = zeilen.value(4) == QStringLiteral("MELDUNG: A1");
+    EXPECT_EQ(zeilen.mid(0, 19), lauflog(aZuerst ? 'A' : 'B'));
+    EXPECT_EQ(zeilen.mid(19), lauflog(aZuerst ? 'B' : 'A'));
 }
 
 TEST_F(Stapelbetrieb, WithoutAScreenMessagesAreLoggedAndAnsweredOk)
@@ -246,7 +260,7 @@ TEST_F(Stapelbetrieb, WithoutAScreenMessagesAreLoggedAndAnsweredOk)
     const Lauf l = lauf("MELDUNG=Bitte Holz nachbestellen\r\nMELDUNG=Fertig\r\n", true, {QStringLiteral("/OPEN=fehlt.KVH")});
     EXPECT_EQ(l.status, 0) << l.fehlerAusgabe.toStdString();
     EXPECT_TRUE(l.fehlerAusgabe.contains(home + QStringLiteral("fehlt.KVH nicht gefunden!"))) << l.fehlerAusgabe.toStdString();
-    EXPECT_EQ(log(), (QStringList{"MELDUNG: Bitte Holz nachbestellen", "MELDUNG: Fertig"}));
+    EXPECT_EQ(stapeltest::EigeneLogZeilen(log()), (QStringList{"MELDUNG: Bitte Holz nachbestellen", "MELDUNG: Fertig"}));
     EXPECT_EQ(letzteZeile(l.fehlerAusgabe), QString::fromUtf8("Automatischer Ablauf beendet: alle 2 Zeilen ausgeführt (Status 0)"));
 }
 

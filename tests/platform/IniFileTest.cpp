@@ -113,6 +113,25 @@ TEST(IniFile, LineBreaksInValuesAndEqualSignsInNamesAreRefused)
     EXPECT_EQ(ini.readString("Version", "Fremd"), QStringLiteral("a=b \"c\""));
 }
 
+// Paths and users' texts keep characters the code page lacks: written as
+// marked UTF-8 bytes, read back whole; older values read as before.
+TEST(IniFile, TextsOutsideTheCodePageComeBackWhole)
+{
+    IniFile ini;
+    ini.setBytes("[Pfade]\r\nAlt=C:\\Auftr\xE4ge\\?\r\n");
+    const QString fern = QStringLiteral("/daten/Łódź/Zał.KVH");
+    ASSERT_TRUE(ini.writeText(QStringLiteral("Pfade"), QStringLiteral("Neu"), fern));
+    ASSERT_TRUE(ini.writeText(QStringLiteral("Pfade"), QStringLiteral("Hier"), QStringLiteral("/daten/Aufträge")));
+    EXPECT_EQ(ini.toBytes(), QByteArray("[Pfade]\r\nAlt=C:\\Auftr\xE4ge\\?\r\nNeu=hex:")
+                                 + fern.toUtf8().toHex(',') + "\r\nHier=/daten/Auftr\xE4ge\r\n");
+    IniFile gelesen;
+    gelesen.setBytes(ini.toBytes());
+    EXPECT_EQ(gelesen.readText(QStringLiteral("pfade"), QStringLiteral("neu")).toUtf8(), fern.toUtf8());
+    EXPECT_EQ(gelesen.readText(QStringLiteral("Pfade"), QStringLiteral("Hier")), QStringLiteral("/daten/Aufträge"));
+    EXPECT_EQ(gelesen.readText(QStringLiteral("Pfade"), QStringLiteral("Alt")), QStringLiteral("C:\\Aufträge\\?"));
+    EXPECT_EQ(gelesen.readText(QStringLiteral("Pfade"), QStringLiteral("Fehlt"), QStringLiteral("x")), QStringLiteral("x"));
+}
+
 TEST(IniFile, AcceptsLfOnlyAndWritesCrLf)
 {
     IniFile ini;
@@ -178,7 +197,8 @@ TEST(IniFile, FailedSaveReportsAndKeepsOldFile)
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
         const bool saved = ini.updateFile();
-        const bool message = ini.errorString() == QStringLiteral("nach %1 kann nicht geschrieben werden").arg(path);
+        const bool message =
+            ini.errorString() == QStringLiteral("nach %1 kann nicht geschrieben werden: Zugriff verweigert").arg(path);
         ::_exit(saved ? 1 : message ? 0 : 2);
     }
     int status = 0;

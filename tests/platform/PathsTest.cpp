@@ -3,8 +3,11 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -43,6 +46,38 @@ TEST(Paths, FindsExistingFilesIgnoringCase)
     QDir::setCurrent(old);
 }
 
+// A name given a fixed extension names the existing file that Windows
+// would take for it, whatever its letter case; a new name gets the
+// extension as given.
+TEST(Paths, FixedExtensionKeepsAnExistingFilesCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Demo.ETK", "Zwei.ETK", "Zwei.etk", "ordner.d/Auftrag.kvh"})
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(QString::fromLatin1(name)), "x"));
+    struct Fall { const char* name; const char* endung; const char* ergebnis; };
+    const Fall faelle[] = {
+        {"Demo.ETK", ".etk", "Demo.ETK"},
+        {"Demo", ".etk", "Demo.ETK"},
+        {"Demo.txt", ".etk", "Demo.ETK"},
+        {"demo.etk", ".etk", "Demo.ETK"},
+        {"Neu.ETK", ".etk", "Neu.etk"},
+        {"Neu", ".etk", "Neu.etk"},
+        {"Zwei.ETK", ".etk", "Zwei.ETK"},
+        {"Zwei.etk", ".etk", "Zwei.etk"},
+        {"Zwei", ".etk", "Zwei.etk"},
+        {"ordner.d/Auftrag.KVH", ".LEN", "ordner.d/Auftrag.LEN"},
+        {"ordner.d/Auftrag.KVH", ".KVH", "ordner.d/Auftrag.kvh"},
+        {"ordner.d\\Auftrag", ".KVH", "ordner.d/Auftrag.kvh"},
+        {"ordner.d/", ".KVH", "ordner.d/.KVH"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(withExtensionKeepingCase(dir.filePath(QString::fromLatin1(f.name)), QString::fromLatin1(f.endung)),
+                  dir.filePath(QString::fromLatin1(f.ergebnis)));
+    }
+}
+
 TEST(Paths, FileMasksIgnoreCase)
 {
     struct Case { const char* name; const char* mask; bool match; };
@@ -70,4 +105,34 @@ TEST(Paths, MatchingEntriesSortedAndFiltered)
         ASSERT_TRUE(testutil::writeBytes(dir.filePath(name), "x"));
     EXPECT_EQ(matchingEntries(dir.path(), "*.etk"), (QStringList{"A.etk", "b.ETK"}));
     EXPECT_EQ(matchingEntries(dir.path(), "*.etk", true), (QStringList{"Sub.ETK"}));
+}
+
+// Folders, FIFOs and devices are named as what they are before anything
+// reads them (opening a FIFO would wait for a writer).
+TEST(Paths, WhyAPathIsNoFileToRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString datei = dir.filePath("Auftrag.KVH");
+    ASSERT_TRUE(testutil::writeBytes(datei, "x"));
+    ASSERT_TRUE(QFile::link(datei, dir.filePath("Verweis.KVH")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Ordner.KVH"));
+    const QString fifo = dir.filePath("Rohr.KVH");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString pfad;
+        QString grund;
+    } faelle[] = {
+        {datei, QString()},
+        {dir.filePath("Verweis.KVH"), QString()},
+        {dir.filePath("fehlt.KVH"), QString()},
+        {QString(), QString()},
+        {dir.filePath("Ordner.KVH"), dir.filePath("Ordner.KVH") + QStringLiteral(" ist ein Ordner, keine Datei.")},
+        {fifo, fifo + QStringLiteral(" ist eine benannte Pipe (FIFO), keine Datei.")},
+        {QStringLiteral("/dev/null"), QStringLiteral("/dev/null ist ein Gerät, keine Datei.")},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.pfad.toStdString());
+        EXPECT_EQ(keineDateiGrund(f.pfad), f.grund);
+    }
 }

@@ -63,12 +63,14 @@ TEST(SaveFile, WriteFailureFailsTheSaveAndKeepsTheOldFile)
             saved = w.save(path, error);
         }
         EXPECT_FALSE(saved);
+        // The settings files name the file and the reason.
         if (w.file.startsWith(u"a/"))
             EXPECT_EQ(error, QStringLiteral("Die Datei ist zu groß"));
         else
-            EXPECT_TRUE(error.endsWith(QStringLiteral(" kann nicht geschrieben werden"))) << error.toStdString();
+            EXPECT_EQ(error, QStringLiteral("nach %1 kann nicht geschrieben werden: Die Datei ist zu groß").arg(path));
         EXPECT_EQ(testutil::readBytes(path), kOld);
-        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(path).fileName()});
         // Without the limit the same save goes through.
         EXPECT_TRUE(w.save(path, error)) << error.toStdString();
         EXPECT_NE(testutil::readBytes(path), kOld);
@@ -95,43 +97,86 @@ TEST(SaveFile, FailedSaveGivesTheReasonInGermanForEverySize)
         EXPECT_FALSE(saved);
         EXPECT_EQ(error, QStringLiteral("Die Datei ist zu groß"));
         EXPECT_EQ(testutil::readBytes(path), kOld);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("datei.txt")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("datei.txt")});
     }
 }
 
-// A save killed midway leaves "<name>.XXXXXX" behind; the next save of that
-// file removes such leftovers, but no other file and no temporary that a
-// save running elsewhere still writes.
-TEST(SaveFile, SaveRemovesTemporariesThatKilledSavesLeftBehind)
+// A save killed midway leaves its hidden ".<name>.quorva-XXXXXX.tmp"
+// behind; the next save of that file removes such leftovers, but never a
+// file of the user's (copies beside it of any name, however old) nor a
+// temporary that a save running elsewhere still writes.
+TEST(SaveFile, SaveRemovesOnlyItsOwnTemporariesThatKilledSavesLeftBehind)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("Format.etk"));
-    const QDateTime vorEinerStunde = QDateTime::currentDateTime().addSecs(-3600);
+    const QString path = dir.filePath(QStringLiteral("Kunde.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(path, "alt"));
+    const QDateTime vorEinemTag = QDateTime::currentDateTime().addDays(-1);
     const struct {
         const char* name;
         bool alt;
         bool bleibt;
     } dateien[] = {
-        {"Format.etk.a1B2c3", true, false},   // left by a killed save
-        {"Format.etk.Z9y8X7", false, true},   // a save still running
-        {"Format.etk.a1B2c", true, true},     // other names stay
-        {"Format.etk.a1B2c34", true, true},
-        {"Format.etk.a1-2c3", true, true},
-        {"Andere.etk.a1B2c3", true, true},
+        {".Kunde.KVH.quorva-a1B2c3.tmp", true, false}, // left by a killed save
+        {".Kunde.KVH.quorva-Z9y8X7.tmp", false, true}, // a save still running
+        {"Kunde.KVH.sicher", true, true},              // the user's own copies
+        {"Kunde.KVH.Kopie1", true, true},
+        {"Kunde.KVH.backup", true, true},
+        {"Kunde.KVH.240115", true, true},
+        {"Kunde.KVH.a1B2c3", true, true},
+        {".Kunde.KVH.quorva-a1B2c.tmp", true, true},
+        {".Kunde.KVH.quorva-a1B2c3.tmp.alt", true, true},
+        {"Kunde.KVH.quorva-a1B2c3.tmp", true, true},
+        {".Andere.KVH.quorva-a1B2c3.tmp", true, true},
     };
     for (const auto& d : dateien) {
         QFile f(dir.filePath(QString::fromLatin1(d.name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write("halb"), 4);
+        ASSERT_EQ(f.write(d.name), qint64(qstrlen(d.name)));
         ASSERT_TRUE(f.flush());
         if (d.alt) {
-            ASSERT_TRUE(f.setFileTime(vorEinerStunde, QFileDevice::FileModificationTime));
+            ASSERT_TRUE(f.setFileTime(vorEinemTag, QFileDevice::FileModificationTime));
         }
     }
     QString error;
     ASSERT_TRUE(saveFileAtomically(path, "neu", &error)) << error.toStdString();
     EXPECT_EQ(testutil::readBytes(path), QByteArray("neu"));
-    for (const auto& d : dateien)
-        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromLatin1(d.name))), d.bleibt) << d.name;
+    for (const auto& d : dateien) {
+        SCOPED_TRACE(d.name);
+        const QString datei = dir.filePath(QString::fromLatin1(d.name));
+        EXPECT_EQ(QFileInfo::exists(datei), d.bleibt);
+        if (d.bleibt) {
+            EXPECT_EQ(testutil::readBytes(datei), QByteArray(d.name));
+        }
+    }
+}
+
+// The save itself leaves no temporary behind, keeps the permissions of the
+// file it replaces, writes through a link to its target and refuses a file
+// that may not be written, as before.
+TEST(SaveFile, SaveKeepsPermissionsLinksAndLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Kunde.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(path, "alt"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QString error;
+    ASSERT_TRUE(saveFileAtomically(path, "neu", &error)) << error.toStdString();
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kunde.KVH")});
+
+    const QString link = dir.filePath(QStringLiteral("Verweis.KVH"));
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(saveFileAtomically(link, "durch", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testutil::readBytes(path), QByteArray("durch"));
+
+    // Root may write any file; for everyone else a read-only file stays.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    if (!QFileInfo(path).isWritable()) {
+        EXPECT_FALSE(saveFileAtomically(path, "nie", &error));
+        EXPECT_EQ(error, QStringLiteral("Zugriff verweigert"));
+        EXPECT_EQ(testutil::readBytes(path), QByteArray("durch"));
+    }
 }

@@ -24,3 +24,56 @@ TEST(Win1252, CharactersWithoutByteBecomeQuestionMarks)
 {
     EXPECT_EQ(toWin1252(QStringLiteral("a\u0416b\u4E2D")), QByteArray("a?b?"));
 }
+
+// A text the code page cannot hold is stored as its UTF-8 bytes, marked as
+// the registry store marks binary values; it comes back byte for byte and
+// the stored form holds no separator of the program's formats.
+TEST(Win1252, StoredTextsComeBackAsTheyWere)
+{
+    struct Fall {
+        QString text;
+        QString trenner;
+        QString gespeichert; // empty: stored as it is
+    };
+    const Fall faelle[] = {
+        {QStringLiteral("/a/Aufträge Müller ß €.KVH"), QString(), QString()},
+        {QStringLiteral("/a/Aufträge_Łódź.KVH"), QString(),
+         QStringLiteral("hex:2f,61,2f,41,75,66,74,72,c3,a4,67,65,5f,c5,81,c3,b3,64,c5,ba,2e,4b,56,48")},
+        {QString(), QString(), QString()},
+        {QStringLiteral("Drucker ¦|¶ 1"), QString(), QString()},
+        {QStringLiteral("297|210"), QStringLiteral("|"), QStringLiteral("hex:32,39,37,7c,32,31,30")},
+        {QStringLiteral("297 x 210"), QStringLiteral("|"), QString()},
+        // Texts that read like a marked value: stored as they are when they
+        // would be read back so, marked themselves otherwise.
+        {QStringLiteral("hex:41,42"), QString(), QString()},
+        {QStringLiteral("hex:c5,81"), QString(), QStringLiteral("hex:68,65,78,3a,63,35,2c,38,31")},
+        {QStringLiteral("hex:7c"), QStringLiteral("|"), QStringLiteral("hex:68,65,78,3a,37,63")},
+        {QStringLiteral("Зал 𝄞"), QString(), QStringLiteral("hex:d0,97,d0,b0,d0,bb,20,f0,9d,84,9e")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text.toStdString());
+        const QString gespeichert = platform::toStoredText(f.text, f.trenner);
+        EXPECT_EQ(gespeichert, f.gespeichert.isEmpty() ? f.text : f.gespeichert);
+        EXPECT_EQ(platform::fromStoredText(gespeichert, f.trenner).toUtf8(), f.text.toUtf8());
+        EXPECT_EQ(platform::fromWin1252(platform::toWin1252(gespeichert)), gespeichert);
+        if (!f.gespeichert.isEmpty()) {
+            for (const QChar c : QStringLiteral("|¦¶=\\\r\n"))
+                EXPECT_FALSE(gespeichert.contains(c)) << QString(c).toStdString();
+        }
+    }
+}
+
+// Values of older files are read as they stand unless the writer would
+// have marked them.
+TEST(Win1252, OlderValuesReadAsBefore)
+{
+    const char* const werte[] = {"hex:", "hex:41", "hex:c5", "hex:ff,fe", "hex:c5,8", "hex:c5;81", "hex:+5,81",
+                                 "Hex-Wert", "hex:c581", "/a/Alt ?.KVH"};
+    for (const char* w : werte) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(platform::fromStoredText(QString::fromLatin1(w)), QString::fromLatin1(w));
+    }
+    EXPECT_EQ(platform::fromStoredText(QStringLiteral("HEX:C5,81")), QStringLiteral("Ł"));
+    EXPECT_EQ(platform::fromStoredText(QStringLiteral("hex:7c")), QStringLiteral("hex:7c"));
+    EXPECT_EQ(platform::fromStoredText(QStringLiteral("hex:7c"), u"|"), QStringLiteral("|"));
+}

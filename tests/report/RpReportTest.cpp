@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -205,19 +208,27 @@ TEST_F(RpReportTest, AFileThatCannotBeCreatedIsReportedAndAfterPrintStillFires)
     EXPECT_EQ(m_calls[0].kind, "close");
 }
 
+// The reason is the system's, in German, whether the write fails at the
+// last flush (a small document) or in the middle (a large one).
 TEST_F(RpReportTest, AFullDiskFailsTheSaveAndKeepsTheOldFile)
 {
-    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
-    m_report.FileName = Path("bericht.pdf");
-    ASSERT_TRUE(testutil::writeBytes(m_report.FileName, "alt"));
-    {
-        testutil::FileSizeLimit limit(256);
-        EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+    for (const int zeilen : {1, 3000}) {
+        SCOPED_TRACE(zeilen);
+        m_ui->clear();
+        rptest::SyntheticReport r = rptest::MakeSyntheticReport(zeilen);
+        m_report.FileName = Path("bericht.pdf");
+        ASSERT_TRUE(testutil::writeBytes(m_report.FileName, "alt"));
+        {
+            testutil::FileSizeLimit limit(256);
+            EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+        }
+        EXPECT_EQ(testutil::readBytes(m_report.FileName), QByteArray("alt"));
+        ASSERT_EQ(m_ui->requests().size(), 1);
+        EXPECT_EQ(m_ui->requests()[0].text, QStringLiteral("Der Report kann nicht erstellt werden.\r\nDie Datei ist "
+                                                           "zu groß\r\n")
+                                                + m_report.FileName);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bericht.pdf")});
     }
-    EXPECT_EQ(testutil::readBytes(m_report.FileName), QByteArray("alt"));
-    ASSERT_EQ(m_ui->requests().size(), 1);
-    EXPECT_TRUE(m_ui->requests()[0].text.startsWith(QStringLiteral("Der Report kann nicht erstellt werden.\r\n")));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bericht.pdf")});
 }
 
 TEST_F(RpReportTest, SaveRetriesOnlyWhileAReaderLetsGoAndIsBounded)
@@ -237,14 +248,62 @@ TEST_F(RpReportTest, ABandThatFailsEndsTheRunWithFalseAndAMessage)
         throw ERpError("image count over max value..");
     };
     m_report.FileName = Path("fehler.pdf");
+    // A good file of an earlier run stays as it was: the incomplete
+    // document is not written.
+    const QByteArray alt = "%PDF-1.2 alt";
+    ASSERT_TRUE(testutil::writeBytes(m_report.FileName, alt));
     EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
     ASSERT_EQ(m_ui->requests().size(), 1);
     EXPECT_TRUE(m_ui->requests()[0].text.contains(QStringLiteral("image count over max value..")));
+    EXPECT_TRUE(m_ui->requests()[0].text.endsWith(m_report.FileName));
     EXPECT_EQ(m_report.Errors().size(), 3);
-    // The other bands still printed.
+    EXPECT_EQ(testutil::readBytes(m_report.FileName), alt);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fehler.pdf")});
+    // Without an earlier file nothing is left behind.
+    QFile::remove(m_report.FileName);
+    EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+    EXPECT_FALSE(QFileInfo::exists(m_report.FileName));
+    // The next run without the failing band writes the file.
+    r.Detail->BeforePrint = nullptr;
+    EXPECT_TRUE(m_report.PrintPages({r.Page.get()}));
     const QStringList pages = rptest::PdfPageTexts(m_report.FileName);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Summe: 3 Zeilen")));
+}
+
+// A number PDF cannot hold fails the document with a message and writes
+// nothing; a large one is written in plain digits and the file reads.
+TEST_F(RpReportTest, NumbersThePdfCannotHoldFailTheDocument)
+{
+    rptest::SyntheticReport r = rptest::MakeSyntheticReport(1);
+    m_report.FileName = Path("zahlen.pdf");
+    const QByteArray alt = "%PDF-1.2 alt";
+    ASSERT_TRUE(testutil::writeBytes(m_report.FileName, alt));
+    for (const float x : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(x);
+        r.Detail->BeforePrint = [x](TRpControl*, TRpCanvas* canvas, const TRect&) {
+            canvas->PdfCanvas()->MoveTo(x, 10);
+        };
+        const qsizetype vorher = m_ui->requests().size();
+        EXPECT_FALSE(m_report.PrintPages({r.Page.get()}));
+        ASSERT_EQ(m_ui->requests().size(), vorher + 1);
+        EXPECT_TRUE(m_ui->requests().back().text.contains(QStringLiteral(" kann im PDF nicht geschrieben werden.")))
+            << m_ui->requests().back().text.toStdString();
+        EXPECT_EQ(testutil::readBytes(m_report.FileName), alt);
+    }
+    r.Detail->BeforePrint = [](TRpControl*, TRpCanvas* canvas, const TRect&) {
+        canvas->PdfCanvas()->MoveTo(1e16f, 10);
+        canvas->PdfCanvas()->LineTo(20, 10);
+        canvas->PdfCanvas()->Stroke();
+    };
+    m_report.CompressionMethod = TPdfCompressionMethod::cmNone;
+    EXPECT_TRUE(m_report.PrintPages({r.Page.get()}));
+    EXPECT_TRUE(rptest::QpdfCheck(m_report.FileName));
+    const QString inhalt = rptest::UncompressedPdf(m_report.FileName);
+    EXPECT_TRUE(inhalt.contains(QStringLiteral("5000000136282112 ")));
+    // No number token with an exponent, and none that is not a number.
+    static const QRegularExpression ungueltig(QStringLiteral("(^|\\s)(-?[0-9.]+e[+-]?[0-9]+|-?nan|-?inf)(\\s|$)"));
+    EXPECT_FALSE(inhalt.contains(ungueltig)) << ungueltig.match(inhalt).captured(0).toStdString();
 }
 
 TEST_F(RpReportTest, BatchRunGetsTheErrorInItsLog)

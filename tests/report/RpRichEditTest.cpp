@@ -1,6 +1,7 @@
 #include "report/RpRichEdit.h"
 
 #include "support/PdfTools.h"
+#include "support/TestUtil.h"
 #include "SyntheticReport.h"
 
 #include "platform/Interaction.h"
@@ -131,6 +132,49 @@ TEST_F(RpRichEditTest, LangerTextBrichtDieSeiteNurWennErlaubt)
             EXPECT_EQ(item->PrintedBottom(), 0);
         }
     }
+}
+
+// A line higher than the page, with page breaks allowed: the document fails
+// with a message instead of printing the line nowhere and an empty page per
+// character. A file of an earlier run stays.
+TEST_F(RpRichEditTest, ZeileHoeherAlsDieSeiteBrichtMitMeldungAb)
+{
+    const struct {
+        const char* name;
+        int breite;
+        QByteArray text;
+    } faelle[] = {
+        {"one line", 600, "\\f0\\fs24 oben\\par\\fs48\\sl-30000 ABCDE\\par\\fs24 unten"},
+        {"a character per line", 30, "\\f0\\fs48\\sl-30000 ABCDE"},
+        {"first line", 600, "\\f0\\fs48\\sl-30000 ABCDE"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TRpRicheditText* item = seite(100);
+        item->SetWidth(fall.breite);
+        item->SetAutoStretch(true);
+        item->PageSettings = TPageSettings(item->PageSettings | prAllowPageBreak);
+        text(fall.text);
+        m_report.FileName = m_dir.filePath(QStringLiteral("hoch.pdf"));
+        ASSERT_TRUE(testutil::writeBytes(m_report.FileName, "alt"));
+        const qsizetype vorher = m_scripted->requests().size();
+        EXPECT_FALSE(m_report.PrintPages({m_page.get()}));
+        ASSERT_EQ(m_scripted->requests().size(), vorher + 1);
+        EXPECT_TRUE(m_scripted->requests().back().text.contains(
+            QStringLiteral("Eine Zeile des Textes \"Rich\" ist höher als der Platz auf der Seite.")))
+            << m_scripted->requests().back().text.toStdString();
+        EXPECT_EQ(testutil::readBytes(m_report.FileName), QByteArray("alt"));
+    }
+    // The same lines at a height that fits go on over the pages.
+    TRpRicheditText* item = seite(100);
+    item->SetAutoStretch(true);
+    item->PageSettings = TPageSettings(item->PageSettings | prAllowPageBreak);
+    text("\\f0\\fs24 oben\\par\\fs48\\sl-12000 ABCDE\\par\\fs24 unten");
+    drucken(QStringLiteral("passt.pdf"));
+    const QStringList seiten = rptest::PdfPageTexts(m_report.FileName);
+    ASSERT_EQ(seiten.size(), 2);
+    EXPECT_EQ(seiten[0].simplified(), QStringLiteral("oben ABCDE"));
+    EXPECT_EQ(seiten[1].simplified(), QStringLiteral("unten"));
 }
 
 TEST_F(RpRichEditTest, HoeheOhneNachlaufendeLeerzeilen)

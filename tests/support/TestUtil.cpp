@@ -97,4 +97,26 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_oldHandler);
 }
 
+OhneDesktopStarter::OhneDesktopStarter() : m_pfad(qgetenv("PATH"))
+{
+    qputenv("PATH", m_leer.path().toLocal8Bit());
+    QtMeldungen().clear();
+    m_vorher = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (!text.startsWith(QLatin1String("This plugin does not support")))
+            QtMeldungen() << text;
+    });
+}
+
+OhneDesktopStarter::~OhneDesktopStarter()
+{
+    qInstallMessageHandler(m_vorher);
+    qputenv("PATH", m_pfad);
+}
+
+QStringList& OhneDesktopStarter::QtMeldungen()
+{
+    static QStringList texte;
+    return texte;
+}
+
 } // namespace testutil

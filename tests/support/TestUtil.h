@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -61,6 +63,25 @@ private:
     };
     std::vector<Variable> m_vorher;
     QTemporaryDir m_dir;
+};
+
+// A fresh machine while it lives: PATH holds no program (none that could
+// open a file for the desktop), and every line Qt would print on standard
+// error is collected instead (QtMeldungen) but the headless platform's own
+// notes. Restores both when it goes out of scope.
+class OhneDesktopStarter {
+public:
+    OhneDesktopStarter();
+    ~OhneDesktopStarter();
+    OhneDesktopStarter(const OhneDesktopStarter&) = delete;
+    OhneDesktopStarter& operator=(const OhneDesktopStarter&) = delete;
+
+    static QStringList& QtMeldungen();
+
+private:
+    QByteArray m_pfad;
+    QTemporaryDir m_leer;
+    QtMessageHandler m_vorher = nullptr;
 };
 
 } // namespace testutil

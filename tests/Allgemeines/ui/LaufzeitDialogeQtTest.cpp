@@ -227,6 +227,41 @@ TEST_F(QtDialogs, ResetFreesTheHintWindow)
     EXPECT_EQ(laufzeitdialoge::CurrentHintWindow(), nullptr);
 }
 
+QStringList& qtMeldungen()
+{
+    static QStringList meldungen;
+    return meldungen;
+}
+
+// The program's font is given in pixels: the chooser's larger instruction
+// grows from that size, and Qt has nothing to warn about.
+TEST_F(QtDialogs, TaskMessageWithThePixelFontWarnsOfNothing)
+{
+    const QFont alt = QApplication::font();
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPixelSize(13);
+    QApplication::setFont(schrift);
+    qtMeldungen().clear();
+    const QtMessageHandler vorher = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) {
+            // The headless platform's own note about window sizes is no
+            // message of the program.
+            if (!text.startsWith(QLatin1String("This plugin does not support")))
+                qtMeldungen() << text;
+        });
+    int pixel = 0;
+    whenShown([&](QWidget* w) {
+        pixel = w->findChild<QLabel*>(QStringLiteral("Instruction"))->font().pixelSize();
+        w->findChild<QPushButton*>(QStringLiteral("Close"))->click();
+    });
+    const QStringList captions{QStringLiteral("Material"), QStringLiteral("Reste"), QStringLiteral("Adressen")};
+    EXPECT_EQ(TaskMessage(QStringLiteral("Stammdaten eingeben"), MsgType::Information, captions), 0);
+    qInstallMessageHandler(vorher);
+    QApplication::setFont(alt);
+    EXPECT_EQ(qtMeldungen(), QStringList());
+    EXPECT_EQ(pixel, 16);
+}
+
 TEST_F(QtDialogs, TaskMessageInBothForms)
 {
     const QStringList captions{QStringLiteral("Material"), QStringLiteral("Reste"), QStringLiteral("Adressen")};

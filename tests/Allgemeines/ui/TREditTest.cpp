@@ -1,6 +1,7 @@
 #include "Allgemeines/ui/TREdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -90,6 +91,22 @@ TEST_F(Form, EscapeRestoresAndDotBecomesComma)
     edit->selectAll();
     QTest::keyClicks(edit, "a.b");
     EXPECT_EQ(edit->text(), QStringLiteral("a.b"));
+}
+
+// Pasted text does not pass the key that turns "." into ",": "2.5" must
+// still read as 2,5, not 25.
+TEST_F(Form, PastedDecimalPointReadsAsTheDecimalSeparator)
+{
+    edit->SetunitDesc(QStringLiteral("%"));
+    edit->SetValue(19);
+    QGuiApplication::clipboard()->setText(QStringLiteral("2.5"));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("2.5"));
+    after->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("2,50 %"));
+    EXPECT_DOUBLE_EQ(edit->Value(), 2.5);
 }
 
 TEST_F(Form, ArrowKeysMoveTheFocus)

@@ -21,6 +21,8 @@
 TEST(DialogTexte, EveryTextFitsAtTheDefaultSize)
 {
     ResetGlobals();
+    const QFont vorher = QApplication::font();
+    QApplication::setFont(ProgrammSchrift());
     TEinstellungen einstellungen;
     testutil::fensterPruefen({
         {"Hauptfenster", [] { return std::make_unique<TMainForm>(); }},
@@ -33,5 +35,6 @@ TEST(DialogTexte, EveryTextFitsAtTheDefaultSize)
         {"Stammdaten", [] { return std::make_unique<TStammdatenForm>(); }},
         {"Tauschen", [] { return std::make_unique<TTauschenForm>(); }},
     });
+    QApplication::setFont(vorher);
     ResetGlobals();
 }

@@ -15,6 +15,8 @@
 #include "support/TestUtil.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -111,6 +113,32 @@ TEST_F(EinstellFormTest, ControlsShowAndEditTheSettings)
     QString text;
     ASSERT_TRUE(e.MakroText(QStringLiteral("MakroSchnitt"), QStringLiteral("g"), text));
     EXPECT_EQ(text, QStringLiteral("Gehrung"));
+}
+
+// "2.5" pasted into MWST or Festpreis is 2,5, as every other number field
+// of the program reads it, not 25.
+TEST_F(EinstellFormTest, PastedDecimalPointsAreReadAsInEveryNumberField)
+{
+    TEinstellungen e;
+    TEinstellForm f(e);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.activateWindow();
+    for (const char* name : {"MWST", "Festpreis"}) {
+        SCOPED_TRACE(name);
+        TRealEdit* feld = w<TRealEdit>(f, name);
+        for (int i = 0; i < f.PageControl1->count(); ++i)
+            if (f.PageControl1->widget(i)->isAncestorOf(feld))
+                f.PageControl1->setCurrentIndex(i);
+        QGuiApplication::clipboard()->setText(QStringLiteral("2.5"));
+        feld->setFocus();
+        feld->selectAll();
+        QTest::keyClick(feld, Qt::Key_V, Qt::ControlModifier);
+        feld->clearFocus();
+    }
+    f.InEinstellungen();
+    EXPECT_DOUBLE_EQ(e.MWST(), 2.5);
+    EXPECT_DOUBLE_EQ(e.Festpreis(), 2.5);
 }
 
 TEST_F(EinstellFormTest, CuttingCostTypeSetsLabelAndCost)

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <xlsxwriter.h>
 
@@ -174,6 +175,41 @@ TEST_F(ImportDialog, SheetFilterWithNumberAndTypedNames)
     EXPECT_EQ(data.Datei, dir.filePath(QStringLiteral("b.web")));
     EXPECT_EQ(data.Typ, itSEMA);
     EXPECT_EQ(ui->requests().size(), 1);
+}
+
+// Typing a path into "Import-Datei" joined the previous folder with the
+// whole text on every key ("/////auftraege//auftraege/..."); what is typed
+// stays as typed: a path as it is, a name in the folder of the file shown.
+TEST_F(ImportDialog, ATypedPathStaysAsTyped)
+{
+    TImportForm form;
+    TImportData data;
+    data.Datei = dir.filePath(QStringLiteral("alt.csv"));
+    data.Typ = itExcel;
+    struct Fall {
+        const char* getippt;
+        QString datei;
+    };
+    const Fall faelle[] = {
+        {"/auftraege/kunde.csv", QStringLiteral("/auftraege/kunde.csv")},
+        {"unter/neu.csv", dir.filePath(QStringLiteral("unter/neu.csv"))},
+        {"b.web", dir.filePath(QStringLiteral("b.web"))},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.getippt);
+        form.Zeigen = [&](TImportForm& dialog) {
+            const Steuer c(dialog);
+            c.ImportDateiDialog->setFocus();
+            c.ImportDateiDialog->selectAll();
+            QTest::keyClicks(c.ImportDateiDialog, QString::fromUtf8(f.getippt));
+            EXPECT_EQ(c.ImportDateiDialog->text(), QString::fromUtf8(f.getippt));
+            EXPECT_EQ(dialog.Datei(), f.datei);
+            return int(mrOk);
+        };
+        TImportData d = data;
+        ASSERT_TRUE(form.ImportDialogAusfuehren(d));
+        EXPECT_EQ(d.Datei, f.datei);
+    }
 }
 
 TEST_F(ImportDialog, MaterialDropDownRunsThePicker)

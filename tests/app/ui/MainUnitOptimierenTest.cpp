@@ -4,24 +4,35 @@
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/ButtonEdit.h"
+#include "Allgemeines/ui/ImageCheckboxUnit.h"
 #include "Allgemeines/ui/MyPageControl.h"
 #include "support/DbTestServer.h"
+#include "support/TestUtil.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragImport.h"
+#include "app/AuftragText.h"
 #include "app/DataModul.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/ProgrammStart.h"
+#include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "app/Laengenauswahl.h"
 #include "app/ui/LaengenEingabeForm.h"
 #include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/ImportDialogUnit.h"
 #include "app/ui/StammdatenForm.h"
 #include "app/ui/ProgressForm.h"
 #include "platform/Interaction.h"
+#include "platform/Win1252.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -77,6 +88,48 @@ protected:
     }
     QAction* aktion(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
     QString planText(int row) const { return form->Schnittplaene()->GetCellText(1, row); }
+    // "length/stock" of every stock length of KVH0612.
+    QStringList bestand() const
+    {
+        QStringList l;
+        auto c = db->verbinden();
+        QSqlQuery q = c->Ausfuehren(QStringLiteral("SELECT \"Laenge\", \"Bestand\" FROM \"Laengen\" WHERE "
+                                                   "\"KVHSUCHBEGRIFF\" = 'KVH0612' ORDER BY \"Laenge\""));
+        while (q.next())
+            l << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+        return l;
+    }
+    // A typed order, optimized from the own stock without remnants and
+    // posted; the stock before the posting.
+    QStringList gebuchterAuftrag()
+    {
+        Einstellungen().SetState(QStringLiteral("Nachbestellen"), 1);
+        form->OptionenDialog = [](TAuftragDokument& a) {
+            a.Opt.MaxMaterialLaenge.clear();
+            a.Opt.Nachbestellen = 0;
+            a.Opt.ResteVerwenden = false;
+            return true;
+        };
+        zeile(1, "2", "2,5", "KVH0612");
+        Globals().AuftragsDatei = dir.filePath("Gebucht.KVH");
+        aktion("Optimieren")->trigger();
+        EXPECT_FALSE(Globals().OptimierungsErgebnisse.empty());
+        const QStringList vorher = bestand();
+        ui->clear();
+        ui->pushButton(mrOk);
+        EXPECT_TRUE(BestandVerbuchen());
+        EXPECT_NE(bestand(), vorher);
+        EXPECT_TRUE(form->BestandGebucht()->Checked());
+        ui->clear();
+        return vorher;
+    }
+    QStringList texte() const
+    {
+        QStringList t;
+        for (const DialogRequest& r : ui->requests())
+            t << r.text;
+        return t;
+    }
 
     int optionen = 0;
     QString laengenCaption;
@@ -333,4 +386,116 @@ TEST_F(Optimieren, MaterialStammdatenOfTheRunsOptionsDialogOpensTheEditor)
     EXPECT_TRUE(gezeigt);
     EXPECT_EQ(geoeffnet, (QStringList{QStringLiteral("KVHBSH:KVH0612"), QStringLiteral("KVHBSH:NEU0816")}));
     EXPECT_FALSE(Globals().OptimierungsErgebnisse.empty());
+}
+
+// A run that failed after its reversal put "Bestand gebucht" back, and the
+// next edit reversed a second time.
+TEST_F(Optimieren, ARunThatFailsAfterItsReversalLeavesTheOrderUnposted)
+{
+    const QStringList vorher = gebuchterAuftrag();
+    const TOptimierungsErgebnisse plaene = Globals().OptimierungsErgebnisse;
+    form->OptimierenVorbereiten = [](TOptimierenHooks& h) {
+        h.ProgressZeigen = [](const QString&) {
+            throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen."));
+        };
+    };
+    ui->pushButton(mrOk);
+    aktion("Optimieren")->trigger();
+    EXPECT_EQ(texte(), (QStringList{QStringLiteral("Soll der Lagerbestand zurückgebucht werden"),
+                                    QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.")}));
+    EXPECT_EQ(bestand(), vorher);
+    EXPECT_FALSE(form->BestandGebucht()->Checked());
+    EXPECT_FALSE(form->Auftrag().BestandGebucht);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, plaene);
+
+    // The next edit has nothing to reverse.
+    ui->clear();
+    zeile(1, "3", "2,5", "KVH0612");
+    EXPECT_EQ(texte(), QStringList());
+    EXPECT_EQ(bestand(), vorher);
+}
+
+// An edit typed into a posted order whose reversal is accepted saved the
+// new rows with the old plans: reopened, the order showed "Optimiert" and
+// counted pieces that were not there.
+TEST_F(Optimieren, AnEditTypedIntoAPostedOrderIsSavedWithoutTheOldPlans)
+{
+    const QStringList vorher = gebuchterAuftrag();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->PageControl()->setCurrentIndex(0);
+    grid->setFocus();
+    grid->SetCurrentDataCell(spMenge, 1);
+    ui->pushButton(mrOk);
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texte(), QStringList{QStringLiteral("Soll der Lagerbestand zurückgebucht werden")});
+    EXPECT_EQ(bestand(), vorher);
+    EXPECT_FALSE(form->BestandGebucht()->Checked());
+    EXPECT_FALSE(form->StatusOptimiert()->Checked());
+    const QString menge = grid->GetCellText(spMenge, 1);
+    EXPECT_EQ(menge, QStringLiteral("5"));
+    TAuftragInhalt datei;
+    AuftragInhaltAusText(fromWin1252(testutil::readBytes(dir.filePath("Gebucht.KVH"))), datei, false);
+    ASSERT_EQ(datei.Zeilen.size(), 1u);
+    EXPECT_EQ(datei.Zeilen.front()[0], menge);
+    EXPECT_TRUE(datei.Plaene.empty());
+    EXPECT_FALSE(datei.BestandGebucht);
+}
+
+// "Daten zum Auftrag hinzufügen" into a posted order dropped its plans and
+// renamed it before the reversal was asked, which then failed for want of
+// plans. Asked first, declined, the order stays as it was; accepted, the
+// reversal runs on it as it was.
+TEST_F(Optimieren, AnImportIntoAPostedOrderAsksForTheReversalFirst)
+{
+    const QStringList vorher = gebuchterAuftrag();
+    const TOptimierungsErgebnisse plaene = Globals().OptimierungsErgebnisse;
+    const QString name = Globals().AuftragsDatei;
+    const QString web = dir.filePath("Nachtrag.WEB");
+    ASSERT_TRUE(testutil::writeBytes(web, "Anzahl_1=4\r\nLaenge_1=1.5\r\nMaterial_1=KVH0612\r\nHinweis=Nachtrag\r\n"));
+    // The dialog as the user fills it, then the answer to the reversal.
+    int antwort = mrCancel;
+    form->ImportForm()->Zeigen = [&](TImportForm& f) {
+        DialogResult r;
+        r.button = mrOk;
+        r.value = web;
+        r.filterIndex = itWEB;
+        ui->push(r);
+        f.DateiWaehlen();
+        f.findChild<QRadioButton*>(QStringLiteral("AuftragHinzufuegen"))->setChecked(true);
+        ui->clear();
+        ui->pushButton(antwort);
+        return int(mrOk);
+    };
+    // The type is the one last used: no settings file is written.
+    Einstellungen().SetText(QStringLiteral("ImportFilterIndex"), QString::number(itWEB));
+    aktion("Import")->trigger();
+    EXPECT_EQ(texte(), (QStringList{QStringLiteral("Soll der Lagerbestand zurückgebucht werden"),
+                                    QStringLiteral("Der Bestand dieses Auftrags ist gebucht. Der Auftrag bleibt, wie er "
+                                                   "war: ändern lässt er sich erst, wenn der Bestand zurückgebucht ist.")}))
+        << texte().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+    EXPECT_EQ(form->QuorvaGrid()->GetCellText(spMenge, 1), QStringLiteral("2"));
+    EXPECT_EQ(Globals().OptimierungsErgebnisse, plaene);
+    EXPECT_EQ(Globals().AuftragsDatei, name);
+    EXPECT_EQ(form->Hinweis()->text(), QString());
+    EXPECT_TRUE(form->BestandGebucht()->Checked());
+    EXPECT_NE(bestand(), vorher);
+
+    antwort = mrOk;
+    aktion("Import")->trigger();
+    EXPECT_EQ(texte(), QStringList{QStringLiteral("Soll der Lagerbestand zurückgebucht werden")});
+    EXPECT_EQ(bestand(), vorher);
+    EXPECT_FALSE(form->BestandGebucht()->Checked());
+    EXPECT_EQ(form->QuorvaGrid()->GetCellText(spMenge, 2), QStringLiteral("4"));
+    EXPECT_EQ(form->Hinweis()->text(), QStringLiteral("Nachtrag"));
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+    TAuftragInhalt alt;
+    AuftragInhaltAusText(fromWin1252(testutil::readBytes(name)), alt, false);
+    EXPECT_EQ(alt.Plaene.size(), plaene.size());
+    EXPECT_EQ(alt.Zeilen.size(), 1u);
+    EXPECT_FALSE(alt.BestandGebucht);
 }

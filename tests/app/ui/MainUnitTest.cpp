@@ -5,6 +5,7 @@
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
+#include "Allgemeines/ui/LookupListBox.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
 #include "Allgemeines/ZDataset.h"
@@ -20,6 +21,7 @@
 #include "platform/Win1252.h"
 #include "support/QtPrinters.h"
 #include "support/TestUtil.h"
+#include "support/TexteImFenster.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -101,6 +103,13 @@ protected:
             m.SetRows(displayRow);
         const int displayCol = m.DisplayColOf(dataCol);
         ASSERT_TRUE(m.setData(m.index(displayRow - 1, displayCol - 1), text, Qt::EditRole));
+    }
+    // Keys as the user types them: the first opens the cell editor, which
+    // takes the others.
+    static void tastenDruecken(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
     }
     static QAction* aktion(TMainForm& form, const QString& name)
     {
@@ -475,7 +484,13 @@ TEST_F(MainUnit, AnEditOfAPostedOrderIsTakenBackWhenNotReversed)
     EXPECT_TRUE(form->StatusOptimiert()->Checked());
     EXPECT_TRUE(form->BestandGebucht()->Checked());
     EXPECT_FALSE(Globals().Geaendert);
-    EXPECT_EQ(ui->requests().size(), 1);
+    ASSERT_EQ(ui->requests().size(), 1);
+    // It says why, and what to do: the message used to point to a reversal
+    // that cannot happen under this setting.
+    EXPECT_TRUE(ui->requests()[0].text.contains(QStringLiteral("(\"Ohne Lagerbestand\")")))
+        << ui->requests()[0].text.toStdString();
+    EXPECT_TRUE(ui->requests()[0].text.contains(QStringLiteral("Mit \"Speichern unter\" wird er als neuer, nicht "
+                                                               "gebuchter Auftrag gespeichert.")));
 
     ui->clear();
     ASSERT_TRUE(form->Auftrag().Undo().canUndo());
@@ -650,6 +665,26 @@ TEST_F(MainUnit, TypedRowsShowTheirVolumeAndTheOrderTotal)
     EXPECT_EQ(form->Gesamtcbm()->text(), QString());
 }
 
+// The largest figures an order holds, 999999 pieces of 10000 m, and their
+// volume read whole in the window, as do the rows below them.
+TEST_F(MainUnit, LargestFiguresReadWholeInTheGrid)
+{
+    const MaterialTabelle tabelle(dir);
+    const QFont vorher = QApplication::font();
+    QApplication::setFont(ProgrammSchrift());
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "999999");
+    tippen(*form, spLaenge, 1, "10000");
+    tippen(*form, spMaterial, 1, "BSH2020");
+    tippen(*form, spFestpreis, 1, "99999999");
+    tippen(*form, spMenge, 2, "1");
+    tippen(*form, spLaenge, 2, "2,5");
+    tippen(*form, spMaterial, 2, "KVH0612");
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("399999600,000 m\u00B3"));
+    EXPECT_EQ(testutil::abgeschnitteneTexte(*form), QStringList());
+    QApplication::setFont(vorher);
+}
+
 TEST_F(MainUnit, UndoAndRedoKeepTheVolumesAndTheTotal)
 {
     const MaterialTabelle tabelle(dir);
@@ -740,6 +775,184 @@ TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
     const QString text = platform::fromWin1252(testutil::readBytes(datei));
     const QString daten = text.section("Daten:\r\n", 1).section("Einstellungen:", 0, 0);
     EXPECT_EQ(daten, "3|1,200|KVH0612||||\r\n2||||||\r\n|1200,000|||||\r\n");
+}
+
+// Whatever key or click leaves a cell, what was typed into its editor is
+// the cell's value, with the macro and the check of its column: Return and
+// the keypad's Enter as Tab, Down past the last row and a click elsewhere.
+TEST_F(MainUnit, EveryWayOutOfACellKeepsWhatWasTyped)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& m = grid->Model();
+    const std::pair<const char*, std::pair<const char*, const char*>> makros[] = {
+        {"MakroMaterial", {"k8", "KVH0816"}}, {"MakroBemerkung", {"s", "Sparren"}},
+        {"MakroKennung", {"d", "Dach"}},      {"MakroSchnitt", {"g", "gerade"}},
+    };
+    for (const auto& [name, makro] : makros) {
+        TMyGridModel& g = Einstellungen().Grid(QString::fromLatin1(name));
+        g.SetRows(1);
+        g.SetCellText(1, g.DataRowOf(1), QString::fromUtf8(makro.first));
+        g.SetCellText(2, g.DataRowOf(1), QString::fromUtf8(makro.second));
+    }
+    const auto makrosWeg = qScopeGuard([&] {
+        for (const auto& [name, makro] : makros)
+            Einstellungen().Grid(QString::fromLatin1(name)).SetRows(0);
+    });
+    form->show();
+    QApplication::setActiveWindow(form.get());
+
+    struct Spalte {
+        int spalte;
+        const char* getippt;
+        const char* zelle;
+    };
+    const Spalte spalten[] = {
+        {spMenge, "5", "5"},
+        {spLaenge, "3,2", "3,200"},
+        {spMaterial, "k8", "KVH0816"},
+        // The macro's text and a letter typed after it.
+        {spBemerkung, "sk", "Sparrenk"},
+        {spKennung, "dx", "Dachx"},
+        {spSchnitt, "g", "gerade"},
+        {spFestpreis, "120", "120,00 €"},
+    };
+    enum class Weiter { Naechste, NeueZeile, Bleibt };
+    struct Weg {
+        const char* name;
+        std::function<void()> verlassen;
+        Weiter wohin;
+    };
+    const Weg wege[] = {
+        {"Return", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, Weiter::Naechste},
+        {"Enter", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier); },
+         Weiter::Naechste},
+        {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }, Weiter::Naechste},
+        {"Down", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }, Weiter::NeueZeile},
+        {"Klick", [&] { QTest::mouseClick(form->Hinweis(), Qt::LeftButton); }, Weiter::Bleibt},
+    };
+    for (const Weg& w : wege) {
+        for (const Spalte& sp : spalten) {
+            SCOPED_TRACE(testing::Message() << w.name << " " << sp.getippt);
+            form->Auftrag().AuftragNeu();
+            ui->clear();
+            ASSERT_EQ(m.Rows(), 1);
+            grid->setFocus();
+            grid->SetCurrentDataCell(sp.spalte, m.DataRowOf(1));
+            tastenDruecken(sp.getippt);
+            w.verlassen();
+            EXPECT_EQ(zelle(*form, sp.spalte, m.DataRowOf(1)), QString::fromUtf8(sp.zelle));
+            EXPECT_TRUE(ui->requests().isEmpty());
+            switch (w.wohin) {
+            case Weiter::Naechste:
+                EXPECT_EQ(grid->Selection().CurrentRow, 1);
+                EXPECT_EQ(grid->Selection().CurrentCol, m.DisplayColOf(sp.spalte) + 1);
+                break;
+            case Weiter::NeueZeile:
+                EXPECT_EQ(m.Rows(), 2);
+                EXPECT_EQ(grid->Selection().CurrentRow, 2);
+                break;
+            case Weiter::Bleibt:
+                EXPECT_EQ(QApplication::focusWidget(), form->Hinweis());
+                break;
+            }
+        }
+    }
+}
+
+// A tool button or menu command takes no focus from the cell being typed
+// in, nor does the window's close box: what is typed there used to be left
+// out of the saved order, and closing lost it without a question.
+TEST_F(MainUnit, CommandsAndTheCloseTakeWhatIsBeingTyped)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->SetCurrentDataCell(spMenge, grid->Model().DataRowOf(1));
+    tastenDruecken("5");
+    ASSERT_NE(QApplication::focusWidget(), grid);
+    const QString datei = dir.filePath("Getippt.KVH");
+    ui->pushValue(datei);
+    aktion(*form, "DateiSpeichern")->trigger();
+    EXPECT_TRUE(fromWin1252(testutil::readBytes(datei)).contains(QStringLiteral("\r\nDaten:\r\n5||||||\r\n")));
+    EXPECT_FALSE(Globals().Geaendert);
+
+    grid->setFocus();
+    grid->SetCurrentDataCell(spLaenge, grid->Model().DataRowOf(1));
+    tastenDruecken("2");
+    ui->clear();
+    ui->pushButton(mrCancel);
+    EXPECT_FALSE(form->close());
+    const QList<DialogRequest> fragen = anfragen(DialogKind::Message);
+    ASSERT_EQ(fragen.size(), 1);
+    EXPECT_EQ(fragen[0].text, QStringLiteral("Soll die Datei ") + datei + QStringLiteral(" gespeichert werden?"));
+    EXPECT_EQ(zelle(*form, spLaenge, 1), QStringLiteral("2,000"));
+}
+
+// Return on an open cell takes the same checks as Tab: a figure the order
+// cannot hold is refused with the row named, and the cursor goes on.
+TEST_F(MainUnit, ReturnChecksTheTypedFigureAsTabDoes)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    for (const Qt::Key taste : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(taste);
+        form->Auftrag().AuftragNeu();
+        ui->clear();
+        grid->setFocus();
+        grid->SetCurrentDataCell(spMenge, grid->Model().DataRowOf(1));
+        tastenDruecken("-2");
+        QTest::keyClick(QApplication::focusWidget(), taste);
+        EXPECT_EQ(zelle(*form, spMenge, 1), QString());
+        const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+        ASSERT_EQ(meldungen.size(), 1);
+        EXPECT_EQ(meldungen[0].text, QStringLiteral("Zeile 1: Menge -2 ist negativ."));
+        EXPECT_EQ(grid->CurrentDataCol(), spLaenge);
+    }
+}
+
+// Return in the material cell while the lookup list offers materials takes
+// the one chosen there, as the list's own key handling does.
+TEST_F(MainUnit, ReturnTakesTheMaterialChosenInTheLookupList)
+{
+    const MaterialTabelle tabelle(dir);
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->SetCurrentDataCell(spMaterial, grid->Model().DataRowOf(1));
+    tastenDruecken("KV");
+    // The list is filled once the keys typed so far are through.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(LookupListVisible());
+    // The pointer rests on the entry: it is chosen, the cell still says "KV".
+    LookupList()->setCurrentRow(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(zelle(*form, spMaterial, 1), QStringLiteral("KVH0612"));
+    EXPECT_FALSE(LookupListVisible());
+    EXPECT_EQ(grid->CurrentDataCol(), spBemerkung);
+}
+
+// The rows re-read while a cell is edited (the undo timer's snapshot) keep
+// what is being typed in it.
+TEST_F(MainUnit, ARereadOfTheRowsKeepsTheTextBeingTyped)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    grid->SetCurrentDataCell(spKennung, grid->Model().DataRowOf(1));
+    tastenDruecken("Gie");
+    form->UndoSaveTimerTimer();
+    tastenDruecken("bel");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(zelle(*form, spKennung, 1), QStringLiteral("Giebel"));
 }
 
 TEST_F(MainUnit, OrderGridColumnsAlignAndTheVolumeReadsAsInformation)
@@ -1088,6 +1301,112 @@ TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsAndMarksTheOrder)
     EXPECT_EQ(form->Auftrag().Undo().currentIndex(), schritte + 1);
     EXPECT_DOUBLE_EQ(m.GetCellFloat(spMenge, m.DataRowOf(1)), 4.0);
     EXPECT_EQ(zelle(*form, spMaterial, m.DataRowOf(2)), QStringLiteral("BSH 8/16"));
+}
+
+// Rows that enter by paste, merge or drop obey the limits of typed ones. A
+// paste or merge that would break them is refused whole, naming the row,
+// and nothing changes; a dropped cell is checked as a typed one. So the
+// saved order opens again.
+TEST_F(MainUnit, PastedMergedAndDroppedRowsObeyTheLimitsOfTypedOnes)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& m = grid->Model();
+    for (int zeile : {1, 2}) {
+        tippen(*form, spMenge, zeile, "600000");
+        tippen(*form, spLaenge, zeile, "3");
+        tippen(*form, spMaterial, zeile, "KVH0612");
+    }
+    Globals().Geaendert = false;
+    const auto auftragsText = [&] {
+        QString t;
+        form->Auftrag().AuftragZuText(t, true);
+        return t;
+    };
+    const QString vorher = auftragsText();
+    const auto aktuell = [&](int spalte, int zeile) {
+        TGridSelection sel;
+        sel.CurrentCol = m.DisplayColOf(spalte);
+        sel.CurrentRow = zeile;
+        grid->SetSelection(sel);
+    };
+    struct Fall {
+        const char* name;
+        std::function<void()> tun;
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"Kopierte Zeilen einfügen",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("QUORVAGRID\r\n5000000|x|KVH0612|3,000\r\n"));
+             aktuell(spMenge, 1);
+             grid->PreparePopup();
+             form->ZeilenEinfuegenAction()->trigger();
+         },
+         QStringLiteral("Zeile 1: Menge 5000000 ist zu groß (höchstens 999999). Es wird nichts eingefügt.")},
+        {"Einfügen",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("2,5"));
+             aktuell(spMenge, 2);
+             grid->PasteFromClipboard();
+         },
+         QStringLiteral("Zeile 2: Menge 2,5 ist keine ganze Zahl. Es wird nichts eingefügt.")},
+        {"Einfügen über Spalten",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("4\tinf\r\n"));
+             aktuell(spMenge, 1);
+             grid->PasteFromClipboard();
+         },
+         QStringLiteral("Zeile 1: Länge „inf“ ist keine Zahl. Es wird nichts eingefügt.")},
+        {"Gleiche Teile zusammenfassen",
+         [&] { aktion(*form, QStringLiteral("GleicheTeileZusammenfassen"))->trigger(); },
+         QStringLiteral("Zeile 1: Menge 1200000 ist zu groß (höchstens 999999). "
+                        "Gleiche Teile werden nicht zusammengefasst.")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ui->clear();
+        f.tun();
+        const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+        ASSERT_EQ(meldungen.size(), 1);
+        EXPECT_EQ(meldungen[0].text, f.meldung);
+        EXPECT_EQ(auftragsText(), vorher);
+        EXPECT_FALSE(Globals().Geaendert);
+    }
+
+    // A dropped text is checked as a typed one: refused, the cell emptied.
+    QLineEdit quelle(QStringLiteral("inf"));
+    ui->clear();
+    grid->DropCells(&quelle, grid->visualRect(m.index(1, m.DisplayColOf(spLaenge) - 1)).center());
+    const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_EQ(meldungen[0].text, QStringLiteral("Zeile 2: Länge „inf“ ist keine Zahl."));
+    EXPECT_EQ(zelle(*form, spLaenge, m.DataRowOf(2)), QString());
+
+    // What is in the grid is saved, and opens again.
+    const QString datei = dir.filePath("Grenzen.KVH");
+    ASSERT_TRUE(form->Auftrag().AuftragSpeichern(datei));
+    ui->clear();
+    EXPECT_TRUE(form->Auftrag().AuftragOeffnen(datei));
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(zelle(*form, spMenge, m.DataRowOf(2)), QStringLiteral("600000"));
+}
+
+// "Neu" answered "Nein" used to leave the order marked as changed: the
+// empty new order then asked "Soll die Datei  gespeichert werden?".
+TEST_F(MainUnit, AnUntouchedNewOrderAsksNothing)
+{
+    auto form = gestartet();
+    tippen(*form, spMenge, 1, "7");
+    ui->pushButton(mrNo);
+    aktion(*form, "DateiNeu")->trigger();
+    ASSERT_EQ(anfragen(DialogKind::Message).size(), 1);
+    EXPECT_EQ(zelle(*form, spMenge, 1), QString());
+    ui->clear();
+    aktion(*form, "DateiNeu")->trigger();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(form->Geschlossen());
+    EXPECT_TRUE(ui->requests().isEmpty());
 }
 
 TEST_F(MainUnit, GridKeysDuplicateAndAppendRows)

@@ -7,6 +7,7 @@
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "app/ui/MainUnit.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -18,10 +19,13 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/QtPrinters.h"
 #include "support/TexteImFenster.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +127,31 @@ TEST_F(Stammdaten, GeneratedRecordPageShowsWholeFieldNames)
     form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
     ASSERT_NE(steuer<QLabel>("Label2"), nullptr);
     EXPECT_EQ(abgeschnitten, QStringList());
+}
+
+// The table page as the program shows it: headings whole with room for the
+// sort arrow, cell texts whole, or as their tooltip past the column's limit.
+TEST_F(Stammdaten, TableHeadingsAndCellTextsReadWhole)
+{
+    sql("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\", \"Gesperrt\", \"Usprung\") "
+        "VALUES (?,?,?,?,?,?)",
+        {5, "KVH0612", 1870.0, 1, "N", "Auftrag-1041.KVH"});
+    sql("INSERT INTO \"Rest\" (\"ID\", \"Restmaterial\", \"Laenge\", \"Bestand\", \"Gesperrt\", \"Usprung\") "
+        "VALUES (?,?,?,?,?,?)",
+        {6, "BSH1224", 3120.0, 2, "N", QString::fromUtf8("Nachlieferung Baustelle Mühlenweg 12, Auftrag-1041.KVH")});
+    const QFont vorher = QApplication::font();
+    QApplication::setFont(ProgrammSchrift());
+    for (TDataSource* quelle : {&DataModule1().DSMaterial, &DataModule1().DSReste, &DataModule1().DSAdressen}) {
+        SCOPED_TRACE(quelle->DataSet->TableName().toStdString());
+        QStringList abgeschnitten;
+        form->Zeigen = [&](TStammdatenForm& f) {
+            abgeschnitten = testutil::abgeschnitteneTexte(f);
+            return 0;
+        };
+        form->StammdatenBearbeiten(*quelle, false);
+        EXPECT_EQ(abgeschnitten, QStringList());
+    }
+    QApplication::setFont(vorher);
 }
 
 TEST_F(Stammdaten, RecordFormFromTheDdfFile)
@@ -247,6 +276,22 @@ TEST_F(Stammdaten, RemnantCommandsWriteTheirOwnFields)
     EXPECT_EQ(wert("SELECT \"Usprung\" FROM \"Rest\" WHERE \"ID\" = 4").toString(), QStringLiteral("A.KVH"));
     EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Rest\" WHERE \"ID\" = 4").toInt(), 7);
     EXPECT_EQ(ui->requests().size(), 4);
+}
+
+// "Zugang / Abgang eingeben" read a typo by its leading digits ("+1O"
+// added 1, "*1O" set 1): it asks again.
+TEST_F(Stammdaten, ReceiptOfARemnantWithATypoAsksAgain)
+{
+    form->Zeigen = [&](TStammdatenForm& f) {
+        ui->pushValue(QStringLiteral("+1O"));
+        ui->pushValue(QStringLiteral("*1O"));
+        ui->pushValue(QStringLiteral("+2"));
+        f.ZugangAbgangEingeben();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSReste, false);
+    EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Rest\" WHERE \"ID\" = 4").toInt(), 7);
+    EXPECT_EQ(ui->requests().size(), 3);
 }
 
 // Postings and their reversal name a remnant by its ID: it could be
@@ -376,6 +421,169 @@ TEST_F(Stammdaten, StockLengthsOfTheRecordPageAreAddedAndRemoved)
         f.ZeileSetzen(1);
         EXPECT_EQ(laengen(), (QStringList{"6/9", "10.5/3"}));
         EXPECT_EQ(ui->requests().size(), 1);
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+}
+
+// "Bestand verwalten" on the record page showed nothing: the panel lived on
+// the page "Tabelle" and stayed empty there until another row was clicked.
+// It stands below both pages now. A cell of it typed with the keyboard:
+// a typo is refused, a number is booked and named.
+TEST_F(Stammdaten, TheStockPanelShowsTheCurrentMaterialOnBothPages)
+{
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 8.0, 2});
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"KVH0612", 5.0, 7});
+    const auto bestaende = [](const TMyGrid& g) {
+        QStringList l;
+        for (int r = 1; r <= g.Rows(); ++r)
+            l << g.GetCellText(1, r) + QLatin1Char('/') + g.GetCellText(2, r);
+        return l;
+    };
+    form->Zeigen = [&](TStammdatenForm& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        auto* panel = f.findChild<QWidget*>(QStringLiteral("BestandPanel"));
+        auto* grid = f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
+        auto* seiten = f.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Suchbegriff"))->text(), QStringLiteral("BSH1224"));
+        EXPECT_EQ(bestaende(*grid), (QStringList{"6,000/4", "8,000/2"}));
+        seiten->setCurrentIndex(0);
+        EXPECT_TRUE(panel->isVisible());
+        f.ZeileSetzen(1);
+        EXPECT_EQ(bestaende(*grid), QStringList{"5,000/7"});
+        seiten->setCurrentIndex(1);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(bestaende(*grid), QStringList{"5,000/7"});
+
+        // "Neuer Bestand" typed with the keyboard and left with Return.
+        const auto eingeben = [&](const char* text) {
+            grid->setFocus();
+            grid->SetCurrentDataCell(6, 1);
+            for (const char* c = text; *c; ++c)
+                QTest::keyClick(QApplication::focusWidget(), *c);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        ui->clear();
+        eingeben("1O");
+        EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612'").toInt(), 7);
+        EXPECT_EQ(ui->requests().size(), 1);
+        if (!ui->requests().isEmpty()) {
+            EXPECT_EQ(ui->requests().front().text, QStringLiteral("Neuer Bestand „1O“ ist keine ganze Zahl (Länge 5,000 m); "
+                                                                   "der Bestand wurde nicht geändert."));
+        }
+        ui->clear();
+        eingeben("9");
+        EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612'").toInt(), 9);
+        EXPECT_EQ(ui->requests().size(), 1);
+        if (!ui->requests().isEmpty()) {
+            EXPECT_EQ(ui->requests().front().text, QStringLiteral("KVH0612, Länge 5,000 m: Bestand von 7 auf 9 geändert."));
+        }
+        EXPECT_EQ(bestaende(*grid), QStringList{"5,000/9"});
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+}
+
+// The demo has no record forms, and nothing could add a stock length: the
+// generated record page of the materials holds the lengths grid.
+TEST_F(Stammdaten, TheGeneratedRecordPageAddsAndRemovesStockLengths)
+{
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    const auto laengen = [this] {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"Laenge\", \"Bestand\" FROM \"Laengen\" WHERE "
+                                                      "\"KVHSUCHBEGRIFF\" = 'BSH1224' ORDER BY \"Laenge\""));
+        while (q.next())
+            l << q.value(0).toString() + "/" + q.value(1).toString();
+        return l;
+    };
+    form->Zeigen = [&](TStammdatenForm& f) {
+        f.show();
+        auto* grid = steuer<TMyGrid>("LaengenGrid");
+        EXPECT_NE(grid, nullptr);
+        if (!grid)
+            return 0;
+        TMyGridModel& g = grid->Model();
+        int laenge = 0, bestand = 0;
+        for (int i = 1; i <= g.Cols(); ++i) {
+            if (g.Col(i).FieldName.compare(QLatin1String("Laenge"), Qt::CaseInsensitive) == 0)
+                laenge = i;
+            if (g.Col(i).FieldName.compare(QLatin1String("Bestand"), Qt::CaseInsensitive) == 0)
+                bestand = i;
+        }
+        EXPECT_TRUE(laenge > 0 && bestand > 0);
+        EXPECT_EQ(g.Rows(), 1);
+        // Down on the last row offers an empty one for the new length.
+        grid->setFocus();
+        grid->SetCurrentDataCell(laenge, 1);
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_EQ(g.Rows(), 2);
+        g.SetCellText(laenge, 2, QStringLiteral("8,5"));
+        g.SetCellText(bestand, 2, QStringLiteral("3"));
+        f.ZeileSetzen(1);
+        EXPECT_EQ(laengen(), (QStringList{"6/4", "8.5/3"}));
+        f.ZeileSetzen(0);
+        EXPECT_EQ(g.Rows(), 2);
+        g.DeleteDisplayRow(1);
+        f.ZeileSetzen(1);
+        EXPECT_EQ(laengen(), QStringList{"8.5/3"});
+        EXPECT_TRUE(ui->requests().isEmpty());
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+}
+
+// Renaming a material on the record page left its lengths under the old
+// name; with a stock edit besides, a false "changed by another user"
+// question came and the lengths were stored under both names.
+TEST_F(Stammdaten, RenamingAMaterialOnTheRecordPageKeepsItsStockLengths)
+{
+    formular(QStringLiteral("Form_KVHBSH.DDF"), "object F: TForm\n  object Edit1: TEdit\n    Width = 100\n"
+                                                "    Height = 21\n  end\n  object LaengenGrid: TMyGrid\n    Top = 30\n"
+                                                "    Width = 300\n    Height = 100\n  end\nend\n");
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    const auto laengen = [this](const char* material) {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"Laenge\", \"Bestand\" FROM \"Laengen\" WHERE "
+                                                      "\"KVHSUCHBEGRIFF\" = ? ORDER BY \"Laenge\""),
+                                       {QString::fromLatin1(material)});
+        while (q.next())
+            l << q.value(0).toString() + "/" + q.value(1).toString();
+        return l;
+    };
+    form->Zeigen = [&](TStammdatenForm& f) {
+        auto* name = steuer<QLineEdit>("Edit1");
+        auto* grid = steuer<TMyGrid>("LaengenGrid");
+        EXPECT_TRUE(name && grid);
+        if (!name || !grid)
+            return 0;
+        EXPECT_EQ(name->text(), QStringLiteral("BSH1224"));
+        name->setText(QStringLiteral("BSH1224N"));
+        f.ZeileSetzen(1);
+        EXPECT_EQ(laengen("BSH1224N"), QStringList{"6/4"});
+        EXPECT_EQ(laengen("BSH1224"), QStringList());
+
+        f.ZeileSetzen(0);
+        EXPECT_EQ(name->text(), QStringLiteral("BSH1224N"));
+        TMyGridModel& g = grid->Model();
+        int bestand = 0;
+        for (int i = 1; i <= g.Cols(); ++i)
+            if (g.Col(i).FieldName.compare(QLatin1String("Bestand"), Qt::CaseInsensitive) == 0)
+                bestand = i;
+        EXPECT_EQ(g.Rows(), 1);
+        name->setText(QStringLiteral("BSH1224X"));
+        g.SetCellText(bestand, 1, QStringLiteral("9"));
+        f.ZeileSetzen(1);
+        EXPECT_EQ(laengen("BSH1224X"), QStringList{"6/9"});
+        EXPECT_EQ(laengen("BSH1224N"), QStringList());
+        EXPECT_TRUE(ui->requests().isEmpty());
         return 0;
     };
     form->StammdatenBearbeiten(DataModule1().DSMaterial, true);

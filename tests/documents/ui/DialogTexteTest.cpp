@@ -1,6 +1,7 @@
 // Every dialog of the documents and labels at its default size: no label,
 // check box, group title, grid heading or window title is cut off.
 #include "app/Globals.h"
+#include "app/ui/MainUnit.h"
 #include "documents/ui/DruckForm.h"
 #include "documents/ui/EtikettBearbeitenUnit.h"
 #include "documents/ui/EtikettenEingabeForm.h"
@@ -17,6 +18,8 @@
 TEST(DialogTexte, EveryTextFitsAtTheDefaultSize)
 {
     ResetGlobals();
+    const QFont vorher = QApplication::font();
+    QApplication::setFont(ProgrammSchrift());
     testutil::fensterPruefen({
         {"Drucken", [] { return std::make_unique<TDruckForm>(); }},
         {"Etikettentext", [] { return std::make_unique<TEtikettenTextForm>(); }},
@@ -25,5 +28,6 @@ TEST(DialogTexte, EveryTextFitsAtTheDefaultSize)
         {"Export", [] { return std::make_unique<TExportForm>(); }},
         {"Etikettenformat", [] { return std::make_unique<Tfo_etikettendef>(); }},
     });
+    QApplication::setFont(vorher);
     ResetGlobals();
 }

@@ -2,6 +2,7 @@
 #include "documents/ui/DokumenteAnbinden.h"
 #include "documents/ui/DruckForm.h"
 #include "documents/ui/ExportForm.h"
+#include "documents/ui/PdfFenster.h"
 
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
@@ -12,6 +13,7 @@
 #include "documents/PDF_Formulare.h"
 #include "platform/Interaction.h"
 #include "platform/Registry.h"
+#include "report/RpReport.h"
 #include "support/PdfTools.h"
 #include "support/TestUtil.h"
 
@@ -20,7 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,6 +73,8 @@ protected:
     platform::ScriptedInteraction* m_ui = nullptr;
     std::unique_ptr<platform::Interaction> m_alt;
 };
+
+using OhneStarter = testutil::OhneDesktopStarter;
 
 template <class T>
 T* kind(QObject* eltern, const char* name)
@@ -143,6 +149,114 @@ TEST_F(DokumenteUi, ManualOpensInTheConfiguredPdfViewer)
     QDir::setCurrent(alt);
 }
 
+// F1 on a fresh machine (no viewer set, no desktop program): the manual
+// opens in a window of the document viewer, the same window again on a
+// second F1, and nothing is said or printed on standard error.
+TEST_F(DokumenteUi, ManualOpensInTheOwnViewerWithoutADesktopProgram)
+{
+    const QString alt = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const QString anleitung = m_dir.filePath(QStringLiteral("Anleitung.pdf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/Anleitung.pdf"), anleitung));
+    const int seiten = testutil::pdfPageCount(anleitung);
+    ASSERT_GE(seiten, 1);
+    {
+        OhneStarter frisch;
+        TMainForm form;
+        DokumenteAnbinden(form);
+        form.show();
+        for (int mal = 1; mal <= 2; ++mal) {
+            SCOPED_TRACE(mal);
+            QApplication::setActiveWindow(&form);
+            form.Hinweis()->setFocus();
+            QTest::keyClick(form.Hinweis(), Qt::Key_F1);
+            const QList<TPdfFenster*> fenster = PdfFenster();
+            ASSERT_EQ(fenster.size(), 1);
+            EXPECT_EQ(fenster[0]->Datei(), anleitung);
+            EXPECT_TRUE(fenster[0]->isVisible());
+            EXPECT_EQ(fenster[0]->windowTitle(), QStringLiteral("Anleitung.pdf"));
+            EXPECT_EQ(fenster[0]->Dokument()->status(), QPdfDocument::Status::Ready);
+            EXPECT_EQ(fenster[0]->Dokument()->pageCount(), seiten);
+        }
+        EXPECT_EQ(meldungen(), QStringList());
+        EXPECT_EQ(OhneStarter::QtMeldungen(), QStringList());
+    }
+    // The windows go with the main window.
+    EXPECT_EQ(PdfFenster(), QList<TPdfFenster*>());
+    QDir::setCurrent(alt);
+}
+
+// "Anzeigen" with a reader entry: without a reader program, or with one
+// that cannot be started (said as before), the document shows in the
+// program's own viewer.
+TEST_F(DokumenteUi, ReaderOutputWithoutAReaderShowsTheDocumentInTheProgram)
+{
+    auto frisch = std::make_unique<OhneStarter>();
+    TMainForm form;
+    DokumenteAnbinden(form);
+    Globals().AuftragsDatei = m_dir.filePath(QStringLiteral("Auftrag.KVH"));
+    form.QuorvaGrid()->Model().SetCellText(1, 1, QStringLiteral("2"));
+    const QString datei = m_dir.filePath(QStringLiteral("Auftrag_Auftragsliste.PDF"));
+    const QString fehlt = m_dir.filePath(QStringLiteral("fehlt/leser"));
+    std::vector<int> seiten;
+    for (const QString& leser : {QString(), fehlt}) {
+        SCOPED_TRACE(leser.toStdString());
+        ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Formulare"),
+                                  QStringLiteral("JNNNNNNNN")));
+        ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("AusgabeID"),
+                                  QStringLiteral("0")));
+        ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("PfadAdobe"), leser));
+        m_ui->clear();
+        QTimer::singleShot(0, &form, [] { kind<QPushButton>(DruckFormInstanz(), "Anzeigen")->click(); });
+        form.DateiDruckenExecute();
+        const QList<TPdfFenster*> fenster = PdfFenster();
+        ASSERT_EQ(fenster.size(), 1);
+        EXPECT_EQ(fenster[0]->Datei(), datei);
+        EXPECT_EQ(fenster[0]->Dokument()->status(), QPdfDocument::Status::Ready);
+        seiten.push_back(fenster[0]->Dokument()->pageCount());
+        if (leser.isEmpty()) {
+            EXPECT_EQ(meldungen(), QStringList());
+        } else {
+            ASSERT_EQ(meldungen().size(), 1);
+            EXPECT_TRUE(meldungen()[0].startsWith(QStringLiteral("Error 2 bei ExecuteFile\r\n") + fehlt))
+                << meldungen()[0].toStdString();
+        }
+    }
+    EXPECT_EQ(OhneStarter::QtMeldungen(), QStringList());
+    frisch.reset();
+    // The tools that count pages are on PATH again.
+    EXPECT_EQ(seiten, std::vector<int>(2, testutil::pdfPageCount(datei)));
+}
+
+// A viewer set in the registry store is still used; one that cannot be
+// started is said, and the file then shows in the program.
+TEST_F(DokumenteUi, AConfiguredViewerThatCannotStartLeavesTheFileToTheProgram)
+{
+    OhneStarter frisch;
+    TMainForm form;
+    DokumenteAnbinden(form);
+    const QString datei = m_dir.filePath(QStringLiteral("Blatt.pdf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/demo/Anleitung.pdf"), datei));
+    platform::RegistryValue befehl;
+    befehl.text = QStringLiteral("\"") + m_dir.filePath(QStringLiteral("kein-leser")) + QStringLiteral("\" \"%1\"");
+    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
+                                             QStringLiteral(".pdf.open"), befehl));
+    EXPECT_TRUE(CreateDefaultRpShell()->OpenDocument(datei));
+    ASSERT_EQ(meldungen().size(), 1);
+    EXPECT_TRUE(meldungen()[0].startsWith(QStringLiteral("OPEN ERROR: Error 2 "))) << meldungen()[0].toStdString();
+    ASSERT_EQ(PdfFenster().size(), 1);
+    EXPECT_EQ(PdfFenster()[0]->Datei(), datei);
+    // A file that is no PDF is said, and no window stays open.
+    ASSERT_TRUE(testutil::writeBytes(m_dir.filePath(QStringLiteral("kaputt.pdf")), "kein PDF"));
+    befehl.text.clear();
+    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
+                                             QStringLiteral(".pdf.open"), befehl));
+    EXPECT_FALSE(CreateDefaultRpShell()->OpenDocument(m_dir.filePath(QStringLiteral("kaputt.pdf"))));
+    EXPECT_EQ(meldungen().last(), QStringLiteral("PDF-Dokument nicht vorhanden:\r\n") + m_dir.filePath(QStringLiteral("kaputt.pdf")));
+    EXPECT_EQ(PdfFenster().size(), 1);
+    EXPECT_EQ(OhneStarter::QtMeldungen(), QStringList());
+}
+
 // The demo manual names menu items as the window has them.
 TEST_F(DokumenteUi, DemoManualNamesMenuItemsThatExist)
 {
@@ -163,6 +277,51 @@ TEST_F(DokumenteUi, DemoManualNamesMenuItemsThatExist)
     }
     EXPECT_GE(gefunden, 5);
     EXPECT_FALSE(text.contains(QStringLiteral("Hilfe > Hilfe")));
+}
+
+// "PDF-Dokument": a target typed without an extension gets ".PDF", the
+// overwrite question covers that full name, and the dialog shows the
+// chosen target.
+TEST_F(DokumenteUi, OutputDialogNamesAndShowsThePdfTarget)
+{
+    TDruckForm dialog;
+    auto* name = kind<QLabel>(&dialog, "AusgabeDateiName");
+    const QString ziel = m_dir.filePath(QStringLiteral("Ziel"));
+    m_ui->pushValue(ziel);
+    TDruckAuswahl a;
+    a.Einstellungen.AusgabeID = 2;
+    dialog.Setzen(a);
+    ASSERT_EQ(m_ui->requests().size(), 1);
+    EXPECT_EQ(m_ui->requests()[0].kind, platform::DialogKind::SaveFile);
+    EXPECT_EQ(m_ui->requests()[0].defaultSuffix, QStringLiteral("PDF"));
+    EXPECT_EQ(dialog.Auswahl().Einstellungen.Ausgabe, ziel + QStringLiteral(".PDF"));
+    EXPECT_TRUE(name->isVisibleTo(&dialog));
+    EXPECT_EQ(name->text(), QStringLiteral("Datei: Ziel.PDF"));
+    EXPECT_EQ(name->toolTip(), ziel + QStringLiteral(".PDF"));
+
+    // The full name exists: asked about, kept on "Nein", taken on "Ja".
+    ASSERT_TRUE(testutil::writeBytes(m_dir.filePath(QStringLiteral("Neu.PDF")), "alt"));
+    for (const int antwort : {platform::mrNo, platform::mrYes}) {
+        m_ui->pushValue(m_dir.filePath(QStringLiteral("Neu")));
+        m_ui->pushButton(antwort);
+        dialog.AusgabePDFDateiClick();
+        EXPECT_EQ(m_ui->requests().back().text, QStringLiteral("Die Datei ") + m_dir.filePath(QStringLiteral("Neu.PDF"))
+                                                    + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"));
+        EXPECT_EQ(name->text(), antwort == platform::mrYes ? QStringLiteral("Datei: Neu.PDF")
+                                                           : QStringLiteral("Datei: Ziel.PDF"));
+    }
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Neu.PDF"))), QByteArray("alt"));
+    // A name the dialog gave with its extension is taken as it is.
+    m_ui->pushValue(m_dir.filePath(QStringLiteral("Neu.PDF")));
+    const qsizetype vorher = m_ui->requests().size();
+    dialog.AusgabePDFDateiClick();
+    EXPECT_EQ(m_ui->requests().size(), vorher + 1);
+    EXPECT_EQ(dialog.Auswahl().Einstellungen.Ausgabe, m_dir.filePath(QStringLiteral("Neu.PDF")));
+
+    // A reader kind shows no file.
+    a.Einstellungen.AusgabeID = 0;
+    dialog.Setzen(a);
+    EXPECT_FALSE(name->isVisibleTo(&dialog));
 }
 
 TEST_F(DokumenteUi, OutputDialogKeepsItsChoices)

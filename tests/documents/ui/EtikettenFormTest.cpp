@@ -8,6 +8,9 @@
 #include "documents/PDF_Formulare.h"
 #include "documents/ui/EtikettenEingabeForm.h"
 #include "documents/ui/etikettendef.h"
+#include "documents/ui/DokumenteAnbinden.h"
+#include "documents/ui/PdfFenster.h"
+#include "app/ui/MainUnit.h"
 #include "platform/Interaction.h"
 #include "report/RpReport.h"
 #include "tests/support/TestUtil.h"
@@ -16,10 +19,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -153,6 +158,51 @@ TEST_F(EtikettenDialoge, DropDownListsEachLabelFileOnce)
     EXPECT_EQ(box->currentText(), QStringLiteral("Muster.etk"));
 }
 
+// The clerk's road: "Etiketten", "Etiketten bearbeiten" on the preselected
+// "Demo.ETK", a change, "Speichern" when closing, then "Vorschau": the
+// preview prints the changed format, and the home folder holds it once.
+TEST_F(EtikettenDialoge, EditedFormatIsTheOnePreviewed)
+{
+    ASSERT_TRUE(testutil::writeBytes(m_dir.filePath(QStringLiteral("Demo.ETK")), kDatei));
+    Einstellungen().EtikettDatei = QStringLiteral("Demo.ETK");
+    platform::DialogResult speichern;
+    speichern.index = 0; // "Speichern"
+    m_scripted->push(speichern);
+    // The format dialog runs modally inside the click: clicked from a timer
+    // of its own, so that the script goes on acting on it.
+    ModalSkript skript({[](QWidget* d) {
+                            QTimer::singleShot(0, d, [d] { klicken(d, QStringLiteral("Etiketten bearbeiten")); });
+                        },
+                        [](QWidget* d) {
+                            auto* format = qobject_cast<Tfo_etikettendef*>(d);
+                            ASSERT_NE(format, nullptr);
+                            EXPECT_EQ(format->EtikettName->text(), QStringLiteral("Demo.ETK"));
+                            format->ET_horizontal->setFocus();
+                            format->ET_horizontal->selectAll();
+                            QTest::keyClicks(format->ET_horizontal, QStringLiteral("2"));
+                            klicken(d, QStringLiteral("OK"));
+                        },
+                        [](QWidget* d) { klicken(d, QStringLiteral("Vorschau")); }});
+    EtikettendruckZeigen();
+    EXPECT_TRUE(skript.fertig());
+    EXPECT_EQ(Einstellungen().EtikettDatei, QStringLiteral("Demo.ETK"));
+    EXPECT_EQ(Etikettenformat().ET_horizontal, QStringLiteral("2"));
+    EXPECT_EQ(Etikettenformat().EtikettName, QStringLiteral("Demo.ETK"));
+    ASSERT_EQ(m_aufrufe->size(), 1u);
+    EXPECT_EQ((*m_aufrufe)[0].art, QStringLiteral("open"));
+    QByteArray erwartet = kDatei;
+    erwartet.replace("3|8|", "2|8|");
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Demo.ETK"))), erwartet);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.etk")}, QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Demo.ETK"), QStringLiteral("Muster.etk")}));
+    TEtikettAuswahl* box = EtikettenForm()->Etikett();
+    box->EtikettDropDown();
+    QStringList eintraege;
+    for (int i = 0; i < box->count(); ++i)
+        eintraege << box->itemText(i);
+    EXPECT_EQ(eintraege, (QStringList{QStringLiteral("Demo.ETK"), QStringLiteral("Muster.etk")}));
+}
+
 TEST_F(EtikettenDialoge, CancelStillLoadsAndRemembersTheLabel)
 {
     Einstellungen().EtikettDatei.clear();
@@ -187,6 +237,37 @@ TEST_F(EtikettenDialoge, PreviewOpensTheViewerWhateverTheOutputKind)
         EXPECT_TRUE(QFileInfo::exists((*m_aufrufe)[0].datei));
         EXPECT_TRUE(Etikettenbogen().MitRahmen);
     }
+}
+
+// "Vorschau" on a fresh machine (no viewer set, no desktop program): the
+// sheet shows in a window of the program's document viewer, and nothing is
+// said or printed on standard error.
+TEST_F(EtikettenDialoge, PreviewShowsTheSheetInTheProgramWithoutADesktopProgram)
+{
+    int seiten = -1;
+    {
+        testutil::OhneDesktopStarter frisch;
+        TMainForm form;
+        DokumenteAnbinden(form);
+        // The window starts an order of its own: the fixture's rows go into it.
+        QString text = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=K\r\nHinweis=\r\nVerbucht=N\r\nImport=\r\n"
+                                      "Daten:\r\n2|2,000|KVH0612|Sparren|||||\r\nOptimierung:\r\nEinstellungen:\r\n");
+        Globals().Auftrag->TextZuAuftrag(text);
+        PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+        ModalSkript skript({[](QWidget* d) { klicken(d, QStringLiteral("Vorschau")); }});
+        EtikettendruckZeigen();
+        EXPECT_TRUE(skript.fertig());
+        const QList<TPdfFenster*> fenster = PdfFenster();
+        ASSERT_EQ(fenster.size(), 1);
+        EXPECT_EQ(fenster[0]->Datei(), m_dir.filePath(QStringLiteral("Dach_Etiketten.PDF")));
+        EXPECT_TRUE(fenster[0]->isVisible());
+        EXPECT_EQ(fenster[0]->Dokument()->status(), QPdfDocument::Status::Ready);
+        seiten = fenster[0]->Dokument()->pageCount();
+        for (const platform::DialogRequest& r : m_scripted->requests())
+            ADD_FAILURE() << r.text.toStdString();
+        EXPECT_EQ(testutil::OhneDesktopStarter::QtMeldungen(), QStringList());
+    }
+    EXPECT_EQ(seiten, testutil::pdfPageCount(m_dir.filePath(QStringLiteral("Dach_Etiketten.PDF"))));
 }
 
 TEST_F(EtikettenDialoge, PrintAsksForTheUsedLabelsFirst)

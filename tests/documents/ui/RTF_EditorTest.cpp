@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include "support/TestUtil.h"
 
@@ -49,6 +50,31 @@ TEST(RTF_Editor, TabellenRtf)
     for (const int spalten : {0, -1, 16, 20})
         EXPECT_TRUE(TabellenRtf(spalten, 700).isEmpty()) << spalten;
     EXPECT_TRUE(TabellenRtf(15, 700).contains("\\cellx9000\\pard"));
+}
+
+// Every tool button without a letter of its own shows an icon, with its
+// German hint as tooltip.
+TEST_F(RTF_EditorTest, WerkzeugknoepfeMitSymbolUndHinweis)
+{
+    const struct {
+        const char* name;
+        const char* hinweis;
+    } knoepfe[] = {
+        {"CutButton", "Ausschneiden"},       {"CopyButton", "Kopieren"},
+        {"PasteButton", "Einfügen"},         {"UndoButton", "Rückgängig"},
+        {"LeftAlign", "Linksbündig"},        {"CenterAlign", "Zentriert"},
+        {"RightAlign", "Rechtsbündig"},      {"BulletsButton", "Aufzählungszeichen"},
+        {"ToolButton26", "Tabelle einfügen"}, {"ToolButton32", "Bild einfügen"},
+        {"ToolButton1", "In Textverarbeitung bearbeiten"},
+    };
+    for (const auto& k : knoepfe) {
+        SCOPED_TRACE(k.name);
+        const auto* b = m_editor.findChild<QToolButton*>(QString::fromLatin1(k.name));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(k.hinweis));
+        EXPECT_EQ(b->text(), QString());
+        EXPECT_FALSE(b->icon().pixmap(16, 16).isNull());
+    }
 }
 
 TEST_F(RTF_EditorTest, TabelleEinfuegenAmRandRechts)

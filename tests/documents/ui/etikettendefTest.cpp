@@ -84,7 +84,8 @@ TEST_F(EtikettDialog, ShowsTheFormatLoadedAgain)
     EXPECT_EQ(d.ET_Breite->text(), QStringLiteral("70"));
     EXPECT_EQ(d.ET_Hoehe->text(), QStringLiteral("36"));
     EXPECT_EQ(d.ET_obererRand->text(), QStringLiteral("5"));
-    EXPECT_EQ(d.Papiergroesse->text(), QStringLiteral("297 x 210"));
+    // "L x B" stored, width x height of the sheet shown.
+    EXPECT_EQ(d.Papiergroesse->text(), QStringLiteral("210 x 297"));
     EXPECT_TRUE(d.ET_anzahl[0]->isChecked());
     EXPECT_TRUE(d.Etiketten_sortierung[1]->isChecked());
     EXPECT_TRUE(d.Restetiketten->isChecked());
@@ -135,6 +136,54 @@ TEST_F(EtikettDialog, PrinterChoiceFromTheSystemListWithTheDefaultPrinter)
     m_dialog->FormatAnzeigen();
     EXPECT_EQ(box->currentText(), QStringLiteral("(Standarddrucker)"));
     EXPECT_EQ(Etikettenformat().Etikettendrucker, QString());
+}
+
+// The stored "L x B" (length down the sheet, then width) against width x
+// height as shown; the exchange is its own inverse.
+TEST(Papiergroesse, ShownAsWidthByHeight)
+{
+    const struct {
+        const char* gespeichert;
+        const char* angezeigt;
+    } faelle[] = {
+        {"297 x 210", "210 x 297"}, {"100X50,5", "50,5X100"}, {" 297x210 ", " 210x297 "}, {"210 x 297", "297 x 210"},
+        {"", ""},                   {"A4", "A4"},             {"297 x", "297 x"},         {"1 x 2 x 3", "1 x 2 x 3"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.gespeichert);
+        const QString gespeichert = QString::fromLatin1(f.gespeichert);
+        EXPECT_EQ(PapiergroesseSeitenTauschen(gespeichert), QString::fromLatin1(f.angezeigt));
+        EXPECT_EQ(PapiergroesseSeitenTauschen(PapiergroesseSeitenTauschen(gespeichert)), gespeichert);
+    }
+}
+
+// The paper size typed as width x height is stored as "L x B"; editing
+// another field leaves the stored text as it was.
+TEST_F(EtikettDialog, PaperSizeTypedAsWidthByHeight)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    d.ET_Breite->setText(QStringLiteral("52"));
+    EXPECT_EQ(Etikettenformat().Papiergroesse, QStringLiteral("297 x 210"));
+    d.Papiergroesse->clear();
+    QTest::keyClicks(d.Papiergroesse, QStringLiteral("105 x 148"));
+    EXPECT_EQ(Etikettenformat().Papiergroesse, QStringLiteral("148 x 105"));
+    QString name = Etikettenformat().EtikettName;
+    ASSERT_TRUE(EtikettSpeichern(name, false));
+    EXPECT_TRUE(testutil::readBytes(m_dir.filePath(QStringLiteral("Muster.etk"))).contains("|148 x 105|"));
+}
+
+// The third sorting item is a single blank: not offered, but a format that
+// holds it keeps it.
+TEST_F(EtikettDialog, BlankSortingItemIsHiddenAndKept)
+{
+    Tfo_etikettendef& d = *m_dialog;
+    EXPECT_FALSE(d.Etiketten_sortierung[2]->isVisibleTo(&d));
+    Etikettenformat().Etiketten_sortierung = 2;
+    d.FormatAnzeigen();
+    EXPECT_FALSE(d.Etiketten_sortierung[0]->isChecked());
+    EXPECT_FALSE(d.Etiketten_sortierung[1]->isChecked());
+    d.ET_Breite->setText(QStringLiteral("52"));
+    EXPECT_EQ(Etikettenformat().Etiketten_sortierung, 2);
 }
 
 TEST_F(EtikettDialog, EditsGoIntoTheLiveFormatAndFollowTheRules)

@@ -1,17 +1,25 @@
 #include "platform/ui/QtInteraction.h"
 
 #include "platform/GlobalState.h"
+#include "platform/ui/QtUebersetzung.h"
+
+#include "support/QtPrinters.h"
+#include "support/TexteImFenster.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using namespace platform;
 
@@ -106,6 +114,78 @@ TEST(QtInteraction, FileDialogUsesOneBasedFilterIndex)
     EXPECT_EQ(got.button, mrOk);
     EXPECT_EQ(got.filterIndex, 3);
     EXPECT_EQ(got.value, dir.filePath("neu.csv"));
+}
+
+// Qt's own file dialog in German at its size as the service shows it: no
+// column heading or detail of a file is cut. The German texts need a program
+// started in the German locale: this test program runs itself again for the
+// second test below.
+TEST(QtInteraction, FileDialogShowsGermanTextsWhole)
+{
+    const QByteArray vorher = qgetenv("LANG");
+    const QByteArray vorherAlle = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "en_US.UTF-8");
+    deutschesGebietsschema();
+    QProcess kind;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("QUORVA_DATEIDIALOG_PRUEFEN"), QStringLiteral("1"));
+    kind.setProcessEnvironment(umgebung);
+    kind.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=QtInteraction.GermanFileDialogOfTheChild")});
+    ASSERT_TRUE(kind.waitForFinished(60000));
+    qputenv("LANG", vorher);
+    if (vorherAlle.isEmpty())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", vorherAlle);
+    const QString ausgabe = QString::fromLocal8Bit(kind.readAllStandardOutput());
+    EXPECT_EQ(kind.exitCode(), 0) << ausgabe.toStdString();
+    EXPECT_TRUE(ausgabe.contains(QStringLiteral("[  PASSED  ] 1 test"))) << ausgabe.toStdString();
+}
+
+TEST(QtInteraction, GermanFileDialogOfTheChild)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVA_DATEIDIALOG_PRUEFEN"))
+        GTEST_SKIP() << "runs in the child of FileDialogShowsGermanTextsWhole";
+    ASSERT_TRUE(qtDeutschLaden(*qApp));
+    // The program's font: Arial of 13 pixels.
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPixelSize(13);
+    QApplication::setFont(schrift);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Lieferanten")));
+    for (const auto& [name, inhalt] : {std::pair{"Demo-Auftrag.KVH", QByteArray(228, 'a')},
+                                       std::pair{"Anleitung.pdf", QByteArray("%PDF-1.4\n") + QByteArray(30000, ' ')}}) {
+        QFile datei(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write(inhalt);
+    }
+    QStringList abgeschnitten;
+    QString groesse;
+    whenModal([&](QWidget* w) {
+        auto* liste = w->findChild<QTreeView*>();
+        ASSERT_NE(liste, nullptr);
+        // The list is read on a thread of its own: the details come later.
+        const auto zelle = [liste](int zeile, int spalte) {
+            return liste->model()->index(zeile, spalte, liste->rootIndex()).data().toString();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QAbstractItemModel* m = liste->model();
+            for (int r = 0; r < m->rowCount(liste->rootIndex()); ++r)
+                if (zelle(r, 0) == QLatin1String("Demo-Auftrag.KVH"))
+                    groesse = zelle(r, 1);
+            return m->rowCount(liste->rootIndex()) == 3 && groesse == QLatin1String("228 Bytes");
+        }));
+        abgeschnitten = testutil::abgeschnitteneTexte(*w);
+    });
+    DialogRequest r;
+    r.kind = DialogKind::OpenFile;
+    r.folder = dir.path();
+    r.caption = QStringLiteral("Auftrag öffnen");
+    QtInteraction().ask(r);
+    EXPECT_EQ(groesse, QStringLiteral("228 Bytes"));
+    EXPECT_EQ(abgeschnitten, QStringList());
 }
 
 TEST(QtInteraction, RegisteredHandlersTakeTheirKinds)

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <regex>
 
 namespace {
@@ -591,6 +592,36 @@ TEST(PdfDoc, AFailedSaveLeavesNoStaleCompressedData)
         SCOPED_TRACE(stream->ObjectNumber());
         EXPECT_EQ(pdftest::inflate(streamData(file, stream->ObjectNumber())),
                   std::string(30, static_cast<char>('A' + stream->ObjectNumber() % 26)));
+    }
+}
+
+// A stream that stands far into a file: objects past 2 GB cannot be named
+// by the cross-reference table, so the save fails instead of writing
+// offsets that point nowhere.
+class FarStream final : public TPdfByteStream {
+public:
+    explicit FarStream(std::int64_t start) : m_start(start) {}
+    void Write(const char*, std::size_t size) override { m_position += static_cast<std::int64_t>(size); }
+    std::int64_t GetPosition() const override { return m_position; }
+    void SetPosition(std::int64_t position) override { m_position = position == 0 ? m_start : position; }
+
+private:
+    std::int64_t m_start;
+    std::int64_t m_position = 0;
+};
+
+TEST(PdfDoc, OffsetsBeyondTheTableFailTheSave)
+{
+    TPdfDoc doc;
+    drawSample(doc);
+    FarStream nah(std::numeric_limits<std::int32_t>::max() - 100000);
+    EXPECT_TRUE(doc.SaveToStream(nah));
+    FarStream fern(std::int64_t(std::numeric_limits<std::int32_t>::max()) - 100);
+    try {
+        doc.SaveToStream(fern);
+        ADD_FAILURE() << "saved";
+    } catch (const EPdfInvalidValue& e) {
+        EXPECT_EQ(std::string(e.what()), "Das PDF-Dokument wird größer als 2 GB und kann nicht geschrieben werden.");
     }
 }
 

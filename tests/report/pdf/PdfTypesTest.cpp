@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 using pdftest::inflate;
 using pdftest::refBytes;
 using pdftest::valueBytes;
@@ -33,7 +35,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealFormat,
                                            // negative zero and values rounding to it
                                            RealCase{-0.0, "0"}, RealCase{-0.006, "0"},
                                            RealCase{0.005, "0.01"}, RealCase{0.1, "0.1"},
-                                           RealCase{841.89, "841.89"}, RealCase{1234567.891, "1234567.89"}));
+                                           RealCase{841.89, "841.89"}, RealCase{1234567.891, "1234567.89"},
+                                           // large numbers in plain digits, never with an exponent
+                                           RealCase{1e13, "10000000000000"}, RealCase{1e16, "10000000000000000"},
+                                           RealCase{-2.5e17, "-250000000000000000"},
+                                           RealCase{1e20, "100000000000000000000"}));
+
+// No exponent, no "nan" or "inf": a number PDF cannot hold fails the write
+// instead of making the file unreadable.
+TEST(PdfValues, NumbersPdfCannotHoldRaise)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {1e39, "1e+39"},
+        {-4e38, "-4e+38"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TPdfReal real(c.value);
+        TPdfMemoryStream stream;
+        try {
+            real.WriteValueToStream(stream);
+            ADD_FAILURE() << "written";
+        } catch (const EPdfInvalidValue& e) {
+            EXPECT_EQ(std::string(e.what()), "Die Zahl " + std::string(c.text) + " kann im PDF nicht geschrieben werden.");
+        }
+        EXPECT_EQ(stream.GetPosition(), 0);
+        EXPECT_THROW(FloatToPdf(c.value), EPdfInvalidValue);
+    }
+    EXPECT_EQ(FloatToPdf(3.4e38).size(), 39u);
+    EXPECT_EQ(FloatToPdf(3.4e38).find_first_not_of("0123456789"), std::string::npos);
+}
 
 TEST(PdfValues, SimpleValues)
 {
