@@ -380,20 +380,40 @@ QList<int> TZAbstractRODataset::Sortieren()
         return t != TFeldTyp::Integer && t != TFeldTyp::Float && t != TFeldTyp::Boolean && t != TFeldTyp::Datum;
     };
     // So is whether a row's value compares as a text (neither empty nor a
-    // number).
-    QList<QStringList> gefaltet(felder.size());
-    std::vector<std::vector<char>> alsText(size_t(felder.size()));
+    // number). A field's folded texts share one buffer: a string per row
+    // would cost an allocation each.
+    struct Gefaltet {
+        QString puffer;
+        std::vector<std::pair<qsizetype, qsizetype>> stellen;   // start and length per row
+        std::vector<char> alsText;
+        QStringView text(int row) const
+        {
+            const auto& [start, laenge] = stellen[size_t(row)];
+            return QStringView(puffer.constData() + start, laenge);
+        }
+    };
+    std::vector<Gefaltet> gefaltet(size_t(felder.size()));
     for (int k = 0; k < felder.size(); ++k) {
         const int i = felder.at(k);
         if (!textFeld(i))
             continue;
-        gefaltet[k].reserve(m_rows.size());
-        alsText[size_t(k)].reserve(size_t(m_rows.size()));
+        Gefaltet& g = gefaltet[size_t(k)];
+        qsizetype gesamt = 0;
+        g.alsText.reserve(size_t(m_rows.size()));
         for (const QVector<QVariant>& row : std::as_const(m_rows)) {
             const QVariant& v = row.at(i);
             const bool text = !v.isNull() && !IstZahl(v);
-            gefaltet[k] << (text ? FoldText(v.toString()) : QString());
-            alsText[size_t(k)].push_back(text);
+            g.alsText.push_back(text);
+            if (text)
+                gesamt += v.toString().size();
+        }
+        g.puffer.reserve(gesamt);
+        g.stellen.reserve(size_t(m_rows.size()));
+        for (int r = 0; r < m_rows.size(); ++r) {
+            const qsizetype start = g.puffer.size();
+            if (g.alsText[size_t(r)])
+                FoldTextAnhaengen(m_rows.at(r).at(i).toString(), g.puffer);
+            g.stellen.emplace_back(start, g.puffer.size() - start);
         }
     }
     std::stable_sort(reihenfolge.begin(), reihenfolge.end(), [&](int a, int b) {
@@ -402,9 +422,9 @@ QList<int> TZAbstractRODataset::Sortieren()
             const QVariant& x = m_rows.at(a).at(i);
             const QVariant& y = m_rows.at(b).at(i);
             int c = 0;
-            const std::vector<char>& text = alsText[size_t(k)];
-            if (!text.empty() && text[size_t(a)] && text[size_t(b)]) {
-                c = gefaltet.at(k).at(a).compare(gefaltet.at(k).at(b));
+            const Gefaltet& g = gefaltet[size_t(k)];
+            if (!g.alsText.empty() && g.alsText[size_t(a)] && g.alsText[size_t(b)]) {
+                c = g.text(a).compare(g.text(b));
                 if (c == 0)
                     c = x.toString().compare(y.toString());
             } else {
