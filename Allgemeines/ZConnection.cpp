@@ -474,24 +474,12 @@ QStringList TZConnection::Primaerschluessel(const QString& table) const
 
 QSqlQuery TZConnection::Ausfuehren(const QString& sql, const QVariantList& werte)
 {
-    return ausfuehren(sql, werte, true);
-}
-
-QSqlQuery TZConnection::AlleZeilenLesen(const QString& sql, const QVariantList& werte)
-{
-    // SQLite's driver caches what a query that is not forward-only has
-    // read: there the forward-only query costs less.
-    return ausfuehren(sql, werte, m_daten.Dialekt != TDbDialekt::PostgreSQL);
-}
-
-QSqlQuery TZConnection::ausfuehren(const QString& sql, const QVariantList& werte, bool vorwaerts)
-{
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank."));
     if (m_aufgegeben)
         throw *m_aufgegeben;
     QSqlQuery q(m_db);
-    q.setForwardOnly(vorwaerts);
+    q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     // Statements without values run directly: PostgreSQL cannot prepare DDL.
     bool ok = false;

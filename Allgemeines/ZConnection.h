@@ -111,9 +111,6 @@ public:
 
     // Runs a statement with bound values; throws EDatabaseError on failure.
     QSqlQuery Ausfuehren(const QString& sql, const QVariantList& werte = {});
-    // The same for a query whose rows are all read at once: PostgreSQL
-    // hands them over in one piece instead of one result per row.
-    QSqlQuery AlleZeilenLesen(const QString& sql, const QVariantList& werte = {});
 
     void StartTransaction();
     // Throws, and rolls back, when the transaction was given up (below).
@@ -134,7 +131,6 @@ private:
     // Failed prepared statements of an aborted PostgreSQL transaction: they
     // are freed once the transaction is usable again (see Ausfuehren).
     std::vector<QSqlQuery> m_gescheitert;
-    QSqlQuery ausfuehren(const QString& sql, const QVariantList& werte, bool vorwaerts);
     const QSqlRecord& Felder(const QString& table) const;
     mutable QHash<QString, QSqlRecord> m_feldCache; // columns per table, read once
 };

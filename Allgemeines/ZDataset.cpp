@@ -136,7 +136,7 @@ void TZAbstractRODataset::Lesen()
 {
     if (!Connection)
         throw EDatabaseError(QStringLiteral("Die Datenmenge hat keine Verbindung."));
-    QSqlQuery q = Connection->AlleZeilenLesen(SelectSql(), SelectParams());
+    QSqlQuery q = Connection->Ausfuehren(SelectSql(), SelectParams());
     const QSqlRecord rec = q.record();
     m_felder.clear();
     m_typen.clear();
