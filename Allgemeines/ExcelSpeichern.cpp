@@ -3,18 +3,19 @@
 #include "Allgemeines/Lib.h"
 #include "platform/GermanFormat.h"
 #include "platform/GlobalState.h"
+#include "platform/SaveFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
-#include <filesystem>
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,29 +152,23 @@ void ExcelSaveAndRelease()
     std::optional<Mappe>& M = mappe();
     if (!M)
         throw EExcelError(QStringLiteral("Es ist keine Excel-Mappe zum Speichern angelegt."));
-    const QFileInfo Ziel(M->FileName);
-    // Written beside the target first, so a failed save keeps an existing
-    // file; created by the writer itself to get the usual permissions.
-    QString Temp;
-    do
-        Temp = Ziel.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp")
-                                               .arg(Ziel.fileName())
-                                               .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0')));
-    while (QFileInfo::exists(Temp));
-    try {
-        schreibeMappe(*M, Temp);
-    } catch (...) {
-        QFile::remove(Temp);
-        throw;
+    // The writer takes only a file name: it gets a file of the process's
+    // own memory, so that a killed export leaves nothing on disk. The bytes
+    // are then saved as every file is, beside the target and renamed over it.
+    const int Speicher = ::memfd_create("quorva-mappe", MFD_CLOEXEC);
+    if (Speicher < 0)
+        throw EExcelError(speicherFehler(M->FileName, platform::systemGrund(errno) + u'.'));
+    QFile Inhalt;
+    if (!Inhalt.open(Speicher, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(Speicher);
+        throw EExcelError(speicherFehler(M->FileName, QStringLiteral("Die Mappe kann nicht angelegt werden.")));
     }
-    if (Ziel.exists())
-        QFile::setPermissions(Temp, QFile::permissions(Ziel.absoluteFilePath()));
-    std::error_code Fehler;
-    std::filesystem::rename(QFile::encodeName(Temp).toStdString(),
-                            QFile::encodeName(Ziel.absoluteFilePath()).toStdString(), Fehler);
-    if (Fehler) {
-        QFile::remove(Temp);
-        throw EExcelError(speicherFehler(M->FileName, QStringLiteral("Die Datei kann nicht ersetzt werden.")));
-    }
+    schreibeMappe(*M, QStringLiteral("/proc/self/fd/%1").arg(Speicher));
+    const QByteArray Bytes = Inhalt.seek(0) ? Inhalt.readAll() : QByteArray();
+    if (Inhalt.error() != QFileDevice::NoError || Bytes.isEmpty())
+        throw EExcelError(speicherFehler(M->FileName, QStringLiteral("Die Mappe kann nicht geschrieben werden.")));
+    QString Grund;
+    if (!platform::saveFileAtomically(M->FileName, Bytes, &Grund))
+        throw EExcelError(speicherFehler(M->FileName, Grund + u'.'));
     M.reset();
 }

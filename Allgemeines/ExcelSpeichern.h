@@ -26,6 +26,7 @@ void ExcelWriteLine(const QString& Text, int Format = -1);
 void ExcelWriteValue(int Col, const QVariant& Value, int Format = -1);
 void ExcelNextRow();
 // Saves the workbook (Office Open XML content, whatever the extension) in
-// place of an existing file and ends it; throws EExcelError on failure,
-// leaving an existing file untouched.
+// place of an existing file and ends it, as every file is saved
+// (platform::saveFileAtomically); throws EExcelError on failure, leaving an
+// existing file untouched.
 void ExcelSaveAndRelease();

@@ -6,6 +6,7 @@
 
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSize>
 
 #include <algorithm>
@@ -769,26 +770,31 @@ QString TMyGridModel::DeleteCaption(const TGridSelection& sel)
     return QStringLiteral("Markierte Zeilen l\u00F6schen");
 }
 
-void TMyGridModel::PasteText(const QString& text, const TGridSelection& sel)
+TPastedRows TMyGridModel::PasteText(const QString& text, const TGridSelection& sel)
 {
+    TPastedRows pasted;
     if (text.isEmpty())
-        return;
+        return pasted;
     if (!text.contains(QLatin1Char('\t'))) {
-        SetCellText(DataColOf(sel.CurrentCol), DataRowOf(sel.CurrentRow), text);
-        return;
+        const int dataRow = DataRowOf(sel.CurrentRow);
+        SetCellText(DataColOf(sel.CurrentCol), dataRow, text);
+        if (dataRow > 0)
+            pasted = {sel.CurrentRow, sel.CurrentRow};
+        return pasted;
     }
     // Without a current cell the paste starts at the first cell.
     const int startCol = sel.CurrentCol > 0 ? sel.CurrentCol : 1;
     int row = sel.CurrentRow > 0 ? sel.CurrentRow : 1;
     const bool insert = text.contains(QLatin1Char('\n'));
-    const QStringList lines = text.split(QLatin1Char('\r'));
+    // Lines end with CR LF or CR, or with a lone LF as the programs of
+    // this platform end them.
+    static const QRegularExpression zeilenende(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(zeilenende);
     for (int li = 0; li < lines.size(); ++li) {
-        QString line = lines[li];
-        // The text after the last CR is no line of its own when it is empty.
+        const QString& line = lines[li];
+        // The text after the last line end is no line of its own when it is empty.
         if (li == lines.size() - 1 && line.isEmpty())
             break;
-        if (line.startsWith(QLatin1Char('\n')))
-            line.remove(0, 1);
         if (!line.isEmpty()) {
             if (insert)
                 InsertRowAt(std::min(row, Rows() + 1));
@@ -805,9 +811,13 @@ void TMyGridModel::PasteText(const QString& text, const TGridSelection& sel)
                 SetCellText(DataColOf(col), DataRowOf(targetRow), field);
                 ++col;
             }
+            if (pasted.First == 0)
+                pasted.First = targetRow;
+            pasted.Last = targetRow;
         }
         ++row;
     }
+    return pasted;
 }
 
 bool TMyGridModel::DropBlock(const QList<QStringList>& block, int displayCol, int displayRow)

@@ -94,6 +94,12 @@ struct TGridSelection {
     bool isRowSelected(int displayRow) const { return SelectedRows.contains(displayRow); }
 };
 
+// The display rows a paste wrote into, First to Last; none when First is 0.
+struct TPastedRows {
+    int First = 0;
+    int Last = 0;
+};
+
 class TMyGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -175,8 +181,9 @@ public:
     // Commands on a selection
     QString GetSelectionText(const TGridSelection& sel) const;
     void DeleteSelection(const TGridSelection& sel);
-    // Pastes clipboard text (already passed through OnPasteFromClipboard).
-    void PasteText(const QString& text, const TGridSelection& sel);
+    // Pastes clipboard text (already passed through OnPasteFromClipboard);
+    // returns the display rows it wrote into.
+    TPastedRows PasteText(const QString& text, const TGridSelection& sel);
     // Copies a block of texts to the display position and runs the end of
     // edit for every cell; rows grow as needed. Returns true when a cell's
     // text changed.

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -219,8 +220,9 @@ public:
     void operator()(QStringView zeile)
     {
         const TAuftragFelder felder = AuftragFelderAusZeile(zeile);
-        zeileSetzen(QVariant(AuftragMengeAusFeld(felder[0])), felder[size_t(spLaenge - 1)],
-                    [&](size_t c) { return m_vorrat.teilen(felder[c]); });
+        zeileSetzen(QVariant(AuftragMengeAusFeld(felder[0])), felder[size_t(spLaenge - 1)], [&](size_t c) {
+            return AuftragTextZelle(c) ? AuftragZelleGelesen(felder[c], m_vorrat) : m_vorrat.teilen(felder[c]);
+        });
     }
 
 private:
@@ -278,6 +280,17 @@ void TAuftragDokument::figurenBerechnen()
         TZeilenRechnung lauf;
         for (int row = 1; row <= m_grid->Rows(); ++row)
             OnZeileBerechnen(row);
+    }
+    if (OnGesamtBerechnen)
+        OnGesamtBerechnen();
+}
+
+void TAuftragDokument::VolumenBerechnen(int von, int bis)
+{
+    if (OnZeileBerechnen) {
+        TZeilenRechnung lauf;
+        for (int r = std::max(von, 1); r <= std::min(bis, m_grid->Rows()); ++r)
+            OnZeileBerechnen(m_grid->DataRowOf(r));
     }
     if (OnGesamtBerechnen)
         OnGesamtBerechnen();

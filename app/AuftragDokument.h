@@ -59,6 +59,9 @@ public:
     bool AuftragSpeichern(const QString& fileName);
     void TitelSetzen(const QString& fileName);
     void ErgebnisLoeschen();
+    // The volumes of the display rows von to bis computed in one run (rows
+    // that entered without a cell edit: pasted, merged), then the total.
+    void VolumenBerechnen(int von, int bis);
 
     // Called by a posting or reversal once its transaction committed: a
     // command that fails afterwards puts back this posted flag and these

@@ -150,11 +150,11 @@ TDefinition definitionLesen(const QString& text)
     QString kopf = zeilen.first();
     d.Einheit = StrToIntTolerant(NextToken(kopf, u'|'), 0);
     d.OhneLaengeUeberspringen = NextToken(kopf, u'|') == QLatin1String("J");
-    d.Bereich = NextToken(kopf, u'|');
+    d.Bereich = MappingFeldLesen(NextToken(kopf, u'|'));
     for (int i = 1; i < zeilen.size(); ++i) {
         QString z = zeilen[i];
-        const QString spalte = NextToken(z, u'|');
-        const QString einheit = NextToken(z, u'|');
+        const QString spalte = MappingFeldLesen(NextToken(z, u'|'));
+        const QString einheit = MappingFeldLesen(NextToken(z, u'|'));
         d.Eintraege.push_back(eintragBauen(spalte, einheit));
     }
     return d;

@@ -3,6 +3,7 @@
 #include "Allgemeines/ExcelZugriff.h"
 #include "Allgemeines/Lib.h"
 #include "app/AuftragImportHilfen.h"
+#include "app/Einstellungen.h"
 #include "platform/IniFile.h"
 
 #include <QFileInfo>
@@ -333,7 +334,7 @@ TImportErgebnis IMPImportieren(const QString& Definitionsdatei, const TImportUmg
     QString def = QLatin1Char('|') + QString(BoolToJN(umgebung.KeineArtikelImportieren)) + QLatin1Char('|') + kCrLf;
     def += QString::number(ini.readInteger(system, QStringLiteral("Startzeile"), 2)) + QStringLiteral("||");
     for (size_t f = 0; f < std::size(felder); ++f)
-        def += kCrLf + spalte[f] + QLatin1Char('|') + ini.readString(system, felder[f]).trimmed() + QLatin1Char('|');
+        def += kCrLf + spalte[f] + QLatin1Char('|') + MappingFeld(ini.readString(system, felder[f]).trimmed()) + QLatin1Char('|');
     def += kCrLf + QStringLiteral("||");
 
     e = ExcelImportieren(datei, def, 1, false, umgebung);

@@ -63,13 +63,18 @@ bool istAbschnitt(QStringView zeile)
     return zeile == kDaten || zeile == kOptimierung || zeile == kEinstellungen || zeile == kLieferantenMaterial;
 }
 
+QString gespeichert(const QString& text)
+{
+    return AuftragTextGespeichert(AuftragTextBereinigt(text));
+}
+
 QString planZeile(const TOptimierungsErgebnis& plan)
 {
     const TMaterialDaten& d = plan.Daten;
     const QStringList felder{
-        QString::number(plan.Anzahl), AuftragTextBereinigt(d.Material), QString::number(d.RestID),
+        QString::number(plan.Anzahl), gespeichert(d.Material), QString::number(d.RestID),
         FloatToStrGeneral(d.Stangenlaenge), FloatToStrGeneral(d.Anschnitt1), FloatToStrGeneral(d.Anschnitt2),
-        FloatToStrGeneral(d.Schnittstaerke), AuftragTextBereinigt(d.ArtikelNummer), AuftragTextBereinigt(d.Lagerort)};
+        FloatToStrGeneral(d.Schnittstaerke), gespeichert(d.ArtikelNummer), gespeichert(d.Lagerort)};
     return felder.join(kTrenner);
 }
 
@@ -135,14 +140,14 @@ void planeLesen(TZeilen& text, QString& zeile, TAuftragInhalt& inhalt)
         }
         TOptimierungsErgebnis plan;
         plan.Anzahl = NextInt(z, kTrenner, 0);
-        plan.Daten.Material = NextToken(z, kTrenner);
+        plan.Daten.Material = AuftragTextGelesen(NextToken(z, kTrenner));
         plan.Daten.RestID = NextInt(z, kTrenner, 0);
         plan.Daten.Stangenlaenge = NextFloat(z, kTrenner, 0);
         plan.Daten.Anschnitt1 = NextFloat(z, kTrenner, 0);
         plan.Daten.Anschnitt2 = NextFloat(z, kTrenner, 0);
         plan.Daten.Schnittstaerke = NextFloat(z, kTrenner, 0);
-        plan.Daten.ArtikelNummer = NextToken(z, kTrenner);
-        plan.Daten.Lagerort = NextToken(z, kTrenner);
+        plan.Daten.ArtikelNummer = AuftragTextGelesen(NextToken(z, kTrenner));
+        plan.Daten.Lagerort = AuftragTextGelesen(NextToken(z, kTrenner));
 
         QString teile = text.next();
         while (!teile.isEmpty()) {
@@ -184,8 +189,9 @@ bool imTextVerboten(QChar c)
     return c == kTrenner || c == u'\r' || c == u'\n';
 }
 
-// The row line of the cells, each through AuftragTextBereinigt, appended
-// to text in one piece: the text grows once per line, not per cell.
+// The row line of the cells (the text cells as stored, the others through
+// AuftragTextBereinigt), appended to text in one piece: the text grows
+// once per line, not per cell.
 void zeileAnhaengen(QString& text, const TAuftragZellen& zellen)
 {
     TAuftragZellen bereinigt;
@@ -193,7 +199,11 @@ void zeileAnhaengen(QString& text, const TAuftragZellen& zellen)
     qsizetype laenge = qsizetype(zellen.size()) - 1 + kCrLf.size();
     for (size_t c = 0; c < zellen.size(); ++c) {
         quelle[c] = &zellen[c];
-        if (std::any_of(zellen[c].cbegin(), zellen[c].cend(), imTextVerboten)) {
+        if (AuftragTextZelle(c)) {
+            // Shares the cell's string when it is stored as it stands.
+            bereinigt[c] = gespeichert(zellen[c]);
+            quelle[c] = &bereinigt[c];
+        } else if (std::any_of(zellen[c].cbegin(), zellen[c].cend(), imTextVerboten)) {
             bereinigt[c] = AuftragTextBereinigt(zellen[c]);
             quelle[c] = &bereinigt[c];
         }
@@ -222,6 +232,23 @@ QString AuftragTextBereinigt(const QString& text)
     return t;
 }
 
+QString AuftragTextGespeichert(const QString& text)
+{
+    return text.isEmpty() ? text : platform::toStoredText(text);
+}
+
+QString AuftragTextGelesen(QStringView gespeichert)
+{
+    return gespeichert.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)
+        ? platform::fromStoredText(gespeichert.toString())
+        : gespeichert.toString();
+}
+
+QString AuftragZelleGelesen(QStringView feld, TTextVorrat& vorrat)
+{
+    return feld.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive) ? AuftragTextGelesen(feld) : vorrat.teilen(feld);
+}
+
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)
 {
     return AuftragInhaltAlsText(inhalt, inhalt.Zeilen.size(), [&](size_t i) { return inhalt.Zeilen[i]; });
@@ -242,10 +269,10 @@ void AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
 {
     QString text = kKopf + kCrLf;
     text.reserve(AuftragTextTeilZeichen + 1024);
-    text += QStringLiteral("Kunde=") + AuftragTextBereinigt(inhalt.Kunde) + kCrLf;
-    text += QStringLiteral("Hinweis=") + AuftragTextBereinigt(inhalt.Hinweis) + kCrLf;
+    text += QStringLiteral("Kunde=") + gespeichert(inhalt.Kunde) + kCrLf;
+    text += QStringLiteral("Hinweis=") + gespeichert(inhalt.Hinweis) + kCrLf;
     text += QStringLiteral("Verbucht=") + BoolToJN(inhalt.BestandGebucht) + kCrLf;
-    const QString import = AuftragTextBereinigt(inhalt.ImportDatei);
+    const QString import = gespeichert(inhalt.ImportDatei);
     if (!import.isEmpty())
         text += QStringLiteral("Import=") + import + kCrLf;
     // A full piece is handed on after its last whole line.
@@ -301,13 +328,13 @@ void inhaltLesen(TZeilen& text, TAuftragInhalt& inhalt, bool langeTeileVorgabe, 
         const QString key = gleich < 0 ? zeile : zeile.left(gleich);
         const QString value = gleich < 0 ? QString() : zeile.mid(gleich + 1);
         if (key == QLatin1String("Kunde"))
-            inhalt.Kunde = value;
+            inhalt.Kunde = AuftragTextGelesen(value);
         else if (key == QLatin1String("Hinweis"))
-            inhalt.Hinweis = value;
+            inhalt.Hinweis = AuftragTextGelesen(value);
         else if (key == QLatin1String("Verbucht"))
             inhalt.BestandGebucht = JNToBool(value, false);
         else if (key == QLatin1String("Import"))
-            inhalt.ImportDatei = value;
+            inhalt.ImportDatei = AuftragTextGelesen(value);
     }
 }
 
@@ -369,7 +396,7 @@ TAuftragZellen AuftragZellenAusZeile(QStringView z, TTextVorrat& vorrat)
     const TMengeText menge = MengeLesen(felder[0]);
     zellen[0] = menge.Ganz ? vorrat.teilen(QString::number(menge.Menge)) : vorrat.teilen(felder[0]);
     for (size_t c = 1; c < zellen.size(); ++c)
-        zellen[c] = vorrat.teilen(felder[c]);
+        zellen[c] = AuftragTextZelle(c) ? AuftragZelleGelesen(felder[c], vorrat) : vorrat.teilen(felder[c]);
     return zellen;
 }
 

@@ -35,7 +35,8 @@ struct TAuftragInhalt {
 // The order text, lines ended by CR LF. Every stored text loses "|", CR and
 // LF first: the format has no escaping, and such a character would shift
 // cells or start lines of its own on reading. "¶" separates the rows of the
-// oversize line and is dropped from its cells only.
+// oversize line and is dropped from its cells only. A text Windows-1252
+// cannot hold is marked (AuftragTextGespeichert).
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt);
 // The same with the rows taken from zeilen(i), i from 0 to anzahl - 1, in
 // place of inhalt.Zeilen: a large order is written without a copy of its rows.
@@ -94,6 +95,21 @@ QString AuftragZeileFehler(QStringView zeile);
 // for every place where text enters the order.
 QString AuftragTextBereinigt(const QString& text);
 
+// A text of the order (customer, remark, import file, the text cells
+// material to cut and the texts of a plan) as the order file stores it: a
+// text Windows-1252 cannot hold keeps its UTF-8 bytes in the registry
+// store's form ("hex:c5,81,..."), which would otherwise turn its
+// characters into "?". The figures are never marked.
+QString AuftragTextGespeichert(const QString& text);
+// The text back; a text the writer would not have marked stays as it is,
+// so older files read as before.
+QString AuftragTextGelesen(QStringView gespeichert);
+// Whether the cell with index c (from 0) is a text cell that is marked.
+constexpr bool AuftragTextZelle(size_t c)
+{
+    return c >= size_t(spMaterial - 1) && c <= size_t(spSchnitt - 1);
+}
+
 // A hash of a short text for the pools below: cells are short, and Qt's
 // string hash costs several times more on them.
 inline size_t TextStreuwert(QStringView v) noexcept
@@ -120,6 +136,10 @@ private:
     // The keys view the strings they map to.
     std::unordered_map<QStringView, QString, Hash> m_texte;
 };
+
+// A text cell of a row line (AuftragTextZelle) as the reader makes it:
+// marked texts decoded, the others shared through vorrat.
+QString AuftragZelleGelesen(QStringView feld, TTextVorrat& vorrat);
 
 // Texts made once for each distinct text and shared by the cells that show
 // them, found by a view of the text; keeps at most TTextVorrat::MaxTexte.

@@ -189,3 +189,22 @@ QString LaengeLesen(QStringView text, double& meter)
     meter = x;
     return LaengeFehler(x);
 }
+
+QString FestpreisLesen(QStringView text, double& preis)
+{
+    preis = 0;
+    QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    if (t == u"---,-- €") {
+        preis = MoneyMissingMarker;
+        return QString();
+    }
+    if (t.endsWith(u'€'))
+        t = t.chopped(1).trimmed();
+    double x = 0;
+    if (t.isEmpty() || !zahlLesen(t, x) || !std::isfinite(x))
+        return keineZahl(QStringLiteral("Festpreis"), text);
+    preis = x;
+    return QString();
+}

@@ -48,6 +48,12 @@ TMengeText MengeLesen(QStringView text);
 // A length in metres: "" and the length, or the reason ("Länge „inf“ ist
 // keine Zahl."); meter is 0 when the text is no number.
 QString LaengeLesen(QStringView text, double& meter);
+// A fixed price in euros per m³: "" and the price, or the reason
+// ("Festpreis „12x“ ist keine Zahl."). The money text the column shows
+// ("1.234,50 €", "---,-- €" for a missing price) reads as the price it
+// shows; "€" may follow the figure without a blank. An empty text is no
+// price and no fault.
+QString FestpreisLesen(QStringView text, double& preis);
 
 // One data row of the order, read once from the grid. Everything that
 // reads an order row (optimization, plan figures, documents, labels,

@@ -115,6 +115,7 @@ int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text,
             grid.SetCellText(spalten[i], row, z.felder[i]);
         ++position;
     }
+    EingefuegteZeilenAbschliessen(grid, erste, position - 1);
     return int(neu.size());
 }
 
@@ -143,14 +144,45 @@ QString GridEinfuegenFehler(const TMyGridModel& grid, const QString& text, const
     for (int r = 1; r <= probe.Rows(); ++r) {
         const int row = probe.DataRowOf(r);
         double meter = 0;
+        double preis = 0;
         QString grund = MengeLesen(probe.GetCellText(spMenge, row)).Fehler;
         if (grund.isEmpty())
             grund = LaengeLesen(probe.GetCellText(spLaenge, row), meter);
+        if (grund.isEmpty() && !probe.GetCellText(spFestpreis, row).isEmpty())
+            grund = FestpreisLesen(probe.GetCellText(spFestpreis, row), preis);
         if (!grund.isEmpty())
             return QStringLiteral("Zeile ") + QString::number(erste + r - 1) + QStringLiteral(": ") + grund
                 + QStringLiteral(" Es wird nichts eingefügt.");
     }
     return QString();
+}
+
+void EingefuegteZeilenAbschliessen(TMyGridModel& grid, int ersteZeile, int letzteZeile)
+{
+    for (int r = std::max(ersteZeile, 1); r <= std::min(letzteZeile, grid.Rows()); ++r) {
+        const int row = grid.DataRowOf(r);
+        for (int c = spMenge; c <= AuftragGespeicherteSpalten; ++c) {
+            const QString text = grid.GetCellText(c, row);
+            if (const QString sauber = AuftragTextBereinigt(text); sauber != text)
+                grid.SetCellText(c, row, sauber);
+        }
+        // The figures in the form typed ones get; one that no row can hold
+        // was refused before the paste and stays as it is.
+        if (const QString menge = grid.GetCellText(spMenge, row); !menge.isEmpty())
+            if (const TMengeText m = MengeLesen(menge); m.Fehler.isEmpty())
+                grid.SetCellValue(spMenge, row, m.Menge);
+        double meter = 0;
+        if (const QString laenge = grid.GetCellText(spLaenge, row); !laenge.isEmpty())
+            if (LaengeLesen(laenge, meter).isEmpty())
+                grid.SetCellFloat(spLaenge, row, meter);
+        double preis = 0;
+        if (const QString festpreis = grid.GetCellText(spFestpreis, row); !festpreis.isEmpty())
+            if (FestpreisLesen(festpreis, preis).isEmpty() && preis != MoneyMissingMarker)
+                grid.SetCellFloat(spFestpreis, row, preis);
+        // The volume is the row's own: whatever the paste put there goes.
+        if (grid.Cols() >= spVolumen)
+            grid.SetCellText(spVolumen, row, QString());
+    }
 }
 
 int ZeileDuplizieren(TMyGridModel& grid, int displayRow, bool kopie)
@@ -236,6 +268,18 @@ void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialP
         double preis = 0;
         if (MaterialPruefen(text, pruefung, preis))
             grid.SetCellCurrency(spFestpreis, dataRow, preis);
+    } else if (dataCol == spFestpreis) {
+        // A price that is no number is refused: read as 0 it would take
+        // the row out of the optimization at a price of nothing.
+        double preis = 0;
+        if (const QString grund = FestpreisLesen(text, preis); !grund.isEmpty()) {
+            grid.SetCellText(spFestpreis, dataRow, QString());
+            platform::MessageDlg(QStringLiteral("Zeile ") + QString::number(grid.DisplayRowOf(dataRow))
+                                     + QStringLiteral(": ") + grund,
+                                 platform::MsgType::Error, {platform::mrOk});
+        } else if (preis != MoneyMissingMarker) {
+            grid.SetCellFloat(spFestpreis, dataRow, preis);
+        }
     }
 }
 

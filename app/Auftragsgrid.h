@@ -23,7 +23,8 @@ QString ZeilenKopierenText(const TMyGridModel& grid, const QList<int>& selectedR
 bool ZeilenEinfuegbar(const QString& text);
 // Inserts one row at the current display row for every line after the first
 // "QUORVAGRID" (fields quantity, remark, material, length); the rows keep
-// the text's order above the current row. Returns the count of rows. A
+// the text's order above the current row and end as pasted ones
+// (EingefuegteZeilenAbschliessen). Returns the count of rows. A
 // line whose quantity or length an order row cannot hold refuses the whole
 // paste: nothing is inserted, and fehler names the row it would have been.
 int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text, QString* fehler = nullptr);
@@ -31,6 +32,11 @@ int ZeilenEinfuegenText(TMyGridModel& grid, int currentRow, const QString& text,
 // TMyGridModel::PasteText pastes it): the reason naming the row, "" when
 // every row it reaches can hold its figures. Tried on a copy of those rows.
 QString GridEinfuegenFehler(const TMyGridModel& grid, const QString& text, const TGridSelection& sel);
+// Pasted display rows ersteZeile to letzteZeile end as typed cells end:
+// no cell keeps "|" or a line break, quantity, length and fixed price take
+// the form of their columns, and the volume cell is emptied for the row's
+// calculation. Runs after both pastes; their figures were checked before.
+void EingefuegteZeilenAbschliessen(TMyGridModel& grid, int ersteZeile, int letzteZeile);
 
 // Inserts a row at the display position of displayRow; with kopie it gets
 // the cells of that row. Returns the display row that becomes current: the
@@ -55,10 +61,11 @@ TMaterialPruefung MaterialPruefungAusDatenbank();
 // table lacks it.
 bool MaterialPruefen(const QString& material, const TMaterialPruefung& pruefung, double& preis);
 // The end of a cell edit before the row's volume: row height for columns 3
-// and 4, the quantity and the length read (MengeLesen, LaengeLesen), one
-// that is no number, no whole quantity, negative or absurd refused (the
-// cell emptied, the row named), a material's own price into column 7 or
-// "Material ... nicht gefunden" (the text stays).
+// and 4, the quantity, the length and the fixed price read (MengeLesen,
+// LaengeLesen, FestpreisLesen), one that is no number, no whole quantity,
+// negative or absurd refused (the cell emptied, the row named), a
+// material's own price into column 7 or "Material ... nicht gefunden" (the
+// text stays).
 void ZellEditEnde(TMyGridModel& grid, int dataCol, int dataRow, const TMaterialPruefung& pruefung);
 
 // The first data column whose cell in dataRow is not empty, 1 when none.

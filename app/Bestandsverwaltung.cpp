@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -183,7 +184,7 @@ TLaengenStand LaengenGridFuellen(TMyGridModel& Grid, const QString& Material)
     return gridLaengen(Grid);
 }
 
-QStringList LaengenGridSchreiben(const TMyGridModel& Grid, const QString& Material, TLaengenStand& Gezeigt)
+QStringList LaengenGridSchreiben(TMyGridModel& Grid, const QString& Material, TLaengenStand& Gezeigt)
 {
     const TLaengenStand neu = gridLaengen(Grid);
     if (neu == Gezeigt || Material.isEmpty())
@@ -199,6 +200,13 @@ QStringList LaengenGridSchreiben(const TMyGridModel& Grid, const QString& Materi
         typen << c.FeldTyp(kLaengen, Grid.Col(i).FieldName);
     }
     const int laengeFeld = int(felder.indexOf(c.FeldName(kLaengen, QStringLiteral("Laenge")))) - 1;
+    // The lengths the user was shown: a row of another length is a new one.
+    QList<double> gezeigteLaengen;
+    for (const QStringList& zeile : Gezeigt) {
+        double x = 0;
+        if (laengeFeld >= 0 && laengeFeld < zeile.size() && TryStrToFloat(zeile.at(laengeFeld), x))
+            gezeigteLaengen << x;
+    }
     QStringList fehler;
     QList<QVariantList> zeilen;
     QList<double> laengen;
@@ -236,24 +244,61 @@ QStringList LaengenGridSchreiben(const TMyGridModel& Grid, const QString& Materi
     if (!fehler.isEmpty())
         return fehler;
 
-    const TLaengenStand gespeichert = gespeicherteLaengen(c, Grid, Material);
-    if (gespeichert != Gezeigt && !MeineAenderungSpeichern()) {
-        Gezeigt = gespeichert;
-        return {};
+    // One statement per row: the empty cells of a new length are left to
+    // the table's defaults ("Optimieren" 'J', "Bestand" 0), as for a length
+    // added any other way; a length shown before keeps what it held.
+    QStringList einfuegen;
+    QList<QVariantList> einfuegenWerte;
+    for (const QVariantList& werte : zeilen) {
+        const double laenge = laengeFeld >= 0 ? werte[laengeFeld + 1].toDouble() : 0;
+        const bool neueLaenge = std::none_of(gezeigteLaengen.cbegin(), gezeigteLaengen.cend(),
+                                             [&](double x) { return std::fabs(x - laenge) <= FeldToleranz; });
+        QStringList spalten, marken;
+        QVariantList gesetzt;
+        for (qsizetype k = 0; k < felder.size(); ++k) {
+            if (neueLaenge && werte[k].isNull())
+                continue;
+            spalten << c.QuoteIdent(felder[k]);
+            marken << QStringLiteral("?");
+            gesetzt << werte[k];
+        }
+        einfuegen << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(c.QuoteIdent(kLaengen), spalten.join(u','), marken.join(u','));
+        einfuegenWerte << gesetzt;
     }
-    QStringList spalten, marken;
-    for (const QString& f : felder) {
-        spalten << c.QuoteIdent(f);
-        marken << QStringLiteral("?");
-    }
+
     const TSqlBedingung b = BedingungGleich(c, kLaengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {Material});
-    InTransaktion(c, [&] {
-        c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.QuoteIdent(kLaengen), b.Text), b.Werte);
-        for (const QVariantList& werte : zeilen)
-            c.Ausfuehren(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(c.QuoteIdent(kLaengen), spalten.join(u','), marken.join(u',')),
-                         werte);
-    });
+    const QString tabelle = c.QuoteIdent(kLaengen);
+    // The lengths the write replaces: those shown, or those stored when the
+    // user keeps his change over another workstation's.
+    TLaengenStand erwartet = Gezeigt;
+    for (;;) {
+        const TLaengenStand gespeichert = gespeicherteLaengen(c, Grid, Material);
+        if (gespeichert != erwartet) {
+            if (!MeineAenderungSpeichern()) {
+                // The grid shows what is stored, as the record does.
+                Gezeigt = LaengenGridFuellen(Grid, Material);
+                return {};
+            }
+            erwartet = gespeichert;
+        }
+        // Written only while the stored lengths are still those: a change
+        // stored since the check (or while the question waited) is asked
+        // about again, never overwritten unseen. Touching the rows first
+        // keeps them until the commit.
+        const bool geschrieben = InTransaktion(c, [&] {
+            const QString name = c.QuoteIdent(c.FeldName(kLaengen, QStringLiteral("KVHSUCHBEGRIFF")));
+            c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3").arg(tabelle, name, b.Text), b.Werte);
+            if (gespeicherteLaengen(c, Grid, Material) != erwartet)
+                return false;
+            c.Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tabelle, b.Text), b.Werte);
+            for (qsizetype i = 0; i < einfuegen.size(); ++i)
+                c.Ausfuehren(einfuegen.at(i), einfuegenWerte.at(i));
+            return true;
+        });
+        if (geschrieben)
+            break;
+    }
     Gezeigt = gespeicherteLaengen(c, Grid, Material);
     return {};
 }
@@ -347,34 +392,39 @@ TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material
     const QString tabelle = c.QuoteIdent(kLaengen);
     const QString bestand = spalte(c, "Bestand");
 
-    // Written only while the stored stock is still the one the row shows.
-    QVariant vorher = alt;
-    const int geschrieben = InTransaktion(c, [&] {
-        QSqlQuery q = c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 AND %2 = ?")
-                                       .arg(tabelle, bestand, b.Text),
-                                   QVariantList{neu} + b.Werte + QVariantList{alt});
-        return q.numRowsAffected();
-    });
-    if (geschrieben <= 0) {
+    // Written only while the stored stock is still the one the row shows
+    // (an empty one reads as 0), or the one the user was asked about: a
+    // change stored while the question waited is asked about again, never
+    // overwritten unseen.
+    int erwartet = alt;
+    int stilleVersuche = 0;
+    for (;;) {
+        const int geschrieben = InTransaktion(c, [&] {
+            QSqlQuery q = c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 AND COALESCE(%2, 0) = ?")
+                                           .arg(tabelle, bestand, b.Text),
+                                       QVariantList{neu} + b.Werte + QVariantList{erwartet});
+            return q.numRowsAffected();
+        });
+        if (geschrieben > 0)
+            break;
         QVariant stand;
         if (!gespeichert(c, Material, laenge, stand)) {
             fehlt(Material, laenge);
             return TBestandGeschrieben::Fehlt;
         }
-        // A stock the row does not show: the user decides. (An empty
-        // stored stock reads as 0 and counts as unchanged.)
-        if (!stand.isNull() && stand.toInt() != alt && !MeineAenderungSpeichern()) {
-            Grid.SetCellInt(AlterBestand, Zeile, stand.toLongLong());
+        const int jetzt = stand.isNull() ? 0 : stand.toInt();
+        // Changed and changed back meanwhile: tried again, then asked.
+        if (jetzt == erwartet && ++stilleVersuche < 3)
+            continue;
+        // A stock the row does not show: the user decides.
+        if (!MeineAenderungSpeichern()) {
+            Grid.SetCellInt(AlterBestand, Zeile, jetzt);
             Grid.SetCellText(Zugang, Zeile, QString());
             Grid.SetCellText(Abgang, Zeile, QString());
             Grid.SetCellText(NeuerBestand, Zeile, QString());
             return TBestandGeschrieben::Verworfen;
         }
-        vorher = stand.isNull() ? QVariant(0) : stand;
-        InTransaktion(c, [&] {
-            c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(tabelle, bestand, b.Text),
-                         QVariantList{neu} + b.Werte);
-        });
+        erwartet = jetzt;
     }
     QVariant stand;
     if (!gespeichert(c, Material, laenge, stand)) {
@@ -382,7 +432,7 @@ TBestandGeschrieben BestandSchreiben(TMyGridModel& Grid, const QString& Material
         return TBestandGeschrieben::Fehlt;
     }
     platform::ShowMessage(Material + QStringLiteral(", Länge ") + FormatNumber(laenge, 3) + QStringLiteral(" m: Bestand von ")
-                          + vorher.toString() + QStringLiteral(" auf ") + stand.toString() + QStringLiteral(" geändert."));
+                          + QString::number(erwartet) + QStringLiteral(" auf ") + stand.toString() + QStringLiteral(" geändert."));
     Grid.SetCellInt(AlterBestand, Zeile, stand.toLongLong());
     Grid.SetCellText(Zugang, Zeile, QString());
     Grid.SetCellText(Abgang, Zeile, QString());

@@ -49,7 +49,9 @@ TLaengenStand LaengenGridFuellen(TMyGridModel& Grid, const QString& Material);
 // Writes the grid's rows (those with a non-empty cell) as the material's
 // stock lengths in one transaction, only when the grid differs from
 // Gezeigt. When the stored lengths are no longer Gezeigt the user is
-// asked (as by the optimistic check); a dropped change writes nothing.
+// asked (as by the optimistic check), again when they change while the
+// question waits; a dropped change writes nothing and the grid shows the
+// stored lengths. Empty cells of a new length get the table's defaults.
 // Bad cells write nothing. Returns the messages (German, one per fault);
 // Gezeigt becomes the stored state.
-QStringList LaengenGridSchreiben(const TMyGridModel& Grid, const QString& Material, TLaengenStand& Gezeigt);
+QStringList LaengenGridSchreiben(TMyGridModel& Grid, const QString& Material, TLaengenStand& Gezeigt);

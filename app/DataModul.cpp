@@ -5,6 +5,8 @@
 #include "app/StammdatenEinstellungen.h"
 #include "platform/GlobalState.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 std::unique_ptr<TDataModule1> g_modul;
@@ -93,11 +95,35 @@ void TDataModule1::MaterialUpdateRecord(TZAbstractRODataset&)
 void TDataModule1::MaterialAfterUpdateRecord(TZAbstractRODataset& DataSet)
 {
     const int feld = DataSet.FindField(QStringLiteral("KVHSUCHBEGRIFF"));
-    if (DataSet.State() != TDataSetState::dsEdit || feld < 0)
+    const bool einfuegen = DataSet.State() == TDataSetState::dsInsert;
+    if (feld < 0 || (!einfuegen && DataSet.State() != TDataSetState::dsEdit))
         return;
-    const QString alt = DataSet.OldValue(feld).toString();
+    const QString alt = einfuegen ? QString() : DataSet.OldValue(feld).toString();
     const QString neu = DataSet.Value(feld).toString();
-    if (alt.isEmpty() || alt == neu)
+    if (!einfuegen && alt == neu)
+        return;
+    // Every lookup finds a material by its search term ignoring case: a
+    // second material of that name in another case would share its stock
+    // lengths and remnants, and a posting would change both.
+    const QString material = QStringLiteral("KVHBSH");
+    const QString spalte = Connection.QuoteIdent(Connection.FeldName(material, QStringLiteral("KVHSUCHBEGRIFF")));
+    const TSqlBedingung gleich = BedingungGleich(Connection, material, {QStringLiteral("KVHSUCHBEGRIFF")}, {neu});
+    QSqlQuery q = Connection.Ausfuehren(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                            .arg(spalte, Connection.QuoteIdent(material), gleich.Text),
+                                        gleich.Werte);
+    QString anderes;
+    int gefunden = 0;
+    while (q.next()) {
+        ++gefunden;
+        if (q.value(0).toString() != neu)
+            anderes = q.value(0).toString();
+    }
+    q.finish();
+    if (gefunden > 1)
+        throw EDatabaseError(QStringLiteral("Das Material ") + (anderes.isEmpty() ? neu : anderes)
+                             + QStringLiteral(" ist bereits vorhanden; „") + neu
+                             + QStringLiteral("“ unterscheidet sich davon nur in der Groß- und Kleinschreibung."));
+    if (einfuegen || alt.isEmpty())
         return;
     const QString laengen = QStringLiteral("Laengen");
     const TSqlBedingung b = BedingungGleich(Connection, laengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {alt});

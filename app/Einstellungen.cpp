@@ -213,11 +213,11 @@ QString hinweisDerArt(int art)
 
 QString mappingText(bool keineArtikel, const QString& filter, const TMyGridModel& grid)
 {
-    QString text = QStringLiteral("|") + (keineArtikel ? u'J' : u'N') + u'|' + filter;
+    QString text = QStringLiteral("|") + (keineArtikel ? u'J' : u'N') + u'|' + MappingFeld(filter);
     for (int r = 1; r <= grid.Rows(); ++r) {
         const int row = grid.DataRowOf(r);
-        text += QStringLiteral("\r\n") + grid.GetCellText(ExcelSpalte::Spalte, row) + u'|'
-              + grid.GetCellText(ExcelSpalte::Einheit, row) + u'|';
+        text += QStringLiteral("\r\n") + MappingFeld(grid.GetCellText(ExcelSpalte::Spalte, row)) + u'|'
+              + MappingFeld(grid.GetCellText(ExcelSpalte::Einheit, row)) + u'|';
     }
     return text;
 }
@@ -695,12 +695,12 @@ bool TEinstellungen::ExcelImportKundeAusText(const QString& text)
     QString kopf = NextLine(rest);
     NextToken(kopf, u'|');
     SetChecked(QStringLiteral("KeineArtikelImportierenKunde"), NextToken(kopf, u'|') == QLatin1String("J"));
-    SetText(QStringLiteral("ExcelSheetFilterKunde"), NextToken(kopf, u'|'));
+    SetText(QStringLiteral("ExcelSheetFilterKunde"), MappingFeldLesen(NextToken(kopf, u'|')));
     TMyGridModel& k = Grid(QStringLiteral("ExcelGridKunde"));
     for (int i = 1; !rest.isEmpty(); ++i) {
         QString zeile = NextLine(rest);
-        const QString spalte = NextToken(zeile, u'|');
-        const QString einheit = NextToken(zeile, u'|');
+        const QString spalte = MappingFeldLesen(NextToken(zeile, u'|'));
+        const QString einheit = MappingFeldLesen(NextToken(zeile, u'|'));
         if (i > k.Rows())
             continue;
         k.SetCellValue(ExcelSpalte::Spalte, k.DataRowOf(i), spalte);
@@ -1023,4 +1023,24 @@ QString KundenImportDefinition(const QString& kunde)
 bool ExcelImportKundeLaden(const QString& kunde)
 {
     return Einstellungen().ExcelImportKundeAusText(KundenImportDefinition(kunde));
+}
+
+namespace {
+
+const QString kMappingTrenner = QStringLiteral("|\r\n");
+
+} // namespace
+
+QString MappingFeld(const QString& text)
+{
+    // Only what the text cannot hold is marked: the database keeps every
+    // character, so other texts stay as they are.
+    const bool markieren = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return kMappingTrenner.contains(c); })
+                        || platform::fromStoredText(text, kMappingTrenner) != text;
+    return markieren ? platform::hexValue(text.toUtf8()) : text;
+}
+
+QString MappingFeldLesen(const QString& feld)
+{
+    return platform::fromStoredText(feld, kMappingTrenner);
 }

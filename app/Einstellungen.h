@@ -213,6 +213,13 @@ bool ExcelImportKundeLaden(const QString& kunde);
 // is none, it is empty or the master data are not open.
 QString KundenImportDefinition(const QString& kunde);
 
+// A field of a mapping text, whose fields end at "|" and whose lines at a
+// line break: a field holding either (or reading like a marked value) is
+// kept as its UTF-8 bytes marked "hex:", which MappingFeldLesen gives
+// back; fields of older texts read as they stand.
+QString MappingFeld(const QString& text);
+QString MappingFeldLesen(const QString& feld);
+
 // The settings stand-in: [Version] Datenbank with its default and the
 // "/MDB" override.
 QString DatenbankAusEinstellungen(const QString& iniDatei);

@@ -237,7 +237,6 @@ void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge)
     }
 
     const double stangenlaenge = eintrag->Laenge;
-    const int gelesen = eintrag->Bestand;
     InTransaktion(c, [&] {
         // Touching the record first locks it until the commit, so the
         // stock read next cannot change underneath.
@@ -247,7 +246,15 @@ void MaterialVerbuchen(const QString& Material, int Anzahl, double Laenge)
         c.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3").arg(tabelleSql, bestandSql, b.Text), b.Werte);
         QSqlQuery r = c.Ausfuehren(QStringLiteral("SELECT %2 FROM %1 WHERE %3").arg(tabelleSql, bestandSql, b.Text),
                                    b.Werte);
-        const int bestand = r.next() ? VarToIntDefault(r.value(0), 0) : gelesen;
+        // Renamed or deleted by another workstation while this one waited
+        // for it: said as a length that is not there.
+        if (!r.next()) {
+            hinweis(fehler + QStringLiteral("Länge ") + FloatToStrGeneral(Laenge / 1000)
+                    + QStringLiteral(" nicht gefunden"));
+            return;
+        }
+        const int bestand = VarToIntDefault(r.value(0), 0);
+        r.finish();
         if (bestand == 0 && pruefliste())
             pruefliste()->append(Material + QStringLiteral("  ") + FloatToStrGeneral(Laenge / 1000)
                                  + QStringLiteral("m"));

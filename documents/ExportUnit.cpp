@@ -10,6 +10,7 @@
 #include "platform/ExceptionText.h"
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
+#include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
@@ -86,12 +87,14 @@ QString mitEndung(const QString& datei, const QString& endung)
     return (punkt > trenner ? datei.left(punkt) : datei) + endung;
 }
 
+// An export of that name whose extension differs only in case is the one
+// replaced, as it would be one file on Windows.
 QString zielFuerFormat(const QString& datei, int format)
 {
     switch (format) {
-    case 0: return mitEndung(datei, QStringLiteral(".XLS"));
-    case 1: return mitEndung(datei, QStringLiteral(".CSV"));
-    case 2: return mitEndung(datei, QStringLiteral(".TXT"));
+    case 0: return platform::withExtensionKeepingCase(datei, QStringLiteral(".XLS"));
+    case 1: return platform::withExtensionKeepingCase(datei, QStringLiteral(".CSV"));
+    case 2: return platform::withExtensionKeepingCase(datei, QStringLiteral(".TXT"));
     default: return QString();
     }
 }

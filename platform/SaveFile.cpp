@@ -1,15 +1,17 @@
 #include "platform/SaveFile.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,39 +43,78 @@ namespace {
 // A save in progress elsewhere keeps its temporary file younger than this.
 constexpr qint64 VerwaistNachSekunden = 10 * 60;
 
-// Temporaries are hidden files ".<name>.quorva-XXXXXX.tmp" beside the
-// target: a name no user gives a file, so that a clean-up can tell them
-// from the user's own copies ("<name>.sicher", "<name>.240115").
+// Temporaries are hidden files ".<name>.quorva-<token>.tmp" beside the
+// target. The token is a random half and a check of it and the name, so
+// that a clean-up removes only what a save made: a user's file of a like
+// name ("<name>.sicher", ".<name>.quorva-abc123.tmp") fails the check.
 const QString kTemporaerZusatz = QStringLiteral(".quorva-");
 const QString kTemporaerEndung = QStringLiteral(".tmp");
+constexpr int kZufallStellen = 8;
+// Longest file name the system takes, in bytes.
+constexpr qsizetype kNameMax = 255;
 
-// Removes what killed saves of fileName left behind: our own temporaries
-// beside it that nobody has written to lately. Nothing else is touched.
-void verwaisteTemporaereEntfernen(const QFileInfo& ziel)
+// The target's name as it stands in its temporaries: cut (at a character)
+// so that the temporary's name is no longer than the target may be.
+QString temporaerStamm(const QString& name)
 {
-    const QString name = ziel.fileName();
-    const QRegularExpression eigene(QStringLiteral("^\\.%1%2[A-Za-z0-9]{6}%3$")
-                                        .arg(QRegularExpression::escape(name),
-                                             QRegularExpression::escape(kTemporaerZusatz),
-                                             QRegularExpression::escape(kTemporaerEndung)));
-    const QDateTime grenze = QDateTime::currentDateTimeUtc().addSecs(-VerwaistNachSekunden);
-    const QFileInfoList kandidaten = ziel.absoluteDir().entryInfoList(
-        {u'.' + name + kTemporaerZusatz + QStringLiteral("*") + kTemporaerEndung}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo& f : kandidaten)
-        if (!f.isSymLink() && eigene.match(f.fileName()).hasMatch() && f.lastModified().toUTC() < grenze)
-            QFile::remove(f.absoluteFilePath());
+    const qsizetype rest = kNameMax - 1 - kTemporaerZusatz.size() - 2 * kZufallStellen - kTemporaerEndung.size();
+    QString stamm = name;
+    while (QFile::encodeName(stamm).size() > rest) {
+        stamm.chop(1);
+        if (!stamm.isEmpty() && stamm.back().isHighSurrogate())
+            stamm.chop(1);
+    }
+    return stamm;
 }
 
-// The file a save replaces: a link is followed, so that the link stays.
+QString pruefTeil(const QString& stamm, QStringView zufall)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(QByteArrayView("quorva-temp"));
+    h.addData(stamm.toUtf8());
+    h.addData(QByteArrayView("/"));
+    h.addData(zufall.toLatin1());
+    return QString::fromLatin1(h.result().left(kZufallStellen / 2).toHex());
+}
+
+QString temporaerName(const QString& stamm, const QString& zufall)
+{
+    return u'.' + stamm + kTemporaerZusatz + zufall + pruefTeil(stamm, zufall) + kTemporaerEndung;
+}
+
+// Removes what killed saves of the target left behind: temporaries beside
+// it whose name passes the check, owned by this user and not written for
+// a while. Nothing else is touched.
+void verwaisteTemporaereEntfernen(const QFileInfo& ziel)
+{
+    const QString stamm = temporaerStamm(ziel.fileName());
+    // Put together piece by piece: a "%1" in the name is no placeholder.
+    const QString zufall = QStringLiteral("([0-9a-f]{%1})").arg(kZufallStellen);
+    const QRegularExpression eigene(QStringLiteral("^\\.") + QRegularExpression::escape(stamm)
+                                    + QRegularExpression::escape(kTemporaerZusatz) + zufall + zufall
+                                    + QRegularExpression::escape(kTemporaerEndung) + u'$');
+    const QDateTime grenze = QDateTime::currentDateTimeUtc().addSecs(-VerwaistNachSekunden);
+    // Listed without a name filter: a "[" or "*" in the name is no pattern.
+    const QDir ordner = ziel.absoluteDir();
+    const QStringList namen = ordner.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : namen) {
+        const QRegularExpressionMatch m = eigene.match(name);
+        if (!m.hasMatch() || m.captured(2) != pruefTeil(stamm, m.captured(1)))
+            continue;
+        const QFileInfo f(ordner.filePath(name));
+        if (!f.isSymLink() && f.isFile() && f.ownerId() == ::geteuid() && f.lastModified().toUTC() < grenze)
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
+// The file a save replaces: a link is followed, also one whose target is
+// missing yet, so that the link stays and its target gets the bytes.
 QFileInfo zielDatei(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    if (info.isSymLink()) {
-        const QString ziel = info.canonicalFilePath();
-        if (!ziel.isEmpty())
-            return QFileInfo(ziel);
-    }
-    return info;
+    QFileInfo info(fileName);
+    for (int tiefe = 0; tiefe < 40 && info.isSymLink(); ++tiefe)
+        info = QFileInfo(info.symLinkTarget());
+    return info.isSymLink() ? QFileInfo(fileName) : info;
 }
 
 // Permissions of a new file: what the process's umask leaves of rw-rw-rw-.
@@ -115,45 +156,69 @@ bool commitSaveFile(QSaveFile& file, QString* error)
 
 bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error)
 {
-    const auto fehler = [&](int reason, const QString& text) {
+    const auto fehler = [&](int reason) {
         if (error)
-            *error = reason != 0 ? systemGrund(reason) : text;
+            *error = systemGrund(reason != 0 ? reason : EIO);
         return false;
     };
     const QFileInfo ziel = zielDatei(fileName);
     const QByteArray zielName = QFile::encodeName(ziel.absoluteFilePath());
     // A file that may not be written is not replaced either.
     if (ziel.exists() && ::access(zielName.constData(), W_OK) != 0)
-        return fehler(errno, QString());
+        return fehler(errno);
     verwaisteTemporaereEntfernen(ziel);
-    QTemporaryFile temp(ziel.absoluteDir().filePath(u'.' + ziel.fileName() + kTemporaerZusatz
-                                                     + QStringLiteral("XXXXXX") + kTemporaerEndung));
-    errno = 0;
-    if (!temp.open())
-        return fehler(errno, temp.errorString());
+
+    const QString stamm = temporaerStamm(ziel.fileName());
+    QByteArray tempName;
+    int fd = -1;
+    for (int versuch = 0; fd < 0 && versuch < 100; ++versuch) {
+        const QString zufall =
+            QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), kZufallStellen, 16, QLatin1Char('0'));
+        tempName = QFile::encodeName(ziel.absoluteDir().filePath(temporaerName(stamm, zufall)));
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return fehler(errno);
+    }
+    if (fd < 0)
+        return fehler(EEXIST);
+    // Whatever goes wrong from here on takes the temporary away again.
+    const auto aufgeben = [&](int reason) {
+        ::close(fd);
+        ::unlink(tempName.constData());
+        return fehler(reason);
+    };
     // Written unbuffered, so that every failure (full disk, size limit)
     // comes with its reason at once.
-    const int fd = temp.handle();
     qsizetype geschrieben = 0;
     while (geschrieben < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + geschrieben, size_t(bytes.size() - geschrieben));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return fehler(n < 0 ? errno : EIO, QString());
+            return aufgeben(n < 0 ? errno : EIO);
         geschrieben += n;
     }
-    // The replaced file's permissions stay; a new file gets the usual ones.
+    // The replaced file's permissions stay, and so do its owner and group
+    // as far as the system lets this user give them (in a shared folder
+    // the group keeps its access; where both are refused the new file is
+    // this user's, as any file it makes); a new file gets the usual ones.
     struct stat alt {};
-    const mode_t modus = ::stat(zielName.constData(), &alt) == 0
-                             ? (alt.st_mode & 07777)
-                             : neueDateiRechte();
+    const bool ersetzt = ::stat(zielName.constData(), &alt) == 0;
+    [[maybe_unused]] const bool besitzBleibt = !ersetzt || ::fchown(fd, alt.st_uid, alt.st_gid) == 0
+                                               || ::fchown(fd, uid_t(-1), alt.st_gid) == 0;
+    const mode_t modus = ersetzt ? (alt.st_mode & 07777) : neueDateiRechte();
     if (::fchmod(fd, modus) != 0 || ::fsync(fd) != 0)
-        return fehler(errno, QString());
-    temp.close();
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), zielName.constData()) != 0)
-        return fehler(errno, QString());
-    temp.setAutoRemove(false);
+        return aufgeben(errno);
+    if (::close(fd) != 0) {
+        const int reason = errno;
+        ::unlink(tempName.constData());
+        return fehler(reason);
+    }
+    if (::rename(tempName.constData(), zielName.constData()) != 0) {
+        const int reason = errno;
+        ::unlink(tempName.constData());
+        return fehler(reason);
+    }
     return true;
 }
 

@@ -16,9 +16,11 @@ namespace platform {
 bool commitSaveFile(QSaveFile& file, QString* error = nullptr);
 
 // Replaces fileName by bytes; false with the system's reason (German) in *error.
-// The bytes go to a hidden temporary ".<name>.quorva-XXXXXX.tmp" beside it
-// first. Such temporaries of earlier saves of the file that were killed
-// midway (not written for ten minutes) are removed; no other file is.
+// A link is followed and stays. The bytes go to a hidden temporary
+// ".<name>.quorva-<token>.tmp" beside the file first, whose token carries a
+// check. Temporaries of earlier saves of the file that were killed midway
+// (not written for ten minutes) are removed: only names that pass the
+// check and files of this user; no other file is.
 bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
 
 // The reason of a failed file operation in German (errno value).

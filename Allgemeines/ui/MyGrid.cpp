@@ -525,9 +525,9 @@ void TMyGrid::PasteFromClipboard()
         OnPasteFromClipboard(this, text);
     if (text.isEmpty())
         return;
-    m_model->PasteText(text, Selection());
+    const TPastedRows rows = m_model->PasteText(text, Selection());
     if (OnPasted)
-        OnPasted(this);
+        OnPasted(this, rows);
 }
 
 void TMyGrid::InsertRowAt(int displayRow)
@@ -626,7 +626,11 @@ void TMyGrid::keyPressEvent(QKeyEvent* event)
 void TMyGrid::mousePressEvent(QMouseEvent* event)
 {
     EnsureInsertRow();
-    m_rowMode = false;
+    // A right click on the selection opens the popup for it: rows chosen
+    // as rows stay rows (to copy or delete them), not a block of cells.
+    const QModelIndex unter = indexAt(event->position().toPoint());
+    if (event->button() != Qt::RightButton || !unter.isValid() || !selectionModel()->isSelected(unter))
+        m_rowMode = false;
     QTableView::mousePressEvent(event);
     if (m_options & opAlwaysSelectCell)
         selectEditorText();

@@ -84,8 +84,8 @@ public:
     std::function<void(TMyGrid*)> OnDuplicate;
     std::function<void(TMyGrid*, QString& data)> OnCopyToClipboard;
     std::function<void(TMyGrid*, QString& data)> OnPasteFromClipboard;
-    // The clipboard text went into the cells.
-    std::function<void(TMyGrid*)> OnPasted;
+    // The clipboard text went into the cells of these display rows.
+    std::function<void(TMyGrid*, const TPastedRows& rows)> OnPasted;
     std::function<void(TMyGrid*, Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint&)> OnMouseDown;
     // Runs before the grid's own key handling; accepting the event ends it.
     std::function<void(TMyGrid*, QKeyEvent*)> OnKeyDown;

@@ -513,7 +513,14 @@ void TMainForm::gridVerbinden()
             }))
             text.clear();
     };
-    m_grid->OnPasted = [this](TMyGrid*) { Befehl([this] { AuftragGeaendert(); }); };
+    // Pasted cells end as typed ones, with the volumes of their rows.
+    m_grid->OnPasted = [this](TMyGrid*, const TPastedRows& zeilen) {
+        Befehl([this, zeilen] {
+            EingefuegteZeilenAbschliessen(m_grid->Model(), zeilen.First, zeilen.Last);
+            m_auftrag->VolumenBerechnen(zeilen.First, zeilen.Last);
+            AuftragGeaendert();
+        });
+    };
     m_grid->OnDuplicate = [this](TMyGrid*) { Befehl([this] { ZeileDuplizieren(true); }); };
     model.OnRowCountChanged = [](int, int) { GesamtBerechnen(); };
     m_grid->OnColMoved = [](TMyGrid*, int, int) { Globals().LayoutGeaendert = true; };
@@ -668,9 +675,13 @@ void TMainForm::ZeilenEinfuegen()
 {
     const QString text = QGuiApplication::clipboard()->text();
     QString fehler;
-    if (ZeilenEinfuegenText(m_grid->Model(), m_grid->Selection().CurrentRow, text, &fehler) > 0)
+    const int zeile = m_grid->Selection().CurrentRow;
+    // The rows go in above the current row, or at the top without one.
+    const int erste = zeile >= 1 && zeile <= m_grid->Model().Rows() ? zeile : 1;
+    if (const int anzahl = ZeilenEinfuegenText(m_grid->Model(), zeile, text, &fehler); anzahl > 0) {
+        m_auftrag->VolumenBerechnen(erste, erste + anzahl - 1);
         AuftragGeaendert();
-    else if (!fehler.isEmpty())
+    } else if (!fehler.isEmpty())
         platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
 }
 
@@ -683,8 +694,11 @@ void TMainForm::GleicheTeileZusammenfassen()
     m_zeilenSammeln = false;
     if (!fehler.isEmpty())
         platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
-    if (m_grid->Model().Rows() != vorher)
+    if (m_grid->Model().Rows() != vorher) {
+        // The rows that kept a group's sum hold more pieces now.
+        m_auftrag->VolumenBerechnen(1, m_grid->Model().Rows());
         AuftragGeaendert();
+    }
 }
 
 void TMainForm::GridPopup()

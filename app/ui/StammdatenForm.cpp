@@ -442,27 +442,32 @@ void TStammdatenForm::laengenZeigen(TMyGridModel& g)
     }
 }
 
-void TStammdatenForm::DatensatzUebernehmen()
+bool TStammdatenForm::DatensatzUebernehmen()
 {
     if (!m_model || m_datensatzBusy || m_ui->PageControl->currentIndex() != 1 || AktuelleZeile() < 0)
-        return;
+        return true;
     m_datensatzBusy = true;
     // Every fault of the write-back goes into one message.
     QStringList fehler;
     m_model->Fehlersammlung = &fehler;
     const int zeile = m_zeile;
-    for (int f = 0; f < m_model->columnCount(); ++f) {
+    // The stored record won a check (the user dropped his change, or it
+    // is gone and the rows were read again): nothing more of the page is
+    // written, neither over it nor into the record now in its row.
+    bool verworfen = false;
+    for (int f = 0; f < m_model->columnCount() && !verworfen; ++f) {
         QWidget* w = m_model->NurLesen(f) ? nullptr : gebunden(f);
         if (!w)
             continue;
         const QString neu = steuerText(w);
         const QModelIndex i = m_model->index(zeile, f);
-        if (neu != m_model->data(i).toString())
-            m_model->setData(i, neu);
+        const qsizetype gemeldet = fehler.size();
+        if (neu != m_model->data(i).toString() && !m_model->setData(i, neu) && fehler.size() == gemeldet)
+            verworfen = true;
     }
     m_model->Fehlersammlung = nullptr;
     if (auto* grid = m_ui->Datensatz->findChild<TMyGrid*>(QStringLiteral("LaengenGrid"));
-        grid && istTabelle(m_table, "KVHBSH")) {
+        grid && !verworfen && istTabelle(m_table, "KVHBSH")) {
         try {
             fehler << LaengenGridSchreiben(grid->Model(), aktuellesMaterial(), m_laengenStand);
         } catch (const EDatabaseError& e) {
@@ -472,6 +477,11 @@ void TStammdatenForm::DatensatzUebernehmen()
     m_datensatzBusy = false;
     if (!fehler.isEmpty())
         melden(fehler.join(QStringLiteral("\r\n")));
+    // The page shows what is stored, so that no later write-back puts the
+    // dropped texts back unasked.
+    if (verworfen)
+        DatensatzAnzeigen();
+    return !verworfen;
 }
 
 void TStammdatenForm::keyPressEvent(QKeyEvent* event)
@@ -663,8 +673,18 @@ void TStammdatenForm::BestandAendern(int Spalte, int Zeile)
     if (!BestandRechnen(g, Spalte, Zeile))
         return;
     // The record page is shown again after a booking: what was typed there
-    // is written first, not dropped.
-    DatensatzUebernehmen();
+    // is written first, not dropped. A rename written so took the lengths
+    // along: the booking follows it. A record gone meanwhile has another
+    // material in its row: nothing is booked there.
+    const QString vorher = aktuellesMaterial();
+    const bool uebernommen = DatensatzUebernehmen();
+    const QString material = aktuellesMaterial();
+    if (!uebernommen && material != vorher) {
+        BestandAnzeigen();
+        return;
+    }
+    if (!material.isEmpty())
+        m_ui->Suchbegriff->setText(material);
     TBestandGeschrieben geschrieben = TBestandGeschrieben::Unveraendert;
     try {
         geschrieben = BestandSchreiben(g, m_ui->Suchbegriff->text(), Zeile);

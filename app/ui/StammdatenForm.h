@@ -32,7 +32,9 @@ public:
     // Record page.
     void DatensatzFormularLaden();
     void DatensatzAnzeigen();
-    void DatensatzUebernehmen();
+    // Writes the record page back; false when the stored record won a
+    // check (dropped or gone): the page then shows what is stored.
+    bool DatensatzUebernehmen();
     // Current row of the table (0-based, -1 for none) and moving it.
     int AktuelleZeile() const;
     void ZeileSetzen(int zeile);

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
 namespace {
 
 class ExcelSpeichernTest : public ::testing::Test {
@@ -111,7 +116,7 @@ TEST_F(ExcelSpeichernTest, FailedSaveKeepsWhatWasThere)
         ADD_FAILURE() << "kein Fehler";
     } catch (const EExcelError& E) {
         EXPECT_EQ(QString::fromUtf8(E.what()),
-                  QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: Die Datei kann nicht ersetzt werden.")
+                  QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: Der Name bezeichnet einen Ordner.")
                       .arg(Ziel));
     }
     EXPECT_EQ(testutil::readBytes(Ziel + QStringLiteral("/drin.txt")), QByteArray("x"));
@@ -124,7 +129,7 @@ TEST_F(ExcelSpeichernTest, FailedSaveKeepsWhatWasThere)
         ADD_FAILURE() << "kein Fehler";
     } catch (const EExcelError& E) {
         EXPECT_EQ(QString::fromUtf8(E.what()),
-                  QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: Die Datei kann nicht angelegt werden.")
+                  QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: Datei oder Ordner nicht gefunden.")
                       .arg(OhneOrdner));
     }
 }
@@ -140,6 +145,37 @@ TEST_F(ExcelSpeichernTest, WriteFailureOnAFullDiskKeepsTheOldWorkbook)
         EXPECT_THROW(ExcelSaveAndRelease(), EExcelError);
     }
     EXPECT_EQ(testutil::readBytes(Ziel), QByteArray("alt"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Export.xlsx")});
+}
+
+// An export killed midway (here by the file-size limit) leaves the old
+// workbook and nothing beside it. Its own temporary ".<name>.<hex>.tmp" used
+// to stay there for good.
+TEST_F(ExcelSpeichernTest, AKilledSaveLeavesNothingBehind)
+{
+    const QString Ziel = pfad(QStringLiteral("Export.xlsx"));
+    ASSERT_TRUE(testutil::writeBytes(Ziel, "alt"));
+    EXPECT_EXIT(
+        {
+            ExcelStart(Ziel);
+            for (int Zeile = 0; Zeile < 200; ++Zeile, ExcelNextRow())
+                ExcelWriteValue(0, QStringLiteral("Zeile %1").arg(Zeile), -1);
+            rlimit Grenze{};
+            ::getrlimit(RLIMIT_FSIZE, &Grenze);
+            Grenze.rlim_cur = 512;
+            ::setrlimit(RLIMIT_FSIZE, &Grenze);
+            std::signal(SIGXFSZ, SIG_DFL);
+            ExcelSaveAndRelease();
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(testutil::readBytes(Ziel), QByteArray("alt"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Export.xlsx")});
+    // The next export goes through and leaves only the workbook.
+    ExcelStart(Ziel);
+    ExcelWriteValue(0, QStringLiteral("neu"), -1);
+    ExcelSaveAndRelease();
+    EXPECT_TRUE(testutil::readBytes(Ziel).startsWith("PK"));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Export.xlsx")});
 }
 

@@ -424,7 +424,8 @@ TEST(MyGridModel, RowCopyAndInsertingPaste)
     TGridSelection at;
     at.CurrentCol = 1;
     at.CurrentRow = 3;
-    g.PasteText(text, at);
+    const TPastedRows rows = g.PasteText(text, at);
+    EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(3, 4));
     EXPECT_EQ(g.Rows(), 5);
     EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("eins\r\nzwei"), QStringLiteral("y"),
                                              QStringLiteral("eins\r\nzwei"), QStringLiteral("y"),
@@ -440,15 +441,18 @@ TEST(MyGridModel, SingleLinePasteOverwrites)
     TGridSelection at;
     at.CurrentCol = 2;
     at.CurrentRow = 2;
-    g.PasteText(QStringLiteral("1\t2"), at);
+    TPastedRows rows = g.PasteText(QStringLiteral("1\t2"), at);
+    EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(2, 2));
     EXPECT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.GetCellText(1, 2), QStringLiteral("c1r2"));
     EXPECT_EQ(g.GetCellText(2, 2), QStringLiteral("1"));
     EXPECT_EQ(g.GetCellText(3, 2), QStringLiteral("2"));
 
-    g.PasteText(QStringLiteral("ohne Tab"), at);
+    rows = g.PasteText(QStringLiteral("ohne Tab"), at);
+    EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(2, 2));
     EXPECT_EQ(g.GetCellText(2, 2), QStringLiteral("ohne Tab"));
-    g.PasteText(QString(), at);
+    rows = g.PasteText(QString(), at);
+    EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(0, 0));
     EXPECT_EQ(g.GetCellText(2, 2), QStringLiteral("ohne Tab"));
 }
 
@@ -459,7 +463,8 @@ TEST(MyGridModel, BlockPastePastTheLastRowGrows)
     TGridSelection at;
     at.CurrentCol = 1;
     at.CurrentRow = 2;
-    g.PasteText(QStringLiteral("a\tb\t\rc\td\t\r"), at);
+    const TPastedRows rows = g.PasteText(QStringLiteral("a\tb\t\rc\td\t\r"), at);
+    EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(2, 3));
     EXPECT_EQ(g.Rows(), 3);
     EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("a"), QStringLiteral("c")}));
     EXPECT_EQ(columnTexts(g, 2), (QStringList{QStringLiteral("c2r1"), QStringLiteral("b"), QStringLiteral("d")}));
@@ -472,8 +477,25 @@ TEST(MyGridModel, EmptyPastedLinesAdvanceTheRow)
     TGridSelection at;
     at.CurrentCol = 1;
     at.CurrentRow = 1;
-    g.PasteText(QStringLiteral("a\t\r\rb\t\r"), at);
+    const TPastedRows rows = g.PasteText(QStringLiteral("a\t\r\rb\t\r"), at);
+    EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(1, 3));
     EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("a"), QStringLiteral("c1r2"), QStringLiteral("b")}));
+}
+
+// Text from the spreadsheets and editors of this system ends its lines with
+// a lone LF: each line is a row of its own, as with CR LF. The lines used
+// to run together, one line's last field and the next one's first in one cell.
+TEST(MyGridModel, LinesEndedByLineFeedsArePastedAsRows)
+{
+    TMyGridModel g;
+    fillGrid(g, 2, 1);
+    TGridSelection at;
+    at.CurrentCol = 1;
+    at.CurrentRow = 1;
+    const TPastedRows rows = g.PasteText(QStringLiteral("a\tb\nc\td\n"), at);
+    EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(1, 2));
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("c1r1")}));
+    EXPECT_EQ(columnTexts(g, 2), (QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("c2r1")}));
 }
 
 TEST(MyGridModel, DeleteSelection)

@@ -462,13 +462,15 @@ TEST_F(AuftragTest, SaveWritesAndReports)
 
 TEST_F(AuftragTest, FailedSaveKeepsTheOldFile)
 {
-    // The temporary file beside a name this long exceeds the file-name
-    // limit, so the write fails while the old file exists.
-    const QString lang = QString(250, QLatin1Char('a')) + QStringLiteral(".KVH");
-    const QString datei = pfad(lang);
+    // No further file can be opened, so the save fails while the old file
+    // exists. (A name too long for the temporary beside it did so once.)
+    const QString datei = pfad(QStringLiteral("Offen.KVH"));
     ASSERT_TRUE(testutil::writeBytes(datei, "alter Inhalt"));
     Globals().Geaendert = true;
-    EXPECT_FALSE(m_doc->AuftragSpeichern(datei));
+    {
+        testutil::OpenFileLimit grenze;
+        EXPECT_FALSE(m_doc->AuftragSpeichern(datei));
+    }
     EXPECT_EQ(testutil::readBytes(datei), QByteArray("alter Inhalt"));
     EXPECT_TRUE(Globals().Geaendert);
     EXPECT_TRUE(m_lastFiles->files().isEmpty());
@@ -711,6 +713,57 @@ TEST_F(AuftragTest, PilcrowsInTextsRoundTripByteForByte)
     ASSERT_TRUE(m_doc->AuftragSpeichern(zweite));
     EXPECT_EQ(testutil::readBytes(zweite), testutil::readBytes(erste));
     EXPECT_TRUE(m_script->requests().isEmpty());
+}
+
+// Texts Windows-1252 cannot hold used to turn into "?" when saved: they
+// keep their UTF-8 bytes in the registry store's form, and a typed text
+// that reads like such a value is marked as well. Figures are never marked,
+// and a file of an older version with "?" reads as before.
+TEST_F(AuftragTest, TextsWindows1252CannotHoldSurviveTheFile)
+{
+    TMyGridModel& g = m_doc->Grid();
+    g.SetRows(1);
+    const QStringList zeile{"3", "2,500", "KVH0612", "Łata", "hex:c5,81", "√2", ""};
+    for (int c = 1; c <= zeile.size(); ++c)
+        g.SetCellText(c, 1, zeile[c - 1]);
+    m_doc->Kunde = QStringLiteral("Dvořák");
+    m_doc->Hinweis = QStringLiteral("Müller");
+    Globals().ImportDatei = QStringLiteral("/daten/Łódź.csv");
+    TOptimierungsErgebnis plan;
+    plan.Anzahl = 1;
+    plan.Daten.Material = QStringLiteral("KVH0612");
+    plan.Daten.Lagerort = QStringLiteral("Hala Ł");
+    plan.Teile = {{1, 2500, 0}};
+    Globals().OptimierungsErgebnisse = {plan};
+
+    const QString datei = pfad(QStringLiteral("Unicode.KVH"));
+    ASSERT_TRUE(m_doc->AuftragSpeichern(datei));
+    const QString text = platform::fromWin1252(testutil::readBytes(datei));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nKunde=hex:44,76,6f,c5,99,c3,a1,6b\r\nHinweis=Müller\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n3|2,500|KVH0612|hex:c5,81,61,74,61|hex:68,65,78,3a,63,35,2c,38,31|"
+                                             "hex:e2,88,9a,32|\r\n")));
+    EXPECT_FALSE(text.contains(u'?'));
+
+    m_doc->AuftragNeu();
+    ASSERT_TRUE(m_doc->AuftragOeffnen(datei));
+    EXPECT_EQ(zellen(g, 1), zeile.join(u'|'));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Dvořák"));
+    EXPECT_EQ(m_doc->Hinweis, QStringLiteral("Müller"));
+    EXPECT_EQ(Globals().ImportDatei, QStringLiteral("/daten/Łódź.csv"));
+    ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten.Lagerort, QStringLiteral("Hala Ł"));
+    // Undo keeps them too: its snapshots are the same text.
+    g.SetCellText(spBemerkung, 1, QStringLiteral("ändern"));
+    m_doc->Undo().Snapshot();
+    m_doc->Undo().Undo();
+    EXPECT_EQ(zellen(g, 1), zeile.join(u'|'));
+
+    const QByteArray alt = platform::toWin1252(QStringLiteral(
+        "KVH-Liste Ver 1.0:\r\nKunde=Dvo?ák\r\nDaten:\r\n1|1,000|hex:4b|?ata|hex:zz|||\r\n"));
+    ASSERT_TRUE(testutil::writeBytes(datei, alt));
+    ASSERT_TRUE(m_doc->AuftragOeffnen(datei));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Dvo?ák"));
+    EXPECT_EQ(zellen(g, 1), QStringLiteral("1|1,000|hex:4b|?ata|hex:zz||"));
 }
 
 TEST_F(AuftragTest, SaveAsOfAPostedOrderClearsTheFlag)

@@ -2,6 +2,7 @@
 
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
@@ -316,6 +317,29 @@ TEST_F(AuftragImport, ColumnExpressionsAndUnits)
         ASSERT_EQ(e.Fehler, QString());
         EXPECT_EQ(zeilen(e), QStringList{QString::fromUtf8(f.zeile)});
     }
+}
+
+// A mapping field holding "|" (a literal of a column expression, a sheet
+// filter) reaches the import as typed in the settings; it used to be cut
+// there, and the literal went.
+TEST_F(AuftragImport, MappingFieldsWithSeparatorsReachTheImportAsTyped)
+{
+    const QString csv = textDatei(QStringLiteral("trenner.csv"), QStringLiteral("x\r\n2;3;Pfette;KVH\r\n"));
+    TEinstellungen e;
+    TMyGridModel& g = e.Grid(QStringLiteral("ExcelGrid"));
+    const QStringList spalten = {QStringLiteral("2"), QStringLiteral("A"), QStringLiteral("B"), QString(), QString(),
+                                 QStringLiteral("D"), QStringLiteral("C&\" | oben\""), QString(), QString(), QString(), QString()};
+    ASSERT_EQ(g.Rows(), spalten.size());
+    for (int r = 1; r <= g.Rows(); ++r)
+        g.SetCellText(ExcelSpalte::Spalte, r, spalten.at(r - 1));
+    g.SetCellText(ExcelSpalte::Einheit, 3, QStringLiteral("m"));
+    umgebung.Definition = e.ExcelImportEinstellungen();
+    const TImportErgebnis ergebnis = ExcelImportieren(csv, QString(), 1, false, umgebung);
+    ASSERT_EQ(ergebnis.Fehler, QString());
+    ASSERT_EQ(ergebnis.Zeilen.size(), 1u);
+    // An order cell holds no "|"; the rest of the literal stays.
+    EXPECT_EQ(ergebnis.Zeilen[0][3], QStringLiteral("Pfette  oben"));
+    EXPECT_EQ(zeilen(ergebnis), QStringList{QStringLiteral("2|3,000|KVH|Pfette  oben|||")});
 }
 
 TEST_F(AuftragImport, CustomerMappingComesBeforeTheGeneralOne)

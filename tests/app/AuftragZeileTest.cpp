@@ -227,4 +227,31 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         EXPECT_EQ(LaengeLesen(QString::fromUtf8(f.text), meter), QString::fromUtf8(f.fehler));
         EXPECT_DOUBLE_EQ(meter, f.meter);
     }
+    // A fixed price reads as the column shows it, "€" and all; a text that
+    // is no number used to read as 0 and take the row out of the run.
+    struct PreisFall {
+        const char* text;
+        double preis;
+        const char* fehler;
+    };
+    const PreisFall preise[] = {
+        {"120", 120, ""},
+        {"120,5", 120.5, ""},
+        {"1.234,50 €", 1234.5, ""},
+        {"120€", 120, ""},
+        {" 95 € ", 95, ""},
+        {"0", 0, ""},
+        {"---,-- €", MoneyMissingMarker, ""},
+        {"abc", 0, "Festpreis „abc“ ist keine Zahl."},
+        {"12x", 0, "Festpreis „12x“ ist keine Zahl."},
+        {"€", 0, "Festpreis „€“ ist keine Zahl."},
+        {"inf", 0, "Festpreis „inf“ ist keine Zahl."},
+        {"EUR 12", 0, "Festpreis „EUR 12“ ist keine Zahl."},
+    };
+    for (const PreisFall& f : preise) {
+        SCOPED_TRACE(f.text);
+        double preis = -1;
+        EXPECT_EQ(FestpreisLesen(QString::fromUtf8(f.text), preis), QString::fromUtf8(f.fehler));
+        EXPECT_DOUBLE_EQ(preis, f.preis);
+    }
 }

@@ -284,6 +284,9 @@ TEST_F(Auftragsgrid, ZellenEinfuegenWirdVorherGeprueft)
         {1, 2, "3\t1,5\r5\tx", "Zeile 3: Länge „x“ ist keine Zahl. Es wird nichts eingefügt."},
         // Columns moved by the user are columns as shown.
         {3, 1, "KVH\t2,5x", ""},
+        // A fixed price is a number too.
+        {7, 1, "12x", "Zeile 1: Festpreis „12x“ ist keine Zahl. Es wird nichts eingefügt."},
+        {6, 2, "gerade\t95 €", ""},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.text);
@@ -300,6 +303,78 @@ TEST_F(Auftragsgrid, ZellenEinfuegenWirdVorherGeprueft)
     sel.CurrentRow = 1;
     EXPECT_EQ(GridEinfuegenFehler(grid, QStringLiteral("KVH\tDach\t2,5x"), sel),
               QStringLiteral("Zeile 1: Länge „2,5x“ ist keine Zahl. Es wird nichts eingefügt."));
+}
+
+// A typed fixed price that is no number is refused as a figure is: read as
+// 0 it took the row out of the optimization at no price.
+TEST_F(Auftragsgrid, EditEndeVerweigertFestpreisOhneZahl)
+{
+    auto service = std::make_unique<platform::ScriptedInteraction>();
+    platform::ScriptedInteraction* ui = service.get();
+    platform::setInteraction(std::move(service));
+    struct Fall {
+        const char* eingabe;
+        const char* ergebnis;  // the message, or the cell when accepted
+    };
+    const Fall faelle[] = {
+        {"abc", "Zeile 1: Festpreis „abc“ ist keine Zahl."},
+        {"12x", "Zeile 1: Festpreis „12x“ ist keine Zahl."},
+        {"120€", "120"},
+        {"1.234,50 €", "1234,5"},
+    };
+    zeile({"1", "2", "KVH 6/12"});
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.eingabe);
+        ui->clear();
+        grid.SetCellText(spFestpreis, 1, QString::fromUtf8(f.eingabe));
+        ZellEditEnde(grid, spFestpreis, 1, {});
+        if (QString::fromUtf8(f.ergebnis).startsWith(QStringLiteral("Zeile"))) {
+            ASSERT_EQ(ui->requests().size(), 1);
+            EXPECT_EQ(ui->requests()[0].text, QString::fromUtf8(f.ergebnis));
+            EXPECT_EQ(grid.GetCellText(spFestpreis, 1), QString());
+        } else {
+            EXPECT_TRUE(ui->requests().isEmpty());
+            EXPECT_EQ(grid.GetCellText(spFestpreis, 1), QString::fromUtf8(f.ergebnis));
+        }
+        EXPECT_EQ(grid.GetCellText(spMenge, 1), QStringLiteral("1"));
+    }
+    platform::setInteraction(nullptr);
+}
+
+// Pasted rows end as typed cells end: no separator or line break in a
+// text, the figures in the form of their columns, and no volume but the
+// one the row's calculation gives it. Rows outside the range stay as they are.
+TEST_F(Auftragsgrid, EingefuegteZeilenEndenWieGetippte)
+{
+    AuftragsGridEinrichten(grid);
+    zeile({"2", "4,5", "KVH|0612", "a|b"});
+    zeile({" 5 Stk", "3", "KVH0612", "Pfette|links\r\noben", "K\n1", "gerade", "120€", "8"});
+    zeile({"1.000", "1.2", "BSH2020", "", "", "", "---,-- €", "abc"});
+    zeile({"7", "2", "KVH|0612", "", "", "", "95"});
+    EingefuegteZeilenAbschliessen(grid, 2, 3);
+    struct Erwartet {
+        int zeile;
+        QStringList zellen;   // columns 1 to 8
+    };
+    const Erwartet erwartet[] = {
+        {1, {"2", "4,5", "KVH|0612", "a|b", "", "", "", ""}},
+        {2, {"5", "3,000", "KVH0612", "Pfettelinksoben", "K1", "gerade", "120,00 €", ""}},
+        {3, {"1000", "1,200", "BSH2020", "", "", "", "---,-- €", ""}},
+        {4, {"7", "2", "KVH|0612", "", "", "", "95", ""}},
+    };
+    for (const Erwartet& e : erwartet) {
+        SCOPED_TRACE(e.zeile);
+        QStringList zellen;
+        for (int c = 1; c <= AuftragSpalten; ++c)
+            zellen << text(c, e.zeile);
+        EXPECT_EQ(zellen, e.zellen);
+    }
+    EXPECT_EQ(grid.CellValue(spMenge, grid.DataRowOf(2)), QVariant(qlonglong(5)));
+
+    // "Kopierte Zeilen einfügen" ends its rows the same way.
+    EXPECT_EQ(ZeilenEinfuegenText(grid, 1, QStringLiteral("QUORVAGRID\r\n3|Dach|KVH0612|2\r\n")), 1);
+    EXPECT_EQ(text(spLaenge, 1), QStringLiteral("2,000"));
+    EXPECT_EQ(text(spLaenge, 2), QStringLiteral("4,5"));
 }
 
 // Merged rows obey the limits too: a sum above the largest quantity

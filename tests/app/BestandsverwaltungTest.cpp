@@ -52,11 +52,27 @@ TEST(Bestandsverwaltung, ReceiptsIssuesAndNewStockFollowEachOther)
     }
 }
 
+// Scripted answers; vorFrage runs once before the next question is
+// answered (another workstation acting while this one waits for the user).
+class Dialoge : public platform::ScriptedInteraction {
+public:
+    platform::DialogResult ask(const platform::DialogRequest& request) override
+    {
+        if (vorFrage) {
+            const std::function<void()> f = std::move(vorFrage);
+            vorFrage = nullptr;
+            f();
+        }
+        return ScriptedInteraction::ask(request);
+    }
+    std::function<void()> vorFrage;
+};
+
 class BestandTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        auto d = std::make_unique<platform::ScriptedInteraction>();
+        auto d = std::make_unique<Dialoge>();
         dialoge = d.get();
         alt = platform::setInteraction(std::move(d));
         db = std::make_unique<dbtest::TestDatenbank>(GetParam(), schemaOrdner());
@@ -130,7 +146,36 @@ protected:
         BestandGridFuellen(g, QStringLiteral("kvh0612"));
     }
 
-    platform::ScriptedInteraction* dialoge = nullptr;
+    // "material/length/stock/Optimieren" of every stock length.
+    QStringList laengen()
+    {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\", \"Optimieren\" "
+                                                      "FROM \"Laengen\" ORDER BY \"KVHSUCHBEGRIFF\", \"Laenge\""));
+        while (q.next())
+            l << QStringLiteral("%1/%2/%3/%4")
+                     .arg(q.value(0).toString())
+                     .arg(q.value(1).toDouble())
+                     .arg(q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString(),
+                          q.value(3).isNull() ? QStringLiteral("NULL") : q.value(3).toString());
+        return l;
+    }
+    QStringList texte() const
+    {
+        QStringList t;
+        for (const platform::DialogRequest& r : dialoge->requests())
+            t << r.text;
+        return t;
+    }
+    // The answer to the question of another workstation's change.
+    void antworten(bool meineSpeichern)
+    {
+        platform::DialogResult antwort;
+        antwort.index = meineSpeichern ? 0 : 1;
+        dialoge->push(antwort);
+    }
+
+    Dialoge* dialoge = nullptr;
     std::unique_ptr<platform::Interaction> alt;
     std::unique_ptr<dbtest::TestDatenbank> db;
     std::unique_ptr<TZConnection> conn;
@@ -359,6 +404,162 @@ TEST_P(BestandTest, TheImportCommandAsksAndChecksTheFileType)
     dialoge->push(hinzufuegen);
     ResteImportAuswahl(datei);
     EXPECT_EQ(reste(), vorher + QStringList{"8|KVH0612|1|900|"});
+}
+
+
+// A length added in the record page's lengths grid was stored with
+// "Optimieren" NULL, not the table's 'J', and "Bestand" NULL: the stock
+// panel showed it unlike a length added any other way.
+TEST_P(BestandTest, ANewLengthOfTheLengthsGridGetsTheTableDefaults)
+{
+    // A length stored without the two fields, as by the record grid of the
+    // table "Laengen"; and one whose flag is empty, which stays so.
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\") VALUES (?,?)", {"KVH0612", 7.0});
+    sql("UPDATE \"Laengen\" SET \"Optimieren\" = NULL WHERE \"Laenge\" = 4.5");
+    ASSERT_EQ(laengen(), (QStringList{"KVH0612/4.5/3/NULL", "KVH0612/6/10/J", "KVH0612/7/0/J"}));
+    TMyGridModel g;
+    TLaengenStand gezeigt = LaengenGridFuellen(g, QStringLiteral("KVH0612"));
+    int laenge = 0, bestand = 0, ort = 0;
+    for (int i = 1; i <= g.Cols(); ++i) {
+        const QString name = g.Col(i).FieldName.toLower();
+        laenge = name == QLatin1String("laenge") ? i : laenge;
+        bestand = name == QLatin1String("bestand") ? i : bestand;
+        ort = name == QLatin1String("lagerort") ? i : ort;
+    }
+    ASSERT_TRUE(laenge > 0 && bestand > 0 && ort > 0);
+    ASSERT_EQ(g.Rows(), 3);
+    g.SetRows(5);
+    g.SetCellText(laenge, 4, QStringLiteral("8,5"));
+    g.SetCellText(bestand, 4, QStringLiteral("2"));
+    g.SetCellText(laenge, 5, QStringLiteral("9"));
+    g.SetCellText(ort, 5, QStringLiteral("Halle 3"));
+    EXPECT_EQ(LaengenGridSchreiben(g, QStringLiteral("KVH0612"), gezeigt), QStringList());
+    EXPECT_EQ(laengen(), (QStringList{"KVH0612/4.5/3/NULL", "KVH0612/6/10/J", "KVH0612/7/0/J", "KVH0612/8.5/2/J",
+                                      "KVH0612/9/0/J"}));
+    EXPECT_EQ(texte(), QStringList());
+
+    // The stock panel shows the new lengths as the others.
+    TMyGridModel panel;
+    fuellen(panel);
+    QStringList zeilen;
+    for (int r = 1; r <= panel.Rows(); ++r)
+        zeilen << panel.GetCellText(Laenge, r) + QLatin1Char('/') + panel.GetCellText(AlterBestand, r)
+                + (panel.GetCellChecked(Gesperrt, r) ? QStringLiteral("/J") : QStringLiteral("/-"));
+    EXPECT_EQ(zeilen, (QStringList{"4,500/3/-", "6,000/10/J", "7,000/0/J", "8,500/2/J", "9,000/0/J"}));
+}
+
+// Every lookup finds a material by its search term ignoring case. A rename
+// (or a new material) to a case variant of another material was stored,
+// and the rename took the stock lengths over to that material: a posting
+// of either then changed the stock of both.
+TEST_P(BestandTest, AMaterialNamedAsAnotherInOtherCaseIsRefused)
+{
+    sql("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES (?)", {"KVH0614"});
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\", \"Optimieren\") VALUES (?,?,?,?)",
+        {"KVH0614", 6.0, 1, "J"});
+    const QStringList vorher = laengen();
+    const auto materialien = [this] {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\" FROM \"KVHBSH\" ORDER BY 1"));
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+    TZTable& material = DataModule1().Material;
+    TZTableModel modell(material, {0});
+    ASSERT_TRUE(modell.Aktualisieren());
+    ASSERT_EQ(modell.rowCount(), 2);
+    ASSERT_EQ(modell.data(modell.index(0, 0)).toString(), QStringLiteral("KVH0612"));
+    EXPECT_FALSE(modell.setData(modell.index(0, 0), QStringLiteral("kvh0614")));
+    EXPECT_EQ(texte(), QStringList{QStringLiteral("Das Material KVH0614 ist bereits vorhanden; „kvh0614“ unterscheidet "
+                                                  "sich davon nur in der Groß- und Kleinschreibung.")});
+    EXPECT_EQ(modell.data(modell.index(0, 0)).toString(), QStringLiteral("KVH0612"));
+    EXPECT_EQ(materialien(), (QStringList{"KVH0612", "KVH0614"}));
+    EXPECT_EQ(laengen(), vorher);
+
+    dialoge->clear();
+    QVector<QVariant> neu(modell.columnCount());
+    neu[0] = QStringLiteral("Kvh0612");
+    EXPECT_FALSE(modell.Anfuegen(neu));
+    EXPECT_EQ(texte().size(), 1);
+    EXPECT_EQ(materialien(), (QStringList{"KVH0612", "KVH0614"}));
+
+    // Its own name in another case is no other material.
+    dialoge->clear();
+    EXPECT_TRUE(modell.setData(modell.index(0, 0), QStringLiteral("kvh0612")));
+    EXPECT_EQ(texte(), QStringList());
+    EXPECT_EQ(materialien(), (QStringList{"KVH0614", "kvh0612"}));
+    EXPECT_EQ(laengen(), (QStringList{"KVH0614/6/1/J", "kvh0612/4.5/3/N", "kvh0612/6/10/J"}));
+}
+
+// The stock panel asked about another workstation's booking, and then
+// wrote over whatever was stored while the question waited, unseen; the
+// message named the stock it had asked about.
+TEST_P(BestandTest, AStockChangedWhileTheQuestionWaitsIsAskedAboutAgain)
+{
+    for (const bool speichern : {true, false}) {
+        SCOPED_TRACE(speichern ? "keep mine" : "drop mine");
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 10 WHERE \"Laenge\" = 6");
+        TMyGridModel g;
+        fuellen(g);
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 6 WHERE \"Laenge\" = 6");
+        g.SetCellText(Zugang, 2, QStringLiteral("1"));
+        ASSERT_TRUE(BestandRechnen(g, Zugang, 2));
+        dialoge->clear();
+        dialoge->vorFrage = [this] { sql("UPDATE \"Laengen\" SET \"Bestand\" = 2 WHERE \"Laenge\" = 6"); };
+        antworten(true);
+        antworten(speichern);
+        EXPECT_EQ(BestandSchreiben(g, QStringLiteral("KVH0612"), 2),
+                  speichern ? TBestandGeschrieben::Geschrieben : TBestandGeschrieben::Verworfen);
+        const QString frage = QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer geändert");
+        EXPECT_EQ(texte(), speichern ? (QStringList{frage, frage,
+                                                    QStringLiteral("KVH0612, Länge 6,000 m: Bestand von 2 auf 11 geändert.")})
+                                     : (QStringList{frage, frage}));
+        EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"Laenge\" = 6").toInt(), speichern ? 11 : 2);
+        EXPECT_EQ(g.GetCellText(AlterBestand, 2), speichern ? QStringLiteral("11") : QStringLiteral("2"));
+    }
+}
+
+// The same for the lengths grid of the record page: a change stored while
+// its question waited was overwritten unseen, and a dropped change stayed
+// in the grid, to be written by the next write-back unasked.
+TEST_P(BestandTest, LengthsChangedWhileTheQuestionWaitsAreAskedAboutAgain)
+{
+    for (const bool speichern : {true, false}) {
+        SCOPED_TRACE(speichern ? "keep mine" : "drop mine");
+        sql("DELETE FROM \"Laengen\" WHERE \"Laenge\" > 7");
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 10 WHERE \"Laenge\" = 6");
+        TMyGridModel g;
+        TLaengenStand gezeigt = LaengenGridFuellen(g, QStringLiteral("KVH0612"));
+        int laenge = 0, bestand = 0;
+        for (int i = 1; i <= g.Cols(); ++i) {
+            laenge = g.Col(i).FieldName.compare(QLatin1String("Laenge"), Qt::CaseInsensitive) == 0 ? i : laenge;
+            bestand = g.Col(i).FieldName.compare(QLatin1String("Bestand"), Qt::CaseInsensitive) == 0 ? i : bestand;
+        }
+        ASSERT_TRUE(laenge > 0 && bestand > 0);
+        g.SetRows(3);
+        g.SetCellText(laenge, 3, QStringLiteral("8"));
+        g.SetCellText(bestand, 3, QStringLiteral("2"));
+        // Another workstation posts twice: before the check and while the
+        // question waits.
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 9 WHERE \"Laenge\" = 6");
+        dialoge->clear();
+        dialoge->vorFrage = [this] { sql("UPDATE \"Laengen\" SET \"Bestand\" = 7 WHERE \"Laenge\" = 6"); };
+        antworten(true);
+        antworten(speichern);
+        EXPECT_EQ(LaengenGridSchreiben(g, QStringLiteral("KVH0612"), gezeigt), QStringList());
+        const QString frage = QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer geändert");
+        EXPECT_EQ(texte(), (QStringList{frage, frage}));
+        EXPECT_EQ(laengen(), speichern ? (QStringList{"KVH0612/4.5/3/N", "KVH0612/6/10/J", "KVH0612/8/2/J"})
+                                       : (QStringList{"KVH0612/4.5/3/N", "KVH0612/6/7/J"}));
+        // The grid shows what is stored, and the next write-back has nothing to write.
+        EXPECT_EQ(g.Rows(), speichern ? 3 : 2);
+        EXPECT_EQ(g.GetCellText(bestand, 2), speichern ? QStringLiteral("10") : QStringLiteral("7"));
+        dialoge->clear();
+        EXPECT_EQ(LaengenGridSchreiben(g, QStringLiteral("KVH0612"), gezeigt), QStringList());
+        EXPECT_EQ(texte(), QStringList());
+        EXPECT_EQ(laengen().size(), speichern ? 3 : 2);
+    }
 }
 
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)

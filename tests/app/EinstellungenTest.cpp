@@ -805,6 +805,40 @@ TEST_F(KundeTest, StoreAndLoadTheCustomerMapping)
     EXPECT_EQ(e.ExcelImportKundeEinstellungen(), text);
 }
 
+// Fields of the stored mapping holding "|" or reading like a marked value
+// come back as typed; the filter and cells used to be cut at the "|".
+// Other texts are stored as they are.
+TEST_F(KundeTest, CustomerMappingFieldsComeBackAsTyped)
+{
+    TEinstellungen& e = Einstellungen();
+    TMyGridModel& k = e.Grid(QStringLiteral("ExcelGridKunde"));
+    const QStringList spalten = {QStringLiteral("2"), QStringLiteral("A|B"), QStringLiteral("hex:7c"),
+                                 QStringLiteral("Łódź"), QStringLiteral("C&\"|\"&D"), QStringLiteral("hex:41")};
+    for (int r = 1; r <= spalten.size(); ++r)
+        k.SetCellText(ExcelSpalte::Spalte, r, spalten.at(r - 1));
+    k.SetCellText(ExcelSpalte::Einheit, 3, QStringLiteral("c|m"));
+    e.SetText(QStringLiteral("ExcelSheetFilterKunde"), QStringLiteral("Blatt|2"));
+    const QString text = e.ExcelImportKundeEinstellungen();
+    ASSERT_TRUE(ExcelImportKundeSpeichern(QStringLiteral("KREUZER")));
+    const QString gespeichert = this->gespeichert(QStringLiteral("KREUZER")).toString();
+    EXPECT_EQ(gespeichert, text);
+    EXPECT_TRUE(gespeichert.startsWith(QStringLiteral("|N|hex:") + QString::fromLatin1(QByteArray("Blatt|2").toHex(','))
+                                       + QStringLiteral("\r\n2||\r\nhex:"))) << gespeichert.toStdString();
+    EXPECT_TRUE(gespeichert.contains(QStringLiteral("\r\nŁódź||\r\n"))) << gespeichert.toStdString();
+    EXPECT_TRUE(gespeichert.contains(QStringLiteral("\r\nhex:41||\r\n"))) << gespeichert.toStdString();
+
+    for (int r = 1; r <= k.Rows(); ++r) {
+        k.SetCellText(ExcelSpalte::Spalte, r, QString());
+        k.SetCellText(ExcelSpalte::Einheit, r, QString());
+    }
+    e.SetText(QStringLiteral("ExcelSheetFilterKunde"), QString());
+    ASSERT_TRUE(ExcelImportKundeLaden(QStringLiteral("KREUZER")));
+    EXPECT_EQ(e.Text(QStringLiteral("ExcelSheetFilterKunde")), QStringLiteral("Blatt|2"));
+    EXPECT_EQ(spalte(k, ExcelSpalte::Spalte).mid(0, spalten.size()), spalten);
+    EXPECT_EQ(k.GetCellText(ExcelSpalte::Einheit, 3), QStringLiteral("c|m"));
+    EXPECT_EQ(e.ExcelImportKundeEinstellungen(), text);
+}
+
 TEST_F(KundeTest, AnUnknownCustomerIsReportedAndNothingStored)
 {
     // A quote in the name is a plain value, not part of the statement.

@@ -856,6 +856,21 @@ TEST_P(BuchungGleichzeitigTest, APostingWaitsForTheOtherWorkstationAndKeepsItsCh
     EXPECT_TRUE(m_dialoge->requests().isEmpty());
 }
 
+// A length renamed (or deleted) by another workstation while a posting
+// waited for its row: the posting went on with the stock it had read
+// before, wrote it nowhere and said nothing.
+TEST_P(BuchungGleichzeitigTest, ALengthGoneWhileThePostingWaitedIsReported)
+{
+    {
+        AndererArbeitsplatz b(*m_db, {QStringLiteral("UPDATE \"Laengen\" SET \"KVHSUCHBEGRIFF\" = 'KVH0612N' "
+                                                     "WHERE \"Laenge\" = 6")});
+        b.bereit();
+        MaterialVerbuchen(QStringLiteral("KVH0612"), 2, 6000);
+    }
+    EXPECT_EQ(texte(), QStringList{QStringLiteral("Fehler beim Verbuchen von KVH0612\r\nLänge 6 nicht gefunden")});
+    EXPECT_EQ(bestand(6.0), 3);
+}
+
 // Qt's messages while it lives: the PostgreSQL driver writes "Unable to
 // free statement" to standard error when a statement is freed inside a
 // transaction that failed.

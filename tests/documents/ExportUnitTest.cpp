@@ -156,6 +156,22 @@ TEST_F(Export, CsvFileBytes)
     EXPECT_EQ(meldungen(), QStringList());
 }
 
+// An export whose file exists with its extension in another case (copied
+// from Windows, say) replaces that file; a second one used to appear beside
+// it, and the old one stayed in use.
+TEST_F(Export, AnExistingExportInAnotherCaseIsTheOneReplaced)
+{
+    einstellen(1, {QStringLiteral("Material")}, {QStringLiteral("Anzahl")});
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 3, 13500)};
+    const QString alt = home() + QStringLiteral("/Auftrag Süd.csv");
+    ASSERT_TRUE(testutil::writeBytes(alt, "alt"));
+    const QString auftrag = home() + QStringLiteral("/Auftrag Süd.KVH");
+    EXPECT_EQ(REFAZieldatei(auftrag, false), alt);
+    ASSERT_TRUE(REFAExportieren(auftrag, 1));
+    EXPECT_EQ(testutil::readBytes(alt), QByteArray("\"Material\";\r\nKVH0612;\r\n"));
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral("Auftrag Süd*")}, QDir::Files), QStringList{QStringLiteral("Auftrag Süd.csv")});
+}
+
 TEST_F(Export, HeadingQuotesEveryField)
 {
     einstellen(2, {}, {QStringLiteral("Material"), QStringLiteral("Anzahl")});

@@ -10,7 +10,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -101,53 +107,165 @@ TEST(SaveFile, FailedSaveGivesTheReasonInGermanForEverySize)
     }
 }
 
-// A save killed midway leaves its hidden ".<name>.quorva-XXXXXX.tmp"
-// behind; the next save of that file removes such leftovers, but never a
-// file of the user's (copies beside it of any name, however old) nor a
-// temporary that a save running elsewhere still writes.
-TEST(SaveFile, SaveRemovesOnlyItsOwnTemporariesThatKilledSavesLeftBehind)
+namespace {
+
+// Hidden entries of a folder.
+QStringList versteckte(const QString& ordner)
+{
+    return QDir(ordner).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Saves path in a child process that the system kills midway, as a full
+// file-size limit does (SIGXFSZ); returns the temporary it left behind.
+QString abgebrocheneSpeicherung(const QString& path)
+{
+    const QStringList vorher = versteckte(QFileInfo(path).absolutePath());
+    EXPECT_EXIT(
+        {
+            rlimit grenze{};
+            ::getrlimit(RLIMIT_FSIZE, &grenze);
+            grenze.rlim_cur = 64;
+            ::setrlimit(RLIMIT_FSIZE, &grenze);
+            std::signal(SIGXFSZ, SIG_DFL);
+            saveFileAtomically(path, QByteArray(4096, 'x'));
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    QStringList neu = versteckte(QFileInfo(path).absolutePath());
+    for (const QString& n : vorher)
+        neu.removeAll(n);
+    EXPECT_EQ(neu.size(), 1) << neu.join(u' ').toStdString();
+    return neu.isEmpty() ? QString() : QFileInfo(path).absoluteDir().filePath(neu.first());
+}
+
+bool altern(const QString& datei)
+{
+    QFile f(datei);
+    return f.open(QIODevice::ReadWrite)
+        && f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+// A save killed midway leaves its hidden temporary behind; the next save of
+// that file removes such leftovers, but never a file of the user's (copies
+// beside it of any name, however old, also ones named like a temporary)
+// nor a temporary that a save running elsewhere still writes. The clean-up
+// used to remove every ".<name>.quorva-XXXXXX.tmp", whoever made it.
+TEST(SaveFile, SaveRemovesOnlyTheTemporariesOfKilledSaves)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Kunde.KVH"));
     ASSERT_TRUE(testutil::writeBytes(path, "alt"));
-    const QDateTime vorEinemTag = QDateTime::currentDateTime().addDays(-1);
-    const struct {
-        const char* name;
-        bool alt;
-        bool bleibt;
-    } dateien[] = {
-        {".Kunde.KVH.quorva-a1B2c3.tmp", true, false}, // left by a killed save
-        {".Kunde.KVH.quorva-Z9y8X7.tmp", false, true}, // a save still running
-        {"Kunde.KVH.sicher", true, true},              // the user's own copies
-        {"Kunde.KVH.Kopie1", true, true},
-        {"Kunde.KVH.backup", true, true},
-        {"Kunde.KVH.240115", true, true},
-        {"Kunde.KVH.a1B2c3", true, true},
-        {".Kunde.KVH.quorva-a1B2c.tmp", true, true},
-        {".Kunde.KVH.quorva-a1B2c3.tmp.alt", true, true},
-        {"Kunde.KVH.quorva-a1B2c3.tmp", true, true},
-        {".Andere.KVH.quorva-a1B2c3.tmp", true, true},
+    const QString verwaist = abgebrocheneSpeicherung(path);
+    ASSERT_FALSE(verwaist.isEmpty());
+    EXPECT_EQ(testutil::readBytes(verwaist), QByteArray(64, 'x'));
+    const QString laufend = abgebrocheneSpeicherung(path);
+    ASSERT_TRUE(altern(verwaist));
+    const QString andere = abgebrocheneSpeicherung(dir.filePath(QStringLiteral("Andere.KVH")));
+    ASSERT_TRUE(altern(andere));
+    EXPECT_EQ(testutil::readBytes(path), QByteArray("alt"));
+
+    const char* const eigene[] = {
+        "Kunde.KVH.sicher", "Kunde.KVH.Kopie1", "Kunde.KVH.backup", "Kunde.KVH.240115", "Kunde.KVH.a1B2c3",
+        ".Kunde.KVH.quorva-a1B2c3.tmp", ".Kunde.KVH.quorva-Z9y8X7.tmp", ".Kunde.KVH.quorva-a1B2c.tmp",
+        ".Kunde.KVH.quorva-a1B2c3.tmp.alt", "Kunde.KVH.quorva-a1B2c3.tmp", ".Andere.KVH.quorva-a1B2c3.tmp",
+        ".Kunde.KVH.quorva-0123456789abcdef.tmp",
     };
-    for (const auto& d : dateien) {
-        QFile f(dir.filePath(QString::fromLatin1(d.name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(d.name), qint64(qstrlen(d.name)));
-        ASSERT_TRUE(f.flush());
-        if (d.alt) {
-            ASSERT_TRUE(f.setFileTime(vorEinemTag, QFileDevice::FileModificationTime));
-        }
+    for (const char* name : eigene) {
+        ASSERT_TRUE(testutil::writeBytes(dir.filePath(QString::fromLatin1(name)), name));
+        ASSERT_TRUE(altern(dir.filePath(QString::fromLatin1(name))));
     }
+    // The name of a real leftover on a copy of the user's own, in another
+    // folder: not beside the file, so not touched.
+    const QString kopie = dir.filePath(QStringLiteral("Sicherung/") + QFileInfo(verwaist).fileName());
+    ASSERT_TRUE(testutil::writeBytes(kopie, "Kopie"));
+    ASSERT_TRUE(altern(kopie));
+
     QString error;
     ASSERT_TRUE(saveFileAtomically(path, "neu", &error)) << error.toStdString();
     EXPECT_EQ(testutil::readBytes(path), QByteArray("neu"));
-    for (const auto& d : dateien) {
-        SCOPED_TRACE(d.name);
-        const QString datei = dir.filePath(QString::fromLatin1(d.name));
-        EXPECT_EQ(QFileInfo::exists(datei), d.bleibt);
-        if (d.bleibt) {
-            EXPECT_EQ(testutil::readBytes(datei), QByteArray(d.name));
-        }
+    EXPECT_FALSE(QFileInfo::exists(verwaist));
+    EXPECT_TRUE(QFileInfo::exists(laufend));
+    EXPECT_TRUE(QFileInfo::exists(andere));
+    EXPECT_EQ(testutil::readBytes(kopie), QByteArray("Kopie"));
+    for (const char* name : eigene) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testutil::readBytes(dir.filePath(QString::fromLatin1(name))), QByteArray(name));
+    }
+}
+
+// A leftover that belongs to another user is not this program's to remove.
+TEST(SaveFile, LeftoversOfAnotherUserStay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Kunde.KVH"));
+    const QString verwaist = abgebrocheneSpeicherung(path);
+    ASSERT_FALSE(verwaist.isEmpty());
+    ASSERT_TRUE(altern(verwaist));
+    ASSERT_EQ(::chown(QFile::encodeName(verwaist).constData(), 65534, 65534), 0);
+    ASSERT_TRUE(saveFileAtomically(path, "neu"));
+    EXPECT_EQ(testutil::readBytes(verwaist), QByteArray(64, 'x'));
+}
+
+// A file of another user keeps its owner and group: in a shared folder the
+// others keep their access. The save used to give the file to the saver.
+TEST(SaveFile, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Kunde.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(path, "alt"));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65533), 0);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::WriteGroup));
+    QString error;
+    ASSERT_TRUE(saveFileAtomically(path, "neu", &error)) << error.toStdString();
+    EXPECT_EQ(testutil::readBytes(path), QByteArray("neu"));
+    struct stat neu {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &neu), 0);
+    EXPECT_EQ(neu.st_uid, 65534u);
+    EXPECT_EQ(neu.st_gid, 65533u);
+    EXPECT_EQ(neu.st_mode & 0777, 0660u);
+}
+
+// Every name a file may have can be saved, and the leftovers of its killed
+// saves are found: names up to the longest the system takes (their
+// temporaries used to be too long to create, so the save failed) and names
+// holding characters of patterns or of placeholders.
+TEST(SaveFile, EveryFileNameSavesAndItsLeftoversGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString namen[] = {
+        QString(236, u'a') + QStringLiteral(".KVH"),
+        QString(237, u'a') + QStringLiteral(".KVH"),
+        QString(251, u'b') + QStringLiteral(".KVH"),
+        QString(125, u'ä') + QStringLiteral(".KVH"),
+        QStringLiteral("ä") + QString(124, u'ö') + QStringLiteral(".KVH"),
+        QStringLiteral("𐍈").repeated(62) + QStringLiteral(".KVH"),
+        QStringLiteral("Kunde [1] *?%1%2.KVH"),
+    };
+    for (const QString& name : namen) {
+        SCOPED_TRACE(name.toStdString());
+        SCOPED_TRACE(QFile::encodeName(name).size());
+        const QString path = dir.filePath(name);
+        QString error;
+        ASSERT_TRUE(saveFileAtomically(path, "eins", &error)) << error.toStdString();
+        EXPECT_EQ(testutil::readBytes(path), QByteArray("eins"));
+        EXPECT_EQ(versteckte(dir.path()), QStringList());
+        const QString verwaist = abgebrocheneSpeicherung(path);
+        ASSERT_TRUE(altern(verwaist));
+        ASSERT_TRUE(saveFileAtomically(path, "zwei", &error)) << error.toStdString();
+        EXPECT_EQ(testutil::readBytes(path), QByteArray("zwei"));
+        EXPECT_EQ(versteckte(dir.path()), QStringList());
+        ASSERT_TRUE(QFile::remove(path));
     }
 }
 
@@ -171,6 +289,13 @@ TEST(SaveFile, SaveKeepsPermissionsLinksAndLeavesNothingBehind)
     ASSERT_TRUE(saveFileAtomically(link, "durch", &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(testutil::readBytes(path), QByteArray("durch"));
+    // A link whose target is missing yet stays as well; its target is made.
+    // The save used to put a file in place of the link.
+    const QString lose = dir.filePath(QStringLiteral("Lose.KVH"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Ziel.KVH")), lose));
+    ASSERT_TRUE(saveFileAtomically(lose, "neu", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(lose).isSymLink());
+    EXPECT_EQ(testutil::readBytes(dir.filePath(QStringLiteral("Ziel.KVH"))), QByteArray("neu"));
 
     // Root may write any file; for everyone else a read-only file stays.
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace testutil {
 
@@ -86,6 +87,27 @@ FileSizeLimit::FileSizeLimit(long long bytes)
     m_oldLimit = limit.rlim_cur;
     limit.rlim_cur = rlim_t(bytes);
     ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+OpenFileLimit::OpenFileLimit()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    m_oldLimit = limit.rlim_cur;
+    // The lowest free descriptor: every open takes it or a higher one.
+    const int frei = ::dup(0);
+    if (frei >= 0)
+        ::close(frei);
+    limit.rlim_cur = rlim_t(frei >= 0 ? frei : 0);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+OpenFileLimit::~OpenFileLimit()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = rlim_t(m_oldLimit);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 FileSizeLimit::~FileSizeLimit()

@@ -43,6 +43,20 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// Lowers the limit of open files of the test process to the files open
+// now, so that opening any further file fails (EMFILE) whoever runs the
+// test (root included); restores it when it goes out of scope.
+class OpenFileLimit {
+public:
+    OpenFileLimit();
+    ~OpenFileLimit();
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+private:
+    unsigned long long m_oldLimit = 0;
+};
+
 // The test program's own HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR in a
 // temporary folder, set while it lives, so that nothing a test does (Qt's
 // file-dialog history included) reaches the user's files. The test mains

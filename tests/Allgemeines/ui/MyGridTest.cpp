@@ -219,6 +219,36 @@ TEST(MyGrid, DropFromAnotherGridAndAnEditField)
     EXPECT_EQ(target.Rows(), 4);
 }
 
+// Rows chosen at the row headings stay rows when the popup is opened by a
+// right click on them: they used to turn into a block of cells, so that
+// "Markierte Zellen löschen" emptied them and rows could not be copied.
+TEST(MyGrid, ARightClickOnSelectedRowsKeepsThemRows)
+{
+    TMyGrid g;
+    fill(g, 3, 4);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QHeaderView* kopf = g.verticalHeader();
+    const auto zeile = [&](int r) {
+        return QPoint(kopf->width() / 2, kopf->sectionViewportPosition(r - 1) + kopf->sectionSize(r - 1) / 2);
+    };
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, zeile(2));
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, Qt::ShiftModifier, zeile(3));
+    ASSERT_EQ(g.Selection().SelectedRows, (QList<int>{2, 3}));
+    QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cellCenter(g, 2, 3));
+    EXPECT_EQ(g.Selection().SelectedRows, (QList<int>{2, 3}));
+    EXPECT_FALSE(g.Selection().hasBlock());
+    g.PreparePopup();
+    EXPECT_EQ(g.PopupMenu()->actions().front()->text(), QStringLiteral("Markierte Zeilen löschen"));
+
+    // Outside the selection a right click chooses the cell under it.
+    QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cellCenter(g, 1, 1));
+    EXPECT_TRUE(g.Selection().SelectedRows.isEmpty());
+    EXPECT_EQ(g.Selection().CurrentRow, 1);
+    g.PreparePopup();
+    EXPECT_EQ(g.PopupMenu()->actions().front()->text(), QStringLiteral("Zeile löschen"));
+}
+
 TEST(MyGrid, ShiftArrowsSelectWholeRows)
 {
     TMyGrid g;

@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QDate>
 #include <QDir>
@@ -707,6 +708,158 @@ TEST_F(MainUnit, UndoAndRedoKeepTheVolumesAndTheTotal)
     EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,534 m\u00B3"));
 }
 
+// Rows that enter without a cell being typed, by either paste, a merge, a
+// drop or an undo, show their volume and count in the order's total. Pasted
+// rows used to have no m³ until they were edited, and a merged row kept
+// the volume of its first row.
+TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
+{
+    const MaterialTabelle tabelle(dir);
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& m = grid->Model();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    const auto aktuell = [&](int spalte, int zeile) {
+        grid->setFocus();
+        grid->SetCurrentDataCell(spalte, m.DataRowOf(zeile));
+    };
+    const auto volumen = [&] {
+        QStringList v;
+        for (int r = 1; r <= m.Rows(); ++r)
+            v << zelle(*form, spVolumen, m.DataRowOf(r));
+        return v;
+    };
+    struct Fall {
+        const char* name;
+        std::function<void()> tun;
+        QStringList volumen;
+        const char* gesamt;
+    };
+    const Fall faelle[] = {
+        {"Kopierte Zeilen einfügen",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("QUORVAGRID\r\n2|x|BSH2020|3\r\n"));
+             aktuell(spMenge, 1);
+             grid->PreparePopup();
+             form->ZeilenEinfuegenAction()->trigger();
+         },
+         {"0,240 m³", "0,054 m³"}, "0,294 m³"},
+        {"Einfügen mit Umschalt+Einfg",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("2\t3\tBSH2020\r\n"));
+             aktuell(spMenge, 1);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         {"0,240 m³", "0,054 m³"}, "0,294 m³"},
+        // Lines as a spreadsheet of this system copies them, ended by LF.
+        {"Einfügen mit Zeilenvorschüben",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("2\t3\tBSH2020\n1\t2\tKVH0612\n"));
+             aktuell(spMenge, 1);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         {"0,240 m³", "0,014 m³", "0,054 m³"}, "0,308 m³"},
+        {"Einfügen in eine Zelle",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("10"));
+             aktuell(spMenge, 1);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         {"0,180 m³"}, "0,180 m³"},
+        {"Einfügen über die Spalte m³",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("120,00 €\t9"));
+             aktuell(spFestpreis, 1);
+             grid->PasteFromClipboard();
+         },
+         {"0,054 m³"}, "0,054 m³"},
+        {"Gleiche Teile zusammenfassen",
+         [&] {
+             tippen(*form, spMenge, 2, "3");
+             tippen(*form, spLaenge, 2, "2,5");
+             tippen(*form, spMaterial, 2, "KVH0612");
+             aktion(*form, QStringLiteral("GleicheTeileZusammenfassen"))->trigger();
+         },
+         {"0,108 m³"}, "0,108 m³"},
+        {"Ablegen",
+         [&] {
+             QLineEdit quelle(QStringLiteral("10"));
+             grid->DropCells(&quelle, grid->visualRect(m.index(0, m.DisplayColOf(spMenge) - 1)).center());
+         },
+         {"0,180 m³"}, "0,180 m³"},
+        {"Einfügen, Rückgängig und Wiederholen",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("QUORVAGRID\r\n2|x|BSH2020|3\r\n"));
+             aktuell(spMenge, 1);
+             grid->PreparePopup();
+             form->ZeilenEinfuegenAction()->trigger();
+             form->UndoAction()->trigger();
+             form->RedoAction()->trigger();
+         },
+         {"0,240 m³", "0,054 m³"}, "0,294 m³"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        form->Auftrag().AuftragNeu();
+        tippen(*form, spMenge, 1, "3");
+        tippen(*form, spLaenge, 1, "2,5");
+        tippen(*form, spMaterial, 1, "KVH0612");
+        ASSERT_EQ(form->Gesamtcbm()->text(), QStringLiteral("0,054 m³"));
+        ui->clear();
+        f.tun();
+        EXPECT_TRUE(ui->requests().isEmpty());
+        EXPECT_EQ(volumen(), f.volumen);
+        EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8(f.gesamt));
+    }
+}
+
+// A fixed price typed as no number ("12x", "abc") is refused with the row
+// named, as a figure is; it used to become "0,00 €" and take the row out
+// of the optimization. A price with "€" reads as the column shows it.
+TEST_F(MainUnit, ATypedFixedPriceThatIsNoNumberIsRefused)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    struct Fall {
+        const char* getippt;
+        Qt::Key taste;
+        const char* zelle;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {"12x", Qt::Key_Tab, "", "Zeile 1: Festpreis „12x“ ist keine Zahl."},
+        {"abc", Qt::Key_Return, "", "Zeile 1: Festpreis „abc“ ist keine Zahl."},
+        {"120", Qt::Key_Return, "120,00 €", ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.getippt);
+        form->Auftrag().AuftragNeu();
+        ui->clear();
+        grid->setFocus();
+        grid->SetCurrentDataCell(spFestpreis, grid->Model().DataRowOf(1));
+        tastenDruecken(f.getippt);
+        QTest::keyClick(QApplication::focusWidget(), f.taste);
+        EXPECT_EQ(zelle(*form, spFestpreis, 1), QString::fromUtf8(f.zelle));
+        QStringList meldungen;
+        for (const DialogRequest& r : anfragen(DialogKind::Message))
+            meldungen << r.text;
+        EXPECT_EQ(meldungen, *f.meldung ? QStringList{QString::fromUtf8(f.meldung)} : QStringList());
+    }
+    // "€" typed after the figure.
+    form->Auftrag().AuftragNeu();
+    ui->clear();
+    grid->setFocus();
+    grid->SetCurrentDataCell(spFestpreis, grid->Model().DataRowOf(1));
+    tastenDruecken("95");
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QStringLiteral("€"), Qt::NoModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(zelle(*form, spFestpreis, 1), QStringLiteral("95,00 €"));
+    EXPECT_TRUE(ui->requests().isEmpty());
+}
+
 TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
 {
     const MaterialTabelle tabelle(dir);
@@ -1238,6 +1391,32 @@ TEST_F(MainUnit, FileDialogsStartInTheConfiguredOrderFolder)
 
 // Pasted and merged rows change the order: it is marked modified and its
 // plans go, once per command.
+// Rows chosen at their headings and right-clicked are the rows the popup
+// copies: "Markierte Zeilen kopieren" was greyed, the rows taken for cells.
+TEST_F(MainUnit, RightClickedRowsAreCopiedByThePopup)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    tippen(*form, spMenge, 1, "8");
+    tippen(*form, spLaenge, 1, "3,2");
+    tippen(*form, spMenge, 2, "4");
+    tippen(*form, spLaenge, 2, "2,5");
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QHeaderView* kopf = grid->verticalHeader();
+    const auto zeile = [&](int r) {
+        return QPoint(kopf->width() / 2, kopf->sectionViewportPosition(r - 1) + kopf->sectionSize(r - 1) / 2);
+    };
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, zeile(1));
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, Qt::ShiftModifier, zeile(2));
+    const QModelIndex zelle2 = grid->Model().index(1, grid->Model().DisplayColOf(spMaterial) - 1);
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, grid->visualRect(zelle2).center());
+    grid->PreparePopup();
+    ASSERT_TRUE(form->ZeilenKopierenAction()->isEnabled());
+    form->ZeilenKopierenAction()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("QUORVAGRID\r\n8|||3,200\r\n4|||2,500\r\n"));
+}
+
 TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsAndMarksTheOrder)
 {
     auto form = gestartet();

@@ -589,6 +589,144 @@ TEST_F(Stammdaten, RenamingAMaterialOnTheRecordPageKeepsItsStockLengths)
     form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
 }
 
+// A booking in the stock panel writes the record page first: a rename
+// typed there took the lengths along, and the booking then looked for them
+// under the old name ("ist nicht vorhanden") until another row was shown.
+TEST_F(Stammdaten, ABookingAfterARenameOnTheRecordPageFindsTheLengths)
+{
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    form->Zeigen = [&](TStammdatenForm& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        auto* name = steuer<QLineEdit>("Edit1");
+        auto* grid = f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
+        EXPECT_TRUE(name && grid);
+        if (!name || !grid)
+            return 0;
+        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
+        EXPECT_EQ(grid->Rows(), 1);
+        name->setText(QStringLiteral("BSH1224N"));
+        grid->setFocus();
+        grid->SetCurrentDataCell(4, 1);
+        QTest::keyClick(QApplication::focusWidget(), '5');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QStringList texte;
+        for (const DialogRequest& r : ui->requests())
+            texte << r.text;
+        EXPECT_EQ(texte, QStringList{QStringLiteral("BSH1224N, Länge 6,000 m: Bestand von 4 auf 9 geändert.")});
+        EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Suchbegriff"))->text(), QStringLiteral("BSH1224N"));
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+    EXPECT_EQ(wert("SELECT \"KVHSUCHBEGRIFF\" || '/' || \"Bestand\" FROM \"Laengen\"").toString(),
+              QStringLiteral("BSH1224N/9"));
+}
+
+// The booking follows a rename, but not into another record: when the
+// record was deleted meanwhile, its row shows another material, and the
+// panel's length must not be booked there.
+TEST_F(Stammdaten, ABookingAfterTheRecordWasDeletedBooksNothingElsewhere)
+{
+    for (const char* material : {"BSH1224", "KVH0612"})
+        sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {material, 6.0, 4});
+    form->Zeigen = [&](TStammdatenForm& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.ZeileSetzen(0);
+        auto* gruppe = steuer<QLineEdit>("Edit2");
+        auto* grid = f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
+        EXPECT_TRUE(gruppe && grid);
+        if (!gruppe || !grid)
+            return 0;
+        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
+        gruppe->setText(QStringLiteral("Leimholz"));
+        sql("DELETE FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'");
+        grid->setFocus();
+        grid->SetCurrentDataCell(4, 1);
+        QTest::keyClick(QApplication::focusWidget(), '5');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QStringList texte;
+        for (const DialogRequest& r : ui->requests())
+            texte << r.text;
+        EXPECT_EQ(texte, QStringList{QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer gelöscht")});
+        EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Suchbegriff"))->text(), QStringLiteral("KVH0612"));
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+    QStringList bestand;
+    QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\", \"Bestand\" FROM \"Laengen\" ORDER BY 1"));
+    while (q.next())
+        bestand << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+    EXPECT_EQ(bestand, (QStringList{"BSH1224/4", "KVH0612/4"}));
+}
+
+// The record page went on writing its other fields after the stored
+// record had won: with "Meine Änderung verwerfen" the next field put back
+// what another workstation had just changed, and a record deleted by
+// another workstation had the page's texts written into the record that
+// took its row. A dropped record is shown as stored now, and nothing of
+// the page is written over it; the next write-back has nothing to write.
+TEST_F(Stammdaten, ADroppedRecordIsShownAndNothingIsWrittenOverIt)
+{
+    const auto materialien = [this] {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral(
+            "SELECT \"KVHSUCHBEGRIFF\", \"Gruppe\", \"KVHMaterial\" FROM \"KVHBSH\" ORDER BY 1"));
+        while (q.next())
+            l << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('/')
+                    + q.value(2).toString();
+        return l;
+    };
+    const struct {
+        const char* fall;
+        const char* anderer;   // what the other workstation does meanwhile
+        QStringList danach;
+        QString gezeigt;       // "Gruppe/KVHMaterial" on the page afterwards
+    } faelle[] = {
+        {"changed", "UPDATE \"KVHBSH\" SET \"KVHMaterial\" = 'Neu' WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'",
+         {"BSH1224/BSH/Neu", "KVH0612/KVH/"}, QStringLiteral("BSH/Neu")},
+        {"deleted", "DELETE FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'", {"KVH0612/KVH/"},
+         QStringLiteral("KVH/")},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        sql("DELETE FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'");
+        sql("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\", \"Gruppe\", \"KVHMaterial\") VALUES (?,?,?)",
+            {"BSH1224", "BSH", "Alt"});
+        ui->clear();
+        form->Zeigen = [&](TStammdatenForm& form) {
+            form.ZeileSetzen(0);
+            auto* gruppe = steuer<QLineEdit>("Edit2");
+            auto* material = steuer<QLineEdit>("Edit3");
+            EXPECT_TRUE(gruppe && material);
+            if (!gruppe || !material)
+                return 0;
+            EXPECT_EQ(material->text(), QStringLiteral("Alt"));
+            gruppe->setText(QStringLiteral("Leimholz"));
+            sql(f.anderer);
+            DialogResult verwerfen;
+            verwerfen.index = 1;
+            ui->push(verwerfen);
+            // A cancelled insert shows no other record afterwards.
+            ui->pushValue(QString(), mrCancel);
+            form.DatensatzEinfuegen();
+            EXPECT_EQ(materialien(), f.danach);
+            EXPECT_EQ(gruppe->text() + QLatin1Char('/') + material->text(), f.gezeigt);
+            ui->clear();
+            form.ZeileSetzen(1);
+            form.ZeileSetzen(0);
+            EXPECT_EQ(materialien(), f.danach);
+            EXPECT_TRUE(ui->requests().isEmpty());
+            return 0;
+        };
+        form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+    }
+}
+
 // Return moves on instead of closing; remnants sort with their secondary
 // keys; faults of the write-back come in one message; a failed duplicate
 // says "Fehler: ".
@@ -648,6 +786,7 @@ TEST_F(Stammdaten, EditorDetails)
     };
     form->StammdatenBearbeiten(DataModule1().DSReste, false);
 }
+
 
 } // namespace
 
