@@ -237,16 +237,26 @@ QString AuftragTextGespeichert(const QString& text)
     return text.isEmpty() ? text : platform::toStoredText(text);
 }
 
+namespace {
+
+// "hex:" at the start in any case; most cells are told apart by their
+// first letter, without the general comparison.
+bool mitHexVorsatz(QStringView text)
+{
+    return !text.isEmpty() && (text.front() == u'h' || text.front() == u'H')
+           && text.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString AuftragTextGelesen(QStringView gespeichert)
 {
-    return gespeichert.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)
-        ? platform::fromStoredText(gespeichert.toString())
-        : gespeichert.toString();
+    return mitHexVorsatz(gespeichert) ? platform::fromStoredText(gespeichert.toString()) : gespeichert.toString();
 }
 
 QString AuftragZelleGelesen(QStringView feld, TTextVorrat& vorrat)
 {
-    return feld.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive) ? AuftragTextGelesen(feld) : vorrat.teilen(feld);
+    return mitHexVorsatz(feld) ? AuftragTextGelesen(feld) : vorrat.teilen(feld);
 }
 
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)

@@ -68,9 +68,14 @@ void fromWin1252(QByteArrayView bytes, QString& out)
 
 bool fitsWin1252(QStringView text)
 {
-    for (const QChar c : text)
-        if (unicodeToWin1252(c.unicode()) == '?' && c != u'?')
+    for (const QChar c : text) {
+        // ASCII and Latin-1 letters are their own bytes: no table to search.
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            continue;
+        if (unicodeToWin1252(u) == '?')
             return false;
+    }
     return true;
 }
 
@@ -81,7 +86,10 @@ QString hexValue(const QByteArray& bytes)
 
 std::optional<QByteArray> fromHexValue(QStringView text)
 {
-    if (!text.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive))
+    // Most texts are told apart by their first letter, without the general
+    // comparison ignoring case.
+    if (text.isEmpty() || (text.front() != u'h' && text.front() != u'H')
+        || !text.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive))
         return std::nullopt;
     const QStringView paare = text.mid(4);
     const auto ziffer = [](QChar c) {
@@ -126,9 +134,10 @@ bool mussMarkiertWerden(const QString& text, QStringView separators)
 {
     if (!fitsWin1252(text))
         return true;
-    for (const QChar c : separators)
-        if (text.contains(c))
-            return true;
+    for (const QChar c : text)
+        for (const QChar t : separators)
+            if (c == t)
+                return true;
     // A text that reads like a marked value is marked itself; the decoded
     // text is shorter, so this ends.
     return markierterText(text, separators).has_value();
