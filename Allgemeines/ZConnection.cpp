@@ -139,20 +139,38 @@ EDatabaseError::EDatabaseError(QString message, bool wiederholbar)
 {
 }
 
+namespace {
+
+QChar gefaltet(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+        return QChar(char16_t(u + 32));
+    if (u >= 0xC0) {
+        const qsizetype i = GrossBuchstaben.indexOf(c);
+        if (i >= 0)
+            return KleinBuchstaben.at(i);
+    }
+    return c;
+}
+
+} // namespace
+
 QString FoldText(const QString& text)
 {
     QString s = text;
-    for (QChar& c : s) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            c = QChar(char16_t(u + 32));
-        else if (u >= 0xC0) {
-            const qsizetype i = GrossBuchstaben.indexOf(c);
-            if (i >= 0)
-                c = KleinBuchstaben.at(i);
-        }
-    }
+    for (QChar& c : s)
+        c = gefaltet(c);
     return s;
+}
+
+void FoldTextAnhaengen(QStringView text, QString& ziel)
+{
+    const qsizetype alt = ziel.size();
+    ziel.resize(alt + text.size());
+    QChar* p = ziel.data() + alt;
+    for (const QChar c : text)
+        *p++ = gefaltet(c);
 }
 
 TVerbindungsDaten VerbindungsDatenLesen(const QString& connectionString, const QString& home)

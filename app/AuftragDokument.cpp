@@ -208,7 +208,7 @@ namespace {
 // would cost a rebuild of the row index per row.
 class TZeilenFueller {
 public:
-    TZeilenFueller(TMyGridModel& grid, size_t anzahl) : m_grid(grid), m_row(grid.Rows() + 1)
+    TZeilenFueller(TMyGridModel& grid, size_t anzahl) : m_update(grid), m_grid(grid), m_row(grid.Rows() + 1)
     {
         grid.SetRows(grid.Rows() + int(anzahl));
     }
@@ -249,6 +249,8 @@ private:
         ++m_row;
     }
 
+    // The views hear of the new cells once, when the rows are in.
+    TMyGridUpdate m_update;
     TMyGridModel& m_grid;
     int m_row;
     TTextFormatVorrat m_laengen;
@@ -281,6 +283,7 @@ void TAuftragDokument::anzeigen()
 void TAuftragDokument::figurenBerechnen()
 {
     if (OnZeileBerechnen) {
+        const TMyGridUpdate update(*m_grid);
         TZeilenRechnung lauf;
         for (int row = 1; row <= m_grid->Rows(); ++row)
             OnZeileBerechnen(row);
@@ -694,6 +697,8 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
     while (grid.Rows() > 0 && ZeileLeer(grid, grid.Rows()))
         grid.SetRows(grid.Rows() - 1);
     const int erste = grid.Rows() + 1;
+    // The views hear of the new cells and volumes once, at the end.
+    const TMyGridUpdate update(grid);
     grid.SetRows(grid.Rows() + int(ergebnis.Zeilen.size()));
     int row = erste;
     for (const TAuftragZellen& z : ergebnis.Zeilen) {

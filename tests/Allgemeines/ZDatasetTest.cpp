@@ -154,9 +154,15 @@ TEST(FoldText, FoldsEveryCapitalOfWindows1252)
         {"×÷ßµ§°²€", "×÷ßµ§°²€"},
         {"Épicéa ÇA", "épicéa ça"},
     };
+    QString angehaengt = QStringLiteral("vorher|");
+    QString erwartet = angehaengt;
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.text);
         EXPECT_EQ(FoldText(QString::fromUtf8(f.text)), QString::fromUtf8(f.gefaltet));
+        // Appended to a text, as the sort of a table folds its rows.
+        FoldTextAnhaengen(QString::fromUtf8(f.text), angehaengt);
+        erwartet += QString::fromUtf8(f.gefaltet);
+        EXPECT_EQ(angehaengt, erwartet);
     }
 }
 
