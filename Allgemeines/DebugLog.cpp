@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -15,6 +16,9 @@ struct TraceData {
     std::unique_ptr<TTraceWindow> window;
     TTraceWindowFactory factory;
     TDebugEnvironment environment;
+    // Whether a debugger is attached, asked once: reading /proc on every
+    // trace call cost more than the optimizer that makes them.
+    std::optional<bool> debugger;
 };
 
 TraceData& trace()
@@ -46,8 +50,12 @@ QString commandLineText()
 
 bool underDebugger()
 {
-    const auto& f = trace().environment.UnderDebugger;
-    return f ? f() : IsDebuggerPresent();
+    TraceData& t = trace();
+    if (!t.debugger) {
+        const auto& f = t.environment.UnderDebugger;
+        t.debugger = f ? f() : IsDebuggerPresent();
+    }
+    return *t.debugger;
 }
 
 QString valueText(const QVariant& v)
@@ -92,12 +100,14 @@ void SetTraceWindowFactory(TTraceWindowFactory Factory)
 void SetDebugEnvironment(TDebugEnvironment Environment)
 {
     trace().environment = std::move(Environment);
+    trace().debugger.reset();
 }
 
 void ResetTrace()
 {
     trace().state = TTraceState::Undecided;
     trace().window.reset();
+    trace().debugger.reset();
 }
 
 TTraceState GetTraceState()

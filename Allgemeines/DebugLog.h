@@ -35,8 +35,10 @@ struct TDebugEnvironment {
     std::function<bool()> IdeRunning;          // the development environment runs
     std::function<QString()> CommandLine;      // the whole command line as text
 };
+// A debugger is asked for once: at the first trace call after a reset or a
+// new environment.
 void SetDebugEnvironment(TDebugEnvironment Environment);
-// Forgets the decision and closes the window.
+// Forgets the decision and the debugger check and closes the window.
 void ResetTrace();
 
 enum class TTraceState { Undecided, Off, On };

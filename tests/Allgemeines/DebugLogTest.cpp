@@ -123,3 +123,33 @@ TEST_F(DebugLog, ScrollLockAndClosingEndTheTrace)
     EXPECT_EQ(lines, QStringList{"8\t"});
     EXPECT_EQ(GetTraceState(), TTraceState::Off);
 }
+
+TEST_F(DebugLog, AsksForTheDebuggerOnce)
+{
+    struct Case { bool debugger; const char* cmdLine; QStringList lines; };
+    const Case cases[] = {
+        {false, "quorva /DEBUG", {}},
+        {true, "quorva /DEBUG", {"1\t", "2\t", "3\t"}},
+        {true, "quorva", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmdLine);
+        ResetTrace();
+        lines.clear();
+        int asked = 0;
+        const bool debugger = c.debugger;
+        const QString cmdLine = QString::fromLatin1(c.cmdLine);
+        SetDebugEnvironment({[&asked, debugger] { ++asked; return debugger; }, [] { return false; },
+                             [cmdLine] { return cmdLine; }});
+        Log(1);
+        Log(2);
+        Log(3);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(lines, c.lines);
+        // A reset asks again.
+        ResetTrace();
+        Log(4);
+        EXPECT_EQ(asked, 2);
+        SetDebugEnvironment({});
+    }
+}
