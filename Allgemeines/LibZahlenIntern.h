@@ -12,7 +12,7 @@ namespace {
 constexpr QChar kDecimal = QChar(platform::DecimalSeparator);
 constexpr QChar kThousand = QChar(platform::ThousandSeparator);
 
-bool isIntegerType(const QVariant& v)
+inline bool isIntegerType(const QVariant& v)
 {
     switch (v.metaType().id()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
@@ -24,7 +24,7 @@ bool isIntegerType(const QVariant& v)
     }
 }
 
-bool isFloatType(const QVariant& v)
+inline bool isFloatType(const QVariant& v)
 {
     const int id = v.metaType().id();
     return id == QMetaType::Double || id == QMetaType::Float;
