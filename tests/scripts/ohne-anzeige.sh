@@ -6,7 +6,10 @@ SRC=$1
 PROG=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-ohne() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR HOME="$tmp" \
+# The caller's make flags stay out: under `make -j4 test` the nested make
+# would find the jobserver gone and warn on standard error.
+ohne() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR \
+  -u MAKEFLAGS -u GNUMAKEFLAGS -u MAKELEVEL -u MFLAGS -u MAKEOVERRIDES HOME="$tmp" \
   XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" TMPDIR="$tmp" "$@"; }
 fail() { echo "FAILED: $*"; exit 1; }
 
