@@ -59,6 +59,14 @@ TEST(StapelBefehle, LinesKeysAndValues)
         {"\xEF\xBB\xBF" "\xC3\xB6" "ffnen=a.KVH\r\nLIEFERANT=M\xC3\xBCller",
          {{QString::fromUtf8("öffnen=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
           {QString::fromUtf8("LIEFERANT=Müller"), "LIEFERANT", QString::fromUtf8("Müller")}}},
+        // Saved as UTF-8 without the mark: "ÖFFNEN" was read as "Ã–FFNEN",
+        // a key no command matches, and the line was skipped.
+        {"\xC3\x96" "FFNEN=a.KVH\r\nLIEFERANT=M\xC3\xBCller",
+         {{QString::fromUtf8("ÖFFNEN=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
+          {QString::fromUtf8("LIEFERANT=Müller"), "LIEFERANT", QString::fromUtf8("Müller")}}},
+        // Windows-1252 bytes that happen to contain no valid UTF-8 stay Windows-1252.
+        {"LIEFERANT=M\xFCller \xC3",
+         {{QString::fromUtf8("LIEFERANT=Müller Ã"), "LIEFERANT", QString::fromUtf8("Müller Ã")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
