@@ -558,7 +558,7 @@ QString TMyGridModel::FormatCurrencyText(int, int, double c) const
     if (c == 0)
         return QString();
     if (c == MoneyMissingMarker)
-        return QStringLiteral("---,-- \u20AC");
+        return QStringLiteral("---,-- €");
     return FormatMoney(c);
 }
 
@@ -764,10 +764,10 @@ void TMyGridModel::DeleteSelection(const TGridSelection& sel)
 QString TMyGridModel::DeleteCaption(const TGridSelection& sel)
 {
     if (sel.hasBlock())
-        return QStringLiteral("Markierte Zellen l\u00F6schen");
+        return QStringLiteral("Markierte Zellen löschen");
     if (sel.SelectedRows.isEmpty())
-        return QStringLiteral("Zeile l\u00F6schen");
-    return QStringLiteral("Markierte Zeilen l\u00F6schen");
+        return QStringLiteral("Zeile löschen");
+    return QStringLiteral("Markierte Zeilen löschen");
 }
 
 TPastedRows TMyGridModel::PasteText(const QString& text, const TGridSelection& sel)

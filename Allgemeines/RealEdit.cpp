@@ -111,7 +111,7 @@ QString RealEditText(const TRealEditFormat& f, double x)
         break;
     case TRealFormat::fMoney:
         text = x <= RealEditMoneyLimit ? Format(QString(QLatin1Char('%') + f.FormatSize + QLatin1Char('m')), {x})
-                                       : QStringLiteral("---,-- \u20AC");
+                                       : QStringLiteral("---,-- €");
         break;
     case TRealFormat::fDateTime:
         text = FormatDateTimeValue(f.FormatSize, x);

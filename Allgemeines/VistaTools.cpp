@@ -35,7 +35,7 @@ bool executeFileDialog(TFileDialog& d, DialogKind kind)
         // that will really be written must be asked for too.
         if (kind == DialogKind::SaveFile && extended && (d.Options & ofOverwritePrompt)
             && QFileInfo::exists(files.front())
-            && MessageDlg(QStringLiteral("%1 ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?")
+            && MessageDlg(QStringLiteral("%1 ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?")
                               .arg(QFileInfo(files.front()).fileName()),
                           MsgType::Warning, {mrYes, mrNo}, mrNo)
                    != mrYes) {

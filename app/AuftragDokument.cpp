@@ -51,8 +51,8 @@ QByteArray auftragsDateiLesen(const QString& name)
     if (const QString grund = platform::keineDateiGrund(name); !grund.isEmpty())
         throw std::runtime_error((QStringLiteral("Der Auftrag kann nicht geöffnet werden: ") + grund).toStdString());
     const auto zuGross = [&] {
-        return std::runtime_error(QStringLiteral("Die Datei %1 ist zu gro\u00DF f\u00FCr einen Auftrag "
-                                                 "(h\u00F6chstens %2 MB).")
+        return std::runtime_error(QStringLiteral("Die Datei %1 ist zu groß für einen Auftrag "
+                                                 "(höchstens %2 MB).")
                                       .arg(name)
                                       .arg(MaxAuftragsDateiBytes / (1024 * 1024))
                                       .toStdString());
@@ -473,7 +473,7 @@ bool TAuftragDokument::AuftragSpeichern(const QString& fileName)
     const QString& home = Globals().HomeVerzeichnis;
     if (!home.isEmpty() && !QDir::setCurrent(home)) {
         platform::MessageDlg(QStringLiteral("Fehler beim Speichern von ") + fileName + kCrLf
-                                 + QStringLiteral("Das Verzeichnis %1 kann nicht ge\u00F6ffnet werden.").arg(home),
+                                 + QStringLiteral("Das Verzeichnis %1 kann nicht geöffnet werden.").arg(home),
                              platform::MsgType::Error, {platform::mrOk});
         return false;
     }
@@ -565,7 +565,7 @@ void TAuftragDokument::DateiOeffnenExecute()
 {
     platform::DialogRequest r;
     r.kind = platform::DialogKind::OpenFile;
-    r.caption = QStringLiteral("Auftrag \u00F6ffnen");
+    r.caption = QStringLiteral("Auftrag öffnen");
     r.value = Globals().AuftragsDatei;
     r.folder = AuftragsOrdner();
     r.filter = kFilter;

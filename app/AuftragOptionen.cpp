@@ -6,7 +6,7 @@
 namespace {
 
 constexpr QChar kZellTrenner = u'|';
-constexpr QChar kZeilenTrenner = u'\u00B6';
+constexpr QChar kZeilenTrenner = u'¶';
 
 QChar zeichen(const QString& s, int index)
 {

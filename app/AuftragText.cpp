@@ -95,7 +95,7 @@ TOptEinstellungen bereinigteOptionen(TOptEinstellungen opt)
     // "¶" ends a row of the oversize line; only there it cannot be kept.
     for (TUebermassZeile& z : opt.UebermassGrid)
         for (QString* zelle : {&z.Material, &z.Uebermass, &z.LG, &z.Rest})
-            *zelle = AuftragTextBereinigt(*zelle).remove(QChar(u'\u00B6'));
+            *zelle = AuftragTextBereinigt(*zelle).remove(QChar(u'¶'));
     opt.MaxMaterialLaenge = AuftragTextBereinigt(opt.MaxMaterialLaenge);
     opt.AufschlagPRZ = AuftragTextBereinigt(opt.AufschlagPRZ);
     return opt;

@@ -85,7 +85,7 @@ bool gespeichert(TZConnection& c, const QString& material, double laenge, QVaria
 
 void fehlt(const QString& material, double laenge)
 {
-    platform::MessageDlg(QStringLiteral("Die L\u00E4nge ") + FormatNumber(laenge, 3) + QStringLiteral(" m des Materials ")
+    platform::MessageDlg(QStringLiteral("Die Länge ") + FormatNumber(laenge, 3) + QStringLiteral(" m des Materials ")
                              + material + QStringLiteral(" ist nicht vorhanden; der Bestand wurde nicht gebucht."),
                          platform::MsgType::Error, {platform::mrOk});
 }
@@ -211,7 +211,7 @@ QStringList LaengenGridSchreiben(TMyGridModel& Grid, const QString& Material, TL
     QList<QVariantList> zeilen;
     QList<double> laengen;
     for (qsizetype z = 0; z < neu.size(); ++z) {
-        const QString zeile = QStringLiteral("L\u00E4nge Zeile %1: ").arg(z + 1);
+        const QString zeile = QStringLiteral("Länge Zeile %1: ").arg(z + 1);
         QVariantList werte{Material};
         for (qsizetype k = 0; k < neu[z].size(); ++k) {
             const QString& text = neu[z][k];
@@ -221,7 +221,7 @@ QStringList LaengenGridSchreiben(TMyGridModel& Grid, const QString& Material, TL
             } else if (typen[k] == TFeldTyp::Float || typen[k] == TFeldTyp::Integer) {
                 if (!TryStrToFloat(text, x) || (typen[k] == TFeldTyp::Integer && x != std::floor(x))
                     || std::fabs(x) > 2e9) {
-                    fehler << zeile + QStringLiteral("\u201E") + text + QStringLiteral("\u201C ist keine g\u00FCltige Zahl (")
+                    fehler << zeile + QStringLiteral("„") + text + QStringLiteral("“ ist keine gültige Zahl (")
                                   + felder[k + 1] + QStringLiteral(").");
                     continue;
                 }
@@ -234,9 +234,9 @@ QStringList LaengenGridSchreiben(TMyGridModel& Grid, const QString& Material, TL
             continue;
         const double laenge = laengeFeld >= 0 ? werte[laengeFeld + 1].toDouble() : 0;
         if (laengeFeld >= 0 && !(laenge > 0))
-            fehler << zeile + QStringLiteral("Die L\u00E4nge muss gr\u00F6\u00DFer als 0 sein.");
+            fehler << zeile + QStringLiteral("Die Länge muss größer als 0 sein.");
         else if (laengen.contains(laenge))
-            fehler << zeile + QStringLiteral("Die L\u00E4nge ") + FormatNumber(laenge, 3)
+            fehler << zeile + QStringLiteral("Die Länge ") + FormatNumber(laenge, 3)
                           + QStringLiteral(" m ist doppelt.");
         laengen << laenge;
         zeilen << werte;

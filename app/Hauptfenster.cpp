@@ -39,12 +39,12 @@ bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zur
     if (zurueckbuchen)
         zurueckbuchen();
     else
-        NochNichtVorhanden(QStringLiteral("Das Zur\u00FCckbuchen des Bestands"));
+        NochNichtVorhanden(QStringLiteral("Das Zurückbuchen des Bestands"));
     if (!auftrag.BestandGebucht)
         return true;
     platform::MessageDlg(QStringLiteral("Der Bestand dieses Auftrags ist gebucht. Der Auftrag bleibt, wie er "
-                                        "war: \u00E4ndern l\u00E4sst er sich erst, wenn der Bestand "
-                                        "zur\u00FCckgebucht ist."),
+                                        "war: ändern lässt er sich erst, wenn der Bestand "
+                                        "zurückgebucht ist."),
                          platform::MsgType::Information, {platform::mrOk});
     return false;
 }

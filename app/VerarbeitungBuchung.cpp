@@ -481,7 +481,7 @@ bool BestandZurueckbuchen(const std::function<void()>& vorDemSpeichern)
         return false;
     if (g.OptimierungsErgebnisse.empty()) {
         platform::ShowMessage(QStringLiteral("Der Auftrag ist als gebucht gekennzeichnet, hat aber keine "
-                                             "Schnittpl\u00E4ne: der Bestand kann nicht zur\u00FCckgebucht werden. "
+                                             "Schnittpläne: der Bestand kann nicht zurückgebucht werden. "
                                              "Mit \"Speichern unter\" wird er als neuer, nicht gebuchter Auftrag "
                                              "gespeichert."));
         return false;

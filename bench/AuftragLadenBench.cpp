@@ -39,7 +39,7 @@ QString auftragsText(int rows)
                     .arg(material(r))
                     .arg(r)
                     .arg(r % 7)
-                    .arg(r % 5 == 0 ? QStringLiteral("412,50 \u20AC") : QString());
+                    .arg(r % 5 == 0 ? QStringLiteral("412,50 €") : QString());
     }
     return text + QStringLiteral("Einstellungen:\r\n\r\n\r\n1JJ\r\n10,0 %\r\n0\r\n0\r\n");
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const Masks[8] = {"%0d", "%0.3f m", "", "", "", "", "%m", "%0.3f m\u00B3"};
+const char* const Masks[8] = {"%0d", "%0.3f m", "", "", "", "", "%m", "%0.3f m³"};
 
 void fillAndReformat(TMyGridModel& g, int rows)
 {

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         form.SchriftenSkalieren(panel, true);
     }
 
-    text->SetText(QStringLiteral("Auftrag \u00c4\u00d6\u00dc 123,45"));
+    text->SetText(QStringLiteral("Auftrag ÄÖÜ 123,45"));
     TRpReport report;
     report.CompressionMethod = TPdfCompressionMethod::cmFlateDecode;
     report.FileName = home.filePath(QStringLiteral("Seite.pdf"));

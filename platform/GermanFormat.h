@@ -9,7 +9,7 @@ namespace platform {
 
 inline constexpr char16_t DecimalSeparator = u',';
 inline constexpr char16_t ThousandSeparator = u'.';
-inline constexpr char16_t CurrencySymbol = u'\u20AC';
+inline constexpr char16_t CurrencySymbol = u'€';
 inline constexpr const char* ShortDateFormat = "dd.MM.yyyy";
 inline constexpr const char* LongTimeFormat = "hh:mm:ss";
 

@@ -205,13 +205,13 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     // with "=" would come back as another key.
     const auto umbruch = [](const QString& t) { return t.contains(u'\r') || t.contains(u'\n'); };
     if (key.contains(u'=') || umbruch(key)) {
-        d->error = QStringLiteral("Der Name \"%1\" in [%2] enth\u00E4lt \"=\" oder einen Zeilenumbruch "
+        d->error = QStringLiteral("Der Name \"%1\" in [%2] enthält \"=\" oder einen Zeilenumbruch "
                                   "und wird nicht gespeichert.")
                        .arg(key, section);
         return false;
     }
     if (umbruch(value)) {
-        d->error = QStringLiteral("Der Wert von %1 in [%2] enth\u00E4lt einen Zeilenumbruch und wird nicht "
+        d->error = QStringLiteral("Der Wert von %1 in [%2] enthält einen Zeilenumbruch und wird nicht "
                                   "gespeichert.")
                        .arg(key, section);
         return false;

@@ -97,11 +97,11 @@ QString modalResultCaption(int result)
     case mrIgnore: return QStringLiteral("&Ignorieren");
     case mrYes: return QStringLiteral("&Ja");
     case mrNo: return QStringLiteral("&Nein");
-    case mrClose: return QStringLiteral("&Schlie\u00DFen");
+    case mrClose: return QStringLiteral("&Schließen");
     case mrHelp: return QStringLiteral("&Hilfe");
     case mrAll: return QStringLiteral("&Alle");
-    case mrNoToAll: return QStringLiteral("N&ein f\u00FCr alle");
-    case mrYesToAll: return QStringLiteral("Ja f\u00FCr &alle");
+    case mrNoToAll: return QStringLiteral("N&ein für alle");
+    case mrYesToAll: return QStringLiteral("Ja für &alle");
     default: return QString::number(result);
     }
 }

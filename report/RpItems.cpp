@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr char16_t VarOpen = u'\u00AB';
-constexpr char16_t VarClose = u'\u00BB';
+constexpr char16_t VarOpen = u'«';
+constexpr char16_t VarClose = u'»';
 constexpr int MaxImageNames = 65535;
 
 // A PNG file whose chunks do not run whole, checksums right, up to its end

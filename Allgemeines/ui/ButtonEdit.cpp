@@ -32,7 +32,7 @@ void TButtonEdit::showCaption()
     // The symbol font's "6" is a small downward triangle; Linux has no such
     // font, so the triangle itself is shown.
     if (m_caption == QLatin1String("6") && m_buttonFont.family().compare(QLatin1String("Marlett"), Qt::CaseInsensitive) == 0)
-        m_button->setText(QStringLiteral("\u25BE"));
+        m_button->setText(QStringLiteral("▾"));
     else
         m_button->setText(m_caption);
     m_button->setIcon(m_glyph.isNull() ? QIcon() : QIcon(m_glyph));

@@ -43,7 +43,7 @@ QString typeCaption(MsgType type, bool task)
     case MsgType::Warning: return QStringLiteral("Warnung");
     case MsgType::Error: return QStringLiteral("Fehler");
     case MsgType::Information: return QStringLiteral("Information");
-    case MsgType::Confirmation: return QStringLiteral("Best\u00E4tigung");
+    case MsgType::Confirmation: return QStringLiteral("Bestätigung");
     case MsgType::Custom: break;
     }
     return task ? QString() : QApplication::applicationDisplayName();

@@ -301,8 +301,8 @@ void TMyGrid::createPopup()
     const Item items[] = {
         {QStringLiteral("Ausschneiden"), QKeySequence(Qt::ALT | Qt::Key_Delete), &TMyGrid::DeleteSelection},
         {QStringLiteral("Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_Insert), &TMyGrid::CopyToClipboard},
-        {QStringLiteral("Einf\u00FCgen"), QKeySequence(Qt::SHIFT | Qt::Key_Insert), &TMyGrid::PasteFromClipboard},
-        {QStringLiteral("Leerzeile einf\u00FCgen"), QKeySequence(Qt::ALT | Qt::Key_Insert), &TMyGrid::InsertEmptyRow},
+        {QStringLiteral("Einfügen"), QKeySequence(Qt::SHIFT | Qt::Key_Insert), &TMyGrid::PasteFromClipboard},
+        {QStringLiteral("Leerzeile einfügen"), QKeySequence(Qt::ALT | Qt::Key_Insert), &TMyGrid::InsertEmptyRow},
         {QStringLiteral("Zeile duplizieren"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert),
          &TMyGrid::DuplicateRow},
     };

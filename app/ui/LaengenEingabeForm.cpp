@@ -27,7 +27,7 @@ bool materialWiederholt(const TMyGridModel& g, int dataRow)
 TLaengenEingabeForm::TLaengenEingabeForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LaengenEingabeForm"));
-    setWindowTitle(QStringLiteral("L\u00E4ngenauswahl"));
+    setWindowTitle(QStringLiteral("Längenauswahl"));
     resize(420, 480);
     Grid = new TMyGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
@@ -58,7 +58,7 @@ TLaengenEingabeForm::TLaengenEingabeForm(QWidget* parent) : QDialog(parent)
     dxButton3->setDefault(true);
     dxButton4 = new QPushButton(QStringLiteral("&Abbrechen"), this);
     dxButton4->setObjectName(QStringLiteral("dxButton4"));
-    BitBtn1 = new QPushButton(QStringLiteral("Zur\u00FCcksetzen"), this);
+    BitBtn1 = new QPushButton(QStringLiteral("Zurücksetzen"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     connect(dxButton3, &QPushButton::clicked, this, platform::guardedSlot([this] { done(1); }));
     connect(dxButton4, &QPushButton::clicked, this, platform::guardedSlot([this] { done(3); }));

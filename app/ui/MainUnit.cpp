@@ -1180,7 +1180,7 @@ void TMainForm::OnlineHelpClick()
 {
     const QString ziel = Einstellungen().SonstigesText(QStringLiteral("HilfeAllgemein"));
     if (ziel.isEmpty()) {
-        platform::MessageDlg(QStringLiteral("F\u00FCr die allgemeine Hilfe ist kein Ziel eingerichtet "
+        platform::MessageDlg(QStringLiteral("Für die allgemeine Hilfe ist kein Ziel eingerichtet "
                                             "(Einstellung \"HilfeAllgemein\")."),
                              platform::MsgType::Information, {platform::mrOk});
         return;
@@ -1192,7 +1192,7 @@ void TMainForm::Fernwartung1Click()
 {
     const QString programm = Einstellungen().SonstigesText(QStringLiteral("Fernwartung"));
     if (programm.isEmpty()) {
-        platform::MessageDlg(QStringLiteral("F\u00FCr die Fernwartung ist kein Programm eingerichtet "
+        platform::MessageDlg(QStringLiteral("Für die Fernwartung ist kein Programm eingerichtet "
                                             "(Einstellung \"Fernwartung\")."),
                              platform::MsgType::Information, {platform::mrOk});
         return;

@@ -12,7 +12,7 @@
 TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ProgressForm"));
-    setWindowTitle(QStringLiteral("Optimierung l\u00E4uft..."));
+    setWindowTitle(QStringLiteral("Optimierung läuft..."));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
     setFont(QFont(QStringLiteral("Arial")));

@@ -96,7 +96,7 @@ TEST(GridLib, ColumnLayoutRoundTrip)
     g.SetCols(3);
     g.Col(1).Heading = QStringLiteral("Menge");
     g.Col(1).Width = 65;
-    g.Col(2).Heading = QStringLiteral("L\u00E4nge [m]");
+    g.Col(2).Heading = QStringLiteral("Länge [m]");
     g.Col(2).Width = 80;
     g.Col(3).Heading = QStringLiteral("Material");
     g.Col(3).Width = 120;
@@ -105,7 +105,7 @@ TEST(GridLib, ColumnLayoutRoundTrip)
     SaveColumnLayout(g, layout, BrokenBar);
     const QString b(BrokenBar);
     EXPECT_EQ(layout, QStringLiteral("2") + b + QStringLiteral("65") + b + QStringLiteral("Menge") + b
-                          + QStringLiteral("3") + b + QStringLiteral("80") + b + QStringLiteral("L\u00E4nge [m]") + b
+                          + QStringLiteral("3") + b + QStringLiteral("80") + b + QStringLiteral("Länge [m]") + b
                           + QStringLiteral("1") + b + QStringLiteral("120") + b + QStringLiteral("Material") + b);
 
     TMyGridModel h;

@@ -181,10 +181,10 @@ TEST_F(LastFilesTest, UmlautPathsAreStoredAsWindows1252)
 {
     Menue m;
     TLastFiles lf(m_ini, m.datei, m.dropDown);
-    const QString f = QStringLiteral("/a/M\u00FCller \u00C4\u00DF.KVH");
+    const QString f = QStringLiteral("/a/Müller Äß.KVH");
     lf.Add(f);
     EXPECT_EQ(testutil::readBytes(m_ini), QByteArray("[LastFiles]\r\nDatei1=/a/M\xFCller \xC4\xDF.KVH\r\n"));
-    EXPECT_EQ(m.datei[0]->text(), QStringLiteral("1: M\u00FCller \u00C4\u00DF"));
+    EXPECT_EQ(m.datei[0]->text(), QStringLiteral("1: Müller Äß"));
 }
 
 // Linux names are UTF-8: a path the INI's code page cannot hold is kept as

@@ -74,7 +74,7 @@ TEST_F(Scripted, CheckListDialog)
 
 TEST_F(Scripted, MessageDlgCaptions)
 {
-    const QStringList captions{QStringLiteral("R\u00FCcksetzen"), QStringLiteral("Nicht \u00E4ndern")};
+    const QStringList captions{QStringLiteral("Rücksetzen"), QStringLiteral("Nicht ändern")};
     script->push(answer(mrOk, 0));
     script->push(answer(mrOk, 1));
     script->push(answer(mrCancel, -1));
@@ -139,7 +139,7 @@ TEST_F(Scripted, FileDialogsKeepTheFilterIndex)
 {
     TFileDialog d;
     d.FileName = QStringLiteral("alt.KVH");
-    d.Filter = QStringLiteral("Auftr\u00E4ge|*.KVH|Alle Dateien|*.*");
+    d.Filter = QStringLiteral("Aufträge|*.KVH|Alle Dateien|*.*");
     d.FilterIndex = 1;
     d.DefaultExt = QStringLiteral("KVH");
     d.Title = QStringLiteral("Auftrag speichern");
@@ -221,7 +221,7 @@ TEST_F(Scripted, SavingAsksBeforeReplacingTheFileWithTheAddedExtension)
         for (const DialogRequest& r : script->requests())
             if (r.kind == DialogKind::Message) {
                 ++questions;
-                EXPECT_EQ(r.text, QStringLiteral("neu.KVH ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?"));
+                EXPECT_EQ(r.text, QStringLiteral("neu.KVH ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?"));
                 EXPECT_EQ(r.defaultButton, int(mrNo));
             }
         EXPECT_EQ(questions, c.questions);

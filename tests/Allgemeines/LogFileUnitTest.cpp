@@ -53,15 +53,15 @@ TEST_F(LogFile, DateAndUserPrefixesInWindows1252)
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
     platform::RegistryValue name;
-    name.text = QStringLiteral("Lager S\u00FCd");
+    name.text = QStringLiteral("Lager Süd");
     ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, "Software\\Mirova", "UserName", name));
     OpenLogFile(dir.filePath("QUORVA.LOG"), true, true);
-    WriteLogLine(QStringLiteral("a.KVH:   OPTIMIERUNG OK \u20AC"), true);
+    WriteLogLine(QStringLiteral("a.KVH:   OPTIMIERUNG OK €"), true);
     CloseLogFile();
     qputenv("XDG_CONFIG_HOME", oldConfig);
     const QString text = QString::fromLatin1(written());
     const QRegularExpression re(QStringLiteral(
-        "^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?  Lager S\u00FCd  a\\.KVH:   OPTIMIERUNG OK \u0080\r\n$"));
+        "^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?  Lager Süd  a\\.KVH:   OPTIMIERUNG OK \u0080\r\n$"));
     EXPECT_TRUE(re.match(text).hasMatch()) << text.toStdString();
 }
 

@@ -145,7 +145,7 @@ TEST(MyGridModel, MasksFormatAndReadBack)
         {QStringLiteral("%0.3f m"), 2.5, QStringLiteral("2,500 m"), 2.5},
         {QStringLiteral("%0.3f m"), 0, QString(), 0},
         {QStringLiteral("%1.1f cm"), 0, QStringLiteral("0,0 cm"), 0},
-        {QStringLiteral("%0.3f m\u00B3"), 1234.5678, QStringLiteral("1234,568 m\u00B3"), 1234.568},
+        {QStringLiteral("%0.3f m³"), 1234.5678, QStringLiteral("1234,568 m³"), 1234.568},
         {QStringLiteral("%0.2n"), 1234.5, QStringLiteral("1.234,50"), 1234.5},
         {QStringLiteral("%0d St."), 7, QStringLiteral("7 St."), 7},
         {QString(), 2.5, QStringLiteral("2,5"), 2.5},
@@ -214,7 +214,7 @@ TEST(MyGridModel, EndOfEditReformatsTypedNumbers)
     };
     const Case cases[] = {
         {QStringLiteral("%0.3f m"), QStringLiteral("12,5"), QStringLiteral("12,500 m")},
-        {QStringLiteral("%0.3f m"), QStringLiteral("7 St\u00FCck"), QStringLiteral("7,000 m")},
+        {QStringLiteral("%0.3f m"), QStringLiteral("7 Stück"), QStringLiteral("7,000 m")},
         {QStringLiteral("%0.3f m"), QStringLiteral("1.234,5"), QStringLiteral("1234,500 m")},
         {QStringLiteral("%0.3f m"), QStringLiteral("1.2"), QStringLiteral("1,200 m")},
         {QStringLiteral("%0.3f m"), QStringLiteral("1.200"), QStringLiteral("1200,000 m")},
@@ -252,10 +252,10 @@ TEST(MyGridModel, MoneyCells)
     g.SetRows(1);
     g.Col(1).MaskName = QStringLiteral("%m");
     const std::pair<double, QString> cases[] = {
-        {1e14, QStringLiteral("---,-- \u20AC")},
+        {1e14, QStringLiteral("---,-- €")},
         {0, QString()},
-        {1234.5, QStringLiteral("1.234,50 \u20AC")},
-        {-12.345, QStringLiteral("-12,35 \u20AC")},
+        {1234.5, QStringLiteral("1.234,50 €")},
+        {-12.345, QStringLiteral("-12,35 €")},
     };
     for (const auto& [value, shown] : cases) {
         g.SetCellCurrency(1, 1, value);
@@ -506,7 +506,7 @@ TEST(MyGridModel, DeleteSelection)
         TGridSelection sel;
         sel.CurrentRow = 3;
         sel.SelectedRows = {2, 4};
-        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Markierte Zeilen l\u00F6schen"));
+        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Markierte Zeilen löschen"));
         QList<int> removed;
         QObject::connect(&g, &QAbstractItemModel::rowsAboutToBeRemoved,
                          [&](const QModelIndex&, int first, int) { removed << first + 1; });
@@ -519,7 +519,7 @@ TEST(MyGridModel, DeleteSelection)
         fillGrid(g, 1, 3);
         TGridSelection sel;
         sel.CurrentRow = 2;
-        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Zeile l\u00F6schen"));
+        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Zeile löschen"));
         g.DeleteSelection(sel);
         EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r3")}));
     }
@@ -527,7 +527,7 @@ TEST(MyGridModel, DeleteSelection)
         TMyGridModel g;
         fillGrid(g, 2, 2);
         const TGridSelection sel = blockSelection(2, 1, 2, 2);
-        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Markierte Zellen l\u00F6schen"));
+        EXPECT_EQ(TMyGridModel::DeleteCaption(sel), QStringLiteral("Markierte Zellen löschen"));
         g.DeleteSelection(sel);
         EXPECT_EQ(g.Rows(), 2);
         EXPECT_EQ(columnTexts(g, 2), (QStringList{QString(), QString()}));

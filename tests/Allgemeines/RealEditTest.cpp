@@ -61,8 +61,8 @@ TEST(RealEdit, ShowsValuesByFormat)
         {TRealFormat::fNumber, QStringLiteral("0.2"), QString(), true, 1234.5, QStringLiteral("1.234,50")},
         {TRealFormat::fFixed, QStringLiteral("0.2"), QString(), true, 1234.5, QStringLiteral("1234,50")},
         {TRealFormat::fNumber, QStringLiteral("0.0"), QStringLiteral("%"), true, 50, QStringLiteral("50 %")},
-        {TRealFormat::fMoney, QStringLiteral("0.2"), QString(), true, 1e13, QStringLiteral("10.000.000.000.000,00 \u20AC")},
-        {TRealFormat::fMoney, QStringLiteral("0.2"), QString(), true, 1.5e13, QStringLiteral("---,-- \u20AC")},
+        {TRealFormat::fMoney, QStringLiteral("0.2"), QString(), true, 1e13, QStringLiteral("10.000.000.000.000,00 €")},
+        {TRealFormat::fMoney, QStringLiteral("0.2"), QString(), true, 1.5e13, QStringLiteral("---,-- €")},
         {TRealFormat::fString, QStringLiteral("0.2"), QString(), true, 2.5, QStringLiteral("2,5")},
         {TRealFormat::fDateTime, QStringLiteral("dd.mm.yyyy"), QString(), true, 45000, QStringLiteral("15.03.2023")},
         {TRealFormat::fDateTime, QStringLiteral("dd.mm.yyyy hh:nn"), QStringLiteral("Uhr"), true, 45000.5,
@@ -117,10 +117,10 @@ TEST(RealEdit, MissingPriceReadsBackAsTheMarker)
         f.FormatReal = TRealFormat::fMoney;
         f.unitDesc = unit;
         const QString shown = RealEditText(f, MoneyMissingMarker);
-        EXPECT_EQ(shown, unit.isEmpty() ? QStringLiteral("---,-- \u20AC") : QStringLiteral("---,-- \u20AC / m"));
+        EXPECT_EQ(shown, unit.isEmpty() ? QStringLiteral("---,-- €") : QStringLiteral("---,-- € / m"));
         EXPECT_EQ(RealEditValue(f, shown), MoneyMissingMarker);
         EXPECT_EQ(RealEditText(f, RealEditValue(f, shown)), shown);
     }
     TRealEditFormat number;
-    EXPECT_EQ(RealEditValue(number, QStringLiteral("---,-- \u20AC")), 0);
+    EXPECT_EQ(RealEditValue(number, QStringLiteral("---,-- €")), 0);
 }

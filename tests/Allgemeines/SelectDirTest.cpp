@@ -28,7 +28,7 @@ TEST(SelectDir, CancelLeavesTheCurrentFolder)
     EXPECT_EQ(folder, QDir::currentPath());
     ASSERT_EQ(ui.requests().size(), 1);
     EXPECT_EQ(ui.requests()[0].kind, DialogKind::Folder);
-    EXPECT_EQ(ui.requests()[0].caption, QStringLiteral("Verzeichnis ausw\u00E4hlen"));
+    EXPECT_EQ(ui.requests()[0].caption, QStringLiteral("Verzeichnis auswählen"));
     EXPECT_EQ(ui.requests()[0].folder, QDir::currentPath());
     setInteraction(nullptr);
 }
@@ -36,10 +36,10 @@ TEST(SelectDir, CancelLeavesTheCurrentFolder)
 TEST(SelectDir, OkTakesTheChosenFolder)
 {
     ScriptedInteraction& ui = scripted();
-    ui.pushValue(QStringLiteral("/daten/auftr\u00E4ge"));
+    ui.pushValue(QStringLiteral("/daten/aufträge"));
     QString folder = QStringLiteral("/daten");
     EXPECT_TRUE(SelectFolder(folder, QStringLiteral("/daten")));
-    EXPECT_EQ(folder, QStringLiteral("/daten/auftr\u00E4ge"));
+    EXPECT_EQ(folder, QStringLiteral("/daten/aufträge"));
     EXPECT_EQ(ui.requests()[0].folder, QStringLiteral("/daten"));
     EXPECT_EQ(ui.requests()[0].root, QStringLiteral("/daten"));
     setInteraction(nullptr);

@@ -161,14 +161,14 @@ TEST_F(AuftragTest, OpeningPutsEveryItemInItsPlace)
     EXPECT_EQ(m_doc->Hinweis, want.Hinweis);
     EXPECT_TRUE(m_doc->BestandGebucht);
     EXPECT_TRUE(m_doc->StatusOptimiert);
-    EXPECT_EQ(Globals().ImportDatei, QStringLiteral("/daten/Bestellung J\u00FCrgen.xlsx"));
+    EXPECT_EQ(Globals().ImportDatei, QStringLiteral("/daten/Bestellung Jürgen.xlsx"));
 
     const TMyGridModel& grid = m_doc->Grid();
     ASSERT_EQ(grid.Rows(), 3);
     EXPECT_EQ(grid.CellValue(spMenge, 2), QVariant(12));
     EXPECT_EQ(grid.GetCellFloat(spLaenge, 2), 5.0);
-    EXPECT_EQ(zellen(grid, 2), QStringLiteral("12|5,000|BSH 100x200|Tr\u00E4ger \u00D6st||gerade|1.234,50 \u20AC"));
-    EXPECT_EQ(zellen(grid, 3), QStringLiteral("0|1,250|L\u00E4rche||\u00DCB|\u00D6KO|---,-- \u20AC"));
+    EXPECT_EQ(zellen(grid, 2), QStringLiteral("12|5,000|BSH 100x200|Träger Öst||gerade|1.234,50 €"));
+    EXPECT_EQ(zellen(grid, 3), QStringLiteral("0|1,250|Lärche||ÜB|ÖKO|---,-- €"));
     EXPECT_EQ(Globals().OptimierungsErgebnisse, want.Plaene);
     EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 3u);
     EXPECT_EQ(m_doc->Opt, want.Opt);
@@ -338,11 +338,11 @@ TEST_F(AuftragTest, OpenSetsCaptionRecentFilesAndUndo)
     std::vector<int> berechnet;
     m_doc->OnTitel = [&](const QString& t) { titel.append(t); };
     m_doc->OnZeileBerechnen = [&](int row) { berechnet.push_back(row); };
-    const QString datei = kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("Kunde M\u00FCller.KVH"));
+    const QString datei = kopie(QStringLiteral("MitPlaenen.KVH"), QStringLiteral("Kunde Müller.KVH"));
     Globals().Geaendert = true;
     m_doc->AuftragOeffnen(datei);
     EXPECT_EQ(Globals().AuftragsDatei, datei);
-    EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Kunde M\u00FCller.KVH]"));
+    EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Kunde Müller.KVH]"));
     EXPECT_EQ(titel.last(), m_doc->Titel);
     EXPECT_EQ(berechnet, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(Globals().Geaendert);
@@ -542,7 +542,7 @@ TEST_F(AuftragTest, CaptionText)
     const struct { const char* name; const char* titel; } faelle[] = {
         {"", "ZORBEL [Unbekannt]"},
         {"/a/b/Auftrag 1.KVH", "ZORBEL [Auftrag 1.KVH]"},
-        {"C:\\Auftraege\\M\u00FCller.KVH", "ZORBEL [M\u00FCller.KVH]"},
+        {"C:\\Auftraege\\Müller.KVH", "ZORBEL [Müller.KVH]"},
         {"nur.KVH", "ZORBEL [nur.KVH]"},
     };
     for (const auto& f : faelle) {
@@ -689,7 +689,7 @@ TEST_F(AuftragTest, AnOversizedOrderFileIsRefusedBeforeReading)
     m_doc->AuftragOeffnen(riesig);
     ASSERT_EQ(meldungen().size(), 1);
     EXPECT_EQ(meldungen()[0], QStringLiteral("Die Datei ") + riesig
-                                  + QStringLiteral(" ist zu gro\u00DF f\u00FCr einen Auftrag (h\u00F6chstens 64 MB)."));
+                                  + QStringLiteral(" ist zu groß für einen Auftrag (höchstens 64 MB)."));
     EXPECT_EQ(m_script->requests()[0].msgType, platform::MsgType::Error);
     EXPECT_EQ(Globals().AuftragsDatei, pfad(QStringLiteral("A.KVH")));
     EXPECT_EQ(text(), vorher);
@@ -699,9 +699,9 @@ TEST_F(AuftragTest, AnOversizedOrderFileIsRefusedBeforeReading)
 // and such a file reads and writes back byte for byte, also a second time.
 TEST_F(AuftragTest, PilcrowsInTextsRoundTripByteForByte)
 {
-    const QString p = QStringLiteral("\u00B6");
+    const QString p = QStringLiteral("¶");
     const QString inhalt = QStringLiteral("KVH-Liste Ver 1.0:\r\n"
-                                          "Kunde=M\u00FCller %1 S\u00F6hne\r\n"
+                                          "Kunde=Müller %1 Söhne\r\n"
                                           "Hinweis=Fach %1\r\n"
                                           "Verbucht=N\r\n"
                                           "Daten:\r\n"
@@ -721,7 +721,7 @@ TEST_F(AuftragTest, PilcrowsInTextsRoundTripByteForByte)
     const QString datei = pfad(QStringLiteral("Pilcrow.KVH"));
     ASSERT_TRUE(testutil::writeBytes(datei, original));
     m_doc->AuftragOeffnen(datei);
-    EXPECT_EQ(m_doc->Kunde, QStringLiteral("M\u00FCller %1 S\u00F6hne").arg(p));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Müller %1 Söhne").arg(p));
     EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("2|2,500|KVH%10612|Pfette %1 oben|K%1|S|").arg(p));
     ASSERT_EQ(m_doc->Opt.UebermassGrid.size(), 2u);
     ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
@@ -842,7 +842,7 @@ TEST_F(AuftragTest, OpenAndNewCommands)
     m_script->pushValue(a);
     m_doc->DateiOeffnenExecute();
     EXPECT_EQ(Globals().AuftragsDatei, a);
-    EXPECT_EQ(m_script->requests()[0].caption, QStringLiteral("Auftrag \u00F6ffnen"));
+    EXPECT_EQ(m_script->requests()[0].caption, QStringLiteral("Auftrag öffnen"));
     EXPECT_EQ(m_script->requests()[0].kind, DialogKind::OpenFile);
 
     // a modified order: Cancel on the question keeps it
@@ -897,7 +897,7 @@ TEST_F(AuftragTest, UndoRedoAcrossEdits)
     EXPECT_EQ(undo.lastIndex(), 2);
 
     undo.Undo();
-    EXPECT_EQ(m_doc->Kunde, QStringLiteral("M\u00FCller & S\u00F6hne GmbH"));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Müller & Söhne GmbH"));
     EXPECT_EQ(grid.GetCellText(spMaterial, 1), QStringLiteral("KVH 80x160"));
     EXPECT_EQ(text(), bearbeitet);
     undo.Undo();
@@ -917,16 +917,16 @@ TEST_F(AuftragTest, UndoRedoAcrossEdits)
 // for byte, and undone and redone through states of several pieces.
 TEST_F(AuftragTest, LargeOrderOpensSavesAndUndoes)
 {
-    QString datei = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=M\u00FCller\r\nHinweis=\r\nVerbucht=N\r\nDaten:\r\n");
+    QString datei = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=Müller\r\nHinweis=\r\nVerbucht=N\r\nDaten:\r\n");
     const int zeilen = 8000;
     for (int r = 1; r <= zeilen; ++r)
-        datei += QStringLiteral("%1|%2,250|KVH %3x120|Pos %4 \u00E4\u00DF|K%5||%6\r\n")
+        datei += QStringLiteral("%1|%2,250|KVH %3x120|Pos %4 äß|K%5||%6\r\n")
                      .arg(r % 17 + 1)
                      .arg(r % 12 + 1)
                      .arg(60 + r % 5 * 20)
                      .arg(r)
                      .arg(r % 7)
-                     .arg(r % 5 == 0 ? QStringLiteral("412,50 \u20AC") : QString());
+                     .arg(r % 5 == 0 ? QStringLiteral("412,50 €") : QString());
     datei += QStringLiteral("Einstellungen:\r\n\r\n\r\n1JJ\r\n10,0 %\r\n0\r\n0\r\n");
     ASSERT_GT(datei.size(), 4 * AuftragTextTeilZeichen);
     const QString name = pfad(QStringLiteral("gross.KVH"));
@@ -938,8 +938,8 @@ TEST_F(AuftragTest, LargeOrderOpensSavesAndUndoes)
     m_doc->AuftragOeffnen(name);
     TMyGridModel& grid = m_doc->Grid();
     ASSERT_EQ(grid.Rows(), zeilen);
-    EXPECT_EQ(zellen(grid, 7000), QStringLiteral("14|5,250|KVH 60x120|Pos 7000 \u00E4\u00DF|K0||412,50 \u20AC"));
-    EXPECT_EQ(m_doc->Kunde, QStringLiteral("M\u00FCller"));
+    EXPECT_EQ(zellen(grid, 7000), QStringLiteral("14|5,250|KVH 60x120|Pos 7000 äß|K0||412,50 €"));
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Müller"));
     const QString geladen = text();
     EXPECT_EQ(geladen, datei);
 
@@ -953,7 +953,7 @@ TEST_F(AuftragTest, LargeOrderOpensSavesAndUndoes)
     EXPECT_EQ(testutil::readBytes(kopie), platform::toWin1252(datei));
 
     TUndo& undo = m_doc->Undo();
-    grid.SetCellText(spBemerkung, 7000, QStringLiteral("ge\u00E4ndert"));
+    grid.SetCellText(spBemerkung, 7000, QStringLiteral("geändert"));
     undo.Snapshot();
     grid.DeleteDisplayRow(1);
     undo.Snapshot();
@@ -962,9 +962,9 @@ TEST_F(AuftragTest, LargeOrderOpensSavesAndUndoes)
     undo.Undo();
     EXPECT_EQ(text(), geladen);
     EXPECT_EQ(grid.Rows(), zeilen);
-    EXPECT_EQ(grid.GetCellText(spBemerkung, 7000), QStringLiteral("Pos 7000 \u00E4\u00DF"));
+    EXPECT_EQ(grid.GetCellText(spBemerkung, 7000), QStringLiteral("Pos 7000 äß"));
     undo.Redo();
-    EXPECT_EQ(grid.GetCellText(spBemerkung, 7000), QStringLiteral("ge\u00E4ndert"));
+    EXPECT_EQ(grid.GetCellText(spBemerkung, 7000), QStringLiteral("geändert"));
     undo.Redo();
     EXPECT_EQ(text(), ohneErste);
     EXPECT_EQ(grid.Rows(), zeilen - 1);
@@ -977,12 +977,12 @@ TEST_F(AuftragTest, UndoKeepsThePostedFlag)
     ASSERT_TRUE(m_doc->BestandGebucht);
     // the posting is reversed, then the order is edited
     m_doc->BestandGebucht = false;
-    m_doc->Hinweis = QStringLiteral("ge\u00E4ndert");
+    m_doc->Hinweis = QStringLiteral("geändert");
     undo.Snapshot();
     QList<bool> angezeigt;
     m_doc->OnAnzeigen = [&] { angezeigt.append(m_doc->BestandGebucht); };
     undo.Undo();
-    EXPECT_EQ(m_doc->Hinweis.left(5), QStringLiteral("\u00C4pfel"));
+    EXPECT_EQ(m_doc->Hinweis.left(5), QStringLiteral("Äpfel"));
     EXPECT_FALSE(m_doc->BestandGebucht);
     // the window never sees the stored flag
     EXPECT_EQ(angezeigt, QList<bool>{false});
@@ -990,7 +990,7 @@ TEST_F(AuftragTest, UndoKeepsThePostedFlag)
     // a posting made after the older state survives redo and undo
     m_doc->BestandGebucht = true;
     undo.Redo();
-    EXPECT_EQ(m_doc->Hinweis, QStringLiteral("ge\u00E4ndert"));
+    EXPECT_EQ(m_doc->Hinweis, QStringLiteral("geändert"));
     EXPECT_TRUE(m_doc->BestandGebucht);
 }
 
@@ -1033,8 +1033,8 @@ TEST_F(AuftragTest, WorksOnTheWindowsGridModel)
     TAuftragDokument doc(&fensterGrid);
     EXPECT_EQ(&doc.Grid(), &fensterGrid);
     ASSERT_EQ(fensterGrid.Cols(), AuftragSpalten);
-    EXPECT_EQ(fensterGrid.Col(spFestpreis).Heading, QStringLiteral("Festpreis  [\u20AC/m\u00B3]"));
-    EXPECT_EQ(fensterGrid.Col(spVolumen).MaskName, QStringLiteral("%0.3f m\u00B3"));
+    EXPECT_EQ(fensterGrid.Col(spFestpreis).Heading, QStringLiteral("Festpreis  [€/m³]"));
+    EXPECT_EQ(fensterGrid.Col(spVolumen).MaskName, QStringLiteral("%0.3f m³"));
     doc.AuftragOeffnen(kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("A.KVH")));
     ASSERT_EQ(fensterGrid.Rows(), 1);
     EXPECT_EQ(zellen(fensterGrid, 1), QStringLiteral("3|2,350|M1||||"));

@@ -202,7 +202,7 @@ TEST_F(AuftragImport, CsvRowsWithMultiplierRangeAndMaterialRules)
     // no row; separators of the order file are gone from the texts; an
     // unknown material gets the price.
     EXPECT_EQ(zeilen(e), (QStringList{
-                             QStringLiteral("4|2,500|KVH|Pfetteoben\u00B6|1.2A||"),
+                             QStringLiteral("4|2,500|KVH|Pfetteoben¶|1.2A||"),
                              QStringLiteral("2|3,000||ohne Material|||"),
                              QStringLiteral("6|1,200|Eiche||||112,22 €"),
                              QStringLiteral("6|1,000|KVH1224|halb|||"),
@@ -874,7 +874,7 @@ TEST_F(AuftragImport, XlsOpenedAsAnOrderFindsItsHeading)
 // question; "Abbrechen" leaves everything as it was.
 TEST_F(AuftragImport, ImportIntoANewOrderAsksToSaveAChangedOrder)
 {
-    const QString csv = textDatei(QStringLiteral("neu.CSV"), QStringLiteral("Menge;L\u00E4nge;Material\r\n"
+    const QString csv = textDatei(QStringLiteral("neu.CSV"), QStringLiteral("Menge;Länge;Material\r\n"
                                                                           "2;2,5;Fichte\r\n"));
     TAuftragDokument auftrag;
     auftrag.Grid().SetRows(1);

@@ -72,23 +72,23 @@ TEST(AuftragText, ExampleIsWrittenFromItsValues)
 TEST(AuftragText, ReadsEveryItem)
 {
     const TAuftragInhalt inhalt = gelesen(golden("MitPlaenen.KVH"));
-    EXPECT_EQ(inhalt.Kunde, QStringLiteral("M\u00FCller & S\u00F6hne GmbH"));
-    EXPECT_EQ(inhalt.Hinweis, QStringLiteral("\u00C4pfel \u00D6l \u00DCbergabe \u00E4\u00F6\u00FC \u00EB\u00CB "
-                                             "\u00EF\u00CF \u00FF\u0178 \u00DF Lieferung=Freitag"));
+    EXPECT_EQ(inhalt.Kunde, QStringLiteral("Müller & Söhne GmbH"));
+    EXPECT_EQ(inhalt.Hinweis, QStringLiteral("Äpfel Öl Übergabe äöü ëË "
+                                             "ïÏ ÿŸ ß Lieferung=Freitag"));
     EXPECT_TRUE(inhalt.BestandGebucht);
-    EXPECT_EQ(inhalt.ImportDatei, QStringLiteral("/daten/Bestellung J\u00FCrgen.xlsx"));
+    EXPECT_EQ(inhalt.ImportDatei, QStringLiteral("/daten/Bestellung Jürgen.xlsx"));
 
     ASSERT_EQ(inhalt.Zeilen.size(), 3u);
     EXPECT_EQ(inhalt.Zeilen[1][0], QStringLiteral("12"));
     EXPECT_EQ(inhalt.Zeilen[1][1], QStringLiteral("5,000"));
     EXPECT_EQ(zellen(inhalt.Zeilen[1]),
-              QStringLiteral("12|5,000|BSH 100x200|Tr\u00E4ger \u00D6st||gerade|1.234,50 \u20AC"));
-    EXPECT_EQ(zellen(inhalt.Zeilen[2]), QStringLiteral("0|1,250|L\u00E4rche||\u00DCB|\u00D6KO|---,-- \u20AC"));
+              QStringLiteral("12|5,000|BSH 100x200|Träger Öst||gerade|1.234,50 €"));
+    EXPECT_EQ(zellen(inhalt.Zeilen[2]), QStringLiteral("0|1,250|Lärche||ÜB|ÖKO|---,-- €"));
 
     TOptimierungsErgebnis p1;
     p1.Anzahl = 2;
-    p1.Daten = {QStringLiteral("KVH 60x120"), 0, 0, 13000, 10, 10, 4, 0, QStringLiteral("ART-\u00C41"),
-                QStringLiteral("Halle \u00D6")};
+    p1.Daten = {QStringLiteral("KVH 60x120"), 0, 0, 13000, 10, 10, 4, 0, QStringLiteral("ART-Ä1"),
+                QStringLiteral("Halle Ö")};
     p1.Teile = {{1, 0, 2350}, {1, 0, 2350}, {1, 0, 2350}, {2, 0, 4000.5}, {0, 0, 3500.5}};
     TOptimierungsErgebnis p2;
     p2.Anzahl = 1;
@@ -96,7 +96,7 @@ TEST(AuftragText, ReadsEveryItem)
     p2.Teile = {{2, 0, 5000}, {0, 23, 995.5}};
     TOptimierungsErgebnis p3;
     p3.Anzahl = 1;
-    p3.Daten = {QStringLiteral("L\u00E4rche"), 0, 0, 5000, 10, 10, 4, 0, QString(), QString()};
+    p3.Daten = {QStringLiteral("Lärche"), 0, 0, 5000, 10, 10, 4, 0, QString(), QString()};
     const TOptimierungsErgebnisse want{p1, p2, p3};
     EXPECT_EQ(inhalt.Plaene, want);
 
@@ -120,12 +120,12 @@ TEST(AuftragText, FiveHundredRowsRoundTrip)
 {
     const auto menge = [](int r) { return r % 17; };
     const auto material = [](int r) { return QStringLiteral("KVH %1x%2").arg(60 + r % 5 * 20).arg(100 + r % 7 * 20); };
-    const auto bemerkung = [](int r) { return QStringLiteral("Zeile %1 \u00E4\u00DF").arg(r); };
+    const auto bemerkung = [](int r) { return QStringLiteral("Zeile %1 äß").arg(r); };
     const auto laenge = [](int r) { return QString::number(r * 0.125, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')); };
     TAuftragInhalt inhalt;
     for (int r = 1; r <= 500; ++r)
         inhalt.Zeilen.push_back({QString::number(menge(r)), laenge(r), material(r), bemerkung(r), QString(), QString(),
-                                 r % 3 == 0 ? QLocale(QLocale::German).toString(r * 10.5, 'f', 2) + QStringLiteral(" \u20AC")
+                                 r % 3 == 0 ? QLocale(QLocale::German).toString(r * 10.5, 'f', 2) + QStringLiteral(" €")
                                             : QString()});
     const QString erster = AuftragInhaltAlsText(inhalt);
     const TAuftragInhalt zurueck = gelesen(erster);
@@ -138,7 +138,7 @@ TEST(AuftragText, FiveHundredRowsRoundTrip)
         EXPECT_EQ(z[2], material(r));
         EXPECT_EQ(z[3], bemerkung(r));
     }
-    EXPECT_EQ(zellen(zurueck.Zeilen[299]), QStringLiteral("11|37,500|KVH 60x220|Zeile 300 \u00E4\u00DF|||3.150,00 \u20AC"));
+    EXPECT_EQ(zellen(zurueck.Zeilen[299]), QStringLiteral("11|37,500|KVH 60x220|Zeile 300 äß|||3.150,00 €"));
     EXPECT_EQ(AuftragInhaltAlsText(zurueck), erster);
 }
 
@@ -277,7 +277,7 @@ TEST(AuftragText, TextInPiecesOfWholeLines)
     TAuftragInhalt inhalt;
     for (int r = 1; r <= 6000; ++r)
         inhalt.Zeilen.push_back({QString::number(r % 9 + 1), QStringLiteral("2,250"), QStringLiteral("KVH 60x120"),
-                                 QStringLiteral("Pos %1 \u00E4").arg(r)});
+                                 QStringLiteral("Pos %1 ä").arg(r)});
     QStringList teile;
     AuftragInhaltAlsText(
         inhalt, inhalt.Zeilen.size(), [&](size_t i) { return inhalt.Zeilen[i]; },
@@ -292,7 +292,7 @@ TEST(AuftragText, TextInPiecesOfWholeLines)
     }
     const TAuftragInhalt zurueck = gelesen(teile.join(QString()));
     ASSERT_EQ(zurueck.Zeilen.size(), 6000u);
-    EXPECT_EQ(zellen(zurueck.Zeilen[4999]), QStringLiteral("6|2,250|KVH 60x120|Pos 5000 \u00E4|||"));
+    EXPECT_EQ(zellen(zurueck.Zeilen[4999]), QStringLiteral("6|2,250|KVH 60x120|Pos 5000 ä|||"));
     EXPECT_EQ(zurueck.Opt.LangeTeileBevorzugen, inhalt.Opt.LangeTeileBevorzugen);
 }
 
@@ -315,11 +315,11 @@ TEST(AuftragText, ReadingAppendsRowsAndKeepsItemsTheTextLacks)
 TEST(AuftragText, EmptyQuantityReadsAsZero)
 {
     const TAuftragInhalt inhalt =
-        gelesen(QStringLiteral("H\r\nDaten:\r\n|1,000|A\r\n2|1,000|A|x|y|z|1,00 \u20AC\r\n"));
+        gelesen(QStringLiteral("H\r\nDaten:\r\n|1,000|A\r\n2|1,000|A|x|y|z|1,00 €\r\n"));
     ASSERT_EQ(inhalt.Zeilen.size(), 2u);
     EXPECT_EQ(inhalt.Zeilen[0][0], QStringLiteral("0"));
     EXPECT_EQ(zellen(inhalt.Zeilen[0]), QStringLiteral("0|1,000|A||||"));
-    EXPECT_EQ(zellen(inhalt.Zeilen[1]), QStringLiteral("2|1,000|A|x|y|z|1,00 \u20AC"));
+    EXPECT_EQ(zellen(inhalt.Zeilen[1]), QStringLiteral("2|1,000|A|x|y|z|1,00 €"));
 }
 
 TEST(AuftragText, ShortSettingsSectionTakesDefaults)
@@ -327,7 +327,7 @@ TEST(AuftragText, ShortSettingsSectionTakesDefaults)
     TAuftragInhalt inhalt;
     inhalt.Opt.Nachbestellen = 1;
     inhalt.Opt.AufschlagPRZ = QStringLiteral("5,0 %");
-    AuftragInhaltAusText(QStringLiteral("H\r\nEinstellungen:\r\nA|1,0 cm|2|J|\u00B6B|||N|\u00B6\r\n7,50 m-9,00 m\r\n"),
+    AuftragInhaltAusText(QStringLiteral("H\r\nEinstellungen:\r\nA|1,0 cm|2|J|¶B|||N|¶\r\n7,50 m-9,00 m\r\n"),
                          inhalt, false);
     const TOptEinstellungen& o = inhalt.Opt;
     ASSERT_EQ(o.UebermassGrid.size(), 2u);
@@ -355,27 +355,27 @@ TEST(AuftragText, SeparatorsAndLineBreaksInTextsAreDroppedOnWriting)
 {
     TAuftragInhalt inhalt;
     inhalt.Kunde = QStringLiteral("Kunde\r\nDaten:\r\n99|9,000|X||||");
-    inhalt.Hinweis = QStringLiteral("zwei\nZeilen\u00B6");
+    inhalt.Hinweis = QStringLiteral("zwei\nZeilen¶");
     inhalt.ImportDatei = QStringLiteral("a|b\r.xls");
     inhalt.Zeilen.push_back({QStringLiteral("2"), QStringLiteral("1,000"), QStringLiteral("A"),
-                             QStringLiteral("Pfette|links"), QStringLiteral("K\u00B61"), QStringLiteral("S\n"),
+                             QStringLiteral("Pfette|links"), QStringLiteral("K¶1"), QStringLiteral("S\n"),
                              QString()});
     TOptimierungsErgebnis plan;
     plan.Anzahl = 1;
     plan.Daten.Material = QStringLiteral("A|B");
     plan.Daten.Lagerort = QStringLiteral("Halle\r\n2");
     inhalt.Plaene = {plan};
-    inhalt.Opt.UebermassGrid = {{QStringLiteral("A|B\u00B6C"), QStringLiteral("1,0 cm"), QStringLiteral("1"),
+    inhalt.Opt.UebermassGrid = {{QStringLiteral("A|B¶C"), QStringLiteral("1,0 cm"), QStringLiteral("1"),
                                  QStringLiteral("J")}};
     inhalt.Opt.AufschlagPRZ = QStringLiteral("5\r\n%");
 
     const QString text = AuftragInhaltAlsText(inhalt);
     const TAuftragInhalt zurueck = gelesen(text);
     EXPECT_EQ(zurueck.Kunde, QStringLiteral("KundeDaten:999,000X"));
-    EXPECT_EQ(zurueck.Hinweis, QStringLiteral("zweiZeilen\u00B6"));
+    EXPECT_EQ(zurueck.Hinweis, QStringLiteral("zweiZeilen¶"));
     EXPECT_EQ(zurueck.ImportDatei, QStringLiteral("ab.xls"));
     ASSERT_EQ(zurueck.Zeilen.size(), 1u);
-    EXPECT_EQ(zellen(zurueck.Zeilen[0]), QStringLiteral("2|1,000|A|Pfettelinks|K\u00B61|S|"));
+    EXPECT_EQ(zellen(zurueck.Zeilen[0]), QStringLiteral("2|1,000|A|Pfettelinks|K¶1|S|"));
     ASSERT_EQ(zurueck.Plaene.size(), 1u);
     EXPECT_EQ(zurueck.Plaene[0].Daten.Material, QStringLiteral("AB"));
     EXPECT_EQ(zurueck.Plaene[0].Daten.Lagerort, QStringLiteral("Halle2"));

@@ -30,7 +30,7 @@ TEST(AuftragZeile, ReadsEveryColumnTheOneWayTheOrderMeansIt)
     Zeilen z;
     const int row = z.add({QStringLiteral("3"), QStringLiteral("2,350"), QStringLiteral("KVH 60/120"),
                            QStringLiteral("Pfette"), QStringLiteral("K1"), QStringLiteral("S2"), QString(),
-                           QStringLiteral("0,203 m\u00B3")});
+                           QStringLiteral("0,203 m³")});
     const TAuftragZeile a = AuftragZeileLesen(z.grid, row);
     EXPECT_EQ(a.Zeile, row);
     EXPECT_EQ(a.Menge, 3);
@@ -130,7 +130,7 @@ TEST(AuftragZeile, OnlyCompleteRowsWithoutFixedPriceAreOptimized)
         {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("M1")},
         {QStringLiteral("1"), QStringLiteral("2"), QString()},
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("M1"), QString(), QString(), QString(),
-         QStringLiteral("10,00 \u20AC")},
+         QStringLiteral("10,00 €")},
     };
     for (const QStringList& zellen : zeilen)
         z.add(zellen);

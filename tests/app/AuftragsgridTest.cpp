@@ -206,14 +206,14 @@ TEST_F(Auftragsgrid, EditEndeVerweigertNegativeUndUnsinnigeZahlen)
 // is dropped where it enters the grid; "¶" is text like any other.
 TEST_F(Auftragsgrid, EditEndeUndEinfuegenEntfernenTrennzeichen)
 {
-    zeile({"1", "2", "KVH 6/12", QStringLiteral("Pfette|links\r\n\u00B6")});
+    zeile({"1", "2", "KVH 6/12", QStringLiteral("Pfette|links\r\n¶")});
     ZellEditEnde(grid, 4, 1, {});
-    EXPECT_EQ(grid.GetCellText(4, 1), QStringLiteral("Pfettelinks\u00B6"));
+    EXPECT_EQ(grid.GetCellText(4, 1), QStringLiteral("Pfettelinks¶"));
 
-    const QString kopie = QStringLiteral("QUORVAGRID\r\n2|Dach\u00B6links|KVH\u00B6 6/12|4,5\r\n");
+    const QString kopie = QStringLiteral("QUORVAGRID\r\n2|Dach¶links|KVH¶ 6/12|4,5\r\n");
     EXPECT_EQ(ZeilenEinfuegenText(grid, 1, kopie), 1);
-    EXPECT_EQ(text(4, 1), QStringLiteral("Dach\u00B6links"));
-    EXPECT_EQ(text(3, 1), QStringLiteral("KVH\u00B6 6/12"));
+    EXPECT_EQ(text(4, 1), QStringLiteral("Dach¶links"));
+    EXPECT_EQ(text(3, 1), QStringLiteral("KVH¶ 6/12"));
 }
 
 // Pasted rows obey the limits of typed ones: one line an order row cannot
@@ -474,7 +474,7 @@ TEST_F(Auftragsgrid, DemoMakrosSindAlleTippbar)
         SCOPED_TRACE(schluessel);
         QStringList makros;
         for (const QString& eintrag : ini.readString(QStringLiteral("Grundwerte"), QString::fromLatin1(schluessel))
-                                          .split(QChar(u'\u00B6'), Qt::SkipEmptyParts)) {
+                                          .split(QChar(u'¶'), Qt::SkipEmptyParts)) {
             const QString makro = eintrag.section(QLatin1Char('|'), 0, 0);
             if (!makro.isEmpty())
                 makros << makro;
@@ -584,9 +584,9 @@ TEST_F(Auftragsgrid, AuswahlListeAusDateiDesHeimverzeichnisses)
     ASSERT_TRUE(dir.isValid());
     QFile datei(QDir(dir.path()).filePath(QStringLiteral("Kennungen.TXT")));
     ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
-    datei.write(platform::toWin1252(QStringLiteral("Gr\u00FCn\r\nRot\r\n")));
+    datei.write(platform::toWin1252(QStringLiteral("Grün\r\nRot\r\n")));
     datei.close();
-    EXPECT_EQ(AuswahlListeLaden(AuswahlListeDatei(dir.path(), 5)), QStringList({QStringLiteral("Gr\u00FCn"), "Rot"}));
+    EXPECT_EQ(AuswahlListeLaden(AuswahlListeDatei(dir.path(), 5)), QStringList({QStringLiteral("Grün"), "Rot"}));
     EXPECT_EQ(AuswahlListeLaden(AuswahlListeDatei(dir.path(), 4)), QStringList());
     EXPECT_EQ(AuswahlListeDatei(dir.path(), 3), QString());
     EXPECT_TRUE(AuswahlListeDatei(dir.path(), 6).endsWith(QStringLiteral("/Schnitte.TXT")));

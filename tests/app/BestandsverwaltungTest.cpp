@@ -210,7 +210,7 @@ TEST_P(BestandTest, PanelListsTheLengthsAndWritesTheNewStock)
     EXPECT_EQ(BestandSchreiben(g, QStringLiteral("KVH0612"), 1), TBestandGeschrieben::Fehlt);
     ASSERT_EQ(dialoge->requests().size(), 1);
     EXPECT_EQ(dialoge->requests().front().text,
-              QStringLiteral("Die L\u00E4nge 9,000 m des Materials KVH0612 ist nicht vorhanden; der Bestand wurde "
+              QStringLiteral("Die Länge 9,000 m des Materials KVH0612 ist nicht vorhanden; der Bestand wurde "
                              "nicht gebucht."));
     EXPECT_EQ(wert("SELECT COUNT(*) FROM \"Laengen\"").toInt(), 2);
 }
@@ -368,8 +368,8 @@ TEST_P(BestandTest, AFailedImportLeavesTheOldRemnants)
     e = ResteEinlesen(gross, false);
     EXPECT_TRUE(e.Ok);
     ASSERT_EQ(e.Protokoll.size(), 2);
-    EXPECT_TRUE(e.Protokoll[0].startsWith(QStringLiteral("Zeile 2  Zahl zu gro\u00DF in Spalte 1: "))) << e.Protokoll[0].toStdString();
-    EXPECT_TRUE(e.Protokoll[1].startsWith(QStringLiteral("Zeile 3  Zahl zu gro\u00DF in Spalte 3: "))) << e.Protokoll[1].toStdString();
+    EXPECT_TRUE(e.Protokoll[0].startsWith(QStringLiteral("Zeile 2  Zahl zu groß in Spalte 1: "))) << e.Protokoll[0].toStdString();
+    EXPECT_TRUE(e.Protokoll[1].startsWith(QStringLiteral("Zeile 3  Zahl zu groß in Spalte 3: "))) << e.Protokoll[1].toStdString();
     EXPECT_EQ(reste(), vorher + QStringList{"8|KVH0612|2|1500|"});
     sql("DELETE FROM \"Rest\" WHERE \"ID\" = 8");
 

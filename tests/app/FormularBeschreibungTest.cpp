@@ -84,8 +84,8 @@ TEST(FormularBeschreibung, BrokenFormsAreRefusedWithTheLine)
     };
     const Fall faelle[] = {
         {"no end", "object F: TForm\n  object E: TEdit\n  end\n", "Zeile 4: \"end\" fehlt."},
-        {"inherited", "inherited F: TForm\nend\n", "Die Datei ist keine Formularbeschreibung in Text- oder Bin\u00E4rform."},
-        {"inline", "inline F: TForm\nend\n", "Die Datei ist keine Formularbeschreibung in Text- oder Bin\u00E4rform."},
+        {"inherited", "inherited F: TForm\nend\n", "Die Datei ist keine Formularbeschreibung in Text- oder Binärform."},
+        {"inline", "inline F: TForm\nend\n", "Die Datei ist keine Formularbeschreibung in Text- oder Binärform."},
         {"open string", "object F: TForm\n  Caption = 'offen\nend\n", "Zeile 2: Zeichenkette ohne Ende."},
         {"open list", "object F: TForm\n  Items.Strings = (\n    'a'\n", "Zeile 4: \")\" fehlt."},
         {"garbage", "object F: TForm\n  ???\nend\n", "Zeile 2: \"Eigenschaft = Wert\" oder \"end\" erwartet."},

@@ -214,7 +214,7 @@ TEST(KundenListe, OffersUpToThirtyNamesBeginningWithTheText)
     QString skript;
     for (int i = 1; i <= 35; ++i)
         skript += QStringLiteral("INSERT INTO \"Adressen\" (\"Suchwort\") VALUES ('Meier%1');\n").arg(i, 2, 10, QChar(u'0'));
-    skript += QStringLiteral("INSERT INTO \"Adressen\" (\"Suchwort\") VALUES ('M\u00FCller');\n"
+    skript += QStringLiteral("INSERT INTO \"Adressen\" (\"Suchwort\") VALUES ('Müller');\n"
                              "INSERT INTO \"Adressen\" (\"Suchwort\") VALUES ('Schulz');\n");
     QTemporaryDir tmp;
     const QString datei = tmp.filePath("adressen.sql");
@@ -229,8 +229,8 @@ TEST(KundenListe, OffersUpToThirtyNamesBeginningWithTheText)
     QStringList namen;
     KundenListeFuellen(namen, QStringLiteral("sch"));
     EXPECT_EQ(namen, QStringList{"Schulz"});
-    KundenListeFuellen(namen, QStringLiteral("m\u00FC"));
-    EXPECT_EQ(namen, QStringList{QStringLiteral("M\u00FCller")});
+    KundenListeFuellen(namen, QStringLiteral("mü"));
+    EXPECT_EQ(namen, QStringList{QStringLiteral("Müller")});
     KundenListeFuellen(namen, QString());
     ASSERT_EQ(namen.size(), KundenListeMax);
     EXPECT_EQ(namen.first(), "Meier01");

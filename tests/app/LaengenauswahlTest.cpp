@@ -21,7 +21,7 @@ protected:
         Globals().AuftragsDatei = dir.filePath(QStringLiteral("Auftrag 7.KVH"));
         daten = {{QStringLiteral("KVH0612"), 0, 0, 0, {{5.0, 4, QStringLiteral("A5"), true}, {4.126, 0, {}, false}}},
                  {QStringLiteral("BSH1020"), 0, 0, 0, {{12.0, 0, {}, false}}},
-                 {QStringLiteral("L\u00C4RCHE"), 0, 0, 0, {{6.0, 0, {}, false}}}};
+                 {QStringLiteral("LÄRCHE"), 0, 0, 0, {{6.0, 0, {}, false}}}};
     }
     void TearDown() override { ResetGlobals(); }
     QByteArray lenBytes() const
@@ -37,7 +37,7 @@ protected:
     }
     // One run of the choice; the dialog sees the grid and may change it.
     int auswahl(const QString& lieferant, const std::function<int(TMyGridModel&)>& dialog,
-                const QStringList& materialien = {QStringLiteral("kvh0612"), QStringLiteral("L\u00C4RCHE")})
+                const QStringList& materialien = {QStringLiteral("kvh0612"), QStringLiteral("LÄRCHE")})
     {
         return Laengenauswahl(lieferant, daten, materialien, grid,
                               [&](const QString& caption) {
@@ -67,29 +67,29 @@ TEST_F(Laengen, TheGridOffersTheLengthsAndTheFileRoundTripsByteExact)
 {
     ASSERT_EQ(auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
                   EXPECT_EQ(zeilen(), (QStringList{"KVH0612|5,00 m|1", "KVH0612|4,13 m|1", "KVH0612||1",
-                                                   QStringLiteral("L\u00C4RCHE|6,00 m|1"), QStringLiteral("L\u00C4RCHE||1")}));
+                                                   QStringLiteral("LÄRCHE|6,00 m|1"), QStringLiteral("LÄRCHE||1")}));
                   grid.SetCellChecked(3, 1, false);
                   grid.SetCellText(2, 3, QStringLiteral("7,25"));
                   return 1;
               }),
               1);
-    EXPECT_EQ(letzteCaption, QStringLiteral("L\u00E4ngenauswahl Holz"));
+    EXPECT_EQ(letzteCaption, QStringLiteral("Längenauswahl Holz"));
     // Lengths are written by value: 4,126 m keeps its third decimal.
     const QByteArray erwartet = platform::toWin1252(QStringLiteral(
-        "Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\nKVH0612\u00A64,126 m\u00A61\u00A6\r\nKVH0612\u00A67,25 m\u00A61\u00A6\r\n"
-        "L\u00C4RCHE\u00A66,00 m\u00A61\u00A6\r\nL\u00C4RCHE\u00A6\u00A61\u00A6\r\n"));
+        "Holz\r\nKVH0612¦5,00 m¦0¦\r\nKVH0612¦4,126 m¦1¦\r\nKVH0612¦7,25 m¦1¦\r\n"
+        "LÄRCHE¦6,00 m¦1¦\r\nLÄRCHE¦¦1¦\r\n"));
     EXPECT_EQ(lenBytes(), erwartet);
     // 4,126 m shown as "4,13 m" is the offered length, not a special size.
     EXPECT_EQ(daten[0].Laengen, (std::vector<TLieferantenLaenge>{{5.0, 4, QStringLiteral("A5"), false},
                                                                  {4.126, 0, {}, true},
-                                                                 {7.25, 99999, QStringLiteral("Sondergr\u00F6\u00DFe"), true}}));
+                                                                 {7.25, 99999, QStringLiteral("Sondergröße"), true}}));
 
     // The next time the choice and the special length come back, and OK
     // writes the same bytes again.
     daten[0].Laengen.pop_back();
     ASSERT_EQ(auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
                   EXPECT_EQ(zeilen(), (QStringList{"KVH0612|5,00 m|0", "KVH0612|4,13 m|1", "KVH0612|7,25 m|1",
-                                                   QStringLiteral("L\u00C4RCHE|6,00 m|1"), QStringLiteral("L\u00C4RCHE||1")}));
+                                                   QStringLiteral("LÄRCHE|6,00 m|1"), QStringLiteral("LÄRCHE||1")}));
                   return 1;
               }),
               1);
@@ -99,21 +99,21 @@ TEST_F(Laengen, TheGridOffersTheLengthsAndTheFileRoundTripsByteExact)
 
 TEST_F(Laengen, FileLinesOfAnotherSupplierAreIgnoredAndSpecialsAppended)
 {
-    lenSchreiben(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n")));
+    lenSchreiben(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612¦5,00 m¦0¦\r\n")));
     auswahl(QStringLiteral("Anders"), [this](TMyGridModel&) {
         EXPECT_EQ(grid.GetCellText(3, 1), QStringLiteral("1"));
         return 3;
     });
     // Cancel leaves the file alone.
-    EXPECT_EQ(lenBytes(), platform::toWin1252(QStringLiteral("Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n")));
+    EXPECT_EQ(lenBytes(), platform::toWin1252(QStringLiteral("Holz\r\nKVH0612¦5,00 m¦0¦\r\n")));
 
-    lenSchreiben(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612\u00A67,25 m\u00A61\u00A6\r\nKVH0612\u00A68 m\u00A61\u00A6\r\n"
-                                                    "KVH0612\u00A69 m\u00A60\u00A6\r\nL\u00C4RCHE\u00A64 m\u00A61\u00A6\r\n")));
+    lenSchreiben(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612¦7,25 m¦1¦\r\nKVH0612¦8 m¦1¦\r\n"
+                                                    "KVH0612¦9 m¦0¦\r\nLÄRCHE¦4 m¦1¦\r\n")));
     auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
         // The first fills the empty row, the next go after the material's rows.
         EXPECT_EQ(zeilen(), (QStringList{"KVH0612|5,00 m|1", "KVH0612|4,13 m|1", "KVH0612|7,25 m|1", "KVH0612|8,00 m|1",
-                                         "KVH0612|9,00 m|0", QStringLiteral("L\u00C4RCHE|6,00 m|1"),
-                                         QStringLiteral("L\u00C4RCHE|4,00 m|1")}));
+                                         "KVH0612|9,00 m|0", QStringLiteral("LÄRCHE|6,00 m|1"),
+                                         QStringLiteral("LÄRCHE|4,00 m|1")}));
         return 1;
     });
     // An unchecked length that is not offered is dropped.
@@ -123,7 +123,7 @@ TEST_F(Laengen, FileLinesOfAnotherSupplierAreIgnoredAndSpecialsAppended)
 
 TEST_F(Laengen, NamesWithTheSeparatorAndLengthsThatPrintAlikeRoundTrip)
 {
-    const QString name = QStringLiteral("KVH\u00A6S");
+    const QString name = QStringLiteral("KVH¦S");
     daten = {{name, 0, 0, 0, {{6.0, 0, {}, false}}},
              {QStringLiteral("KVH0612"), 0, 0, 0, {{6.001, 0, {}, false}, {0, 3, {}, false}, {6.004, 0, {}, false}}}};
     const QStringList materialien{name, QStringLiteral("KVH0612")};
@@ -131,7 +131,7 @@ TEST_F(Laengen, NamesWithTheSeparatorAndLengthsThatPrintAlikeRoundTrip)
                                      "KVH0612||1"};
     // A length of 0 is not offered; the second 6,00 m is unchecked.
     ASSERT_EQ(auswahl(QStringLiteral("Holz"), [this](TMyGridModel&) {
-                  EXPECT_EQ(zeilen(), (QStringList{QStringLiteral("KVH\u00A6S|6,00 m|1"), QStringLiteral("KVH\u00A6S||1"),
+                  EXPECT_EQ(zeilen(), (QStringList{QStringLiteral("KVH¦S|6,00 m|1"), QStringLiteral("KVH¦S||1"),
                                                    "KVH0612|6,00 m|1", "KVH0612|6,00 m|1", "KVH0612||1"}));
                   grid.SetCellChecked(3, 4, false);
                   return 1;
@@ -144,7 +144,7 @@ TEST_F(Laengen, NamesWithTheSeparatorAndLengthsThatPrintAlikeRoundTrip)
 
     // Reopened: no bogus row for the name, each mark on its own length; a
     // line with a length of 0 offers nothing.
-    lenSchreiben(lenBytes() + platform::toWin1252(QStringLiteral("KVH0612\u00A60,00 m\u00A61\u00A6\r\n")));
+    lenSchreiben(lenBytes() + platform::toWin1252(QStringLiteral("KVH0612¦0,00 m¦1¦\r\n")));
     ASSERT_EQ(auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
                   EXPECT_EQ(zeilen(), zeilenErwartet);
                   return 1;
@@ -214,7 +214,7 @@ TEST_F(Laengen, ResetDeletesTheFileAndNoRowsNeedNoDialog)
     EXPECT_EQ(auswahl(QString(), [&](TMyGridModel&) { gezeigt = true; return 3; }, {QStringLiteral("FEHLT")}), 1);
     EXPECT_FALSE(gezeigt);
     EXPECT_EQ(auswahl(QString(), [](TMyGridModel&) { return 3; }), 3);
-    EXPECT_EQ(letzteCaption, QStringLiteral("L\u00E4ngenauswahl Eigene Stammdaten"));
+    EXPECT_EQ(letzteCaption, QStringLiteral("Längenauswahl Eigene Stammdaten"));
 }
 
 TEST_F(Laengen, InsertedRowsBelongToTheMaterialAbove)
@@ -228,5 +228,5 @@ TEST_F(Laengen, InsertedRowsBelongToTheMaterialAbove)
     grid.SetCellText(2, grid.Rows(), QStringLiteral("3,5"));
     LaengenUebernehmen(grid, daten);
     ASSERT_EQ(daten[0].Laengen.size(), 3u);
-    EXPECT_EQ(daten[0].Laengen[2], (TLieferantenLaenge{3.5, 99999, QStringLiteral("Sondergr\u00F6\u00DFe"), true}));
+    EXPECT_EQ(daten[0].Laengen[2], (TLieferantenLaenge{3.5, 99999, QStringLiteral("Sondergröße"), true}));
 }

@@ -210,7 +210,7 @@ TEST_F(Lieferanten, TheLengthFileOffersItsSupplierAgain)
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.ersteZeile);
-        ASSERT_TRUE(SaveStringToFile(len, QString::fromUtf8(f.ersteZeile) + QStringLiteral("\r\nKVH0612\u00A65,00 m\u00A61\u00A6\r\n")));
+        ASSERT_TRUE(SaveStringToFile(len, QString::fromUtf8(f.ersteZeile) + QStringLiteral("\r\nKVH0612¦5,00 m¦1¦\r\n")));
         ui->clear();
         ui->pushButton(platform::mrYes);
         QString ergebnis = QStringLiteral("?");

@@ -320,7 +320,7 @@ TEST_P(BuchungTest, ADatabaseErrorUndoesThePostingWhole)
         ASSERT_EQ(m_dialoge->requests().size(), 2);
         const platform::DialogRequest& r = m_dialoge->requests().at(1);
         EXPECT_TRUE(r.text.startsWith(QStringLiteral("Fehler beim Verbuchen:\r\n"))) << r.text.toStdString();
-        EXPECT_TRUE(r.text.endsWith(QStringLiteral("Der Lagerbestand wurde nicht ver\u00E4ndert.")));
+        EXPECT_TRUE(r.text.endsWith(QStringLiteral("Der Lagerbestand wurde nicht verändert.")));
         EXPECT_EQ(r.msgType, platform::MsgType::Error);
         // Nothing was taken, and the plans name no remnant of the failed run.
         EXPECT_EQ(bestand(6.0), 3);
@@ -344,7 +344,7 @@ TEST_P(BuchungTest, AFailedReversalLeavesTheStockAndTheFlagAsPosted)
     m_dialoge->pushButton(platform::mrOk);
     EXPECT_FALSE(BestandZurueckbuchen());
     ASSERT_EQ(m_dialoge->requests().size(), 2);
-    EXPECT_TRUE(m_dialoge->requests().at(1).text.startsWith(QStringLiteral("Fehler beim Zur\u00FCckbuchen:\r\n")));
+    EXPECT_TRUE(m_dialoge->requests().at(1).text.startsWith(QStringLiteral("Fehler beim Zurückbuchen:\r\n")));
     EXPECT_EQ(bestand(6.0), 1);
     EXPECT_TRUE(auftrag().BestandGebucht);
 }

@@ -610,9 +610,9 @@ TEST_P(Optimierung, TheLengthChoiceRestrictsOwnStockInWindowAndBatchRuns)
         return l;
     };
     // Only 7 m is checked in the saved choice of the order.
-    SaveStringToFile(LaengenDateiName(), QStringLiteral("\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n"
-                                                        "KVH0612\u00A63,00 m\u00A60\u00A6\r\n"
-                                                        "KVH0612\u00A67,00 m\u00A61\u00A6\r\n"));
+    SaveStringToFile(LaengenDateiName(), QStringLiteral("\r\nKVH0612¦5,00 m¦0¦\r\n"
+                                                        "KVH0612¦3,00 m¦0¦\r\n"
+                                                        "KVH0612¦7,00 m¦1¦\r\n"));
     QString sonder;
     m_hooks.Laengenauswahl = [&](const QString& l, TLieferantenStammdaten& d, const QStringList& m) {
         TMyGridModel g;
@@ -644,8 +644,8 @@ TEST_P(Optimierung, TheLengthChoiceRestrictsOwnStockInWindowAndBatchRuns)
     Globals().Auftrag->Opt.ResteVerwenden = false;
     Globals().Stapelbetrieb = true;
     Globals().GewaehlterLieferant = QStringLiteral("-");
-    SaveStringToFile(LaengenDateiName(), QStringLiteral("\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n"
-                                                        "KVH0612\u00A67,00 m\u00A61\u00A6\r\n"));
+    SaveStringToFile(LaengenDateiName(), QStringLiteral("\r\nKVH0612¦5,00 m¦0¦\r\n"
+                                                        "KVH0612¦7,00 m¦1¦\r\n"));
     ASSERT_TRUE(Optimieren(m_hooks));
     EXPECT_EQ(stangen(), QList<double>{7000});
     // Without a saved choice every length is offered.

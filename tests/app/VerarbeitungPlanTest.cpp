@@ -189,9 +189,9 @@ TEST_F(PlanZahlen, GesamtBerechnenSumsTheShownVolumes)
     grid().SetRows(3);
     grid().SetCellFloat(spVolumen, 1, 0.0544);
     grid().SetCellFloat(spVolumen, 3, 1234.5);
-    EXPECT_EQ(grid().GetCellText(spVolumen, 1), QStringLiteral("0,054 m\u00B3"));
-    EXPECT_EQ(GesamtBerechnen(), QStringLiteral("1.234,554 m\u00B3"));
-    EXPECT_EQ(m_anzeigen, QStringList({QString(), QStringLiteral("1.234,554 m\u00B3")}));
+    EXPECT_EQ(grid().GetCellText(spVolumen, 1), QStringLiteral("0,054 m³"));
+    EXPECT_EQ(GesamtBerechnen(), QStringLiteral("1.234,554 m³"));
+    EXPECT_EQ(m_anzeigen, QStringList({QString(), QStringLiteral("1.234,554 m³")}));
 }
 
 // ---------------------------------------------------------------------------
@@ -482,9 +482,9 @@ TEST_P(PlanDatenbank, ZeileBerechnenFillsOrEmptiesTheVolume)
         const char* material;
         const char* volumen;
     } faelle[] = {
-        {"3", "2,5", "KVH0612", "0,054 m\u00B3"},
-        {"1", "2,5", "kvh0612", "0,018 m\u00B3"},
-        {"2", "4", "BSH2020", "0,320 m\u00B3"},
+        {"3", "2,5", "KVH0612", "0,054 m³"},
+        {"1", "2,5", "kvh0612", "0,018 m³"},
+        {"2", "4", "BSH2020", "0,320 m³"},
         {"3", "2,5", "FEHLT0612", ""},
         {"0", "2,5", "KVH0612", ""},
         {"3", "", "KVH0612", ""},
@@ -495,7 +495,7 @@ TEST_P(PlanDatenbank, ZeileBerechnenFillsOrEmptiesTheVolume)
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.material);
         zeile(1, QString::fromUtf8(f.menge), QString::fromUtf8(f.laenge), QString::fromUtf8(f.material));
-        grid().SetCellText(spVolumen, 1, QStringLiteral("9,999 m\u00B3"));
+        grid().SetCellText(spVolumen, 1, QStringLiteral("9,999 m³"));
         m_anzeigen.clear();
         ZeileBerechnen(1);
         EXPECT_EQ(grid().GetCellText(spVolumen, 1), QString::fromUtf8(f.volumen));
@@ -512,20 +512,20 @@ TEST_P(PlanDatenbank, TheTotalFollowsTheRowsAndOnlyChangesShowIt)
     zeile(3, "1", "1", "FEHLT");
     for (int r = 1; r <= 3; ++r)
         ZeileBerechnen(r);
-    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("0,054 m\u00B3"), QStringLiteral("480,054 m\u00B3")}));
+    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("0,054 m³"), QStringLiteral("480,054 m³")}));
     // An unchanged row shows nothing anew.
     m_anzeigen.clear();
     ZeileBerechnen(1);
     EXPECT_TRUE(m_anzeigen.isEmpty());
     zeile(2, "5000", "12", "BSH2020");
     ZeileBerechnen(2);
-    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("2.400,054 m\u00B3")}));
+    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("2.400,054 m³")}));
     zeile(1, "3", "2,5", "FEHLT");
     zeile(2, "", "12", "BSH2020");
     m_anzeigen.clear();
     ZeileBerechnen(1);
     ZeileBerechnen(2);
-    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("2.400,000 m\u00B3"), QString()}));
+    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("2.400,000 m³"), QString()}));
 }
 
 // A run looks each material up once and leaves the total to its end.
@@ -543,15 +543,15 @@ TEST_P(PlanDatenbank, ARunLooksUpEachMaterialOnceAndShowsNoTotal)
         TZeilenRechnung innen;
         ZeileBerechnen(2);
     }
-    EXPECT_EQ(grid().GetCellText(spVolumen, 1), QStringLiteral("0,054 m\u00B3"));
-    EXPECT_EQ(grid().GetCellText(spVolumen, 2), QStringLiteral("0,018 m\u00B3"));
+    EXPECT_EQ(grid().GetCellText(spVolumen, 1), QStringLiteral("0,054 m³"));
+    EXPECT_EQ(grid().GetCellText(spVolumen, 2), QStringLiteral("0,018 m³"));
     EXPECT_TRUE(m_anzeigen.isEmpty());
     // After the run a lookup asks the table again.
     ZeileBerechnen(3);
     EXPECT_EQ(grid().GetCellText(spVolumen, 3), QString());
     ZeileBerechnen(2);
     EXPECT_EQ(grid().GetCellText(spVolumen, 2), QString());
-    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("0,054 m\u00B3")}));
+    EXPECT_EQ(m_anzeigen, QStringList({QStringLiteral("0,054 m³")}));
 }
 
 // Opening and undoing compute every row and show the total once at the
@@ -573,10 +573,10 @@ TEST_P(PlanDatenbank, OpeningAndUndoShowTheTotalOnceForAllRows)
 
     dok.AuftragOeffnen(datei);
     ASSERT_EQ(grid().Rows(), 50);
-    EXPECT_EQ(grid().GetCellText(spVolumen, 49), QStringLiteral("0,882 m\u00B3"));
+    EXPECT_EQ(grid().GetCellText(spVolumen, 49), QStringLiteral("0,882 m³"));
     EXPECT_EQ(grid().GetCellText(spVolumen, 50), QString());
     // 0.018 m³ times 1 + 3 + ... + 49
-    const QString summe = QStringLiteral("11,250 m\u00B3");
+    const QString summe = QStringLiteral("11,250 m³");
     ASSERT_FALSE(m_anzeigen.isEmpty());
     EXPECT_EQ(m_anzeigen.last(), summe);
     EXPECT_LE(m_anzeigen.size(), 2) << m_anzeigen.join(QLatin1Char('|')).toStdString();
@@ -586,7 +586,7 @@ TEST_P(PlanDatenbank, OpeningAndUndoShowTheTotalOnceForAllRows)
     dok.Undo().Snapshot();
     m_anzeigen.clear();
     dok.Undo().Undo();
-    EXPECT_EQ(grid().GetCellText(spVolumen, 1), QStringLiteral("0,018 m\u00B3"));
+    EXPECT_EQ(grid().GetCellText(spVolumen, 1), QStringLiteral("0,018 m³"));
     ASSERT_FALSE(m_anzeigen.isEmpty());
     EXPECT_EQ(m_anzeigen.last(), summe);
     EXPECT_LE(m_anzeigen.size(), 2) << m_anzeigen.join(QLatin1Char('|')).toStdString();
@@ -612,10 +612,10 @@ TEST_P(PlanDatenbank, SwappedRowsGetTheirVolumesPricesAndWarnings)
         const char* summe;
         QStringList warnungen;
     } faelle[] = {
-        {"KVH0612", "0,054 m\u00B3", "", "0,208 m\u00B3", {}},
-        {"BSH2020", "0,300 m\u00B3", "", "0,700 m\u00B3", {}},
-        {"FEHLT", "", "", "0,100 m\u00B3", {QStringLiteral("Material FEHLT nicht gefunden")}},
-        {"KVH0612:60x120", "", "465,50 \u20AC", "0,100 m\u00B3", {}},
+        {"KVH0612", "0,054 m³", "", "0,208 m³", {}},
+        {"BSH2020", "0,300 m³", "", "0,700 m³", {}},
+        {"FEHLT", "", "", "0,100 m³", {QStringLiteral("Material FEHLT nicht gefunden")}},
+        {"KVH0612:60x120", "", "465,50 €", "0,100 m³", {}},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.neu);
@@ -633,7 +633,7 @@ TEST_P(PlanDatenbank, SwappedRowsGetTheirVolumesPricesAndWarnings)
         for (const int r : {1, 3})
             EXPECT_EQ(grid().GetCellText(spVolumen, r), QString::fromUtf8(f.volumen)) << r;
         EXPECT_EQ(grid().GetCellText(spFestpreis, 1), QString::fromUtf8(f.festpreis));
-        EXPECT_EQ(grid().GetCellText(spVolumen, 2), QStringLiteral("0,100 m\u00B3"));
+        EXPECT_EQ(grid().GetCellText(spVolumen, 2), QStringLiteral("0,100 m³"));
         EXPECT_EQ(m_anzeigen, QStringList({QString::fromUtf8(f.summe)}));
         EXPECT_EQ(meldungen(), f.warnungen);
     }

@@ -32,7 +32,7 @@ TEtikettFormat musterFormat()
     f.ET_anzahl = 0;
     f.Restetiketten = true;
     f.Etiketten_sortierung = 1;
-    f.Etikettendrucker = QStringLiteral("Etiketten B\u00FCro");
+    f.Etikettendrucker = QStringLiteral("Etiketten Büro");
     f.Papiergroesse = QStringLiteral("297 x 210");
     f.NurRestetiketten = false;
     f.EtikettenDruckrichtung = 0;

@@ -6,9 +6,9 @@ using namespace platform;
 
 TEST(FileFilter, TranslatesPairsAndMasks)
 {
-    const QString filter = QStringLiteral("Auftr\u00E4ge (*.KVH)|*.KVH|Tabellen|*.xls;*.xlsx|Alle Dateien|*.*");
+    const QString filter = QStringLiteral("Aufträge (*.KVH)|*.KVH|Tabellen|*.xls;*.xlsx|Alle Dateien|*.*");
     EXPECT_EQ(qtNameFilters(filter),
-              (QStringList{QStringLiteral("Auftr\u00E4ge (*.KVH) (*.KVH)"), "Tabellen (*.xls *.xlsx)", "Alle Dateien (*)"}));
+              (QStringList{QStringLiteral("Aufträge (*.KVH) (*.KVH)"), "Tabellen (*.xls *.xlsx)", "Alle Dateien (*)"}));
     EXPECT_EQ(filterMasks(filter, 2), (QStringList{"*.xls", "*.xlsx"}));
     EXPECT_EQ(filterMasks(filter, 3), QStringList{"*"});
     EXPECT_EQ(filterMasks(filter, 0), QStringList{});

@@ -37,8 +37,8 @@ TEST(IniFile, RoundTripIsByteExact)
     ini.setBytes(kSample);
     EXPECT_EQ(ini.toBytes(), kSample);
     EXPECT_EQ(ini.readString("Layout", "QuorvaGrid"),
-              QStringLiteral("Menge\u00A6" "60\u00A6L\u00E4nge [m]\u00A6" "80\u00A6"));
-    EXPECT_EQ(ini.readString("Layout", "Preis"), QStringLiteral("12,50 \u20AC"));
+              QStringLiteral("Menge¦" "60¦Länge [m]¦" "80¦"));
+    EXPECT_EQ(ini.readString("Layout", "Preis"), QStringLiteral("12,50 €"));
 }
 
 TEST(IniFile, ReadsIgnoringCaseTrimmedAndUnquoted)
@@ -49,7 +49,7 @@ TEST(IniFile, ReadsIgnoringCaseTrimmedAndUnquoted)
     const Case cases[] = {
         {"version", "DATENBANK", QStringLiteral("Data Source=Stamm.db")},
         {"VERSION", "anzeige", QStringLiteral("  mit Leerzeichen  ")},
-        {"layout", "preis", QStringLiteral("12,50 \u20AC")},
+        {"layout", "preis", QStringLiteral("12,50 €")},
         {"Layout", "Fehlt", QStringLiteral("vorgabe")},
         {"Fehlt", "Preis", QStringLiteral("vorgabe")},
     };
@@ -108,7 +108,7 @@ TEST(IniFile, LineBreaksInValuesAndEqualSignsInNamesAreRefused)
         EXPECT_EQ(ini.toBytes(), kSample);
     }
     EXPECT_EQ(ini.errorString(),
-              QStringLiteral("Der Name \"Neu\nZwei\" in [Version] enth\u00E4lt \"=\" oder einen Zeilenumbruch und "
+              QStringLiteral("Der Name \"Neu\nZwei\" in [Version] enthält \"=\" oder einen Zeilenumbruch und "
                              "wird nicht gespeichert."));
     EXPECT_TRUE(ini.writeString("Version", "Fremd", "a=b \"c\""));
     EXPECT_EQ(ini.readString("Version", "Fremd"), QStringLiteral("a=b \"c\""));
@@ -161,7 +161,7 @@ TEST(IniFile, LongValueReadBackWhole)
         SCOPED_TRACE(length);
         QString value;
         for (int i = 0; i < length; ++i)
-            value += QChar(i % 7 == 0 ? u'\u00A6' : u'a' + i % 26);
+            value += QChar(i % 7 == 0 ? u'¦' : u'a' + i % 26);
         IniFile out(path);
         out.writeString("Layout", "QuorvaGrid", value);
         ASSERT_TRUE(out.updateFile()) << out.errorString().toStdString();
@@ -188,7 +188,7 @@ TEST(IniFile, FailedSaveReportsAndKeepsOldFile)
     const QString path = dir.filePath("ZORBEL.INI");
     ASSERT_TRUE(testutil::writeBytes(path, kSample));
     IniFile ini(path);
-    ini.writeString("Version", "Datenbank", "ge\u00E4ndert");
+    ini.writeString("Version", "Datenbank", "geändert");
     // The save runs in a child that may not write to the folder (root
     // drops to an unprivileged user there, others lose the write right).
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));

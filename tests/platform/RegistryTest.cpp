@@ -53,7 +53,7 @@ TEST_F(Registry, StoresValuesByTypeInTheUserFile)
     ASSERT_TRUE(writeRegistryValue(RegistryRoot::CurrentUser, "LP-ZORBEL", "Anzahl", number));
     ASSERT_TRUE(writeRegistryValue(RegistryRoot::CurrentUser, "LP-ZORBEL", "Betrag", binary));
     // A string that looks like a typed value stays a string.
-    ASSERT_TRUE(writeRegistryValue(RegistryRoot::CurrentUser, "LP-ZORBEL", "", text("dword:5 \u00DC")));
+    ASSERT_TRUE(writeRegistryValue(RegistryRoot::CurrentUser, "LP-ZORBEL", "", text("dword:5 Ü")));
 
     EXPECT_EQ(registryFile(RegistryRoot::CurrentUser), m_dir.filePath("user/Mirova/registry.ini"));
     EXPECT_EQ(testutil::readBytes(m_dir.filePath("user/Mirova/registry.ini")),
@@ -73,7 +73,7 @@ TEST_F(Registry, StoresValuesByTypeInTheUserFile)
     const auto b = readRegistryValue(RegistryRoot::CurrentUser, "LP-ZORBEL", "Betrag");
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->binary, binary.binary);
-    EXPECT_EQ(readRegistryText(RegistryRoot::CurrentUser, "LP-ZORBEL", ""), QStringLiteral("dword:5 \u00DC"));
+    EXPECT_EQ(readRegistryText(RegistryRoot::CurrentUser, "LP-ZORBEL", ""), QStringLiteral("dword:5 Ü"));
     // Typed values and missing ones read as the empty text.
     EXPECT_EQ(readRegistryText(RegistryRoot::CurrentUser, "LP-ZORBEL", "Anzahl"), QString());
     EXPECT_EQ(readRegistryText(RegistryRoot::CurrentUser, "LP-ZORBEL", "Fehlt"), QString());
@@ -87,7 +87,7 @@ TEST_F(Registry, ValuesWithLineBreaksAndNamesWithEqualSignsAreRefused)
     QString error;
     EXPECT_FALSE(writeRegistryValue(RegistryRoot::CurrentUser, "Software\\Mirova\\ZORBEL", "Drucker",
                                     text("neu\r\nUserName=fremd"), &error));
-    EXPECT_EQ(error, QStringLiteral("Der Wert von Drucker in [Software\\Mirova\\ZORBEL] enth\u00E4lt einen "
+    EXPECT_EQ(error, QStringLiteral("Der Wert von Drucker in [Software\\Mirova\\ZORBEL] enthält einen "
                                     "Zeilenumbruch und wird nicht gespeichert."));
     EXPECT_FALSE(writeRegistryValue(RegistryRoot::CurrentUser, "Software\\Mirova\\ZORBEL", "User=Name", text("x"),
                                     &error));
@@ -107,5 +107,5 @@ TEST_F(Registry, MachineHiveIsReadOnly)
     EXPECT_FALSE(writeRegistryValue(RegistryRoot::LocalMachine, "Software\\Mirova", "UserName", text("x"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(writeRegistryValue(RegistryRoot::CurrentUser, "\\", "x", text("x"), &error));
-    EXPECT_EQ(error, QStringLiteral("Schl\u00FCssel f\u00FCr WriteRegistry nicht gefunden\r\n\\"));
+    EXPECT_EQ(error, QStringLiteral("Schlüssel für WriteRegistry nicht gefunden\r\n\\"));
 }

@@ -424,7 +424,7 @@ TEST_F(RpReportTest, InfoEntriesAndInjectedClock)
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Datum: 12.03.2026 Zeit: 07:05")));
     const QString pdf = rptest::UncompressedPdf(m_report.FileName);
     EXPECT_TRUE(pdf.contains(QStringLiteral("/Author (Quorva)")));
-    EXPECT_TRUE(pdf.contains(QStringLiteral("/Title (Pr\u00FCfbericht)")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("/Title (Prüfbericht)")));
     EXPECT_TRUE(pdf.contains(QStringLiteral("/ModDate (D:20260312070509)")));
 }
 

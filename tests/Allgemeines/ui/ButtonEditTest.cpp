@@ -95,7 +95,7 @@ TEST(ButtonEdit, FormatsOnLeavingAndReportsWhenShown)
     QTest::keyClicks(e, "4,25");
     // A context menu neither formats nor selects.
     QMenu menu;
-    menu.addAction(QStringLiteral("Einf\u00FCgen"));
+    menu.addAction(QStringLiteral("Einfügen"));
     menu.popup(e->mapToGlobal(QPoint(5, 5)));
     loads = 0;
     e->repaint();

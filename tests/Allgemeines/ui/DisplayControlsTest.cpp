@@ -91,7 +91,7 @@ TEST(MyPageControl, OwnerDrawnTabsShowTheirPages)
 {
     TMyPageControl pages;
     pages.addTab(new QWidget, QStringLiteral("Auftrag"));
-    pages.addTab(new QWidget, QStringLiteral("Schnittpl\u00E4ne"));
+    pages.addTab(new QWidget, QStringLiteral("Schnittpläne"));
     pages.setTabVisible(0, false);
     pages.SetOwnerDraw(true);
     QList<int> drawn;
@@ -104,7 +104,7 @@ TEST(MyPageControl, OwnerDrawnTabsShowTheirPages)
     pages.grab();
     EXPECT_EQ(drawn, QList<int>{1});
     EXPECT_EQ(active, QList<bool>{true});
-    EXPECT_EQ(pages.tabText(drawn.front()), QStringLiteral("Schnittpl\u00E4ne"));
+    EXPECT_EQ(pages.tabText(drawn.front()), QStringLiteral("Schnittpläne"));
 }
 
 TEST(FrameLabel, AutoSizeAddsEightPixels)

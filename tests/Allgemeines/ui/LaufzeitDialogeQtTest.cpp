@@ -156,7 +156,7 @@ TEST_F(QtDialogs, CheckList)
 
 TEST_F(QtDialogs, OwnCaptions)
 {
-    const QStringList captions{QStringLiteral("R\u00FCcksetzen"), QStringLiteral("Nicht \u00E4ndern")};
+    const QStringList captions{QStringLiteral("Rücksetzen"), QStringLiteral("Nicht ändern")};
     for (int pick : {0, 1}) {
         whenShown([&](QWidget* w) { buttonWithText(w, captions[pick])->click(); });
         EXPECT_EQ(MessageDlgCaptions(QStringLiteral("Buchung?"), MsgType::Confirmation, captions), pick + 1);
@@ -167,7 +167,7 @@ TEST_F(QtDialogs, OwnCaptions)
         QTest::keyClick(w, Qt::Key_Escape);
     });
     EXPECT_EQ(MessageDlgCaptions(QStringLiteral("Buchung?"), MsgType::Confirmation, captions), 0);
-    EXPECT_EQ(title, QStringLiteral("Best\u00E4tigung"));
+    EXPECT_EQ(title, QStringLiteral("Bestätigung"));
     whenShown([](QWidget* w) { w->close(); });
     EXPECT_EQ(MessageDlgCaptions(QStringLiteral("Buchung?"), MsgType::Confirmation, captions), 0);
 }
@@ -275,7 +275,7 @@ TEST_F(QtDialogs, TaskMessageInBothForms)
                 b->click();
     });
     EXPECT_EQ(TaskMessage(QStringLiteral("Stammdaten eingeben\r\nWelche Tabelle?"), MsgType::Confirmation, captions), 2);
-    EXPECT_EQ(title, QStringLiteral("Best\u00E4tigung"));
+    EXPECT_EQ(title, QStringLiteral("Bestätigung"));
     EXPECT_EQ(instruction, QStringLiteral("Stammdaten eingeben"));
     EXPECT_EQ(content, QStringLiteral("Welche Tabelle?"));
 
@@ -295,7 +295,7 @@ TEST_F(QtDialogs, TaskMessageInBothForms)
         buttonWithText(w, QStringLiteral("Reste"))->click();
     });
     EXPECT_EQ(TaskMessage(QStringLiteral("Stammdaten eingeben"), MsgType::Confirmation, captions, true), 2);
-    EXPECT_EQ(title, QStringLiteral("Best\u00E4tigung"));
+    EXPECT_EQ(title, QStringLiteral("Bestätigung"));
     ASSERT_EQ(widths.size(), 3);
     EXPECT_EQ(widths[0], widths[1]);
     EXPECT_EQ(widths[1], widths[2]);

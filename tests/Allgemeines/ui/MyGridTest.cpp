@@ -59,7 +59,7 @@ TEST(MyGrid, PopupCaptionsAndShortcuts)
         keys << a->shortcut().toString(QKeySequence::PortableText);
     }
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Ausschneiden"), QStringLiteral("Kopieren"),
-                                     QStringLiteral("Einf\u00FCgen"), QStringLiteral("Leerzeile einf\u00FCgen"),
+                                     QStringLiteral("Einfügen"), QStringLiteral("Leerzeile einfügen"),
                                      QStringLiteral("Zeile duplizieren")}));
     EXPECT_EQ(keys, (QStringList{QStringLiteral("Alt+Del"), QStringLiteral("Ctrl+Ins"), QStringLiteral("Shift+Ins"),
                                  QStringLiteral("Alt+Ins"), QStringLiteral("Ctrl+Shift+Ins")}));
@@ -79,20 +79,20 @@ TEST(MyGrid, DeleteItemCaptionFollowsSelection)
 
     selectRows(g, {}, 3);
     g.PreparePopup();
-    EXPECT_EQ(del->text(), QStringLiteral("Zeile l\u00F6schen"));
+    EXPECT_EQ(del->text(), QStringLiteral("Zeile löschen"));
     del->trigger();
     EXPECT_EQ(column(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r2"), QStringLiteral("c1r4"),
                                         QStringLiteral("c1r5")}));
 
     selectRows(g, {2, 4}, 2);
     g.PreparePopup();
-    EXPECT_EQ(del->text(), QStringLiteral("Markierte Zeilen l\u00F6schen"));
+    EXPECT_EQ(del->text(), QStringLiteral("Markierte Zeilen löschen"));
     del->trigger();
     EXPECT_EQ(column(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("c1r4")}));
 
     g.SetSelection(gridtest::blockSelection(1, 1, 2, 1));
     g.PreparePopup();
-    EXPECT_EQ(del->text(), QStringLiteral("Markierte Zellen l\u00F6schen"));
+    EXPECT_EQ(del->text(), QStringLiteral("Markierte Zellen löschen"));
     del->trigger();
     EXPECT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.GetCellText(1, 1), QString());
@@ -195,7 +195,7 @@ TEST(MyGrid, DropFromAnotherGridAndAnEditField)
                                              QStringLiteral("c2r3")}));
 
     QLineEdit edit;
-    edit.setText(QStringLiteral("7 St\u00FCck"));
+    edit.setText(QStringLiteral("7 Stück"));
     target.DropCells(&edit, cellCenter(target, 1, 1));
     EXPECT_EQ(target.GetCellText(1, 1), QStringLiteral("7,000 m"));
 
@@ -289,7 +289,7 @@ TEST(MyGrid, TypedCellIsReformattedAfterEditing)
     g.edit(g.currentIndex());
     auto* editor = g.viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    editor->setText(QStringLiteral("7 St\u00FCck"));
+    editor->setText(QStringLiteral("7 Stück"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the editor commits through a queued call
     EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("7,000 m"));

@@ -171,7 +171,7 @@ TEST_F(Form, ContextMenuDoesNotEndTheEdit)
     // A real menu; a bound field keeps the typed text meanwhile.
     edit->OnGetValue = [](TRealEdit*, QVariant& v) { v = 4.0; };
     QMenu menu;
-    menu.addAction(QStringLiteral("Einf\u00FCgen"));
+    menu.addAction(QStringLiteral("Einfügen"));
     menu.popup(edit->mapToGlobal(QPoint(5, 5)));
     edit->repaint();
     menu.close();
@@ -188,7 +188,7 @@ TEST_F(Form, MissingPriceSurvivesPassingThrough)
     events.clear();
     edit->setFocus();
     after->setFocus();
-    EXPECT_EQ(edit->text(), QStringLiteral("---,-- \u20AC"));
+    EXPECT_EQ(edit->text(), QStringLiteral("---,-- €"));
     EXPECT_EQ(edit->Value(), 1e14);
     EXPECT_EQ(events, QStringList{"set"});
 }

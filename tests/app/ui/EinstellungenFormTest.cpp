@@ -90,7 +90,7 @@ TEST_F(EinstellFormTest, ControlsShowAndEditTheSettings)
     for (int i = 0; i < f.PageControl1->count(); ++i)
         seiten << f.PageControl1->tabText(i);
     EXPECT_EQ(seiten, (QStringList{"Bestand", "Kalkulation", "Pfade", "Excel Import", "Sonstiges", "Eingabe",
-                                   "Material-Import", QStringLiteral("Gr\u00F6\u00DFen")}));
+                                   "Material-Import", QStringLiteral("Größen")}));
 
     w<TRealEdit>(f, "MWST")->setText(QStringLiteral("7,0 %"));
     w<TButtonEdit>(f, "PDFPfad")->SetText(QStringLiteral("Ausgabe"));
@@ -420,7 +420,7 @@ TEST_F(EinstellFormTest, FreeSettingsShowTheirWholeDescription)
 {
     TEinstellungen e;
     TMyGridModel& s = e.Grid(QStringLiteral("SonstigesGrid"));
-    const QString lang = QStringLiteral("Passwort der Einstellungen (leer: keins, sonst bei jedem \u00D6ffnen gefragt)");
+    const QString lang = QStringLiteral("Passwort der Einstellungen (leer: keins, sonst bei jedem Öffnen gefragt)");
     s.SetCellText(SonstigesSpalte::Bezeichnung, 1, lang);
     s.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("Passwort"));
     s.SetCellText(SonstigesSpalte::Key, 2, QStringLiteral("OhneText"));

@@ -140,14 +140,14 @@ protected:
 TEST_F(Optimieren, TypedOrderEndsWithThePlansOnThePlanPage)
 {
     zeile(1, "2", "2,5", "KVH0612");
-    zeile(2, "1", "1,5", QStringLiteral("L\u00C4RCHE1212"));
+    zeile(2, "1", "1,5", QStringLiteral("LÄRCHE1212"));
     zeile(3, "3", "4", "KVH0612");
     const QString datei = dir.filePath("Auftrag.KVH");
     ui->pushValue(datei, mrOk);
     aktion("Optimieren")->trigger();
 
     EXPECT_EQ(optionen, 1);
-    EXPECT_EQ(laengenCaption, QStringLiteral("L\u00E4ngenauswahl Eigene Stammdaten"));
+    EXPECT_EQ(laengenCaption, QStringLiteral("Längenauswahl Eigene Stammdaten"));
     EXPECT_TRUE(QFile::exists(dir.filePath("Auftrag.LEN")));
     EXPECT_EQ(Globals().AuftragsDatei, datei);
     const TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
@@ -165,11 +165,11 @@ TEST_F(Optimieren, TypedOrderEndsWithThePlansOnThePlanPage)
         const QStringList zeilen = planText(r).split(QStringLiteral("\r\n"));
         ASSERT_EQ(zeilen.size(), 3) << planText(r).toStdString();
         EXPECT_EQ(zeilen[1], QString::number(p.Anzahl) + "x " + FormatNumber(p.Daten.Stangenlaenge / 1000, 3) + " m");
-        const bool gruen = p.Daten.Material.startsWith(QStringLiteral("L\u00C4"));
+        const bool gruen = p.Daten.Material.startsWith(QStringLiteral("LÄ"));
         EXPECT_EQ(m.RowColor(r), gruen ? QColor(0xF0, 0xFF, 0xF0) : QColor(0xFF, 0xFF, 0xF0)) << r;
-        if (p.Daten.Material.startsWith(QStringLiteral("L\u00C4"))) {
+        if (p.Daten.Material.startsWith(QStringLiteral("LÄ"))) {
             ++laerche;
-            EXPECT_EQ(zeilen[0], QStringLiteral("R007 L\u00C4RCHE1212"));
+            EXPECT_EQ(zeilen[0], QStringLiteral("R007 LÄRCHE1212"));
         } else {
             EXPECT_EQ(zeilen[0], QStringLiteral("KVH0612"));
         }
@@ -189,7 +189,7 @@ TEST_F(Optimieren, CommandsAreDisabledWhileTheRunGoesAndACloseWaits)
             gesehen = true;
             EXPECT_TRUE(form->OptimierungLaeuft());
             EXPECT_TRUE(form->ProgressForm()->isVisible());
-            EXPECT_EQ(form->ProgressForm()->windowTitle(), QStringLiteral("Optimierung l\u00E4uft..."));
+            EXPECT_EQ(form->ProgressForm()->windowTitle(), QStringLiteral("Optimierung läuft..."));
             EXPECT_EQ(form->ProgressForm()->Material->text(), QStringLiteral("KVH0612"));
             for (const char* name : {"Optimieren", "DateiNeu", "DateiOeffnen", "DateiSpeichern", "Undo", "Setup"})
                 EXPECT_FALSE(aktion(name)->isEnabled()) << name;
@@ -272,7 +272,7 @@ TEST_F(Optimieren, OrderGridButtonsPickListsAndRowColour)
     EXPECT_EQ(gefragt, QStringList{QStringLiteral("KVH08")});
     EXPECT_EQ(grid->GetCellText(spMaterial, 1), QStringLiteral("KVH0816"));
     // The end of the edit ran: the volume of the new material.
-    EXPECT_EQ(grid->GetCellText(8, 1), QStringLiteral("0,064 m\u00B3"));
+    EXPECT_EQ(grid->GetCellText(8, 1), QStringLiteral("0,064 m³"));
 
     ASSERT_TRUE(SaveStringToFile(Globals().HomeVerzeichnis + "bemerkungen.txt",
                                  QStringLiteral("gehobelt\r\nmit Fase\r\n")));

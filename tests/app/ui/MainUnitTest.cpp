@@ -177,7 +177,7 @@ TEST_F(MainUnit, CreationAndStartFillTheWindow)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.PageControl()->currentIndex(), 0);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("ZORBEL [Unbekannt]"));
-    const QStringList added{"-", "Markierte Zeilen kopieren", QStringLiteral("Kopierte Zeilen einf\u00FCgen"), "-",
+    const QStringList added{"-", "Markierte Zeilen kopieren", QStringLiteral("Kopierte Zeilen einfügen"), "-",
                             "Gleiche Teile zusammenfassen"};
     EXPECT_EQ(popupTexts(form), before + added);
 
@@ -200,7 +200,7 @@ TEST_F(MainUnit, ClosedBeforeTheLoopCountsAsClosed)
     TStartHooks hooks;
     form.StartHooksSetzen(hooks);
     hooks.StammdatenOeffnen = [] {
-        MessageDlg(QStringLiteral("Fehler beim \u00D6ffnen der Stammdaten:\r\nkaputt"), MsgType::Error, {mrOk});
+        MessageDlg(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\nkaputt"), MsgType::Error, {mrOk});
         return false;
     };
     TProgramm programm(form.Auftrag(), hooks);
@@ -222,13 +222,13 @@ TEST_F(MainUnit, ActionsCarryTheirCaptionsHintsAndShortCuts)
     };
     const Zeile tabelle[] = {
         {"DateiNeu", u"Neu...", u"Datei Neu...", ""},
-        {"DateiOeffnen", u"\u00D6ffnen...", u"Datei \u00D6ffnen...", ""},
+        {"DateiOeffnen", u"Öffnen...", u"Datei Öffnen...", ""},
         {"DateiSpeichern", u"Speichern", u"Datei Speichern", ""},
         {"DateiSpeichernUnter", u"Speichern unter...", u"DAtei Speichern unter", ""},
         {"DateiDrucken", u"Drucken", u"Datei drucken", ""},
-        {"Undo", u"R\u00FCckg\u00E4ngig", u"Letzte Aktion r\u00FCckg\u00E4ngig machen", "Ctrl+Z"},
+        {"Undo", u"Rückgängig", u"Letzte Aktion rückgängig machen", "Ctrl+Z"},
         {"Redo", u"Wiederherstellen", u"Letzte Aktion wiederherstellen", ""},
-        {"BearbeitenZeileEinfuegen", u"Zeile einf\u00FCgen", u"Leerzeile einf\u00FCgen", "Ctrl+Ins"},
+        {"BearbeitenZeileEinfuegen", u"Zeile einfügen", u"Leerzeile einfügen", "Ctrl+Ins"},
         {"Hilfe", u"Hilfe", u"Hilfe", ""},
         {"Database", u"Stammdaten", u"Stammdaten eingeben", ""},
         {"Setup", u"Einstellungen", u"Grundeinstellungen", ""},
@@ -238,7 +238,7 @@ TEST_F(MainUnit, ActionsCarryTheirCaptionsHintsAndShortCuts)
         {"MaterialTauschen", u"Tauschen", u"Material tauschen", ""},
         {"Exportieren", u"Exportieren", u"Exportieren", ""},
         {"DateiBeenden", u"Beenden", u"Programm beenden", ""},
-        {"BearbeitenLoeschen", u"Zeile l\u00F6schen", nullptr, "Ctrl+Del"},
+        {"BearbeitenLoeschen", u"Zeile löschen", nullptr, "Ctrl+Del"},
         {"Zeileduplizieren1", u"Zeile duplizieren", nullptr, "Ctrl+D"},
     };
     for (const Zeile& z : tabelle) {
@@ -256,7 +256,7 @@ TEST_F(MainUnit, ActionsCarryTheirCaptionsHintsAndShortCuts)
     QStringList knoepfe;
     for (QAction* a : toolBar->actions())
         knoepfe << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    const QStringList erwartet{"Neu...", QStringLiteral("\u00D6ffnen..."), "Speichern", "Drucken", "Etiketten", "-",
+    const QStringList erwartet{"Neu...", QStringLiteral("Öffnen..."), "Speichern", "Drucken", "Etiketten", "-",
                                "Undo", "Redo", "-", "Stammdaten", "Einstellungen", "Tauschen", "-",
                                "Importieren", "Optimieren", "Exportieren"};
     EXPECT_EQ(knoepfe, erwartet);
@@ -291,9 +291,9 @@ TEST_F(MainUnit, ActionsCarryTheirCaptionsHintsAndShortCuts)
         menues << top->text() + ": " + eintraege.join(", ");
     }
     const QStringList menueErwartet{
-        "Datei: Neu..., \u00D6ffnen..., Speichern, Speichern unter..., -, Einstellungen, Drucken, -, LastFiles1, "
+        "Datei: Neu..., Öffnen..., Speichern, Speichern unter..., -, Einstellungen, Drucken, -, LastFiles1, "
         "LastFiles2, LastFiles3, LastFiles4, LastFiles5, LastFiles6, -, Beenden",
-        "Bearbeiten: R\u00FCckg\u00E4ngig, Wiederherstellen, -, Zeile l\u00F6schen, Zeile einf\u00FCgen, "
+        "Bearbeiten: Rückgängig, Wiederherstellen, -, Zeile löschen, Zeile einfügen, "
         "Zeile duplizieren, -, Material tauschen ...",
         "Extra: Einstellungen",
         "Hilfe: Online Hilfe(unsichtbar), Online-Hilfe[Allgemein], Fernwartung"};
@@ -302,7 +302,7 @@ TEST_F(MainUnit, ActionsCarryTheirCaptionsHintsAndShortCuts)
     // Tab captions and the info panel.
     ASSERT_EQ(form.PageControl()->count(), 3);
     EXPECT_EQ(form.PageControl()->tabText(0), QStringLiteral("Auftragsliste"));
-    EXPECT_EQ(form.PageControl()->tabText(1), QStringLiteral("Schnittpl\u00E4ne"));
+    EXPECT_EQ(form.PageControl()->tabText(1), QStringLiteral("Schnittpläne"));
     EXPECT_EQ(form.PageControl()->tabText(2), QStringLiteral("Dokumente"));
     EXPECT_EQ(form.StatusOptimiert()->TextChecked(), QStringLiteral("Optimiert"));
     EXPECT_EQ(form.StatusOptimiert()->TextUnchecked(), QStringLiteral("Nicht Optimiert"));
@@ -315,9 +315,9 @@ TEST_F(MainUnit, ActionsCarryTheirCaptionsHintsAndShortCuts)
     // The order grid: eight columns with their headings and masks.
     const TMyGridModel& m = form.QuorvaGrid()->Model();
     ASSERT_EQ(m.Cols(), 8);
-    const QStringList kopf{"Menge", QStringLiteral("L\u00E4nge [m]"), "Material", "Bemerkung", "Kennung",
-                           "Schnitt", QStringLiteral("Festpreis  [\u20AC/m\u00B3]"), QStringLiteral("m\u00B3")};
-    const QStringList masken{"", "%0.3f", "", "", "", "", "%m", QStringLiteral("%0.3f m\u00B3")};
+    const QStringList kopf{"Menge", QStringLiteral("Länge [m]"), "Material", "Bemerkung", "Kennung",
+                           "Schnitt", QStringLiteral("Festpreis  [€/m³]"), QStringLiteral("m³")};
+    const QStringList masken{"", "%0.3f", "", "", "", "", "%m", QStringLiteral("%0.3f m³")};
     for (int c = 1; c <= 8; ++c) {
         EXPECT_EQ(m.Col(c).Heading, kopf[c - 1]) << c;
         EXPECT_EQ(m.Col(c).MaskName, masken[c - 1]) << c;
@@ -329,8 +329,8 @@ TEST_F(MainUnit, SaveOfANewOrderAsksForANameThenSavesUnderIt)
     auto form = gestartet();
     tippen(*form, spMenge, 1, "3");
     tippen(*form, spMaterial, 1, "KVH 60x120");
-    form->Kunde()->setEditText(QStringLiteral("M\u00FCller"));
-    form->Hinweis()->setText(QStringLiteral("\u00C4pfel \u00FCber \u20AC"));
+    form->Kunde()->setEditText(QStringLiteral("Müller"));
+    form->Hinweis()->setText(QStringLiteral("Äpfel über €"));
     ASSERT_TRUE(Globals().Geaendert);
 
     const QString datei = dir.filePath("Erster.KVH");
@@ -346,8 +346,8 @@ TEST_F(MainUnit, SaveOfANewOrderAsksForANameThenSavesUnderIt)
     EXPECT_FALSE(Globals().Geaendert);
 
     const QString text = fromWin1252(testutil::readBytes(datei));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=M\u00FCller\r\n"
-                                               "Hinweis=\u00C4pfel \u00FCber \u20AC\r\nVerbucht=N\r\nDaten:\r\n3|")))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=Müller\r\n"
+                                               "Hinweis=Äpfel über €\r\nVerbucht=N\r\nDaten:\r\n3|")))
         << text.toStdString();
 
     // A named order is saved without a dialog.
@@ -426,8 +426,8 @@ TEST_F(MainUnit, OpenShowsTheOrderInTheControls)
 {
     const QString datei = dir.filePath("Kunde.KVH");
     const QString text = QStringLiteral(
-        "KVH-Liste Ver 1.0:\r\nKunde=J\u00FCrgen & S\u00F6hne\r\nHinweis=bis Freitag\r\nVerbucht=J\r\n"
-        "Daten:\r\n2|3,500|KVH 60x120|Sparren|A1|gerade|1.234,50 \u20AC|\r\n"
+        "KVH-Liste Ver 1.0:\r\nKunde=Jürgen & Söhne\r\nHinweis=bis Freitag\r\nVerbucht=J\r\n"
+        "Daten:\r\n2|3,500|KVH 60x120|Sparren|A1|gerade|1.234,50 €|\r\n"
         "Optimierung:\r\n1|KVH 60x120|0|13000|10|10|4||\r\n1:3500|1:3500|\r\n"
         "Einstellungen:\r\n");
     ASSERT_TRUE(testutil::writeBytes(datei, toWin1252(text)));
@@ -435,9 +435,9 @@ TEST_F(MainUnit, OpenShowsTheOrderInTheControls)
     ui->pushValue(datei);
     aktion(*form, "DateiOeffnen")->trigger();
     ASSERT_EQ(anfragen(DialogKind::OpenFile).size(), 1);
-    EXPECT_EQ(anfragen(DialogKind::OpenFile)[0].caption, QStringLiteral("Auftrag \u00F6ffnen"));
+    EXPECT_EQ(anfragen(DialogKind::OpenFile)[0].caption, QStringLiteral("Auftrag öffnen"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("ZORBEL [Kunde.KVH]"));
-    EXPECT_EQ(form->Kunde()->currentText(), QStringLiteral("J\u00FCrgen & S\u00F6hne"));
+    EXPECT_EQ(form->Kunde()->currentText(), QStringLiteral("Jürgen & Söhne"));
     EXPECT_EQ(form->Hinweis()->text(), QStringLiteral("bis Freitag"));
     EXPECT_TRUE(form->StatusOptimiert()->Checked());
     EXPECT_TRUE(form->BestandGebucht()->Checked());
@@ -638,27 +638,27 @@ TEST_F(MainUnit, TypedRowsShowTheirVolumeAndTheOrderTotal)
     tippen(*form, spLaenge, 1, "2,5");
     EXPECT_EQ(zelle(*form, spVolumen, 1), QString());
     tippen(*form, spMaterial, 1, "KVH0612");
-    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m\u00B3"));
-    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m\u00B3"));
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m³"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m³"));
 
     tippen(*form, spMaterial, 2, "BSH2020");
     tippen(*form, spLaenge, 2, "12");
     tippen(*form, spMenge, 2, "1000");
-    EXPECT_EQ(zelle(*form, spVolumen, 2), QString::fromUtf8("480,000 m\u00B3"));
-    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,054 m\u00B3"));
+    EXPECT_EQ(zelle(*form, spVolumen, 2), QString::fromUtf8("480,000 m³"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,054 m³"));
 
     // A deleted row leaves the total.
     form->QuorvaGrid()->Model().DeleteDisplayRow(1);
-    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,000 m\u00B3"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,000 m³"));
     tippen(*form, spMaterial, 2, "KVH0612");
     tippen(*form, spLaenge, 2, "2,5");
     tippen(*form, spMenge, 2, "3");
-    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,054 m\u00B3"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("480,054 m³"));
 
     // A material without a record empties the row's volume.
     tippen(*form, spMaterial, 1, "FEHLT");
     EXPECT_EQ(zelle(*form, spVolumen, form->QuorvaGrid()->Model().DataRowOf(1)), QString());
-    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m\u00B3"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m³"));
 
     // A new order empties the total.
     ui->pushButton(mrNo);
@@ -681,7 +681,7 @@ TEST_F(MainUnit, LargestFiguresReadWholeInTheGrid)
     tippen(*form, spMenge, 2, "1");
     tippen(*form, spLaenge, 2, "2,5");
     tippen(*form, spMaterial, 2, "KVH0612");
-    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("399999600,000 m\u00B3"));
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("399999600,000 m³"));
     EXPECT_EQ(testutil::abgeschnitteneTexte(*form), QStringList());
     QApplication::setFont(vorher);
 }
@@ -696,16 +696,16 @@ TEST_F(MainUnit, UndoAndRedoKeepTheVolumesAndTheTotal)
     tippen(*form, spMenge, 2, "1");
     tippen(*form, spLaenge, 2, "12");
     tippen(*form, spMaterial, 2, "BSH2020");
-    ASSERT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,534 m\u00B3"));
+    ASSERT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,534 m³"));
 
     form->UndoAction()->trigger();
-    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m\u00B3"));
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m³"));
     EXPECT_EQ(zelle(*form, spVolumen, 2), QString());
-    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m\u00B3"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,054 m³"));
     form->RedoAction()->trigger();
-    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m\u00B3"));
-    EXPECT_EQ(zelle(*form, spVolumen, 2), QString::fromUtf8("0,480 m\u00B3"));
-    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,534 m\u00B3"));
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,054 m³"));
+    EXPECT_EQ(zelle(*form, spVolumen, 2), QString::fromUtf8("0,480 m³"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,534 m³"));
 }
 
 // Rows that enter without a cell being typed, by either paste, a merge, a
@@ -895,8 +895,8 @@ TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
     EXPECT_EQ(grid->CurrentDataCol(), spMaterial);
     taste(Qt::Key_Escape);
     tippen(*form, spMaterial, 1, "KVH0612");
-    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,026 m\u00B3"));
-    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,026 m\u00B3"));
+    EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("0,026 m³"));
+    EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,026 m³"));
 
     // Tab in the last column adds a row and goes to its first column.
     grid->SetCurrentDataCell(spVolumen, 1);
@@ -1168,8 +1168,8 @@ TEST_F(MainUnit, CtrlInsInsertsARowAndTheGridPopupKeepsItsOtherKeys)
     for (const QAction* a : grid->PopupMenu()->actions())
         if (!a->isSeparator())
             tasten << a->text() + "=" + a->shortcut().toString(QKeySequence::PortableText);
-    EXPECT_EQ(tasten.mid(1, 4), (QStringList{"Kopieren=", QStringLiteral("Einf\u00FCgen=Shift+Ins"),
-                                             QStringLiteral("Leerzeile einf\u00FCgen=Alt+Ins"),
+    EXPECT_EQ(tasten.mid(1, 4), (QStringList{"Kopieren=", QStringLiteral("Einfügen=Shift+Ins"),
+                                             QStringLiteral("Leerzeile einfügen=Alt+Ins"),
                                              "Zeile duplizieren=Ctrl+Shift+Ins"}));
 }
 

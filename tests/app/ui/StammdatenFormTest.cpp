@@ -405,7 +405,7 @@ TEST_F(Stammdaten, StockLengthsOfTheRecordPageAreAddedAndRemoved)
         EXPECT_EQ(laengen(), (QStringList{"6/4", "10.5/3"}));
         EXPECT_EQ(ui->requests().size(), 1);
         if (!ui->requests().isEmpty()) {
-            EXPECT_TRUE(ui->requests().front().text.contains(QStringLiteral("\u201Eabc\u201C"))) << ui->requests().front().text.toStdString();
+            EXPECT_TRUE(ui->requests().front().text.contains(QStringLiteral("„abc“"))) << ui->requests().front().text.toStdString();
             EXPECT_TRUE(ui->requests().front().text.contains(QStringLiteral("ist doppelt")));
         }
 

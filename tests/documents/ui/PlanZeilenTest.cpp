@@ -40,7 +40,7 @@ struct Zeile {
 // Lengths differ by far more than any oversize: a length names its row.
 const Zeile kAuftrag[] = {
     {"2", "2,5", "KVH0612", "Pfette"},
-    {"1", "3", "L\u00C4RCHE1212", "Tr\u00E4ger"},
+    {"1", "3", "LÄRCHE1212", "Träger"},
     {"3", "4", "KVH0612", "Sparren"},
     {"1", "1,2", "KVH0612", "Riegel"},
 };
