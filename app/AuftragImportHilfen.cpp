@@ -42,14 +42,15 @@ QString keineZahl(const QString& feld, const QString& text)
 }
 
 // Number text as typed input reads it: dots that separate thousands go,
-// a lone dot is the decimal point. Empty text gives 0.
+// a lone dot is the decimal point, any other dot ("1.2.3") is no number.
+// Empty text gives 0.
 std::optional<double> zahlLesen(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0.0;
     double x = 0;
-    if (!TryStrToFloat(TausenderpunkteLesen(t), x) || !std::isfinite(x))
+    if (!EindeutigeZahlLesen(t, x) || !std::isfinite(x))
         return std::nullopt;
     return x;
 }

@@ -62,6 +62,53 @@ TEST(LibParse, StrToFloatTolerant)
     EXPECT_TRUE(std::isnan(StrToFloatTolerant(QStringLiteral(" NAN "), 0)));
 }
 
+// The strict reader of typed figures: "1.2.3" was read as 123, "2,5.3" as
+// 2,53 and "1..5" as 15. What it accepts it reads as the tolerant reader
+// does, so the grid shows what the row holds.
+TEST(LibParse, EindeutigeZahlLesen)
+{
+    const struct {
+        const char16_t* text;
+        bool ok;
+        double want;
+    } cases[] = {
+        {u"12,5", true, 12.5},
+        {u"1.2", true, 1.2},
+        {u"1.2345", true, 1.2345},
+        {u".5", true, 0.5},
+        {u"1.5e3", true, 1500},
+        {u"1.200", true, 1200},
+        {u"-1.200", true, -1200},
+        {u"1.234,5", true, 1234.5},
+        {u"12.345.678", true, 12345678},
+        {u"999.999,99", true, 999999.99},
+        {u"2,5.3", false, 0},
+        {u"1..5", false, 0},
+        {u"1.2.3", false, 0},
+        {u"1.200.5", false, 0},
+        {u"1.2,5", false, 0},
+        {u"1.234,5.6", false, 0},
+        {u"1,2,3", false, 0},
+        {u"1234.567", false, 0},   // no group of three before it
+        {u"0.500", false, 0},      // 0,5 or 500: said, not guessed
+        {u".500", false, 0},
+        {u"1.", true, 1},          // as "1,"
+        {u"1.234.", false, 0},
+        {u"1.23x", false, 0},
+        {u"abc", false, 0},
+        {u"", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(u(c.text)));
+        double x = -7;
+        EXPECT_EQ(EindeutigeZahlLesen(u(c.text), x), c.ok);
+        EXPECT_DOUBLE_EQ(x, c.ok ? c.want : -7);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(StrToFloatTolerant(u(c.text), -7), c.want);
+        }
+    }
+}
+
 TEST(LibParse, StrToIntTolerant)
 {
     const struct {

@@ -201,6 +201,17 @@ TEST_F(AuftragTest, LengthsOfAFileShowAsTypedOnes)
     EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("2|4,500|A||||"));
     EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("1|12,000|B||||"));
     EXPECT_EQ(zellen(m_doc->Grid(), 3), QStringLiteral("3||C||||"));
+
+    // Well-formed figures with dots, as older files may hold them, still
+    // open: thousands in groups of three, a lone dot as the decimal point.
+    const QString punkte = pfad(QStringLiteral("Punkte.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(punkte, "KVH-Liste Ver 1.0:\r\nDaten:\r\n1.000|1.234,5|D||||1.234,50 \x80\r\n"
+                                             "2|1.2|E||||\r\n"));
+    m_doc->AuftragOeffnen(punkte);
+    EXPECT_EQ(meldungen(), QStringList());
+    ASSERT_EQ(m_doc->Grid().Rows(), 2);
+    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("1000|1234,500|D||||1.234,50 €"));
+    EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("2|1,200|E||||"));
 }
 
 // A quantity or length an order cannot hold is refused when the file is
@@ -221,6 +232,10 @@ TEST_F(AuftragTest, OpeningRefusesFiguresAnOrderCannotHold)
         {"3|NaN|KVH0612||||", "Zeile 1: Länge „NaN“ ist keine Zahl."},
         {"drei|2,000|KVH0612||||", "Zeile 1: Menge „drei“ ist keine Zahl."},
         {"2,5|2,000|KVH0612||||", "Zeile 1: Menge 2,5 ist keine ganze Zahl."},
+        // Dots that separate no thousands used to be dropped (123, 2,53).
+        {"1|2,000|A||||\r\n2|2,5.3|KVH0612||||", "Zeile 2: Länge „2,5.3“ ist keine Zahl."},
+        {"1.2.3|2,000|KVH0612||||", "Zeile 1: Menge „1.2.3“ ist keine Zahl."},
+        {"4|1..5|KVH0612||||", "Zeile 1: Länge „1..5“ ist keine Zahl."},
     };
     for (const auto& [zeilen, grund] : faelle) {
         SCOPED_TRACE(grund);

@@ -648,6 +648,11 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
          QStringLiteral(", Zeile 1: Menge -2 ist negativ."), {}},
         {"CSV Länge negativ", pfad(QStringLiteral("ln.csv")), w(QStringLiteral("2;-1,5;10;12;KVH\r\n")), itExcel, 1,
          QStringLiteral(", Zeile 1: Länge -1,5 m ist negativ."), {}},
+        // Dots that separate no thousands were dropped: "1.2.3" read as 123.
+        {"CSV Länge mit Punkten", pfad(QStringLiteral("lp.csv")), w(QStringLiteral("2;1,5;10;12;KVH\r\n2;1.2.3;10;12;KVH\r\n")),
+         itExcel, 1, QStringLiteral(", Zeile 2: Länge „1.2.3“ ist keine Zahl."), {}},
+        {"CSV Menge mit Punkten", pfad(QStringLiteral("mp.csv")), w(QStringLiteral("1..5;1;10;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Menge „1..5“ ist keine Zahl."), {}},
         {"CSV Länge absurd", pfad(QStringLiteral("lg.csv")), w(QStringLiteral("2;25000;10;12;KVH\r\n")), itExcel, 1,
          QStringLiteral(", Zeile 1: Länge 25000 m ist zu groß (höchstens 10000 m)."), {}},
         {"CSV Menge zu groß", pfad(QStringLiteral("mg.csv")), w(QStringLiteral("3000000000;1;10;12;KVH\r\n")), itExcel, 1,

@@ -966,6 +966,52 @@ TEST_F(MainUnit, ATypedFixedPriceThatIsNoNumberIsRefused)
     EXPECT_TRUE(ui->requests().isEmpty());
 }
 
+// A figure with dots that separate no thousands was read as another figure:
+// "1..5" as 15, "2,5.3" as 2,53, "1.2.3" as 123. It is refused where it is
+// typed or pasted, with the row named; well-formed dots still read.
+TEST_F(MainUnit, FiguresWithStrayDotsAreRefusedWhereTypedOrPasted)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    struct Fall {
+        int spalte;
+        const char* text;
+        bool einfuegen;      // pasted with Ctrl+V, else typed and Tab
+        const char* zelle;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {spLaenge, "1..5", false, "", "Zeile 1: Länge „1..5“ ist keine Zahl."},
+        {spLaenge, "2,5.3", false, "", "Zeile 1: Länge „2,5.3“ ist keine Zahl."},
+        {spMenge, "1.2.3", false, "", "Zeile 1: Menge „1.2.3“ ist keine Zahl."},
+        {spFestpreis, "1.2.3", false, "", "Zeile 1: Festpreis „1.2.3“ ist keine Zahl."},
+        {spLaenge, "1.234,5", false, "1234,500", ""},
+        {spLaenge, "2,5.3", true, "", "Zeile 1: Länge „2,5.3“ ist keine Zahl. Es wird nichts eingefügt."},
+        {spMenge, "1..5", true, "", "Zeile 1: Menge „1..5“ ist keine Zahl. Es wird nichts eingefügt."},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text);
+        form->Auftrag().AuftragNeu();
+        ui->clear();
+        grid->setFocus();
+        grid->SetCurrentDataCell(f.spalte, grid->Model().DataRowOf(1));
+        if (f.einfuegen) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(f.text));
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            tastenDruecken(f.text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(zelle(*form, f.spalte, 1), QString::fromUtf8(f.zelle));
+        QStringList meldungen;
+        for (const DialogRequest& r : anfragen(DialogKind::Message))
+            meldungen << r.text;
+        EXPECT_EQ(meldungen, *f.meldung ? QStringList{QString::fromUtf8(f.meldung)} : QStringList());
+    }
+}
+
 TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
 {
     const MaterialTabelle tabelle(dir);
