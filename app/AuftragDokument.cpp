@@ -606,10 +606,11 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
     if (antwort.button != platform::mrOk || antwort.value.isEmpty())
         return false;
     QString name = antwort.value;
-    if (QFileInfo(ExtractFileName(name)).suffix().isEmpty()) {
+    // A dot in the name ("Auftrag 12.03") is no extension: only ".KVH" is.
+    if (!platform::hasExtension(name, QStringLiteral(".KVH"))) {
         // An existing order of that name in another letter case is the one
         // replaced, as it would be one file on Windows.
-        const QString ziel = platform::withExtensionKeepingCase(MitAuftragsOrdner(name), QStringLiteral(".KVH"));
+        const QString ziel = platform::withDefaultExtension(MitAuftragsOrdner(name), QStringLiteral(".KVH"));
         name = name.left(name.size() - ExtractFileName(name).size()) + ExtractFileName(ziel);
         // No dialog asked about this name.
         if (QFileInfo::exists(MitAuftragsOrdner(name))

@@ -640,6 +640,32 @@ TEST_F(AuftragTest, SaveAsNeverReplacesAnExistingOrderUnasked)
     EXPECT_EQ(m_script->requests().size(), 1);
 }
 
+// A dot in a typed name is no extension: "Auftrag 12.03" was written
+// without ".KVH". Only a name ending in ".KVH", in any case, keeps its own.
+TEST_F(AuftragTest, SaveAsAddsTheExtensionToANameWithADot)
+{
+    const struct {
+        const char* getippt;
+        const char* datei;
+    } faelle[] = {
+        {"Auftrag 12.03", "Auftrag 12.03.KVH"},
+        {"Kunde.txt", "Kunde.txt.KVH"},
+        {"Halle 1.", "Halle 1.KVH"},
+        {"Klein.kvh", "Klein.kvh"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.getippt);
+        m_script->clear();
+        m_script->pushValue(pfad(QString::fromUtf8(f.getippt)));
+        EXPECT_TRUE(m_doc->DateiSpeichernUnterExecute());
+        EXPECT_EQ(m_script->requests().size(), 1);
+        EXPECT_EQ(Globals().AuftragsDatei, pfad(QString::fromUtf8(f.datei)));
+        EXPECT_TRUE(testutil::readBytes(pfad(QString::fromUtf8(f.datei))).startsWith("KVH-Liste"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(pfad(QStringLiteral("Auftrag 12.03"))));
+    EXPECT_FALSE(QFileInfo::exists(pfad(QStringLiteral("Kunde.txt"))));
+}
+
 // A name without suffix names the existing order whatever the case of its
 // extension ("Lager" with "Lager.kvh" there): asked about and replaced,
 // never a second file "Lager.KVH" beside it.
