@@ -319,10 +319,21 @@ void TAuftragDokument::BuchungBeobachten(bool an)
     }
 }
 
+QString UnbenannterAuftrag()
+{
+    return QStringLiteral("Unbekannt");
+}
+
+QString AuftragsDokumentName(const QString& AuftragsDatei)
+{
+    const QString name = ExtractFileNameNoExt(AuftragsDatei);
+    return name.isEmpty() ? UnbenannterAuftrag() : name;
+}
+
 void TAuftragDokument::TitelSetzen(const QString& fileName)
 {
     const QString name = ExtractFileName(fileName);
-    Titel = QStringLiteral("ZORBEL [") + (name.isEmpty() ? QStringLiteral("Unbekannt") : name) + QLatin1Char(']');
+    Titel = QStringLiteral("ZORBEL [") + (name.isEmpty() ? UnbenannterAuftrag() : name) + QLatin1Char(']');
     if (OnTitel)
         OnTitel(Titel);
 }

@@ -125,7 +125,7 @@ QString ZusammenfassungsName(const QString& AuftragsDatei)
 {
     // The name keeps its umlauts: folded, the orders "Müller" and "Muller"
     // would merge into one file, each replacing the other's documents.
-    return ExtractFileNameNoExt(AuftragsDatei) + QStringLiteral("_Dokumente.PDF");
+    return AuftragsDokumentName(AuftragsDatei) + QStringLiteral("_Dokumente.PDF");
 }
 
 QString PDFZielName(const QString& Datei)

@@ -336,7 +336,7 @@ QString dateiName(TPDFAusgabe& ausgabe, bool sammeln, bool etiketten, const QStr
     const TAusgabeEinstellungen& einstellungen = ausgabe.AusgabeEinstellungen;
     if (!etiketten && einstellungen.AusgabeID >= 2 && !einstellungen.Ausgabe.isEmpty())
         return einstellungen.Ausgabe;
-    return ExtractFileNameNoExt(Globals().AuftragsDatei) + QLatin1Char('_') + name + QStringLiteral(".PDF");
+    return AuftragsDokumentName(Globals().AuftragsDatei) + QLatin1Char('_') + name + QStringLiteral(".PDF");
 }
 
 // The home folder, or the PDF folder of the settings when it exists;

@@ -97,7 +97,7 @@ TEST(DruckenName, NamesTheDocumentsAfterTheOrder)
         {"/auftraege/Auftrag Müller.KVH", "Auftrag Müller_Dokumente.PDF"},
         {"/auftraege/Auftrag Muller.KVH", "Auftrag Muller_Dokumente.PDF"},
         {"Größe ÄÖÜ äöü.kvh", "Größe ÄÖÜ äöü_Dokumente.PDF"},
-        {"", "_Dokumente.PDF"},
+        {"", "Unbekannt_Dokumente.PDF"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.datei);
