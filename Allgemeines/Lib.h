@@ -108,8 +108,12 @@ void ExchangeDoubles(double& A, double& B);
 // A letter separator matches either case.
 QString NextToken(QString& S, QChar Sep);
 QString NextTokenStr(QString& S, const QString& Sep);
-// Up to the next LF, without a CR just before it.
+// Up to the next line end: CR LF, CR or LF (files from old Macs end
+// their lines with CR alone).
 QString NextLine(QString& S);
+// The lines of a text, split as NextLine cuts them; text after the last
+// line end is the last line, "" when the text ends with one.
+QStringList TextZeilen(const QString& S);
 double NextFloat(QString& S, QChar Sep, double Default = 0.0);
 int NextInt(QString& S, QChar Sep, int Default = 0);
 // Only the token "J" is true; an empty token gives Default.

@@ -149,16 +149,14 @@ bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler)
     const QByteArrayView text(zeilen.Bytes);
     zeilen.Zeilen.clear();
     zeilen.Zeilen.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+    // CR LF, CR (old Macs) and LF all end a line.
     qsizetype pos = 0;
     while (pos <= text.size()) {
-        qsizetype lf = text.indexOf('\n', pos);
-        if (lf < 0)
-            lf = text.size();
-        qsizetype ende = lf;
-        if (ende > pos && text.at(ende - 1) == '\r')
-            --ende;
+        qsizetype ende = pos;
+        while (ende < text.size() && text.at(ende) != '\n' && text.at(ende) != '\r')
+            ++ende;
         zeilen.Zeilen.push_back(text.sliced(pos, ende - pos));
-        pos = lf + 1;
+        pos = ende + (ende + 1 < text.size() && text.at(ende) == '\r' && text.at(ende + 1) == '\n' ? 2 : 1);
     }
     while (!zeilen.Zeilen.empty() && zeilen.Zeilen.back().isEmpty())
         zeilen.Zeilen.pop_back();

@@ -179,10 +179,7 @@ bool LaengeEditierbar(const TMyGridModel& Grid, int DataRow)
 
 void LaengenDateiAnwenden(TMyGridModel& Grid, const QString& Text, const QString& Lieferant)
 {
-    QStringList zeilen = Text.split(QLatin1Char('\n'));
-    for (QString& z : zeilen)
-        if (z.endsWith(QLatin1Char('\r')))
-            z.chop(1);
+    const QStringList zeilen = TextZeilen(Text);
     if (zeilen.isEmpty() || platform::fromStoredText(zeilen.first()) != Lieferant)
         return;
     std::vector<bool> gesetzt;

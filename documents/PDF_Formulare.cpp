@@ -49,7 +49,7 @@ QStringList abschnittLesen(const QString& datei, const QString& abschnitt)
         return zeilen;
     const QString text = platform::fromWin1252(file.readAll());
     bool drin = false;
-    for (QString zeile : text.split(QLatin1Char('\n'))) {
+    for (QString zeile : TextZeilen(text)) {
         zeile = zeile.trimmed();
         if (zeile.isEmpty() || zeile.startsWith(QLatin1Char(';')))
             continue;

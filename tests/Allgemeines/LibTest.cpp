@@ -465,11 +465,34 @@ TEST(LibToken, NextLine)
     s = QStringLiteral("\ny");
     EXPECT_EQ(NextLine(s), u"");
     EXPECT_EQ(s, u"y");
+    // A CR alone ends a line too (files of old Macs); it was kept in it.
     s = QStringLiteral("a\rb\nc");
-    EXPECT_EQ(NextLine(s), u"a\rb");
+    EXPECT_EQ(NextLine(s), u"a");
+    EXPECT_EQ(s, u"b\nc");
+    s = QStringLiteral("a\r\rb");
+    EXPECT_EQ(NextLine(s), u"a");
+    EXPECT_EQ(NextLine(s), u"");
+    EXPECT_EQ(s, u"b");
     s = QStringLiteral("last");
     EXPECT_EQ(NextLine(s), u"last");
     EXPECT_TRUE(s.isEmpty());
+}
+
+// CR LF, CR and LF each end a line: a file with CR alone was one line.
+TEST(LibToken, TextZeilen)
+{
+    using namespace Qt::StringLiterals;
+    const std::pair<const char16_t*, QStringList> faelle[] = {
+        {u"a\r\nb\r\n", {u"a"_s, u"b"_s, u""_s}},
+        {u"a\rb\rc", {u"a"_s, u"b"_s, u"c"_s}},
+        {u"a\nb\r\rc\n\r", {u"a"_s, u"b"_s, u""_s, u"c"_s, u""_s, u""_s}},
+        {u"\r\n", {u""_s, u""_s}},
+        {u"", {u""_s}},
+    };
+    for (const auto& [text, zeilen] : faelle) {
+        SCOPED_TRACE(qPrintable(QString::fromUtf16(text)));
+        EXPECT_EQ(TextZeilen(QString::fromUtf16(text)), zeilen);
+    }
 }
 
 TEST(LibToken, TypedTokens)

@@ -214,6 +214,20 @@ TEST_F(AuftragTest, LengthsOfAFileShowAsTypedOnes)
     EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("2|1,200|E||||"));
 }
 
+// An order file whose lines end with CR alone (old Macs) was read as one
+// line and refused as no order file.
+TEST_F(AuftragTest, LinesEndedByCrAloneAreLines)
+{
+    const QString datei = pfad(QStringLiteral("Mac.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(datei, "KVH-Liste Ver 1.0:\rKunde=Nord\rDaten:\r2|4,5|A||||\r1|12|B||||\r"));
+    EXPECT_TRUE(m_doc->AuftragOeffnen(datei));
+    EXPECT_EQ(meldungen(), QStringList());
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Nord"));
+    ASSERT_EQ(m_doc->Grid().Rows(), 2);
+    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("2|4,500|A||||"));
+    EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("1|12,000|B||||"));
+}
+
 // A quantity or length an order cannot hold is refused when the file is
 // opened, naming file and row; the order on screen stays.
 TEST_F(AuftragTest, OpeningRefusesFiguresAnOrderCannotHold)

@@ -121,6 +121,26 @@ TEST_F(Laengen, FileLinesOfAnotherSupplierAreIgnoredAndSpecialsAppended)
     EXPECT_DOUBLE_EQ(daten[0].Laengen[3].Laenge, 8.0);
 }
 
+// A file whose lines end with CR alone (old Macs) was one line: the
+// supplier did not match and nothing was applied.
+TEST_F(Laengen, LinesEndedByCrAloneAreLines)
+{
+    const QString text = QStringLiteral("Holz\r\nKVH0612\u00A67,25 m\u00A61\u00A6\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n");
+    QStringList erwartet;
+    lenSchreiben(platform::toWin1252(text));
+    auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
+        erwartet = zeilen();
+        return 3;
+    });
+    ASSERT_TRUE(erwartet.contains(QStringLiteral("KVH0612|7,25 m|1")));
+    ASSERT_TRUE(erwartet.contains(QStringLiteral("KVH0612|5,00 m|0")));
+    lenSchreiben(platform::toWin1252(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))));
+    auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
+        EXPECT_EQ(zeilen(), erwartet);
+        return 3;
+    });
+}
+
 TEST_F(Laengen, NamesWithTheSeparatorAndLengthsThatPrintAlikeRoundTrip)
 {
     const QString name = QStringLiteral("KVH\u00A6S");
