@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 
@@ -52,6 +53,24 @@ void laufzeitOrdnerSetzen()
     qputenv("XDG_RUNTIME_DIR", ordner);
 }
 
+// The X server went away. Qt's display plugin says so in English and ends
+// the process, through Xlib's handler with more English lines: the line on
+// standard error is the program's own, a batch run's log says it too, and
+// the process ends at once with status 1, as the plugin would end it. Both
+// may notice it at once, in two threads: one line.
+[[noreturn]] void anzeigeVerloren()
+{
+    static std::atomic<bool> gemeldet{false};
+    if (gemeldet.exchange(true))
+        for (;;)
+            ::pause();
+    const QString text = platform::anzeigeVerlorenText();
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    platform::writeBatchLogLine(QStringLiteral("FEHLER: ") + text);
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
 // Messages of Qt's platform plugins that say nothing to the user of a
 // headless run are dropped; everything else goes on as before.
 QtMessageHandler vorherigeAusgabe = nullptr;
@@ -60,6 +79,8 @@ void qtMeldung(QtMsgType typ, const QMessageLogContext& kontext, const QString& 
 {
     if (typ == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
+    if (typ == QtWarningMsg && platform::anzeigeVerlorenWarnung(text))
+        anzeigeVerloren();
     if (vorherigeAusgabe)
         vorherigeAusgabe(typ, kontext, text);
     else
@@ -130,7 +151,9 @@ int run(QApplication& app)
                 QApplication::restoreOverrideCursor();
     };
     stapel.Statuszeile = hooks.FehlerAusgabe;
-    hooks.AutomatischerAblauf = [&stapel](const QString& datei) { return AutomatischerAblauf(datei, stapel); };
+    hooks.AutomatischerAblauf = [&stapel](const QString& datei, const QStringList& startFehler) {
+        return AutomatischerAblauf(datei, stapel, startFehler);
+    };
     TProgramm programm(mainForm.Auftrag(), std::move(hooks));
     mainForm.SetProgramm(&programm);
 

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -248,17 +249,20 @@ QString LoadFileToString(const QString& FileName)
     QFile file(FileName);
     if (!file.exists())
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        setLastError(kErrorAccessDenied, file.errorString());
-        throw std::runtime_error(
-            QStringLiteral("Fehler beim Lesen von %1: %2").arg(FileName, file.errorString()).toStdString());
-    }
+    const auto lesefehler = [&](const QString& grund) {
+        setLastError(kErrorAccessDenied, grund);
+        return std::runtime_error(QStringLiteral("Fehler beim Lesen von %1: %2").arg(FileName, grund).toStdString());
+    };
+    // A folder or FIFO is named as such; opening a FIFO would wait for a writer.
+    if (const QString keine = platform::keineDateiGrund(FileName); !keine.isEmpty())
+        throw lesefehler(keine);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        throw lesefehler(platform::dateiGrund(file, errno));
+    errno = 0;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setLastError(kErrorAccessDenied, file.errorString());
-        throw std::runtime_error(
-            QStringLiteral("Fehler beim Lesen von %1: %2").arg(FileName, file.errorString()).toStdString());
-    }
+    if (file.error() != QFileDevice::NoError)
+        throw lesefehler(platform::dateiGrund(file, errno));
     return platform::fromWin1252(bytes);
 }
 
@@ -273,10 +277,11 @@ bool SaveBytesToFile(const QString& FileName, const QByteArray& bytes, bool Appe
     if (Append && QFileInfo::exists(FileName)) {
         // Appending never truncates what is there.
         QFile file(FileName);
+        errno = 0;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            error = file.errorString();
-        else if (file.write(bytes) != bytes.size() || !file.flush())
-            error = file.errorString();
+            error = platform::dateiGrund(file, errno);
+        else if (errno = 0; file.write(bytes) != bytes.size() || !file.flush())
+            error = platform::dateiGrund(file, errno);
     } else {
         // Written beside the old file and renamed over it only when complete.
         platform::saveFileAtomically(FileName, bytes, &error);

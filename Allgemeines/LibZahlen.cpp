@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -27,12 +28,51 @@ bool isNullish(const QVariant& v)
     return !v.isValid() || v.isNull();
 }
 
+// Plain decimals ("2,250", "-17") of at most 15 digits: the digits as a
+// whole number divided by a power of ten are both exact doubles, so the
+// quotient is the correctly rounded value that from_chars would give.
+bool schlichteZahl(QStringView S, double& Value)
+{
+    static constexpr double zehnHoch[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const qsizetype n = S.size();
+    const bool negativ = i < n && S[i] == u'-';
+    if (i < n && (S[i] == u'+' || S[i] == u'-'))
+        ++i;
+    std::uint64_t ziffern = 0;
+    int anzahl = 0;
+    int nachkomma = 0;
+    bool komma = false;
+    for (; i < n; ++i) {
+        const char16_t c = S[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++anzahl > 15)
+                return false;
+            ziffern = ziffern * 10 + (c - u'0');
+            if (komma)
+                ++nachkomma;
+        } else if (c == kDecimal && !komma) {
+            komma = true;
+        } else {
+            return false;
+        }
+    }
+    if (anzahl == 0)
+        return false;
+    const double v = double(ziffern) / zehnHoch[nachkomma];
+    Value = negativ ? -v : v;
+    return true;
+}
+
 } // namespace
 
 // --- Parsing ------------------------------------------------------------------
 
 bool TryStrToFloat(QStringView S, double& Value)
 {
+    if (schlichteZahl(S, Value))
+        return true;
     std::string ascii;
     ascii.reserve(size_t(S.size()));
     qsizetype i = 0;
@@ -206,13 +246,18 @@ bool EindeutigeZahlLesen(QStringView S, double& Value)
 
 double StrToFloatTolerant(const QString& S, double Default)
 {
-    QString t = S.trimmed();
+    // Read in place: most texts have no thousands dot to take out.
+    QStringView t = QStringView(S).trimmed();
     if (t.isEmpty())
         return Default;
     const qsizetype blank = t.indexOf(u' ');
     if (blank >= 0)
         t.truncate(blank);
-    t = TausenderpunkteLesen(t);
+    QString ohnePunkte;
+    if (t.contains(kThousand)) {
+        ohnePunkte = TausenderpunkteLesen(t.toString());
+        t = ohnePunkte;
+    }
     if (t == u"NAN")
         return std::numeric_limits<double>::quiet_NaN();
     double v;

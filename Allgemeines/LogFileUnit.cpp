@@ -72,10 +72,18 @@ void OpenLogFile(const QString& FileName, bool WithDate, bool WithUser)
     // Appended by the system, not by a seek to the end: a device such as
     // /dev/full cannot seek, and Qt would warn on standard error.
     const int fd = ::open(QFile::encodeName(FileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // The reason is kept for a caller that cannot go on without its log.
+    const auto gescheitert = [&](int grund) {
+        s.error = QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden: %2")
+                      .arg(FileName, platform::systemGrund(grund));
+    };
+    if (fd < 0) {
+        gescheitert(errno);
         return;
+    }
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        gescheitert(EBADF);
         ::close(fd);
         return;
     }
@@ -105,7 +113,7 @@ void WriteLogLine(const QString& Text, bool NoRepeat)
     // knows the reason. Later lines would fail the same way.
     const int grund = errno;
     s.error = QStringLiteral("Fehler beim Schreiben in %1: %2")
-                  .arg(s.fileName, grund != 0 ? platform::systemGrund(grund) : s.file->errorString());
+                  .arg(s.fileName, platform::dateiGrund(*s.file, grund));
     CloseLogFile();
     throw ELogFileError(s.error.toStdString());
 }

@@ -14,7 +14,8 @@ public:
 };
 
 // Opens for appending, creating the file; a failure leaves the log closed
-// without a message. Opening again replaces the state: close first.
+// without a message (LogFileError holds the reason). Opening again
+// replaces the state: close first.
 void OpenLogFile(const QString& FileName, bool WithDate, bool WithUser);
 // Nothing when the log is closed, or with NoRepeat when Text equals the
 // last text written. Line breaks in Text become blanks and other control
@@ -24,5 +25,7 @@ void WriteLogLine(const QString& Text, bool NoRepeat);
 void CloseLogFile();
 bool LogFileIsOpen();
 QString LogFileName();
-// The reason of the write that closed the log; empty after an open.
+// Why the log is not open: the reason of the open that failed, or of the
+// write that closed it (German); empty when neither happened since the
+// last open.
 QString LogFileError();

@@ -2,6 +2,7 @@
 
 #include "Allgemeines/DebugLog.h"
 #include "Allgemeines/Lib.h"
+#include "platform/GermanFormat.h"
 
 #include <QMetaEnum>
 #include <QMetaProperty>
@@ -54,6 +55,14 @@ bool parseNumber(const QString& text, double& value)
 {
     const QString s = TausenderpunkteLesen(text);
     return !s.isEmpty() && TryStrToFloat(s, value);
+}
+
+// The same on a view; a copy only when there are dots to read.
+bool parseNumber(QStringView text, double& value)
+{
+    if (text.contains(platform::ThousandSeparator))
+        return parseNumber(text.toString(), value);
+    return !text.isEmpty() && TryStrToFloat(text, value);
 }
 
 bool isNumericType(const QVariant& v)
@@ -327,21 +336,6 @@ void TMyGridModel::SetRowMaskName(int dataRow, const QString& mask)
         rowExtraFor(dataRow).MaskName = mask;
 }
 
-bool TMyGridModel::validCell(int dataCol, int dataRow) const
-{
-    return dataCol >= 1 && dataCol <= Cols() && dataRow >= 1 && dataRow <= Rows();
-}
-
-QVariant* TMyGridModel::cell(int dataCol, int dataRow)
-{
-    return validCell(dataCol, dataRow) ? &m_cells.at(size_t(dataRow - 1), size_t(dataCol - 1)) : nullptr;
-}
-
-const QVariant* TMyGridModel::cell(int dataCol, int dataRow) const
-{
-    return validCell(dataCol, dataRow) ? &m_cells.at(size_t(dataRow - 1), size_t(dataCol - 1)) : nullptr;
-}
-
 const TMyGridModel::RowExtra* TMyGridModel::rowExtra(int dataRow) const
 {
     return dataRow >= 1 && dataRow <= Rows() ? m_extras[size_t(dataRow - 1)].get() : nullptr;
@@ -463,15 +457,48 @@ void TMyGridModel::SetCellValue(int dataCol, int dataRow, const QVariant& value)
     }
 }
 
+void TMyGridModel::SetCellValue(int dataCol, int dataRow, QVariant&& value)
+{
+    if (QVariant* c = cell(dataCol, dataRow)) {
+        *c = std::move(value);
+        cellChanged(dataCol, dataRow);
+    }
+}
+
 void TMyGridModel::cellChanged(int dataCol, int dataRow)
 {
+    if (m_updateLevel > 0) {
+        m_updateChanged = true;
+        return;
+    }
     const QModelIndex i = cellIndex(dataCol, dataRow);
     if (i.isValid())
         Q_EMIT dataChanged(i, i);
 }
 
+void TMyGridModel::EndUpdate()
+{
+    if (m_updateLevel == 0 || --m_updateLevel > 0 || !m_updateChanged)
+        return;
+    m_updateChanged = false;
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 QString TMyGridModel::ValueText(const QVariant& value)
 {
+    // Texts and whole numbers, what most cells hold, without the variant's
+    // conversion.
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(value.constData());
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qlonglong*>(value.constData()));
+    case QMetaType::Int:
+        return QString::number(*static_cast<const int*>(value.constData()));
+    default:
+        break;
+    }
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.typeId()) {
@@ -554,19 +581,31 @@ QString TMyGridModel::GetCellText(int dataCol, int dataRow) const
         const QVariant v = loadBound(dataCol, dataRow, bound);
         return trimRight(ValueText(v));
     }
-    return trimRight(ValueText(*cell(dataCol, dataRow)));
+    QString text = ValueText(*cell(dataCol, dataRow));
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1).unicode() <= 0x20)
+        --n;
+    text.truncate(n);
+    return text;
 }
 
 double TMyGridModel::GetCellFloat(int dataCol, int dataRow) const
 {
-    const QVariant v = CellValue(dataCol, dataRow);
-    if (!v.isValid() || v.isNull())
+    const QVariant* c = cell(dataCol, dataRow);
+    if (!c)
         return 0;
+    const QVariant& v = *c;
     if (v.typeId() == QMetaType::QString) {
-        const QString s = cutAtBlank(v.toString().trimmed());
+        // Read in place, without copies of the text.
+        QStringView s = QStringView(*static_cast<const QString*>(v.constData())).trimmed();
+        const qsizetype blank = s.indexOf(u' ');
+        if (blank >= 0)
+            s.truncate(blank);
         double x = 0;
         return s.isEmpty() || !parseNumber(s, x) ? 0 : x;
     }
+    if (!v.isValid() || v.isNull())
+        return 0;
     if (isNumericType(v) || v.typeId() == QMetaType::Bool)
         return v.toDouble();
     return 0;

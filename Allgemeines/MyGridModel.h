@@ -111,6 +111,11 @@ public:
     void SetRows(int rows);
     // Views re-read and redraw every row; rows and cells stay as they are.
     void RereadRows();
+    // Cells set between BeginUpdate and the matching EndUpdate are told to
+    // the views once, at the end, as a change of every cell: filling many
+    // rows costs no signal per cell. TMyGridUpdate pairs the two.
+    void BeginUpdate() { ++m_updateLevel; }
+    void EndUpdate();
     int Cols() const { return int(m_cols.size()); }
     void SetCols(int cols);
     int DataRowOf(int displayRow) const;  // 0 when outside
@@ -152,6 +157,7 @@ public:
     // Raw values
     QVariant CellValue(int dataCol, int dataRow) const;
     void SetCellValue(int dataCol, int dataRow, const QVariant& value);
+    void SetCellValue(int dataCol, int dataRow, QVariant&& value);
     static QString ValueText(const QVariant& value);
 
     // Typed access through the cell's mask
@@ -248,10 +254,19 @@ private:
         size_t m_cols = 0;
     };
 
-    bool validCell(int dataCol, int dataRow) const;
+    bool validCell(int dataCol, int dataRow) const
+    {
+        return dataCol >= 1 && dataCol <= Cols() && dataRow >= 1 && dataRow <= Rows();
+    }
     bool isCell(const QModelIndex& index) const;
-    QVariant* cell(int dataCol, int dataRow);
-    const QVariant* cell(int dataCol, int dataRow) const;
+    QVariant* cell(int dataCol, int dataRow)
+    {
+        return validCell(dataCol, dataRow) ? &m_cells.at(size_t(dataRow - 1), size_t(dataCol - 1)) : nullptr;
+    }
+    const QVariant* cell(int dataCol, int dataRow) const
+    {
+        return validCell(dataCol, dataRow) ? &m_cells.at(size_t(dataRow - 1), size_t(dataCol - 1)) : nullptr;
+    }
     // The extras of a row or cell; null when it has none.
     const RowExtra* rowExtra(int dataRow) const;
     const CellExtra* cellExtra(int dataCol, int dataRow) const;
@@ -278,4 +293,18 @@ private:
     mutable std::vector<int> m_colDisplay;
     mutable bool m_rowIndexStale = true;
     mutable bool m_colIndexStale = true;
+    int m_updateLevel = 0;
+    bool m_updateChanged = false;   // a cell changed since BeginUpdate
+};
+
+// BeginUpdate for the lifetime of the object.
+class TMyGridUpdate {
+public:
+    explicit TMyGridUpdate(TMyGridModel& grid) : m_grid(grid) { m_grid.BeginUpdate(); }
+    ~TMyGridUpdate() { m_grid.EndUpdate(); }
+    TMyGridUpdate(const TMyGridUpdate&) = delete;
+    TMyGridUpdate& operator=(const TMyGridUpdate&) = delete;
+
+private:
+    TMyGridModel& m_grid;
 };

@@ -1,5 +1,8 @@
 #include "Allgemeines/ZConnection.h"
 
+#include "platform/Paths.h"
+#include "platform/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -135,20 +139,38 @@ EDatabaseError::EDatabaseError(QString message, bool wiederholbar)
 {
 }
 
+namespace {
+
+QChar gefaltet(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+        return QChar(char16_t(u + 32));
+    if (u >= 0xC0) {
+        const qsizetype i = GrossBuchstaben.indexOf(c);
+        if (i >= 0)
+            return KleinBuchstaben.at(i);
+    }
+    return c;
+}
+
+} // namespace
+
 QString FoldText(const QString& text)
 {
     QString s = text;
-    for (QChar& c : s) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            c = QChar(char16_t(u + 32));
-        else if (u >= 0xC0) {
-            const qsizetype i = GrossBuchstaben.indexOf(c);
-            if (i >= 0)
-                c = KleinBuchstaben.at(i);
-        }
-    }
+    for (QChar& c : s)
+        c = gefaltet(c);
     return s;
+}
+
+void FoldTextAnhaengen(QStringView text, QString& ziel)
+{
+    const qsizetype alt = ziel.size();
+    ziel.resize(alt + text.size());
+    QChar* p = ziel.data() + alt;
+    for (const QChar c : text)
+        *p++ = gefaltet(c);
 }
 
 TVerbindungsDaten VerbindungsDatenLesen(const QString& connectionString, const QString& home)
@@ -205,9 +227,13 @@ void sqliteDateiPruefen(const QString& path)
     QFile f(path);
     if (!f.exists())
         throw EDatabaseError(QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(path));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Die Datenbank \"%1\" kann nicht gelesen werden: %2")
-                                 .arg(path, f.errorString()));
+    // A folder or FIFO is named as such; opening a FIFO would wait for a writer.
+    QString grund = platform::keineDateiGrund(path);
+    errno = 0;
+    if (grund.isEmpty() && !f.open(QIODevice::ReadOnly))
+        grund = platform::dateiGrund(f, errno);
+    if (!grund.isEmpty())
+        throw EDatabaseError(QStringLiteral("Die Datenbank \"%1\" kann nicht gelesen werden: %2").arg(path, grund));
     const QByteArray head = f.read(32);
     if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
         throw EDatabaseError(QStringLiteral(

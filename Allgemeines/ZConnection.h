@@ -64,6 +64,8 @@ struct TSqlBedingung {
 // Folds a text for comparing ignoring case: A to Z and the other capitals
 // of Windows-1252.
 QString FoldText(const QString& text);
+// The same appended to ziel.
+void FoldTextAnhaengen(QStringView text, QString& ziel);
 // The SQL expression of a dialect that folds a text expression like FoldText.
 QString FoldExpr(TDbDialekt dialekt, const QString& sqlExpr);
 

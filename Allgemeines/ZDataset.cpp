@@ -60,6 +60,23 @@ QStringList feldListe(const QString& fields)
     return result;
 }
 
+// True when FeldWert gives the value back as it is.
+bool schonPassend(const QVariant& v, TFeldTyp typ)
+{
+    if (v.isNull())
+        return false;
+    switch (typ) {
+    case TFeldTyp::Integer:
+        return v.typeId() == QMetaType::LongLong;
+    case TFeldTyp::Float:
+        return v.typeId() == QMetaType::Double;
+    case TFeldTyp::Text:
+        return v.typeId() == QMetaType::QString;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -128,10 +145,16 @@ void TZAbstractRODataset::Lesen()
         m_typen << FeldTypVon(rec.field(i).metaType());
     }
     m_rows.clear();
+    const int felder = rec.count();
     while (q.next()) {
-        QVector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            row[i] = FeldWert(q.value(i), m_typen.at(i));
+        QVector<QVariant> row(felder);
+        for (int i = 0; i < felder; ++i) {
+            // A value the driver already gives in the field's type is kept.
+            QVariant v = q.value(i);
+            if (!schonPassend(v, m_typen.at(i)))
+                v = FeldWert(v, m_typen.at(i));
+            row[i] = std::move(v);
+        }
         m_rows.append(std::move(row));
     }
 }
@@ -356,15 +379,41 @@ QList<int> TZAbstractRODataset::Sortieren()
         const TFeldTyp t = m_typen.at(i);
         return t != TFeldTyp::Integer && t != TFeldTyp::Float && t != TFeldTyp::Boolean && t != TFeldTyp::Datum;
     };
-    QList<QStringList> gefaltet(felder.size());
+    // So is whether a row's value compares as a text (neither empty nor a
+    // number). A field's folded texts share one buffer: a string per row
+    // would cost an allocation each.
+    struct Gefaltet {
+        QString puffer;
+        std::vector<std::pair<qsizetype, qsizetype>> stellen;   // start and length per row
+        std::vector<char> alsText;
+        QStringView text(int row) const
+        {
+            const auto& [start, laenge] = stellen[size_t(row)];
+            return QStringView(puffer.constData() + start, laenge);
+        }
+    };
+    std::vector<Gefaltet> gefaltet(size_t(felder.size()));
     for (int k = 0; k < felder.size(); ++k) {
         const int i = felder.at(k);
         if (!textFeld(i))
             continue;
-        gefaltet[k].reserve(m_rows.size());
+        Gefaltet& g = gefaltet[size_t(k)];
+        qsizetype gesamt = 0;
+        g.alsText.reserve(size_t(m_rows.size()));
         for (const QVector<QVariant>& row : std::as_const(m_rows)) {
             const QVariant& v = row.at(i);
-            gefaltet[k] << (v.isNull() || IstZahl(v) ? QString() : FoldText(v.toString()));
+            const bool text = !v.isNull() && !IstZahl(v);
+            g.alsText.push_back(text);
+            if (text)
+                gesamt += v.toString().size();
+        }
+        g.puffer.reserve(gesamt);
+        g.stellen.reserve(size_t(m_rows.size()));
+        for (int r = 0; r < m_rows.size(); ++r) {
+            const qsizetype start = g.puffer.size();
+            if (g.alsText[size_t(r)])
+                FoldTextAnhaengen(m_rows.at(r).at(i).toString(), g.puffer);
+            g.stellen.emplace_back(start, g.puffer.size() - start);
         }
     }
     std::stable_sort(reihenfolge.begin(), reihenfolge.end(), [&](int a, int b) {
@@ -373,8 +422,9 @@ QList<int> TZAbstractRODataset::Sortieren()
             const QVariant& x = m_rows.at(a).at(i);
             const QVariant& y = m_rows.at(b).at(i);
             int c = 0;
-            if (!gefaltet.at(k).isEmpty() && !x.isNull() && !y.isNull() && !IstZahl(x) && !IstZahl(y)) {
-                c = gefaltet.at(k).at(a).compare(gefaltet.at(k).at(b));
+            const Gefaltet& g = gefaltet[size_t(k)];
+            if (!g.alsText.empty() && g.alsText[size_t(a)] && g.alsText[size_t(b)]) {
+                c = g.text(a).compare(g.text(b));
                 if (c == 0)
                     c = x.toString().compare(y.toString());
             } else {

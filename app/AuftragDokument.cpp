@@ -14,6 +14,7 @@
 #include "platform/GermanFormat.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -58,15 +60,20 @@ QByteArray auftragsDateiLesen(const QString& name)
     const qint64 groesse = QFileInfo(name).size();
     if (groesse > MaxAuftragsDateiBytes)
         throw zuGross();
+    const auto lesefehler = [&](int errnum) {
+        return std::runtime_error(QStringLiteral("Fehler beim Lesen von %1: %2")
+                                      .arg(name, platform::dateiGrund(file, errnum))
+                                      .toStdString());
+    };
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
+        throw lesefehler(errno);
     // A file of known size is read into a buffer of that size; a device
     // or pipe (size 0) into one of the bound.
+    errno = 0;
     const QByteArray bytes = file.read((groesse > 0 ? groesse : MaxAuftragsDateiBytes) + 1);
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Fehler beim Lesen von %1: %2").arg(name, file.errorString()).toStdString());
+        throw lesefehler(errno);
     if (bytes.size() > MaxAuftragsDateiBytes)
         throw zuGross();
     return bytes;
@@ -201,7 +208,7 @@ namespace {
 // would cost a rebuild of the row index per row.
 class TZeilenFueller {
 public:
-    TZeilenFueller(TMyGridModel& grid, size_t anzahl) : m_grid(grid), m_row(grid.Rows() + 1)
+    TZeilenFueller(TMyGridModel& grid, size_t anzahl) : m_update(grid), m_grid(grid), m_row(grid.Rows() + 1)
     {
         grid.SetRows(grid.Rows() + int(anzahl));
     }
@@ -242,6 +249,8 @@ private:
         ++m_row;
     }
 
+    // The views hear of the new cells once, when the rows are in.
+    TMyGridUpdate m_update;
     TMyGridModel& m_grid;
     int m_row;
     TTextFormatVorrat m_laengen;
@@ -274,6 +283,7 @@ void TAuftragDokument::anzeigen()
 void TAuftragDokument::figurenBerechnen()
 {
     if (OnZeileBerechnen) {
+        const TMyGridUpdate update(*m_grid);
         TZeilenRechnung lauf;
         for (int row = 1; row <= m_grid->Rows(); ++row)
             OnZeileBerechnen(row);
@@ -699,6 +709,8 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
     while (grid.Rows() > 0 && ZeileLeer(grid, grid.Rows()))
         grid.SetRows(grid.Rows() - 1);
     const int erste = grid.Rows() + 1;
+    // The views hear of the new cells and volumes once, at the end.
+    const TMyGridUpdate update(grid);
     grid.SetRows(grid.Rows() + int(ergebnis.Zeilen.size()));
     int row = erste;
     for (const TAuftragZellen& z : ergebnis.Zeilen) {

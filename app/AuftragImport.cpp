@@ -16,7 +16,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -184,6 +186,8 @@ TBereich bereichLesen(const TDefinition& d)
 struct TZeilenQuelle {
     virtual ~TZeilenQuelle() = default;
     virtual QString zelle(int spalte) const = 0;
+    // The cell's text in place, where the source holds it as text.
+    virtual bool feld(int, QStringView&) const { return false; }
     virtual double zahl(int spalte) const = 0;
     virtual bool istTabelle() const = 0;
 };
@@ -203,19 +207,23 @@ struct TCsvZeile final : TZeilenQuelle {
     mutable TTextVorrat vorrat;
     void lesen(QStringView zeile)
     {
+        // Fields are short: a plain loop costs less than the general search.
         felder.clear();
         qsizetype pos = 0;
-        for (;;) {
-            const qsizetype ende = zeile.indexOf(u';', pos);
-            if (ende < 0) {
-                felder.push_back(zeile.mid(pos));
-                return;
+        for (qsizetype i = 0; i < zeile.size(); ++i) {
+            if (zeile[i] == u';') {
+                felder.push_back(zeile.mid(pos, i - pos));
+                pos = i + 1;
             }
-            felder.push_back(zeile.mid(pos, ende - pos));
-            pos = ende + 1;
         }
+        felder.push_back(zeile.mid(pos));
     }
     int anzahl() const { return int(felder.size()); }
+    bool feld(int spalte, QStringView& text) const override
+    {
+        text = spalte >= 1 && spalte <= anzahl() ? felder[size_t(spalte - 1)] : QStringView();
+        return true;
+    }
     QString zelle(int spalte) const override
     {
         return spalte >= 1 && spalte <= anzahl() ? vorrat.teilen(felder[size_t(spalte - 1)]) : QString();
@@ -282,14 +290,24 @@ public:
     // A number of a kind; nullopt when the text is none.
     std::optional<double> zahl(const TZeilenQuelle& q, int art) const
     {
-        // A file repeats its figures: each distinct text is read once.
+        // A file repeats its figures: each distinct text is read once. A
+        // kind read from one column of a CSV line is found by the field
+        // itself.
+        const TEintrag* e = m_def.eintrag(art);
+        QStringView feld;
+        if (e && e->Verknuepfung != u'&' && e->Verknuepfung != u'+' && e->Teile.size() == 1 && !e->Teile[0].Literal
+            && e->Teile[0].Spalte >= 0 && q.feld(e->Teile[0].Spalte, feld)) {
+            const auto it = m_zahlen.find(feld);
+            if (it != m_zahlen.end())
+                return it->second;
+        }
         const QString text = zahlText(q, art);
-        const auto it = m_zahlen.constFind(text);
-        if (it != m_zahlen.cend())
-            return *it;
+        const auto it = m_zahlen.find(QStringView(text));
+        if (it != m_zahlen.end())
+            return it->second;
         const std::optional<double> x = zahlLesen(text);
-        if (m_zahlen.size() < qsizetype(TTextVorrat::MaxTexte))
-            m_zahlen.insert(text, x);
+        if (m_zahlen.size() < TTextVorrat::MaxTexte)
+            m_zahlen.emplace(text, x);
         return x;
     }
 
@@ -319,9 +337,18 @@ private:
         return zuordnen(zelle);
     }
 
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(QStringView v) const noexcept { return TextStreuwert(v); }
+    };
+    struct TextGleich {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+
     const TDefinition& m_def;
     const TImportUmgebung& m_umgebung;
-    mutable QHash<QString, std::optional<double>> m_zahlen;
+    mutable std::unordered_map<QString, std::optional<double>, TextHash, TextGleich> m_zahlen;
 };
 
 // A material as a row names it and its cross-section in whole cm.
@@ -334,7 +361,11 @@ struct TMaterialSchluessel {
 
 size_t qHash(const TMaterialSchluessel& k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.Material, k.Breite, k.Hoehe);
+    // Asked once a row: the cheap text hash, mixed with the sizes.
+    std::uint64_t h = TextStreuwert(k.Material) ^ seed;
+    for (const qint64 x : {k.Breite, k.Hoehe})
+        h = (h ^ std::uint64_t(x)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 29));
 }
 
 // Reads the rows of one sheet or CSV file into the result.
@@ -379,6 +410,9 @@ public:
         QString material = leser.spaltenText(q, artMaterial, true);
         for (int art : {artBemerkung, artKennung, artSchnitt, artFestpreis})
             z[size_t(art - 1)] = bereinigt(leser.spaltenText(q, art, false));
+        double preis = 0;
+        if (const QString grund = FestpreisLesen(z[size_t(artFestpreis - 1)], preis); !grund.isEmpty())
+            return fehler(zellOrt(artFestpreis), grund);
         if (q.istTabelle()) {
             if (material.isEmpty())
                 material = m_letztesMaterial;

@@ -304,12 +304,15 @@ TImportErgebnis IMPImportieren(const QString& Definitionsdatei, const TImportUmg
 {
     TImportErgebnis e;
     const QString system = QStringLiteral("System");
+    e.Fehler = importhilfen::importDateiFehler(Definitionsdatei);
+    if (!e.Fehler.isEmpty())
+        return e;
     const platform::IniFile ini(Definitionsdatei);
     QString datei = ini.readString(system, QStringLiteral("Datei")).trimmed();
     if (datei.isEmpty()) {
-        e.Fehler = QFileInfo(Definitionsdatei).isFile()
+        e.Fehler = ini.isReadable()
             ? QStringLiteral("Import-Definition ") + Definitionsdatei + QStringLiteral(" ist nicht in Ordnung")
-            : QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + Definitionsdatei;
+            : ini.errorString();
         return e;
     }
     if (IsRelativePath(datei) && !umgebung.ImportOrdner.isEmpty())

@@ -3,12 +3,15 @@
 #include "Allgemeines/ExcelZugriff.h"
 #include "Allgemeines/Lib.h"
 #include "app/AuftragText.h"
+#include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace importhilfen {
@@ -121,22 +124,37 @@ QStringView TTextZeilen::zeile(size_t i, QString& puffer) const
     return puffer;
 }
 
+QString importDateiFehler(const QString& datei)
+{
+    if (!QFileInfo::exists(datei))
+        return QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + datei;
+    // Checked before it is read: opening a FIFO would wait for a writer.
+    if (const QString grund = platform::keineDateiGrund(datei); !grund.isEmpty())
+        return QStringLiteral("Die Import-Datei kann nicht gelesen werden: ") + grund;
+    return QString();
+}
+
 bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler)
 {
     QFile f(datei);
-    if (!QFileInfo(datei).isFile()) {
-        fehler = QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + datei;
+    fehler = importDateiFehler(datei);
+    if (!fehler.isEmpty())
         return false;
-    }
     if (f.size() > MaxDateiGroesse) {
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist zu groß."));
         return false;
     }
+    errno = 0;
     if (!f.open(QIODevice::ReadOnly)) {
-        fehler = fehlerText(datei, QString(), f.errorString());
+        fehler = fehlerText(datei, QString(), platform::dateiGrund(f, errno) + u'.');
         return false;
     }
+    errno = 0;
     QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        fehler = fehlerText(datei, QString(), platform::dateiGrund(f, errno) + u'.');
+        return false;
+    }
     if (bytes.isEmpty()) {
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
         return false;
@@ -170,10 +188,9 @@ bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler)
 // Opens the workbook; without a sheet choice every sheet is chosen.
 bool mappeOeffnen(TExcel& excel, const QString& datei, std::vector<int>& wahl, StringArray& namen, QString& fehler)
 {
-    if (!QFileInfo(datei).isFile()) {
-        fehler = QStringLiteral("Import-Datei nicht gefunden:") + kCrLf + datei;
+    fehler = importDateiFehler(datei);
+    if (!fehler.isEmpty())
         return false;
-    }
     if (QFileInfo(datei).size() == 0) {
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
         return false;

@@ -42,6 +42,9 @@ std::optional<qint64> mengeGanz(double menge, int anzahl, const QString& datei,
                                 const std::function<QString()>& ort, QStringList& meldungen, QString& grund);
 // Without the characters an order file cannot hold.
 QString bereinigt(const QString& s);
+// "" when datei is a file to read, else why not: it is missing
+// ("Import-Datei nicht gefunden:"), or a folder, FIFO or device.
+QString importDateiFehler(const QString& datei);
 // A whole text file (Windows-1252, CR LF or LF) without trailing empty
 // lines; false and the message for a missing, empty or binary file.
 bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler);

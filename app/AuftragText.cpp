@@ -127,9 +127,10 @@ void zeilenLesen(TZeilen& text, QString& zeile, const TZeilenZiel& ziel)
 // separator.
 QStringView feldLesen(QStringView z, qsizetype& pos)
 {
-    qsizetype ende = z.indexOf(kTrenner, pos);
-    if (ende < 0)
-        ende = z.size();
+    // Cells are short: a plain loop costs less than the general search.
+    qsizetype ende = pos;
+    while (ende < z.size() && z[ende] != kTrenner)
+        ++ende;
     const QStringView feld = z.mid(pos, ende - pos);
     pos = ende + 1;
     return feld;
@@ -187,6 +188,46 @@ QString TTextVorrat::teilen(QStringView text)
     return neu;
 }
 
+namespace {
+
+bool imTextVerboten(QChar c)
+{
+    return c == kTrenner || c == u'\r' || c == u'\n';
+}
+
+// The row line of the cells (the text cells as stored, the others through
+// AuftragTextBereinigt), appended to text in one piece: the text grows
+// once per line, not per cell.
+void zeileAnhaengen(QString& text, const TAuftragZellen& zellen)
+{
+    TAuftragZellen bereinigt;
+    std::array<const QString*, std::tuple_size_v<TAuftragZellen>> quelle{};
+    qsizetype laenge = qsizetype(zellen.size()) - 1 + kCrLf.size();
+    for (size_t c = 0; c < zellen.size(); ++c) {
+        quelle[c] = &zellen[c];
+        if (AuftragTextZelle(c)) {
+            // Shares the cell's string when it is stored as it stands.
+            bereinigt[c] = gespeichert(zellen[c]);
+            quelle[c] = &bereinigt[c];
+        } else if (std::any_of(zellen[c].cbegin(), zellen[c].cend(), imTextVerboten)) {
+            bereinigt[c] = AuftragTextBereinigt(zellen[c]);
+            quelle[c] = &bereinigt[c];
+        }
+        laenge += quelle[c]->size();
+    }
+    const qsizetype alt = text.size();
+    text.resize(alt + laenge);
+    QChar* p = text.data() + alt;
+    for (size_t c = 0; c < zellen.size(); ++c) {
+        if (c > 0)
+            *p++ = kTrenner;
+        p = std::copy(quelle[c]->cbegin(), quelle[c]->cend(), p);
+    }
+    std::copy(kCrLf.cbegin(), kCrLf.cend(), p);
+}
+
+} // namespace
+
 QString AuftragTextBereinigt(const QString& text)
 {
     const auto verboten = [](QChar c) { return c == kTrenner || c == u'\r' || c == u'\n'; };
@@ -202,16 +243,26 @@ QString AuftragTextGespeichert(const QString& text)
     return text.isEmpty() ? text : platform::toStoredText(text);
 }
 
+namespace {
+
+// "hex:" at the start in any case; most cells are told apart by their
+// first letter, without the general comparison.
+bool mitHexVorsatz(QStringView text)
+{
+    return !text.isEmpty() && (text.front() == u'h' || text.front() == u'H')
+           && text.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString AuftragTextGelesen(QStringView gespeichert)
 {
-    return gespeichert.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)
-        ? platform::fromStoredText(gespeichert.toString())
-        : gespeichert.toString();
+    return mitHexVorsatz(gespeichert) ? platform::fromStoredText(gespeichert.toString()) : gespeichert.toString();
 }
 
 QString AuftragZelleGelesen(QStringView feld, TTextVorrat& vorrat)
 {
-    return feld.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive) ? AuftragTextGelesen(feld) : vorrat.teilen(feld);
+    return mitHexVorsatz(feld) ? AuftragTextGelesen(feld) : vorrat.teilen(feld);
 }
 
 QString AuftragInhaltAlsText(const TAuftragInhalt& inhalt)
@@ -251,13 +302,7 @@ void AuftragInhaltAlsText(const TAuftragInhalt& inhalt, size_t anzahl,
 
     text += kDaten + kCrLf;
     for (size_t i = 0; i < anzahl; ++i) {
-        const TAuftragZellen zellen = zeilen(i);
-        text += AuftragTextBereinigt(zellen[0]);
-        for (size_t c = 1; c < zellen.size(); ++c) {
-            text += kTrenner;
-            text += AuftragTextZelle(c) ? gespeichert(zellen[c]) : AuftragTextBereinigt(zellen[c]);
-        }
-        text += kCrLf;
+        zeileAnhaengen(text, zeilen(i));
         weiter();
     }
 
@@ -379,13 +424,16 @@ qlonglong AuftragMengeAusFeld(QStringView feld)
 
 namespace {
 
-QString zeileFehler(QStringView menge, QStringView laenge)
+QString zeileFehler(QStringView menge, QStringView laenge, QStringView festpreis)
 {
     const TMengeText m = MengeLesen(menge);
     if (!m.Fehler.isEmpty())
         return m.Fehler;
     double meter = 0;
-    return LaengeLesen(laenge, meter);
+    if (QString grund = LaengeLesen(laenge, meter); !grund.isEmpty())
+        return grund;
+    double preis = 0;
+    return FestpreisLesen(festpreis, preis);
 }
 
 } // namespace
@@ -393,10 +441,10 @@ QString zeileFehler(QStringView menge, QStringView laenge)
 QString AuftragZeileFehler(QStringView z)
 {
     const TAuftragFelder felder = AuftragFelderAusZeile(z);
-    return zeileFehler(felder[0], felder[size_t(spLaenge - 1)]);
+    return zeileFehler(felder[0], felder[size_t(spLaenge - 1)], felder[size_t(spFestpreis - 1)]);
 }
 
 QString AuftragZellenFehler(const TAuftragZellen& zellen)
 {
-    return zeileFehler(zellen[0], zellen[size_t(spLaenge - 1)]);
+    return zeileFehler(zellen[0], zellen[size_t(spLaenge - 1)], zellen[size_t(spFestpreis - 1)]);
 }

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -83,9 +84,9 @@ TAuftragFelder AuftragFelderAusZeile(QStringView zeile);
 // a text that holds no whole number.
 qlonglong AuftragMengeAusFeld(QStringView feld);
 
-// "" when the row holds a quantity and a length an order can hold (read by
-// MengeLesen and LaengeLesen), else the reason ("Menge -2 ist negativ.",
-// "Länge „inf“ ist keine Zahl.").
+// "" when the row holds a quantity, a length and a fixed price an order can
+// hold (read by MengeLesen, LaengeLesen and FestpreisLesen), else the
+// reason ("Menge -2 ist negativ.", "Länge „inf“ ist keine Zahl.").
 QString AuftragZellenFehler(const TAuftragZellen& zellen);
 // The same for a row line.
 QString AuftragZeileFehler(QStringView zeile);
@@ -109,6 +110,16 @@ constexpr bool AuftragTextZelle(size_t c)
     return c >= size_t(spMaterial - 1) && c <= size_t(spSchnitt - 1);
 }
 
+// A hash of a short text for the pools below: cells are short, and Qt's
+// string hash costs several times more on them.
+inline size_t TextStreuwert(QStringView v) noexcept
+{
+    std::uint64_t h = 0xCBF29CE484222325ull ^ std::uint64_t(v.size());
+    for (const QChar c : v)
+        h = (h ^ c.unicode()) * 0x100000001B3ull;
+    return size_t(h ^ (h >> 32));
+}
+
 // Equal texts as one shared string: an order repeats its materials, lengths
 // and marks, and a string of its own for every cell would cost more memory
 // than the file. Keeps at most MaxTexte distinct texts; further new ones
@@ -120,7 +131,7 @@ public:
 
 private:
     struct Hash {
-        size_t operator()(QStringView v) const noexcept { return size_t(qHash(v)); }
+        size_t operator()(QStringView v) const noexcept { return TextStreuwert(v); }
     };
     // The keys view the strings they map to.
     std::unordered_map<QStringView, QString, Hash> m_texte;
@@ -149,7 +160,7 @@ public:
 private:
     struct Hash {
         using is_transparent = void;
-        size_t operator()(QStringView v) const noexcept { return size_t(qHash(v)); }
+        size_t operator()(QStringView v) const noexcept { return TextStreuwert(v); }
     };
     struct Gleich {
         using is_transparent = void;

@@ -71,8 +71,12 @@ bool TAuftragZeile::Optimierbar() const
 
 QString SchnittFehler(const TMyGridModel& grid, int dataRow)
 {
-    if (!grid.GetCellText(spFestpreis, dataRow).isEmpty())
-        return QString();
+    // A row with a fixed price is not cut; one whose price is no price
+    // would drop out unseen.
+    if (const QString festpreis = grid.GetCellText(spFestpreis, dataRow); !festpreis.isEmpty()) {
+        double preis = 0;
+        return FestpreisLesen(festpreis, preis);
+    }
     // Read as every place where a row enters the order reads it.
     const TMengeText menge = MengeLesen(grid.GetCellText(spMenge, dataRow));
     if (!menge.Fehler.isEmpty())
@@ -205,6 +209,9 @@ QString FestpreisLesen(QStringView text, double& preis)
     double x = 0;
     if (t.isEmpty() || !zahlLesen(t, x) || !std::isfinite(x))
         return keineZahl(QStringLiteral("Festpreis"), text);
+    // A negative price is no price: the row would be priced below nothing.
+    if (x < 0)
+        return QStringLiteral("Festpreis ") + FormatMoney(x) + QStringLiteral(" ist negativ.");
     preis = x;
     return QString();
 }

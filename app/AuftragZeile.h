@@ -50,10 +50,12 @@ TMengeText MengeLesen(QStringView text);
 // keine Zahl."); meter is 0 when the text is no number.
 QString LaengeLesen(QStringView text, double& meter);
 // A fixed price in euros per m³: "" and the price, or the reason
-// ("Festpreis „12x“ ist keine Zahl."). The money text the column shows
-// ("1.234,50 €", "---,-- €" for a missing price) reads as the price it
-// shows; "€" may follow the figure without a blank. An empty text is no
-// price and no fault.
+// ("Festpreis „12x“ ist keine Zahl.", "Festpreis -5,00 € ist negativ.").
+// The money text the column shows ("1.234,50 €", "---,-- €" for a missing
+// price) reads as the price it shows; "€" may follow the figure without a
+// blank. An empty text is no price and no fault. Any text in the column
+// keeps the row out of the optimization: one that is no price did so
+// without a word.
 QString FestpreisLesen(QStringView text, double& preis);
 
 // One data row of the order, read once from the grid. Everything that

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,7 +100,7 @@ private:
 class TAblauf {
 public:
     explicit TAblauf(const TStapelHooks& hooks) : m_hooks(hooks) {}
-    bool Ausfuehren(const QString& datei);
+    bool Ausfuehren(const QString& datei, const QStringList& startFehler);
 
     // A "FEHLER: " line; the current command has failed.
     void Fehler(const QString& text)
@@ -228,7 +229,7 @@ void TAblauf::zeigen()
     ShowHintWindow(m_fortschritt, p.x() + 50, p.y() + 350);
 }
 
-bool TAblauf::Ausfuehren(const QString& datei)
+bool TAblauf::Ausfuehren(const QString& datei, const QStringList& startFehler)
 {
     TGlobals& g = Globals();
     g.Stapelbetrieb = true;
@@ -254,29 +255,36 @@ bool TAblauf::Ausfuehren(const QString& datei)
     });
 
     QList<TStapelBefehl> befehle;
-    QString vorBeginn;  // an error that stops the run before its first line
+    // Errors that stop the run before its first line: those of the start,
+    // then those of the command file.
+    QStringList vorBeginn = startFehler;
     const QString befehlsDatei = platform::resolvePath(home, datei);
     const QString gefunden = platform::findExisting(befehlsDatei);
     if (gefunden.isEmpty()) {
-        vorBeginn = QStringLiteral("Befehlsdatei ist nicht vorhanden: ") + befehlsDatei;
+        vorBeginn << QStringLiteral("Befehlsdatei ist nicht vorhanden: ") + befehlsDatei;
     } else if (const QString grund = platform::keineDateiGrund(gefunden); !grund.isEmpty()) {
-        vorBeginn = QStringLiteral("Die Befehlsdatei kann nicht gelesen werden: ") + grund;
+        vorBeginn << QStringLiteral("Die Befehlsdatei kann nicht gelesen werden: ") + grund;
     } else {
         QFile f(gefunden);
         if (f.size() > StapelDateiMaxGroesse) {
-            vorBeginn = QStringLiteral("Die Befehlsdatei %1 ist größer als %2 Bytes.")
-                            .arg(befehlsDatei)
-                            .arg(StapelDateiMaxGroesse);
+            vorBeginn << QStringLiteral("Die Befehlsdatei %1 ist größer als %2 Bytes.")
+                             .arg(befehlsDatei)
+                             .arg(StapelDateiMaxGroesse);
         } else if (errno = 0; !f.open(QIODevice::ReadOnly)) {
-            vorBeginn = QStringLiteral("Die Befehlsdatei %1 kann nicht gelesen werden: %2")
-                            .arg(befehlsDatei, errno != 0 ? platform::systemGrund(errno) : f.errorString());
+            vorBeginn << QStringLiteral("Die Befehlsdatei %1 kann nicht gelesen werden: %2")
+                             .arg(befehlsDatei, platform::dateiGrund(f, errno));
         } else {
             const QByteArray bytes = f.read(StapelDateiMaxGroesse);
             const QString grund = textFehler(bytes);
             if (grund.isEmpty())
                 befehle = StapelBefehleLesen(bytes);
             else
-                vorBeginn = QStringLiteral("Die Befehlsdatei %1 wird nicht ausgeführt. %2").arg(befehlsDatei, grund);
+                vorBeginn << QStringLiteral("Die Befehlsdatei %1 wird nicht ausgeführt. %2").arg(befehlsDatei, grund);
+            // A file that names nothing to do (empty, or a write that never
+            // reached it) is no run that did everything.
+            if (grund.isEmpty() && std::all_of(befehle.cbegin(), befehle.cend(),
+                                               [](const TStapelBefehl& b) { return b.Zeile.trimmed().isEmpty(); }))
+                vorBeginn << QStringLiteral("Die Befehlsdatei %1 enthält keinen Befehl.").arg(befehlsDatei);
         }
     }
 
@@ -290,8 +298,14 @@ bool TAblauf::Ausfuehren(const QString& datei)
     // The log named by a first "LOGFILE" line ("N": none) is the run's log,
     // also for an error before that line runs and for a crash.
     QString logDatei = kLogDatei;
-    if (!befehle.isEmpty() && befehle.front().Schluessel == QLatin1String("LOGFILE"))
+    if (!befehle.isEmpty() && befehle.front().Schluessel == QLatin1String("LOGFILE")) {
         logDatei = befehle.front().Wert == QLatin1String("N") ? QString() : befehle.front().Wert;
+        // A name left out (a value a generator did not fill in) ran the
+        // whole file without a log; "N" says "none".
+        if (befehle.front().Wert.isEmpty())
+            vorBeginn << QStringLiteral("Die Zeile \"%1\" nennt keine Protokolldatei (\"N\" für keine).")
+                             .arg(befehle.front().Zeile);
+    }
     const QString logPfad = logDatei.isEmpty() ? QString() : platform::resolvePath(home, logDatei);
     platform::setUnattendedRun(true);
     platform::setCrashBatchLog(logPfad);
@@ -299,12 +313,12 @@ bool TAblauf::Ausfuehren(const QString& datei)
     m_fortschritt += QStringLiteral("Warten auf PDF.LOCK...");
     zeigen();
     if (!QDir::setCurrent(home)) {
-        vorBeginn = QStringLiteral("Das Home-Verzeichnis %1 ist nicht vorhanden.").arg(home);
+        vorBeginn << QStringLiteral("Das Home-Verzeichnis %1 ist nicht vorhanden.").arg(home);
     } else {
         const int code = OpenLockFile(home + kSperrDatei, sperre, true);
         if (code != 0)
-            vorBeginn = QStringLiteral("%1 kann nicht geöffnet werden (%2); der Ablauf wird nicht gestartet.")
-                            .arg(home + kSperrDatei, sperrFehlerText(code));
+            vorBeginn << QStringLiteral("%1 kann nicht geöffnet werden (%2); der Ablauf wird nicht gestartet.")
+                             .arg(home + kSperrDatei, sperrFehlerText(code));
     }
     m_fortschritt += (sperre.IsOpen() ? QStringLiteral("[OK]") : QStringLiteral("[FEHLER]")) + kCrLf;
     zeigen();
@@ -313,18 +327,16 @@ bool TAblauf::Ausfuehren(const QString& datei)
 
     // The log is written as the run goes, the header first, each line at
     // once: a run that is killed leaves what it did. It is opened inside the
-    // lock, so that runs that take turns do not mix their lines.
-    if (!logPfad.isEmpty()) {
-        OpenLogFile(logPfad, true, false);
-        if (!LogFileIsOpen())
-            status(QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden.").arg(logPfad));
-        for (const QString& z : m_fortschritt.split(kCrLf, Qt::SkipEmptyParts))
-            logZeile(z);
-    }
-    if (!vorBeginn.isEmpty()) {
+    // lock, so that runs that take turns do not mix their lines. A log that
+    // cannot be opened stops the run as one that cannot be written does.
+    // Without a log ("N") the state of an earlier one goes too.
+    OpenLogFile(logPfad, true, false);
+    for (const QString& z : m_fortschritt.split(kCrLf, Qt::SkipEmptyParts))
+        logZeile(z);
+    for (const QString& text : std::as_const(vorBeginn)) {
         fehler = true;
-        Fehler(vorBeginn);
-        status(vorBeginn);
+        Fehler(text);
+        status(text);
     }
     if (logGescheitert())
         fehler = true;
@@ -443,8 +455,9 @@ bool TAblauf::oeffnen(const QString& wert)
         Fehler(QStringLiteral("Der Auftrag kann nicht geöffnet werden: ") + grund);
         return false;
     }
-    auftrag->AuftragOeffnen(gefunden);
-    if (Globals().AuftragsDatei != gefunden) {
+    // Judged by the open itself: a refused file of the name the order
+    // already has leaves that name in place.
+    if (!auftrag->AuftragOeffnen(gefunden) || Globals().AuftragsDatei != gefunden) {
         if (!m_befehlFehler)
             Fehler(QStringLiteral("Der Auftrag %1 konnte nicht geöffnet werden.").arg(gefunden));
         return false;
@@ -459,7 +472,11 @@ bool TAblauf::optimieren()
     // An order without a name asks for one; the run refuses the dialog.
     if (g.Auftrag)
         hooks.SpeichernUnter = [auftrag = g.Auftrag] { return auftrag->DateiSpeichernUnterExecute(); };
-    const bool ok = Optimieren(hooks) && !g.OptimierungsErgebnisse.empty();
+    const bool lauf = Optimieren(hooks);
+    // A run that cut nothing said only "Fehler in der Optimierung".
+    if (lauf && g.OptimierungsErgebnisse.empty() && !m_befehlFehler)
+        Fehler(QStringLiteral("Der Auftrag hat keine Zeile, die geschnitten wird; es gibt keine Schnittpläne."));
+    const bool ok = lauf && !g.OptimierungsErgebnisse.empty();
     logZeile(g.AuftragsDatei
              + (ok ? QStringLiteral(":   OPTIMIERUNG OK") : QStringLiteral(":   Fehler in der Optimierung")));
     return ok;
@@ -546,13 +563,30 @@ bool TAblauf::meldung(const QString& text)
     return true;
 }
 
+// Command files are Windows-1252 text. A file saved as UTF-8, with its
+// mark or without, would turn "ÖFFNEN" into a key no command matches:
+// bytes that are valid UTF-8 with at least one multibyte sequence are read
+// as UTF-8 (Windows-1252 text almost never forms such sequences).
+QString befehlsText(QByteArrayView b)
+{
+    if (b.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(b.sliced(3));
+    const bool nurAscii = std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!nurAscii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(b);
+        if (!utf8.hasError())
+            return text;
+    }
+    return platform::fromWin1252(b);
+}
+
 } // namespace
 
 QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
 {
     const QByteArrayView b = Bytes.first(std::min(Bytes.size(), StapelDateiMaxGroesse));
-    // A file saved as UTF-8 with its mark would lose its first key.
-    const QString text = b.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(b.sliced(3)) : platform::fromWin1252(b);
+    const QString text = befehlsText(b);
     static const QRegularExpression umbruch(QStringLiteral("\r\n|\n|\r"));
     QStringList zeilen = text.split(umbruch);
     if (!zeilen.isEmpty() && zeilen.back().isEmpty())
@@ -571,8 +605,8 @@ QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
     return befehle;
 }
 
-bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks)
+bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks, const QStringList& StartFehler)
 {
     TAblauf ablauf(Hooks);
-    return ablauf.Ausfuehren(Datei);
+    return ablauf.Ausfuehren(Datei, StartFehler);
 }

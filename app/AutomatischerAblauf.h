@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -60,5 +61,7 @@ inline constexpr int StapelOkExitCode = 0;
 inline constexpr int StapelFehlerExitCode = 1;
 
 // Runs the command file Datei (relative names from the home folder); ends
-// by closing the main window. True when every line ran.
-bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks);
+// by closing the main window. True when every line ran. StartFehler are
+// errors of the program's start (master data, the order of "/OPEN"): they
+// go to the run's log as its errors before the first line, and no line runs.
+bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks, const QStringList& StartFehler = {});

@@ -2,11 +2,14 @@
 
 #include "Allgemeines/DebugLog.h"
 #include "Allgemeines/Lib.h"
+#include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -547,9 +550,14 @@ TFormularErgebnis FormularDateiLesen(const QString& datei)
         e.Fehler = QStringLiteral("Die Formulardatei ist größer als %1 KB.").arg(FormularMaxGroesse / 1024);
         return e;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A folder or FIFO is named as such; opening a FIFO would wait for a writer.
+    QString grund = platform::keineDateiGrund(datei);
+    errno = 0;
+    if (grund.isEmpty() && !f.open(QIODevice::ReadOnly))
+        grund = platform::dateiGrund(f, errno);
+    if (!grund.isEmpty()) {
         TFormularErgebnis e;
-        e.Fehler = f.errorString();
+        e.Fehler = grund;
         return e;
     }
     return FormularLesen(f.read(FormularMaxGroesse + 1));

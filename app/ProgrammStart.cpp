@@ -2,7 +2,6 @@
 
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
-#include "Allgemeines/LogFileUnit.h"
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -14,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -103,15 +101,16 @@ bool TProgramm::stammdatenOeffnen()
 
 void TProgramm::stapelFehlerMelden(const QStringList& meldungen)
 {
-    OpenLogFile(Globals().HomeVerzeichnis + QStringLiteral("QUORVA.LOG"), true, false);
-    for (const QString& m : meldungen) {
-        // One log line per message, whatever line breaks the driver sent.
-        const QString zeile = m.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts).join(u' ');
-        WriteLogLine(QStringLiteral("FEHLER: ") + zeile, true);
-        if (m_hooks.FehlerAusgabe)
-            m_hooks.FehlerAusgabe(m);
+    // The run's own log (its "LOGFILE" line), with its header and closing
+    // lines, written while it holds the lock: lines written here were
+    // headless and could land amid another run's.
+    if (m_hooks.AutomatischerAblauf) {
+        m_hooks.AutomatischerAblauf(GetCmdLineValue(QStringLiteral("/BATCH")), meldungen);
+        return;
     }
-    CloseLogFile();
+    if (m_hooks.FehlerAusgabe)
+        for (const QString& m : meldungen)
+            m_hooks.FehlerAusgabe(m);
 }
 
 bool TProgramm::auftragOeffnen(const QString& datei)
@@ -208,7 +207,7 @@ bool TProgramm::ProgrammStart()
     const QString stapel = GetCmdLineValue(QStringLiteral("/BATCH"));
     if (!stapel.isEmpty()) {
         // A run that stopped on an error must not end the program with 0.
-        if (!m_hooks.AutomatischerAblauf || !m_hooks.AutomatischerAblauf(stapel))
+        if (!m_hooks.AutomatischerAblauf || !m_hooks.AutomatischerAblauf(stapel, {}))
             m_exitCode = StartFehlerExitCode;
         if (!m_hooks.AutomatischerAblauf && m_hooks.HauptfensterSchliessen)
             m_hooks.HauptfensterSchliessen();

@@ -30,8 +30,9 @@ struct TStartHooks {
     // Master-data editing (runs until the editor closes).
     std::function<void()> StammdatenBearbeiten;
     // The batch run of a command file; closes the main window at its end.
-    // True when every line ran.
-    std::function<bool(const QString& datei)> AutomatischerAblauf;
+    // True when every line ran. With errors of the start, the run logs
+    // them (header first, inside its lock) and runs no line.
+    std::function<bool(const QString& datei, const QStringList& startFehler)> AutomatischerAblauf;
     // Standard error of the process (batch starts).
     std::function<void(const QString& text)> FehlerAusgabe;
 };
@@ -62,8 +63,8 @@ private:
     // The order of "/OPEN"; in a batch start a refused file (not a missing
     // one) ends the start.
     bool auftragOeffnen(const QString& datei);
-    // Messages of a batch start: "FEHLER: " lines of the batch log and
-    // standard error.
+    // Messages of a batch start: errors of the batch run, which logs them
+    // as any run logs its errors, and standard error.
     void stapelFehlerMelden(const QStringList& meldungen);
 
     TAuftragDokument& m_auftrag;

@@ -1,6 +1,7 @@
 #include "app/Stangenoptimierung.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -52,19 +53,42 @@ bool TStangenoptimierung::AuftragHinzufuegen(const TOptimierungsAuftragsRecord& 
 
 void TStangenoptimierung::AuftragSortieren()
 {
+    // The collator compares each distinct material once; the sort then
+    // compares ranks, which costs the same whatever the number of rows.
     QCollator collator(QLocale(QLocale::German, QLocale::Germany));
     collator.setCaseSensitivity(Qt::CaseSensitive);
-    std::stable_sort(Auftrag.begin(), Auftrag.end(),
-                     [&collator](const TOptimierungsAuftragsRecord& a, const TOptimierungsAuftragsRecord& b) {
-                         const int c = collator.compare(a.Material, b.Material);
-                         if (c != 0)
-                             return c < 0;
-                         const double la = laengenSchluessel(a.Laenge);
-                         const double lb = laengenSchluessel(b.Laenge);
-                         if (la != lb)
-                             return la > lb;
-                         return a.Zeile < b.Zeile;
-                     });
+    QHash<QString, int> rang;
+    for (const TOptimierungsAuftragsRecord& r : Auftrag)
+        rang.insert(r.Material, 0);
+    QStringList materialien = rang.keys();
+    std::stable_sort(materialien.begin(), materialien.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    int r = 0;
+    for (qsizetype i = 0; i < materialien.size(); ++i) {
+        if (i > 0 && collator.compare(materialien[i - 1], materialien[i]) != 0)
+            ++r;
+        rang[materialien[i]] = r;
+    }
+    std::vector<std::pair<int, std::size_t>> reihe;
+    reihe.reserve(Auftrag.size());
+    for (std::size_t i = 0; i < Auftrag.size(); ++i)
+        reihe.emplace_back(rang.value(Auftrag[i].Material), i);
+    std::stable_sort(reihe.begin(), reihe.end(), [this](const auto& x, const auto& y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        const TOptimierungsAuftragsRecord& a = Auftrag[x.second];
+        const TOptimierungsAuftragsRecord& b = Auftrag[y.second];
+        const double la = laengenSchluessel(a.Laenge);
+        const double lb = laengenSchluessel(b.Laenge);
+        if (la != lb)
+            return la > lb;
+        return a.Zeile < b.Zeile;
+    });
+    TOptimierungsAuftrag sortiert;
+    sortiert.reserve(Auftrag.size());
+    for (const auto& x : reihe)
+        sortiert.push_back(std::move(Auftrag[x.second]));
+    Auftrag = std::move(sortiert);
 }
 
 void TStangenoptimierung::BestandFuerMaterial(const QString& Material, TBestand& Bestand) const
@@ -90,29 +114,6 @@ double TStangenoptimierung::ErgebnisWert(const TErgebnis& Plan) const
             wert = wert - 20;
     }
     return wert < 1 ? 1 : wert;
-}
-
-int TStangenoptimierung::Wiederholungen(const TErgebnis& Plan, TBestand& Bestand)
-{
-    int anzahl = 1;
-    Daten.Bestand = Daten.Bestand - 1;
-    TBestand kopie;
-    while (Daten.Bestand > 0) {
-        kopie = Bestand;
-        bool reicht = true;
-        for (const int t : Plan.Teile) {
-            if (--kopie[std::size_t(t)] < 0) {
-                reicht = false;
-                break;
-            }
-        }
-        if (!reicht)
-            break;
-        ++anzahl;
-        Daten.Bestand = Daten.Bestand - 1;
-        Bestand.swap(kopie);
-    }
-    return anzahl;
 }
 
 bool TStangenoptimierung::Optimieren(const QString& Material, TGroessenliste& Groessen, TGesamtErgebnis& Gesamt)
@@ -148,6 +149,8 @@ bool TStangenoptimierung::Optimieren(const QString& Material, TGroessenliste& Gr
             return false;
         }
     }
+    // From here on the pieces left are counted by the search.
+    TeileUebernehmen(rest);
 
     for (;;) {
         bool gefundenImZyklus = false;
@@ -159,7 +162,6 @@ bool TStangenoptimierung::Optimieren(const QString& Material, TGroessenliste& Gr
             double besterWert = 0;
             int gewaehlt = -1;
             TErgebnis besterPlan;
-            TBestand besterBestand;
             TMaterialDaten besteDaten;
             for (std::size_t i = 0; i < Groessen.size(); ++i) {
                 const TGroessenlistenEintrag& g = Groessen[i];
@@ -178,13 +180,12 @@ bool TStangenoptimierung::Optimieren(const QString& Material, TGroessenliste& Gr
                 Daten.RestID = g.RestID;
                 Daten.Anschnitt1 = reste ? 0 : anschnitt1;
                 Daten.Anschnitt2 = reste ? 0 : anschnitt2;
-                TBestand kopie = rest;
                 if (ProgressLabel) {
                     ProgressLabel(Material + QStringLiteral("  (") + FormatNumber(g.Laenge / 1000, 2, true)
                                   + QStringLiteral(")   Plan ") + QString::number(Gesamt.size() + 1));
                 }
                 TErgebnis plan;
-                if (!StangeOptimieren(kopie, plan))
+                if (!StangeSuchen(plan))
                     continue;
                 const double sl = Daten.Stangenlaenge;
                 const bool akzeptabel = !plan.Teile.empty()
@@ -199,22 +200,20 @@ bool TStangenoptimierung::Optimieren(const QString& Material, TGroessenliste& Gr
                 }
                 protokoll(zeile);
                 double wert = plan.Summe / sl * 100;
-                if (AllesVerbrauchtBonus && std::none_of(kopie.begin(), kopie.end(), [](int c) { return c > 0; }))
+                if (AllesVerbrauchtBonus && OffeneTeile() == std::int64_t(plan.Teile.size()))
                     wert = wert + 10;
                 else if (LangeStangenBonus)
                     wert = wert + sl / 1000 * LangeStangenFaktor;
                 if (wert >= besterWert) {
                     besterWert = wert;
                     gewaehlt = int(i);
-                    besterPlan = plan;
-                    besterBestand = std::move(kopie);
+                    besterPlan = std::move(plan);
                     besteDaten = Daten;
                 }
             }
             if (gewaehlt >= 0) {
                 Daten = besteDaten;
-                rest = std::move(besterBestand);
-                const int anzahl = Wiederholungen(besterPlan, rest);
+                const int anzahl = Wiederholungen(besterPlan);
                 Gesamt.push_back(TGesamtErgebnisEintrag{Daten, anzahl, besterPlan});
                 Groessen[std::size_t(gewaehlt)].Anzahl = Daten.Bestand;
                 if (reste)
@@ -228,10 +227,11 @@ bool TStangenoptimierung::Optimieren(const QString& Material, TGroessenliste& Gr
         if (!gefundenImZyklus) {
             if (Meldung.isEmpty())
                 Meldung = QStringLiteral("Keine Optimierung gefunden!");
+            OffenerBestand(rest);
             Meldung += restlaengeText();
             return false;
         }
-        if (std::none_of(rest.begin(), rest.end(), [](int c) { return c > 0; }))
+        if (OffeneTeile() == 0)
             return true;
     }
 }

@@ -140,7 +140,15 @@ public:
     void AuftragSortieren();
 
 private:
-    int Wiederholungen(const TErgebnis& Plan, TBestand& Bestand);
+    // The pieces of a run: taken from Bestand once, then lowered by every
+    // chosen plan; the searches of a run read them in place.
+    void TeileUebernehmen(const TBestand& Bestand);
+    bool StangeSuchen(TErgebnis& Plan);
+    std::int64_t OffeneTeile() const;
+    void OffenerBestand(TBestand& Bestand) const;
+    // Cuts the plan as often as the bars of the size in Daten and the
+    // pieces allow (at least once) and takes it off the pieces.
+    int Wiederholungen(const TErgebnis& Plan);
     void trace(const QString& Zeile) const;
     void protokoll(const QString& Zeile) const;
 

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace {
 
 QString material(int r)
@@ -126,6 +128,12 @@ BENCHMARK(BM_ZeilenweiseFuellen)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(ben
 
 int main(int argc, char** argv)
 {
+    // glibc raises its threshold for mapping large blocks after the process
+    // freed mapped ones, so that a later opening's file buffer may stay in
+    // the heap and the peak differ by several MiB with what ran before.
+    // Fixed at its starting value, every opening is measured as the first
+    // one of a program, however many iterations the benchmark runs.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const int status = BenchmarksAusfuehren(argc, argv, true, [] { DataModule1Freigeben(); });
     dbtest::serverStoppen();
     return status;

@@ -2,6 +2,8 @@
 // dialogs, on SQLite with the demo master data: a small demo order and a
 // generated order of 300 rows over 12 materials with remnants.
 // Target: under 100 ms per run of the 300-row order.
+// Orders of many single-piece rows are cut from the demo supplier workbook
+// as the batch run cuts them; the time per row must not grow with the order.
 #define QUORVA_DB_OHNE_GTEST
 #include "../tests/support/DbTestServer.cpp"
 
@@ -9,6 +11,8 @@
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
+#include "app/Laengenauswahl.h"
+#include "app/Lieferanten.h"
 #include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungStammdaten.h"
 
@@ -19,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 
 namespace {
@@ -117,6 +123,63 @@ void BM_Optimieren300Zeilen(benchmark::State& state)
 
 BENCHMARK(BM_OptimierenDemoAuftrag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Optimieren300Zeilen)->Unit(benchmark::kMillisecond);
+
+// Rows of one piece of 2,5 m KVH0612 each, as project lists and CAD exports
+// give them, cut with the lengths, trims and kerf of the demo supplier
+// workbook as a batch run cuts them: the materials and their pieces
+// collected, then each material through the run's per-material step, the
+// protocol written. The workbook is read and the order filled before the
+// clock runs. Fails when a row's piece is not cut exactly once.
+void BM_EinzelteilZeilen(benchmark::State& state)
+{
+    const int zeilen = int(state.range(0));
+    ResetGlobals();
+    TGlobals& g = Globals();
+    g.Stapelbetrieb = true;
+    g.GewaehlterLieferant = LieferantInline;
+    g.Auftrag = std::make_shared<TAuftragDokument>();
+    // The options of such an order file: no maximum material length.
+    g.Auftrag->Opt.MaxMaterialLaenge.clear();
+    TLieferantenStammdaten daten;
+    if (!MaterialdatenLesen(QStringLiteral(QUORVA_SOURCE_DIR "/scripts/stapel-demo/Lieferung-Demo.xlsx"), daten)
+        || LieferantenMaterialSuchen(QStringLiteral("KVH0612"), daten) < 0) {
+        state.SkipWithError("the demo supplier workbook has no KVH0612");
+        return;
+    }
+    // The lengths a batch run uses: no ".LEN" choice, the workbook's own.
+    LaengenauswahlAnwenden(LieferantInline, daten, {QStringLiteral("KVH0612")});
+    for (int r = 1; r <= zeilen; ++r)
+        zeile(r, 1, 2.5, QStringLiteral("KVH0612"));
+    TStangenoptimierung opt;
+    QStringList protokoll;
+    opt.Protokoll = &protokoll;
+    for (auto _ : state) {
+        protokoll.clear();
+        g.OptimierungsErgebnisse.clear();
+        TOptimierungsEingabe eingabe;
+        if (!EingabeSammeln(MaterialienSammeln(), daten, {}, eingabe) || !PlaeneBerechnen(opt, eingabe)) {
+            state.SkipWithError("run failed");
+            break;
+        }
+    }
+    std::map<int, int> geschnitten;
+    std::int64_t stangen = 0;
+    for (const TOptimierungsErgebnis& e : g.OptimierungsErgebnisse) {
+        stangen += e.Anzahl;
+        for (const TOptimiertesTeil& t : e.Teile)
+            if (t.Zeile > 0)
+                geschnitten[t.Zeile] += e.Anzahl;
+    }
+    if (int(geschnitten.size()) != zeilen
+        || std::any_of(geschnitten.cbegin(), geschnitten.cend(), [](const auto& z) { return z.second != 1; }))
+        state.SkipWithError("a row is not cut exactly once");
+    state.counters["Plaene"] = double(g.OptimierungsErgebnisse.size());
+    state.counters["Stangen"] = double(stangen);
+    state.counters["s_je_Zeile"] = benchmark::Counter(double(zeilen) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ResetGlobals();
+}
+BENCHMARK(BM_EinzelteilZeilen)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

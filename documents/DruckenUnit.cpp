@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -155,10 +156,11 @@ bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oef
     if (dateien.size() == 1) {
         QFile quelle(dateien.front());
         QByteArray bytes;
+        errno = 0;
         if (quelle.open(QIODevice::ReadOnly))
             bytes = quelle.readAll();
         if (quelle.error() != QFileDevice::NoError)
-            fehler = quelle.errorString();
+            fehler = platform::dateiGrund(quelle, errno);
         else
             platform::saveFileAtomically(Ziel, bytes, &fehler);
         if (!fehler.isEmpty())

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace {
 
 // One line up to CR or LF; a CR LF pair counts as one line end. Lines are
@@ -160,16 +162,18 @@ bool EtikettLaden(const QString& FileName, TEtikettFormat& Format)
         return false;
     };
     QFile datei(platform::existingOrSame(FileName));
+    errno = 0;
     if (!datei.open(QIODevice::ReadOnly))
-        return lesefehler(datei.errorString());
+        return lesefehler(platform::dateiGrund(datei, errno));
     // Checked before reading; a device without a size is read up to the
     // bound and one byte more.
     const QString zuGross = QStringLiteral("Die Datei ist größer als %1 MB.").arg(EtikettMaxBytes / (1024 * 1024));
     if (!datei.isSequential() && datei.size() > EtikettMaxBytes)
         return lesefehler(zuGross);
+    errno = 0;
     const QByteArray inhalt = datei.read(EtikettMaxBytes + 1);
     if (datei.error() != QFileDevice::NoError)
-        return lesefehler(datei.errorString());
+        return lesefehler(platform::dateiGrund(datei, errno));
     if (inhalt.size() > EtikettMaxBytes)
         return lesefehler(zuGross);
     EtikettAusInhalt(inhalt, Format);

@@ -8,8 +8,10 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <exception>
 
 #include <execinfo.h>
@@ -23,6 +25,62 @@ namespace {
 std::array<char, 4096> g_reportPath{};
 std::array<char, 4096> g_batchLogPath{};
 QString g_reportFile;
+// The offset of local time from UTC in seconds, taken when the handler is
+// installed and when a batch log is set: the signal handler may not ask
+// for the time zone.
+std::atomic<long> g_utcOffset{0};
+
+void utcOffsetMerken()
+{
+    const std::time_t jetzt = std::time(nullptr);
+    std::tm lokal {};
+    if (::localtime_r(&jetzt, &lokal))
+        g_utcOffset.store(lokal.tm_gmtoff);
+}
+
+// Two digits at p.
+void zweiStellen(char* p, long n)
+{
+    p[0] = char('0' + n / 10 % 10);
+    p[1] = char('0' + n % 10);
+}
+
+// "dd.MM.yyyy hh:mm:ss" of now, the date alone at midnight, as log lines
+// begin; without a library call that may allocate or lock.
+void datumZeit(char (&text)[24])
+{
+    timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    const long long lokal = (long long)ts.tv_sec + g_utcOffset.load();
+    long long tage = lokal / 86400;
+    long long sekunden = lokal % 86400;
+    if (sekunden < 0) {
+        sekunden += 86400;
+        --tage;
+    }
+    // Days since 1970-01-01 to the civil date.
+    tage += 719468;
+    const long long ara = (tage >= 0 ? tage : tage - 146096) / 146097;
+    const long long tagDerAra = tage - ara * 146097;
+    const long long jahrDerAra = (tagDerAra - tagDerAra / 1460 + tagDerAra / 36524 - tagDerAra / 146096) / 365;
+    const long long tagDesJahres = tagDerAra - (365 * jahrDerAra + jahrDerAra / 4 - jahrDerAra / 100);
+    const long long mp = (5 * tagDesJahres + 2) / 153;
+    const long tag = long(tagDesJahres - (153 * mp + 2) / 5 + 1);
+    const long monat = long(mp < 10 ? mp + 3 : mp - 9);
+    const long jahr = long(jahrDerAra + ara * 400 + (monat <= 2 ? 1 : 0));
+    std::memcpy(text, "00.00.0000 00:00:00", 20);
+    zweiStellen(text, tag);
+    zweiStellen(text + 3, monat);
+    zweiStellen(text + 6, jahr / 100);
+    zweiStellen(text + 8, jahr);
+    if (sekunden == 0) {
+        text[10] = 0;
+        return;
+    }
+    zweiStellen(text + 11, long(sekunden / 3600));
+    zweiStellen(text + 14, long(sekunden / 60 % 60));
+    zweiStellen(text + 17, long(sekunden % 60));
+}
 
 void copyPath(std::array<char, 4096>& target, const QString& path)
 {
@@ -70,12 +128,18 @@ void signalHandler(int sig)
     case SIGBUS: name = "SIGBUS (Busfehler)"; break;
     default: break;
     }
-    char line[160];
-    std::strcpy(line, "\r\nProgrammabsturz: ");
+    // The report keeps an empty line before each crash; the batch log gets
+    // a line as its others are, date first.
+    char datum[24];
+    datumZeit(datum);
+    char line[200];
+    std::strcpy(line, "\r\n");
+    std::strcat(line, datum);
+    std::strcat(line, "  Programmabsturz: ");
     std::strncat(line, name, sizeof line - std::strlen(line) - 3);
     std::strcat(line, "\r\n");
     writeRaw(g_reportPath, line, true);
-    writeRaw(g_batchLogPath, line, false);
+    writeRaw(g_batchLogPath, line + 2, false);
     ::_exit(CrashExitCode);
 }
 
@@ -95,6 +159,7 @@ void installCrashHandler(const QString& reportFolder)
     QDir().mkpath(reportFolder);
     g_reportFile = reportFolder + QStringLiteral("/crash.txt");
     copyPath(g_reportPath, g_reportFile);
+    utcOffsetMerken();
     std::set_terminate(terminateHandler);
     struct sigaction action {};
     action.sa_handler = signalHandler;
@@ -107,6 +172,7 @@ void installCrashHandler(const QString& reportFolder)
 void setCrashBatchLog(const QString& logFile)
 {
     copyPath(g_batchLogPath, logFile);
+    utcOffsetMerken();
 }
 
 QString crashReportFile()
@@ -114,14 +180,33 @@ QString crashReportFile()
     return g_reportFile;
 }
 
+namespace {
+
+// One line of the batch log, as its others: date first, no empty line
+// before it, the text on one line.
+void batchLogZeile(const QString& zeit, const QString& text)
+{
+    QString einzeilig;
+    for (const QChar c : text)
+        einzeilig += c == u'\r' || c == u'\n' ? QChar(u' ') : c.unicode() < 0x20 ? QChar(u'?') : c;
+    writeRaw(g_batchLogPath, toWin1252(zeit + QStringLiteral("  ") + einzeilig.simplified() + QStringLiteral("\r\n")).constData(),
+             false);
+}
+
+} // namespace
+
 QString writeCrashReport(const QString& what)
 {
-    const QString text = QStringLiteral("\r\n%1  Programmabsturz: %2\r\n")
-                             .arg(formatDateTime(QDateTime::currentDateTime()), what);
-    const QByteArray bytes = toWin1252(text);
-    writeRaw(g_reportPath, bytes.constData(), true);
-    writeRaw(g_batchLogPath, bytes.constData(), false);
+    const QString zeit = formatDateTime(QDateTime::currentDateTime());
+    const QString text = QStringLiteral("\r\n%1  Programmabsturz: %2\r\n").arg(zeit, what);
+    writeRaw(g_reportPath, toWin1252(text).constData(), true);
+    batchLogZeile(zeit, QStringLiteral("Programmabsturz: ") + what);
     return text;
+}
+
+void writeBatchLogLine(const QString& text)
+{
+    batchLogZeile(formatDateTime(QDateTime::currentDateTime()), text);
 }
 
 } // namespace platform

@@ -20,4 +20,8 @@ QString crashReportFile();
 // Returns the report text.
 QString writeCrashReport(const QString& what);
 
+// Appends one line, date first, to the batch log (nothing without one):
+// for an end of the process that is no crash but leaves the run unfinished.
+void writeBatchLogLine(const QString& text);
+
 } // namespace platform

@@ -1,11 +1,14 @@
 #include "platform/IniFile.h"
 
+#include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/Win1252.h"
 
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace platform {
 namespace {
@@ -97,9 +100,16 @@ IniFile::IniFile(const QString& fileName) : d(std::make_unique<Data>())
     QFile file(fileName);
     if (!file.exists())
         return;
+    // A folder or FIFO is named as such; opening a FIFO would wait for a writer.
+    if (const QString keine = keineDateiGrund(fileName); !keine.isEmpty()) {
+        d->readable = false;
+        d->error = keine;
+        return;
+    }
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         d->readable = false;
-        d->error = QStringLiteral("%1 kann nicht gelesen werden: %2").arg(fileName, file.errorString());
+        d->error = QStringLiteral("%1 kann nicht gelesen werden: %2").arg(fileName, dateiGrund(file, errno));
         return;
     }
     setBytes(file.readAll());

@@ -3,7 +3,9 @@
 #include "platform/GlobalState.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -24,6 +26,18 @@ public:
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
 };
+
+// Why a program did not start, in German (QProcess names it in English).
+QString startGrund(const QString& program, const QString& workingFolder)
+{
+    const QFileInfo datei(QFileInfo(program).isRelative() && program.contains(u'/') && !workingFolder.isEmpty()
+                              ? workingFolder + u'/' + program
+                              : program);
+    const bool gefunden = program.contains(u'/') ? datei.exists() : !QStandardPaths::findExecutable(program).isEmpty();
+    if (!gefunden)
+        return QStringLiteral("Das Programm wurde nicht gefunden");
+    return QStringLiteral("Die Datei ist kein ausführbares Programm");
+}
 
 } // namespace
 
@@ -117,7 +131,7 @@ ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFo
     process.start();
     if (!process.waitForStarted(-1)) {
         result.error = QStringLiteral("Programm %1 kann nicht gestartet werden: %2")
-                           .arg(command.program, process.errorString());
+                           .arg(command.program, startGrund(command.program, workingFolder));
         return result;
     }
     result.started = true;

@@ -33,9 +33,43 @@ QString systemGrund(int errnum)
     case EMFILE:
     case ENFILE: return QStringLiteral("Zu viele offene Dateien");
     case EIO: return QStringLiteral("Ein-/Ausgabefehler");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("Das Gerät ist nicht vorhanden");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("Die Datei wird gerade benutzt");
+    case ELOOP: return QStringLiteral("Zu viele symbolische Verweise im Pfad");
+    case EEXIST: return QStringLiteral("Die Datei ist schon vorhanden");
+    case ENOTEMPTY: return QStringLiteral("Der Ordner ist nicht leer");
+    case EXDEV: return QStringLiteral("Die Datei liegt auf einem anderen Datenträger");
+    case ENOMEM: return QStringLiteral("Nicht genug Arbeitsspeicher");
+    case EINVAL: return QStringLiteral("Ungültiges Argument");
     default:
         return QStringLiteral("Systemfehler %1 (%2)").arg(errnum).arg(QString::fromLocal8Bit(std::strerror(errnum)));
     }
+}
+
+QString dateiGrund(const QFileDevice& file, int errnum)
+{
+    if (errnum != 0)
+        return systemGrund(errnum);
+    switch (file.error()) {
+    case QFileDevice::NoError: return QString();
+    case QFileDevice::ReadError: return QStringLiteral("Die Datei kann nicht gelesen werden");
+    case QFileDevice::WriteError: return QStringLiteral("Die Datei kann nicht geschrieben werden");
+    case QFileDevice::OpenError: return QStringLiteral("Die Datei kann nicht geöffnet werden");
+    case QFileDevice::ResourceError: return QStringLiteral("Zu wenig Speicher oder Speicherplatz");
+    case QFileDevice::AbortError: return QStringLiteral("Der Vorgang wurde abgebrochen");
+    case QFileDevice::TimeOutError: return QStringLiteral("Zeitüberschreitung beim Dateizugriff");
+    case QFileDevice::RemoveError: return QStringLiteral("Die Datei kann nicht gelöscht werden");
+    case QFileDevice::RenameError: return QStringLiteral("Die Datei kann nicht umbenannt werden");
+    case QFileDevice::PositionError: return QStringLiteral("Die Position in der Datei kann nicht gesetzt werden");
+    case QFileDevice::ResizeError: return QStringLiteral("Die Größe der Datei kann nicht geändert werden");
+    case QFileDevice::PermissionsError: return QStringLiteral("Die Zugriffsrechte der Datei können nicht geändert werden");
+    case QFileDevice::CopyError: return QStringLiteral("Die Datei kann nicht kopiert werden");
+    case QFileDevice::FatalError:
+    case QFileDevice::UnspecifiedError: break;
+    }
+    return QStringLiteral("Unbekannter Fehler beim Dateizugriff");
 }
 
 namespace {
@@ -125,12 +159,6 @@ mode_t neueDateiRechte()
     return 0666 & ~maske;
 }
 
-// The system's reason when errno holds one, else Qt's text.
-QString grund(int reason, const QFileDevice& file)
-{
-    return reason != 0 ? systemGrund(reason) : file.errorString();
-}
-
 } // namespace
 
 bool commitSaveFile(QSaveFile& file, QString* error)
@@ -140,7 +168,7 @@ bool commitSaveFile(QSaveFile& file, QString* error)
         // Qt names a failed flush "Unknown error"; the system knows better.
         const int reason = errno;
         if (error)
-            *error = grund(reason, file);
+            *error = dateiGrund(file, reason);
         file.cancelWriting();
         file.commit();
         return false;
@@ -150,7 +178,7 @@ bool commitSaveFile(QSaveFile& file, QString* error)
         return true;
     const int reason = errno;
     if (error)
-        *error = grund(reason, file);
+        *error = dateiGrund(file, reason);
     return false;
 }
 

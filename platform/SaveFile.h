@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
 class QSaveFile;
 
 // Saving whole files: written beside the old file and renamed over it only
@@ -25,5 +26,9 @@ bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QStrin
 
 // The reason of a failed file operation in German (errno value).
 QString systemGrund(int errnum);
+// The reason of a failed operation on file, in German: the system's
+// (errnum, taken right after the failed call) when there is one, else one
+// for the kind of Qt's error. Qt's own texts are English or "Unknown error".
+QString dateiGrund(const QFileDevice& file, int errnum);
 
 } // namespace platform

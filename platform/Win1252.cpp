@@ -14,6 +14,14 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Every byte's character, for decoding whole files a byte at a time.
+constexpr std::array<char16_t, 256> kZeichen = [] {
+    std::array<char16_t, 256> t{};
+    for (std::size_t b = 0; b < t.size(); ++b)
+        t[b] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+    return t;
+}();
+
 } // namespace
 
 char16_t win1252ToUnicode(unsigned char byte)
@@ -39,7 +47,7 @@ QByteArray toWin1252(QStringView text)
     out.resize(text.size());
     char* p = out.data();
     for (const QChar c : text)
-        *p++ = unicodeToWin1252(c.unicode());
+        *p++ = c.unicode() < 0x80 ? char(c.unicode()) : unicodeToWin1252(c.unicode());
     return out;
 }
 
@@ -55,14 +63,19 @@ void fromWin1252(QByteArrayView bytes, QString& out)
     out.resize(bytes.size());
     QChar* p = out.data();
     for (const char b : bytes)
-        *p++ = QChar(win1252ToUnicode(static_cast<unsigned char>(b)));
+        *p++ = QChar(kZeichen[static_cast<unsigned char>(b)]);
 }
 
 bool fitsWin1252(QStringView text)
 {
-    for (const QChar c : text)
-        if (unicodeToWin1252(c.unicode()) == '?' && c != u'?')
+    for (const QChar c : text) {
+        // ASCII and Latin-1 letters are their own bytes: no table to search.
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            continue;
+        if (unicodeToWin1252(u) == '?')
             return false;
+    }
     return true;
 }
 
@@ -73,7 +86,10 @@ QString hexValue(const QByteArray& bytes)
 
 std::optional<QByteArray> fromHexValue(QStringView text)
 {
-    if (!text.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive))
+    // Most texts are told apart by their first letter, without the general
+    // comparison ignoring case.
+    if (text.isEmpty() || (text.front() != u'h' && text.front() != u'H')
+        || !text.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive))
         return std::nullopt;
     const QStringView paare = text.mid(4);
     const auto ziffer = [](QChar c) {
@@ -118,9 +134,10 @@ bool mussMarkiertWerden(const QString& text, QStringView separators)
 {
     if (!fitsWin1252(text))
         return true;
-    for (const QChar c : separators)
-        if (text.contains(c))
-            return true;
+    for (const QChar c : text)
+        for (const QChar t : separators)
+            if (c == t)
+                return true;
     // A text that reads like a marked value is marked itself; the decoded
     // text is shorter, so this ends.
     return markierterText(text, separators).has_value();

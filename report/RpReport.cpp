@@ -47,15 +47,15 @@ public:
         // Qt names a failed write in English or as "Unknown error".
         errno = 0;
         if (m_file.write(data, qint64(size)) != qint64(size))
-            throw EPdfStreamError(
-                (errno != 0 ? platform::systemGrund(errno) : m_file.errorString()).toStdString());
+            throw EPdfStreamError(platform::dateiGrund(m_file, errno).toStdString());
     }
     using TPdfByteStream::Write;
     std::int64_t GetPosition() const override { return m_file.pos(); }
     void SetPosition(std::int64_t position) override
     {
+        errno = 0;
         if (!m_file.seek(position))
-            throw EPdfStreamError(m_file.errorString().toStdString());
+            throw EPdfStreamError(platform::dateiGrund(m_file, errno).toStdString());
     }
 
 private:
@@ -343,7 +343,7 @@ bool TRpReport::SaveFile()
             ShowError(QStringLiteral("Der Report kann nicht erstellt werden.") + kCrLf + error + kCrLf + FileName);
             return false;
         }
-        const QString grund = errno != 0 ? platform::systemGrund(errno) : file.errorString();
+        const QString grund = platform::dateiGrund(file, errno);
         // Only a reader that really let go of the file is worth another try.
         Log(QStringLiteral("CLOSE PDF READER"));
         if (attempt < MaxSaveTries && Shell().ClosePdfReader(name))

@@ -28,4 +28,17 @@ bool qtDeutschLaden(QCoreApplication& app)
     return QCoreApplication::installTranslator(translator);
 }
 
+bool anzeigeVerlorenWarnung(const QString& text)
+{
+    // "... (error 1). Did the X11 server die?" from the event loop, "...: I/O
+    // error (code 1)" from Xlib's handler.
+    return text.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+QString anzeigeVerlorenText()
+{
+    return QStringLiteral("Die Verbindung zum Bildschirm (X-Server) ist abgebrochen; das Programm wird beendet. "
+                          "Nicht gespeicherte Änderungen des Auftrags sind verloren.");
+}
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QCoreApplication;
 
 namespace platform {
@@ -13,5 +15,11 @@ void deutschesGebietsschema();
 // the application; false when the translation file is not installed. The C
 // library keeps the C number format whatever the locale.
 bool qtDeutschLaden(QCoreApplication& app);
+
+// Whether a warning of Qt's display plugin says that the X server went
+// away; the plugin (or Xlib after it) then ends the process, in English.
+bool anzeigeVerlorenWarnung(const QString& text);
+// The program's own line for that end.
+QString anzeigeVerlorenText();
 
 } // namespace platform

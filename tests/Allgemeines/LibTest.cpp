@@ -6,10 +6,14 @@
 
 #include <QDateTime>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -165,6 +169,34 @@ TEST(LibParse, LargestNumbersReadBack)
         SCOPED_TRACE(qPrintable(u(c.text)));
         EXPECT_EQ(StrToFloatTolerant(u(c.text), 9), c.want);
     }
+}
+
+// Decimals of up to 17 digits, as cells and files hold them, read to the
+// same double as the C++ library's correctly rounded reader gives: short
+// ones take a shorter way, which must not round differently.
+TEST(LibParse, DecimalsReadAsCorrectlyRounded)
+{
+    std::mt19937_64 rng(42);
+    const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+    for (int fall = 0; fall < 20000; ++fall) {
+        std::string ziffern;
+        for (int i = zahl(1, 17); i > 0; --i)
+            ziffern.push_back(char('0' + zahl(0, 9)));
+        const int komma = zahl(0, int(ziffern.size()));
+        const std::string vorzeichen = zahl(0, 3) == 0 ? "-" : "";
+        const std::string punkt = vorzeichen + ziffern.substr(0, size_t(komma)) + "." + ziffern.substr(size_t(komma));
+        const QString text = QString::fromStdString(punkt).replace(QLatin1Char('.'), QLatin1Char(','));
+        SCOPED_TRACE(text.toStdString());
+        double erwartet = 0;
+        ASSERT_EQ(std::from_chars(punkt.data(), punkt.data() + punkt.size(), erwartet).ec, std::errc());
+        double gelesen = 0;
+        ASSERT_TRUE(TryStrToFloat(text, gelesen));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(gelesen), std::bit_cast<std::uint64_t>(erwartet));
+        EXPECT_EQ(StrToFloatTolerant(text, 9), erwartet);
+    }
+    double x = 0;
+    for (const char16_t* falsch : {u"", u"-", u",", u"1,2,3", u"1.5", u"1 5", u"12a"})
+        EXPECT_FALSE(TryStrToFloat(QStringView(falsch), x)) << QString::fromUtf16(falsch).toStdString();
 }
 
 TEST(LibParse, VariantsWithDefault)

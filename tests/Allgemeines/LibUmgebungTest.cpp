@@ -362,6 +362,16 @@ TEST_F(LibUmgebung, WholeFilesAreWindows1252)
     ASSERT_TRUE(SaveStringToFile(path("neu.txt"), QStringLiteral("x"), true)); // append creates
     EXPECT_EQ(testutil::readBytes(path("neu.txt")), QByteArray("x"));
     EXPECT_TRUE(shownTexts().isEmpty());
+
+    // A folder is named as one, in German.
+    ASSERT_TRUE(QDir().mkdir(path("ordner.txt")));
+    try {
+        LoadFileToString(path("ordner.txt"));
+        ADD_FAILURE() << "a folder was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Fehler beim Lesen von %1: %1 ist ein Ordner, keine Datei.")
+                                                   .arg(path("ordner.txt")));
+    }
 }
 
 TEST_F(LibUmgebung, FailedSaveIsReportedAndKeepsTheOldFile)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class LogFile : public ::testing::Test {
@@ -65,10 +67,18 @@ TEST_F(LogFile, DateAndUserPrefixesInWindows1252)
 
 TEST_F(LogFile, FailedOpenLeavesTheLogClosed)
 {
-    for (const QString& bad : {dir.filePath("fehlt/QUORVA.LOG"), dir.path(), QString()}) {
+    // The reason is kept for a caller that cannot go on without its log.
+    const QString kopf = QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden: %2");
+    const std::pair<QString, QString> faelle[] = {
+        {dir.filePath("fehlt/QUORVA.LOG"), kopf.arg(dir.filePath("fehlt/QUORVA.LOG"), "Datei oder Ordner nicht gefunden")},
+        {dir.path(), kopf.arg(dir.path(), "Der Name bezeichnet einen Ordner")},
+        {QString(), QString()},
+    };
+    for (const auto& [bad, grund] : faelle) {
         SCOPED_TRACE(bad.toStdString());
         OpenLogFile(bad, true, false);
         EXPECT_FALSE(LogFileIsOpen());
+        EXPECT_EQ(LogFileError(), grund);
         EXPECT_NO_THROW(WriteLogLine("A", false));
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("fehlt")));

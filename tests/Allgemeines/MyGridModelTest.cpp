@@ -285,6 +285,73 @@ TEST(MyGridModel, ReadingNeverFails)
     EXPECT_EQ(g.GetCellText(1, 1), QStringLiteral("abc"));
 }
 
+// Cells read as numbers and texts as they are shown: thousands dots,
+// units after a blank, blanks around; whole numbers keep their text.
+TEST(MyGridModel, CellsReadAsNumbersAndTexts)
+{
+    TMyGridModel g;
+    oneCell(g, QString());
+    const struct {
+        QVariant wert;
+        double zahl;
+        const char16_t* text;
+    } faelle[] = {
+        {QStringLiteral("1.234,5 m³"), 1234.5, u"1.234,5 m³"},
+        {QStringLiteral("  0,125 m³  "), 0.125, u"  0,125 m³"},
+        {QStringLiteral("1.5"), 1.5, u"1.5"},
+        {QStringLiteral("-7,25"), -7.25, u"-7,25"},
+        {QStringLiteral("12.345.678,9"), 12345678.9, u"12.345.678,9"},
+        {QStringLiteral("x1"), 0, u"x1"},
+        {QStringLiteral(""), 0, u""},
+        {QVariant(qlonglong(999999)), 999999, u"999999"},
+        {QVariant(-17), -17, u"-17"},
+        {QVariant(2.5), 2.5, u"2,5"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.wert.toString().toStdString());
+        g.SetCellValue(1, 1, f.wert);
+        EXPECT_EQ(g.GetCellFloat(1, 1), f.zahl);
+        EXPECT_EQ(g.GetCellText(1, 1), QString::fromUtf16(f.text));
+    }
+}
+
+// Cells set between BeginUpdate and EndUpdate are told to the views once,
+// as a change of every cell, when the outermost update ends; outside an
+// update each cell is told at once.
+TEST(MyGridModel, UpdatesTellTheViewsOnce)
+{
+    TMyGridModel g;
+    g.SetCols(3);
+    g.SetRows(4);
+    QList<QPair<QModelIndex, QModelIndex>> geaendert;
+    QObject::connect(&g, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b) { geaendert.append({a, b}); });
+    {
+        const TMyGridUpdate aussen(g);
+        g.SetCellText(1, 1, QStringLiteral("a"));
+        {
+            const TMyGridUpdate innen(g);
+            g.SetCellValue(2, 3, qlonglong(7));
+        }
+        EXPECT_TRUE(geaendert.isEmpty());
+        g.SetCellFloat(3, 4, 1.5);
+    }
+    ASSERT_EQ(geaendert.size(), 1);
+    EXPECT_EQ(geaendert[0].first, g.index(0, 0));
+    EXPECT_EQ(geaendert[0].second, g.index(3, 2));
+    EXPECT_EQ(g.GetCellText(2, 3), QStringLiteral("7"));
+
+    // An update without changes tells nothing; afterwards cells are told one by one.
+    geaendert.clear();
+    g.BeginUpdate();
+    g.EndUpdate();
+    EXPECT_TRUE(geaendert.isEmpty());
+    g.SetCellText(2, 2, QStringLiteral("b"));
+    ASSERT_EQ(geaendert.size(), 1);
+    EXPECT_EQ(geaendert[0].first, g.index(1, 1));
+    EXPECT_EQ(geaendert[0].second, g.index(1, 1));
+}
+
 TEST(MyGridModel, CheckBoxCells)
 {
     TMyGridModel g;

@@ -110,6 +110,19 @@ TEST(Verbindung, RefusesAJetFileAndNeverCreatesAMissingOne)
     c.Database = QStringLiteral("Data Source=FEHLT.mdb");
     EXPECT_THROW(c.Connect(), EDatabaseError);
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("FEHLT.mdb"))));
+
+    // A folder in the file's place is named as one (Qt said so in English).
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("ORDNER.mdb")));
+    c.Database = QStringLiteral("Data Source=ORDNER.mdb");
+    try {
+        c.Connect();
+        ADD_FAILURE() << "a folder was opened";
+    } catch (const EDatabaseError& e) {
+        const QString ordner = home.filePath(QStringLiteral("ORDNER.mdb"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Die Datenbank \"%1\" kann nicht gelesen werden: %1 ist ein Ordner, keine Datei.")
+                                   .arg(ordner));
+    }
+    EXPECT_FALSE(c.Connected());
 }
 
 TEST(Verbindung, FindsTheFileIgnoringCase)
@@ -141,9 +154,15 @@ TEST(FoldText, FoldsEveryCapitalOfWindows1252)
         {"×÷ßµ§°²€", "×÷ßµ§°²€"},
         {"Épicéa ÇA", "épicéa ça"},
     };
+    QString angehaengt = QStringLiteral("vorher|");
+    QString erwartet = angehaengt;
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.text);
         EXPECT_EQ(FoldText(QString::fromUtf8(f.text)), QString::fromUtf8(f.gefaltet));
+        // Appended to a text, as the sort of a table folds its rows.
+        FoldTextAnhaengen(QString::fromUtf8(f.text), angehaengt);
+        erwartet += QString::fromUtf8(f.gefaltet);
+        EXPECT_EQ(angehaengt, erwartet);
     }
 }
 

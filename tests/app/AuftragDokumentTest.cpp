@@ -21,11 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::DialogKind;
 using platform::mrCancel;
@@ -250,6 +253,10 @@ TEST_F(AuftragTest, OpeningRefusesFiguresAnOrderCannotHold)
         {"1|2,000|A||||\r\n2|2,5.3|KVH0612||||", "Zeile 2: Länge „2,5.3“ ist keine Zahl."},
         {"1.2.3|2,000|KVH0612||||", "Zeile 1: Menge „1.2.3“ ist keine Zahl."},
         {"4|1..5|KVH0612||||", "Zeile 1: Länge „1..5“ ist keine Zahl."},
+        // A fixed price that is no price kept its row out of the run unseen;
+        // the mark of a missing one ("---,-- €", MitPlaenen.KVH) opens.
+        {"1|2,000|A||||\r\n3|2,500|KVH0612||||abc", "Zeile 2: Festpreis „abc“ ist keine Zahl."},
+        {"3|2,500|KVH0612||||-5", "Zeile 1: Festpreis -5,00 € ist negativ."},
     };
     for (const auto& [zeilen, grund] : faelle) {
         SCOPED_TRACE(grund);
@@ -427,6 +434,28 @@ TEST_F(AuftragTest, OpenMissingFileLeavesNewOrder)
         EXPECT_EQ(Globals().AuftragsDatei, QString());
         EXPECT_EQ(m_doc->Titel, QStringLiteral("ZORBEL [Unbekannt]"));
     }
+
+    // A file that may not be read gives the system's reason in German (Qt's
+    // was English). Read in a child that root leaves for an unprivileged user.
+    const QString gesperrt = kopie(QStringLiteral("Beispiel.KVH"), QStringLiteral("gesperrt.KVH"));
+    ASSERT_TRUE(QFile::setPermissions(gesperrt, QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                        | QFile::ReadOther | QFile::ExeOther));
+    m_script->clear();
+    std::fflush(nullptr);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        m_doc->AuftragOeffnen(gesperrt);
+        const QStringList want{QStringLiteral("Fehler beim Lesen von %1: Zugriff verweigert").arg(gesperrt)};
+        ::_exit(meldungen() == want ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: wrong message, 3: no user change";
 }
 
 TEST_F(AuftragTest, SpreadsheetExtensionGoesToTheImport)

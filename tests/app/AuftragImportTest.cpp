@@ -12,6 +12,8 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -24,6 +26,8 @@
 #include <set>
 #include <variant>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -625,6 +629,36 @@ TEST_F(AuftragImport, BadInputLeavesTheOrderUntouched)
               QStringLiteral("Import-Datei nicht gefunden:\r\n") + pfad(QStringLiteral("nicht.da")));
 }
 
+// A folder or FIFO given as the file of an import was "nicht gefunden";
+// it is named as what it is, and a FIFO is not opened (that would wait
+// for a writer).
+TEST_F(AuftragImport, AFolderOrFifoIsNoImportFile)
+{
+    const QString fifo = pfad(QStringLiteral("rohr.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        int typ;
+        bool fifo;
+    } faelle[] = {
+        {"ordner.csv", itExcel, false}, {"ordner.xlsx", itExcel, false}, {"ordner.txt", itBVN3, false},
+        {"ordner.xls", itSEMA, false},  {"ordner.IMP", itIMP, false},     {"ordner.WEB", itWEB, false},
+        {"rohr.csv", itExcel, true},    {"rohr.csv", itBVN3, true},       {"rohr.csv", itIMP, true},
+        {"rohr.csv", itWEB, true},      {"rohr.csv", itSEMA, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.typ));
+        const QString datei = pfad(QString::fromLatin1(f.name));
+        if (!f.fifo && !QFileInfo::exists(datei)) {
+            ASSERT_TRUE(QDir().mkdir(datei));
+        }
+        const QString was = f.fifo ? QStringLiteral(" ist eine benannte Pipe (FIFO), keine Datei.")
+                                   : QStringLiteral(" ist ein Ordner, keine Datei.");
+        EXPECT_EQ(Importieren(TImportData{datei, f.typ, 1, false}, umgebung).Fehler,
+                  QStringLiteral("Die Import-Datei kann nicht gelesen werden: ") + datei + was);
+    }
+}
+
 // Every number field of every format: a text, a negative figure or a
 // quantity an order cannot hold fails the whole import with file, place and
 // reason.
@@ -651,6 +685,7 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
     };
     const QString kvh = QStringLiteral("KVH");
     const QString impCsv = textDatei(QStringLiteral("imp.csv"), QStringLiteral("Kopf\r\nKVH;x1\r\n"));
+    const QString preisCsv = textDatei(QStringLiteral("preis.csv"), QStringLiteral("Kopf\r\nKVH;2;450\r\nKVH;3;abc\r\n"));
     struct Fall {
         const char* name;
         QString datei;
@@ -736,6 +771,11 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
         {"IMP Menge der beschriebenen Datei", pfad(QStringLiteral("def.imp")),
          w(QStringLiteral("[System]\r\nDatei=") + impCsv + QStringLiteral("\r\n[Felder]\r\nFeld1=Material\r\nFeld2=Menge\r\n")),
          itIMP, 1, QStringLiteral(", Zeile 2: Menge „x1“ ist keine Zahl."), impCsv},
+        // A fixed price that is no price kept its row out of the run unseen.
+        {"IMP Festpreis", pfad(QStringLiteral("preis.imp")),
+         w(QStringLiteral("[System]\r\nDatei=") + preisCsv
+           + QStringLiteral("\r\n[Felder]\r\nFeld1=Material\r\nFeld2=Menge\r\nFeld3=Festpreis\r\n")),
+         itIMP, 1, QStringLiteral(", Zeile 3: Festpreis „abc“ ist keine Zahl."), preisCsv},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

@@ -262,6 +262,12 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         {"1.2", 1.2, ""},
         {"1.2.3 €", 0, "Festpreis „1.2.3 €“ ist keine Zahl."},
         {"12,50.5€", 0, "Festpreis „12,50.5€“ ist keine Zahl."},
+        // A price below nothing is none either, and the text the column
+        // shows after the figure is not read.
+        {"-5", 0, "Festpreis -5,00 € ist negativ."},
+        {"-1.234,5 €", 0, "Festpreis -1.234,50 € ist negativ."},
+        {"12,5 €/m³", 12.5, ""},
+        {"", 0, ""},
     };
     for (const PreisFall& f : preise) {
         SCOPED_TRACE(f.text);

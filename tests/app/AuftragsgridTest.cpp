@@ -296,6 +296,8 @@ TEST_F(Auftragsgrid, ZellenEinfuegenWirdVorherGeprueft)
         {6, 2, "gerade\t95 €", ""},
         {1, 1, "3\t2,5.3", "Zeile 1: Länge „2,5.3“ ist keine Zahl. Es wird nichts eingefügt."},
         {7, 1, "1.2.3 €", "Zeile 1: Festpreis „1.2.3 €“ ist keine Zahl. Es wird nichts eingefügt."},
+        // A price below nothing is no price either.
+        {7, 2, "-5", "Zeile 2: Festpreis -5,00 € ist negativ. Es wird nichts eingefügt."},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.text);
@@ -330,6 +332,8 @@ TEST_F(Auftragsgrid, EditEndeVerweigertFestpreisOhneZahl)
         {"12x", "Zeile 1: Festpreis „12x“ ist keine Zahl."},
         {"120€", "120"},
         {"1.234,50 €", "1234,5"},
+        // A price below nothing is no price either.
+        {"-5", "Zeile 1: Festpreis -5,00 € ist negativ."},
     };
     zeile({"1", "2", "KVH 6/12"});
     for (const Fall& f : faelle) {

@@ -59,6 +59,14 @@ TEST(StapelBefehle, LinesKeysAndValues)
         {"\xEF\xBB\xBF" "\xC3\xB6" "ffnen=a.KVH\r\nLIEFERANT=M\xC3\xBCller",
          {{QString::fromUtf8("öffnen=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
           {QString::fromUtf8("LIEFERANT=Müller"), "LIEFERANT", QString::fromUtf8("Müller")}}},
+        // Saved as UTF-8 without the mark: "ÖFFNEN" was read as "Ã–FFNEN",
+        // a key no command matches, and the line was skipped.
+        {"\xC3\x96" "FFNEN=a.KVH\r\nLIEFERANT=M\xC3\xBCller",
+         {{QString::fromUtf8("ÖFFNEN=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
+          {QString::fromUtf8("LIEFERANT=Müller"), "LIEFERANT", QString::fromUtf8("Müller")}}},
+        // Windows-1252 bytes that happen to contain no valid UTF-8 stay Windows-1252.
+        {"LIEFERANT=M\xFCller \xC3",
+         {{QString::fromUtf8("LIEFERANT=Müller Ã"), "LIEFERANT", QString::fromUtf8("Müller Ã")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -69,15 +77,7 @@ TEST(StapelBefehle, LinesKeysAndValues)
 // The log as lines without their date prefix; every line must have one.
 QStringList logZeilen(const QString& datei)
 {
-    const QString text = platform::fromWin1252(testutil::readBytes(datei));
-    static const QRegularExpression datum(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?  "));
-    QStringList zeilen;
-    for (const QString& z : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch m = datum.match(z);
-        EXPECT_TRUE(m.hasMatch()) << z.toStdString();
-        zeilen << z.mid(m.capturedLength());
-    }
-    return zeilen;
+    return stapeltest::LogZeilen(datei);
 }
 
 const QStringList kKopf = stapeltest::LogKopf();
@@ -300,6 +300,11 @@ TEST_F(Ablauf, TheFirstErrorStopsTheRun)
          {"MELDUNG: weiter", "FEHLER: Der Auftrag hat keinen Dateinamen und wird nicht gespeichert."}, {"Schliessen"}, 4},
         {"\xD6" "FFNEN=Auftrag.KVH\r\nENDE\r\nPDF STATISTIK\r\n",
          {"FEHLER: Die Statistik wird nicht geschrieben: Der Auftrag hat keinen Dateinamen."}, {"Schliessen"}, 3},
+        // Nothing to cut (every row has a fixed price): the log says why.
+        {"MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Fest.KVH\r\nOPTIMIEREN\r\n",
+         {"FEHLER: Der Auftrag hat keine Zeile, die geschnitten wird; es gibt keine Schnittpläne.",
+          home + "Fest.KVH:   Fehler in der Optimierung"},
+         {}, 3},
         // Posting needs plans: the message of the posting is the error.
         {"\xD6" "FFNEN=Auftrag.KVH\r\nVERBUCHEN\r\nSPEICHERN\r\n",
          {"FEHLER: Vor dem Verbuchen muss der Auftrag optimiert werden."}, {}, 2},
@@ -312,6 +317,7 @@ TEST_F(Ablauf, TheFirstErrorStopsTheRun)
          {}, 1},
     };
     auftrag(QStringLiteral("Fremd.KVH"), {{"1", "2", "KVH0816"}});
+    auftrag(QStringLiteral("Fest.KVH"), {{"1", "2", "KVH0612", "", "", "", "100,00 €"}});
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Ordner.KVH")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(home + QStringLiteral("Rohr.KVH")).constData(), 0600), 0);
     for (const Case& c : cases) {
@@ -402,6 +408,52 @@ TEST_F(Ablauf, ALogThatCannotBeWrittenFailsTheRun)
     EXPECT_EQ(Globals().GewaehlterLieferant, QString());
 }
 
+// A log that cannot be opened (a folder that is not there, a folder in
+// its place) ran the whole file without a log and ended with status 0:
+// the scheduler that named the log learnt nothing. The run stops before
+// its first line with the reason on standard error.
+TEST_F(Ablauf, ALogThatCannotBeOpenedFailsTheRun)
+{
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Ordner.log")));
+    const QString kopf = QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden: %2");
+    const std::pair<QString, QString> faelle[] = {
+        {"fehlt/lauf.log", kopf.arg(home + "fehlt/lauf.log", "Datei oder Ordner nicht gefunden")},
+        {"Ordner.log", kopf.arg(home + "Ordner.log", "Der Name bezeichnet einen Ordner")},
+    };
+    for (const auto& [name, grund] : faelle) {
+        SCOPED_TRACE(name.toStdString());
+        Globals().GewaehlterLieferant.clear();
+        EXPECT_FALSE(lauf("LOGFILE=" + name.toLatin1() + "\r\nLIEFERANT=Holz AG\r\n"));
+        EXPECT_EQ(status, (QStringList{grund, "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)"}));
+        EXPECT_EQ(Globals().GewaehlterLieferant, QString());
+    }
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("fehlt")));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("QUORVA.LOG")));
+
+    // A name left out is no "N": the file ran without a log and ended with 0.
+    Globals().GewaehlterLieferant.clear();
+    EXPECT_FALSE(lauf("LOGFILE=\r\nLIEFERANT=Holz AG\r\n"));
+    EXPECT_EQ(status, (QStringList{"Die Zeile \"LOGFILE=\" nennt keine Protokolldatei (\"N\" für keine).",
+                                   "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)"}));
+    EXPECT_EQ(Globals().GewaehlterLieferant, QString());
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("QUORVA.LOG")));
+}
+
+// A command file that names nothing to do (empty, a write that never
+// reached it, blank lines) ended as a run of "alle 0 Zeilen" with status 0.
+TEST_F(Ablauf, ACommandFileWithoutACommandIsRefused)
+{
+    const QString datei = home + QStringLiteral("befehle.txt");
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n"), QByteArray(" \r\n\t\n\r")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        QFile::remove(home + QStringLiteral("QUORVA.LOG"));
+        EXPECT_FALSE(lauf(bytes));
+        EXPECT_EQ(eigeneZeilen(log()), QStringList{"FEHLER: Die Befehlsdatei " + datei + " enthält keinen Befehl."});
+        EXPECT_EQ(status, (QStringList{"Die Befehlsdatei " + datei + " enthält keinen Befehl.",
+                                       "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)"}));
+    }
+}
+
 // A command file that is no Windows-1252 text would run as keys nobody
 // knows, doing nothing: it is refused before its first line.
 TEST_F(Ablauf, ACommandFileThatIsNoTextIsRefused)
@@ -443,9 +495,11 @@ TEST_F(Ablauf, LogFileOnlyAsFirstLine)
     EXPECT_TRUE(lauf("LOGFILE=N\r\nMELDUNG=eins\r\n"));
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("QUORVA.LOG")));
 
-    EXPECT_TRUE(lauf("LOGFILE=lauf/eigen.log\r\nMELDUNG=zwei\r\n"));
+    // A log in a folder that is not there fails the run (see
+    // ALogThatCannotBeOpenedFailsTheRun); none is made elsewhere.
+    EXPECT_FALSE(lauf("LOGFILE=lauf/eigen.log\r\nMELDUNG=zwei\r\n"));
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("QUORVA.LOG")));
-    EXPECT_EQ(logZeilen(home + QStringLiteral("lauf/eigen.log")), QStringList{});
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("lauf")));
     ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("lauf")));
     EXPECT_TRUE(lauf("LOGFILE=lauf/eigen.log\r\nMELDUNG=zwei\r\n"));
     EXPECT_EQ(eigeneZeilen(logZeilen(home + QStringLiteral("lauf/eigen.log"))), QStringList{"MELDUNG: zwei"});

@@ -3,7 +3,9 @@
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
+#include "StapelTestDaten.h"
 #include "app/AuftragDokument.h"
+#include "app/AutomatischerAblauf.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
@@ -61,8 +63,9 @@ protected:
         hooks.FensterpositionSpeichern = [this] { calls << "Position"; };
         hooks.EinstellungenErsetzen = [this] { calls << "EinstellungenErsetzen"; };
         hooks.StammdatenBearbeiten = [this] { calls << "StammdatenBearbeiten"; };
-        hooks.AutomatischerAblauf = [this](const QString& datei) {
+        hooks.AutomatischerAblauf = [this](const QString& datei, const QStringList& startFehler) {
             calls << "Ablauf " + datei;
+            EXPECT_EQ(startFehler, QStringList());
             return ablaufOk;
         };
         hooks.FehlerAusgabe = [this](const QString& text) { stderrText << text; };
@@ -73,6 +76,14 @@ protected:
         SetCmdLineParams({});
         setInteraction(nullptr);
         ResetGlobals();
+    }
+    // The real batch run, with its lines on standard error.
+    void echterAblauf()
+    {
+        stapel.Statuszeile = [this](const QString& text) { stderrText << text; };
+        hooks.AutomatischerAblauf = [this](const QString& datei, const QStringList& startFehler) {
+            return AutomatischerAblauf(datei, stapel, startFehler);
+        };
     }
     bool start(const QStringList& params)
     {
@@ -91,6 +102,7 @@ protected:
     QString home;
     ScriptedInteraction* ui = nullptr;
     TStartHooks hooks;
+    TStapelHooks stapel;
     QStringList calls;
     QStringList stderrText;
     QString datenbankFehler;
@@ -166,19 +178,42 @@ TEST_F(ProgrammStart, FailedDatabaseOpenStopsTheStart)
     EXPECT_TRUE(stderrText.isEmpty());
 }
 
+// The error goes to the run's own log ("LOGFILE"), after its header and
+// inside its lock, with the closing lines; it used to go headless into
+// "QUORVA.LOG", where it could land amid another run's lines.
 TEST_F(ProgrammStart, FailedDatabaseOpenInBatchGoesToLogAndStandardError)
 {
+    echterAblauf();
     datenbankFehler = QStringLiteral("Datei nicht gefunden");
-    EXPECT_FALSE(start({"/HOME=" + home, "/BATCH=auftrag.txt"}));
-    EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
-    EXPECT_EQ(callsAfterDatabase(), QStringList{"Schliessen"});
-    EXPECT_TRUE(ui->requests().isEmpty());
-    EXPECT_EQ(stderrText, QStringList{QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\nDatei nicht gefunden")});
-    const QString log = fromWin1252(testutil::readBytes(home + "/QUORVA.LOG"));
-    EXPECT_TRUE(log.endsWith(QStringLiteral("  FEHLER: Fehler beim Öffnen der Stammdaten: Datei nicht gefunden\r\n")))
-        << log.toStdString();
-    // The interaction service of the program is back in place.
-    EXPECT_EQ(&interaction(), ui);
+    const QString schluss = QStringLiteral("Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)");
+    const struct {
+        QByteArray befehle;
+        QString log;
+    } faelle[] = {
+        {"MELDUNG=nie\r\n", "QUORVA.LOG"},
+        {"LOGFILE=eigen.log\r\nMELDUNG=nie\r\n", "eigen.log"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.log.toStdString());
+        ASSERT_TRUE(testutil::writeBytes(home + "/auftrag.txt", f.befehle));
+        QFile::remove(home + "/QUORVA.LOG");
+        QFile::remove(home + "/eigen.log");
+        calls.clear();
+        stderrText.clear();
+        EXPECT_FALSE(start({"/HOME=" + home, "/BATCH=auftrag.txt"}));
+        EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+        EXPECT_EQ(callsAfterDatabase(), QStringList{"Schliessen"});
+        EXPECT_TRUE(ui->requests().isEmpty());
+        EXPECT_EQ(stderrText, (QStringList{QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\nDatei nicht gefunden"),
+                                           schluss}));
+        EXPECT_EQ(stapeltest::LogZeilen(home + "/" + f.log),
+                  stapeltest::LogKopf() + QStringList({"FEHLER: Fehler beim Öffnen der Stammdaten: Datei nicht gefunden",
+                                                       "In der automatischen Optimierung ist ein Fehler aufgetreten.",
+                                                       "Der automatische Ablauf wird beendet", schluss}));
+        EXPECT_EQ(QDir(home).entryList({"*.LOG", "*.log"}, QDir::Files), QStringList{f.log});
+        // The interaction service of the program is back in place.
+        EXPECT_EQ(&interaction(), ui);
+    }
 }
 
 TEST_F(ProgrammStart, MissingHomeFolderStopsTheStart)
@@ -254,13 +289,18 @@ TEST_F(ProgrammStart, ARefusedOrderIsNotNamedAndAtABatchStartTheRunFails)
     ResetGlobals();
     ui->clear();
     calls.clear();
+    echterAblauf();
+    ASSERT_TRUE(testutil::writeBytes(home + "/befehle.txt", "MELDUNG=nie\r\n"));
     EXPECT_FALSE(start({"/HOME=" + home, "/OPEN=" + datei, "/BATCH=befehle.txt"}));
     EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
     EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Schliessen"}));
     EXPECT_TRUE(ui->requests().isEmpty());
-    EXPECT_EQ(stderrText, QStringList{grund});
-    const QString log = fromWin1252(testutil::readBytes(home + "/QUORVA.LOG"));
-    EXPECT_TRUE(log.endsWith(QStringLiteral("  FEHLER: ") + grund + QStringLiteral("\r\n"))) << log.toStdString();
+    const QString schluss = QStringLiteral("Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)");
+    EXPECT_EQ(stderrText, (QStringList{grund, schluss}));
+    EXPECT_EQ(stapeltest::LogZeilen(home + "/QUORVA.LOG"),
+              stapeltest::LogKopf() + QStringList({"FEHLER: " + grund,
+                                                   "In der automatischen Optimierung ist ein Fehler aufgetreten.",
+                                                   "Der automatische Ablauf wird beendet", schluss}));
     EXPECT_EQ(Globals().AuftragsDatei, QString());
     EXPECT_EQ(&interaction(), ui);
     EXPECT_EQ(testutil::readBytes(datei), wichtig);

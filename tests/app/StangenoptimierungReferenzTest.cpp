@@ -263,6 +263,66 @@ TEST(StangenoptimierungReferenz, KleineStressAuftraegeWieDieEinfacheSuche)
     }
 }
 
+// Orders of many rows of a few lengths, most of them one piece, as project
+// lists give them: rows of equal length are searched together, and the plans
+// still take the rows the plain search takes. Short pieces (where a plan
+// with fewer pieces of a length can score higher), both spellings of the
+// material, remnants, a filter and an acceptance test included.
+TEST(StangenoptimierungReferenz, VieleZeilenWenigerLaengenWieDieEinfacheSuche)
+{
+    for (std::uint64_t seed = 1; seed <= 600; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937_64 rng(seed * 31);
+        const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+        Aufgabe a;
+        std::vector<double> laengen;
+        for (int i = zahl(1, 3); i > 0; --i)
+            laengen.push_back(zahl(30, 450) * 10.0 + (zahl(0, 3) == 0 ? zahl(1, 9) * 0.1 : 0));
+        for (int i = zahl(4, 13); i > 0; --i) {
+            TOptimierungsAuftragsRecord r;
+            r.Zeile = zahl(1, 60);
+            r.Anzahl = zahl(1, 5) == 1 ? zahl(2, 3) : 1;
+            r.Laenge = laengen[std::size_t(zahl(0, int(laengen.size()) - 1))];
+            r.Material = zahl(1, 8) == 1 ? QStringLiteral("kvh 6/12") : kMaterial;
+            a.auftrag.push_back(r);
+        }
+        // Many short pieces whose penalties can sink a plan below a score of 1.
+        if (zahl(0, 2) == 0)
+            a.auftrag.push_back({zahl(1, 60), zahl(5, 25), zahl(5, 15) * 10.0, kMaterial});
+        const double stangen[] = {2000, 3000, 4000, 5000, 6000};
+        for (int i = zahl(1, 2); i > 0; --i) {
+            TGroessenlistenEintrag g;
+            g.Laenge = stangen[zahl(0, 4)];
+            g.Anzahl = zahl(0, 2) == 0 ? zahl(1, 4) : 99999;
+            g.MinAusnutzung = zahl(1, 6) == 1 ? 60 : 0;
+            a.groessen.push_back(g);
+        }
+        a.groessen.back().Anzahl = 99999;
+        for (int i = zahl(0, 2); i > 0; --i) {
+            TGroessenlistenEintrag g;
+            g.Laenge = zahl(80, 400) * 10.0;
+            g.Anzahl = zahl(1, 3);
+            g.RestID = 100 + i;
+            g.IstRest = true;
+            g.MinAusnutzung = zahl(0, 1) == 0 ? 50 : 0;
+            a.groessen.insert(a.groessen.begin(), g);
+        }
+        a.daten.Schnittstaerke = zahl(0, 4);
+        a.daten.Anschnitt1 = zahl(0, 1) == 0 ? 0 : zahl(1, 15);
+        a.daten.Anschnitt2 = a.daten.Anschnitt1;
+        a.daten.MindestRestlaenge = 500;
+        a.allesVerbraucht = zahl(1, 4) == 1;
+        a.langeStangen = zahl(1, 3) == 1;
+        a.faktor = zahl(0, 30) / 10.0;
+        a.maxTeileProStange = zahl(1, 8) == 1 ? zahl(1, 3) : 0;
+        a.akzeptierenNurGerade = zahl(1, 10) == 1;
+
+        vergleichen(a);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // A clock that stands at 0 for the start of a search and at a fixed later
 // time for every reading after it.
 TStangenoptimierung::TUhr uhrNachStart(std::int64_t spaeter)
@@ -312,6 +372,53 @@ TEST(StangenoptimierungReferenz, GrobeLaengenWieDieEinfacheSuche)
             }
             TBestand bestand;
             o.BestandFuerMaterial(kMaterial, bestand);
+
+            stangeVergleichen(o, bestand, [&u] { return uhrNachStart(u.spaeter); });
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Single bars of many rows of one or two lengths from partly used stock,
+// also past the time limits, where levels stop early: plan, stock and
+// message agree. Short pieces make plans whose score is raised to 1, where
+// a row higher up can do better than the lowest row of its length.
+TEST(StangenoptimierungReferenz, VieleZeilenGleicherLaengeEinzelneStangen)
+{
+    struct Uhrzeit {
+        const char* name;
+        int zeitlimit;
+        std::int64_t spaeter;
+    };
+    const Uhrzeit uhrzeiten[] = {
+        {"unbegrenzt", 10, 0}, {"nach der Zeitgrenze", 1, 1500}, {"nach der Abbruchgrenze", 1, 5000}};
+    for (const Uhrzeit& u : uhrzeiten) {
+        for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+            SCOPED_TRACE(testing::Message() << u.name << ", seed " << seed);
+            std::mt19937_64 rng(seed * 17);
+            const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+            TStangenoptimierung o;
+            // Tenths of a per cent of the bar: one length of 20 % and more
+            // in several rows, one just short of 20 %, and sometimes many
+            // pieces of 1 to 3 %.
+            const double stange = zahl(40, 120) * 100.0;
+            const double a = stange * zahl(200, 350) / 1000;
+            const double b = stange * zahl(150, 199) / 1000;
+            const int zeilen = zahl(2, 10);
+            for (int i = 0; i < zeilen; ++i)
+                o.AuftragHinzufuegen({i + 1, zahl(1, 6) == 1 ? 2 : 1, zahl(0, 3) == 0 ? b : a, kMaterial});
+            if (zahl(0, 1) == 0)
+                o.AuftragHinzufuegen({zeilen + 1, zahl(5, 40), stange * zahl(10, 30) / 1000, kMaterial});
+            o.AuftragSortieren();
+            o.Daten.Stangenlaenge = stange;
+            o.Daten.Schnittstaerke = zahl(0, 2) == 0 ? 0 : zahl(1, 5);
+            o.Zeitlimit = u.zeitlimit;
+            TBestand bestand;
+            o.BestandFuerMaterial(kMaterial, bestand);
+            for (int& c : bestand)
+                if (zahl(0, 3) == 0)
+                    c = 0;
 
             stangeVergleichen(o, bestand, [&u] { return uhrNachStart(u.spaeter); });
             if (testing::Test::HasFatalFailure())

@@ -237,6 +237,28 @@ TEST(Stangenoptimierung, WiederholungNurSolangeJedesTeilNochGebrauchtWird)
     EXPECT_EQ(groessen[0].Anzahl, 99996);
 }
 
+// Three rows of one 2,1 m piece each on a 10 m bar. After the first row
+// the plain search tries the second and then the third: after the second
+// the third row's piece fits too, and then only 1 dm pieces, whose
+// penalties leave the plan a score of 1; after the third three 1,93 m
+// pieces fill the bar to 99,9 %. Rows of equal length are searched
+// together, and the third row still wins as in the plain search.
+TEST(Stangenoptimierung, ObereZeileGleicherLaengeKannBesserSein)
+{
+    Optimierer t({{1, 1, 2100}, {2, 1, 2100}, {3, 1, 2100}, {4, 3, 1930}, {5, 20, 100}});
+    t.o.AuftragSortieren();
+    t.o.Daten = daten(10000, 1, 0, 0);
+    TBestand bestand;
+    t.o.BestandFuerMaterial(kKvh, bestand);
+    TBestand bestandRef = bestand;
+    TErgebnis plan;
+    ASSERT_TRUE(t.o.StangeOptimieren(bestand, plan));
+    EXPECT_EQ(plan.Teile, (IntegerArray{0, 2, 3, 3, 3}));
+    EXPECT_EQ(bestand, (TBestand{0, 1, 0, 0, 20}));
+    const referenz::TSuchErgebnis r = referenz::StangeOptimieren(t.o, bestandRef);
+    EXPECT_EQ(r.Plan.Teile, plan.Teile);
+}
+
 TEST(Stangenoptimierung, ZeitgrenzenBeendenDieEbenen)
 {
     struct Fall {
@@ -490,44 +512,60 @@ TEST(Stangenoptimierung, TeileDieDieStangeGenauFuellen)
     }
 }
 
-// The stress orders of the benchmark: every piece is cut, every plan fits
-// its bar, no remnant is used more often than it is there, and the plans
-// are the recorded ones.
+// Every piece is cut, every plan fits its bar, no remnant is used more
+// often than it is there, and the plans are the recorded ones.
+void aufgezeichnetePlaenePruefen(const stress::Auftrag& a, std::uint32_t erwartet)
+{
+    TStangenoptimierung o;
+    stress::einrichten(o, a);
+    TGroessenliste groessen = a.groessen;
+    TGesamtErgebnis gesamt;
+    const bool ok = o.Optimieren(stress::kMaterial, groessen, gesamt);
+    ASSERT_TRUE(ok) << o.Meldung.toStdString();
+
+    std::map<int, int> geschnitten;     // grid row -> pieces
+    std::map<int, int> reste;           // remnant -> bars
+    for (const TGesamtErgebnisEintrag& e : gesamt) {
+        const TMaterialDaten& d = e.Daten;
+        const double kerfs = d.Schnittstaerke * double(e.Plan.Teile.size() - 1);
+        EXPECT_LE(e.Plan.Summe + kerfs, d.Stangenlaenge - d.Anschnitt1 - d.Anschnitt2 + LaengenToleranz);
+        double summe = 0;
+        for (const int t : e.Plan.Teile) {
+            geschnitten[o.Auftrag[size_t(t)].Zeile] += e.Anzahl;
+            summe += o.Auftrag[size_t(t)].Laenge;
+        }
+        EXPECT_NEAR(summe, e.Plan.Summe, 1e-6);
+        if (d.RestID > 0)
+            reste[d.RestID] += e.Anzahl;
+    }
+    for (const TOptimierungsAuftragsRecord& r : a.teile)
+        EXPECT_EQ(geschnitten[r.Zeile], r.Anzahl) << "Zeile " << r.Zeile;
+    for (const TGroessenlistenEintrag& g : a.groessen) {
+        if (g.IstRest) {
+            EXPECT_LE(reste[g.RestID], g.Anzahl) << "Rest " << g.RestID;
+        }
+    }
+    EXPECT_EQ(stress::pruefsumme(ok, gesamt), erwartet);
+}
+
+// The stress orders of the benchmark.
 TEST(Stangenoptimierung, StressAuftraegeBehaltenIhrePlaene)
 {
     for (int nummer = 1; nummer <= stress::Anzahl; ++nummer) {
         SCOPED_TRACE(testing::Message() << "Auftrag " << nummer);
-        const stress::Auftrag a = stress::erzeugen(nummer);
-        TStangenoptimierung o;
-        stress::einrichten(o, a);
-        TGroessenliste groessen = a.groessen;
-        TGesamtErgebnis gesamt;
-        const bool ok = o.Optimieren(stress::kMaterial, groessen, gesamt);
-        ASSERT_TRUE(ok) << o.Meldung.toStdString();
+        aufgezeichnetePlaenePruefen(stress::erzeugen(nummer), stress::Pruefsummen[size_t(nummer - 1)]);
+    }
+}
 
-        std::map<int, int> geschnitten;     // grid row -> pieces
-        std::map<int, int> reste;           // remnant -> bars
-        for (const TGesamtErgebnisEintrag& e : gesamt) {
-            const TMaterialDaten& d = e.Daten;
-            const double kerfs = d.Schnittstaerke * double(e.Plan.Teile.size() - 1);
-            EXPECT_LE(e.Plan.Summe + kerfs, d.Stangenlaenge - d.Anschnitt1 - d.Anschnitt2 + LaengenToleranz);
-            double summe = 0;
-            for (const int t : e.Plan.Teile) {
-                geschnitten[o.Auftrag[size_t(t)].Zeile] += e.Anzahl;
-                summe += o.Auftrag[size_t(t)].Laenge;
-            }
-            EXPECT_NEAR(summe, e.Plan.Summe, 1e-6);
-            if (d.RestID > 0)
-                reste[d.RestID] += e.Anzahl;
-        }
-        for (const TOptimierungsAuftragsRecord& r : a.teile)
-            EXPECT_EQ(geschnitten[r.Zeile], r.Anzahl) << "Zeile " << r.Zeile;
-        for (const TGroessenlistenEintrag& g : a.groessen) {
-            if (g.IstRest) {
-                EXPECT_LE(reste[g.RestID], g.Anzahl) << "Rest " << g.RestID;
-            }
-        }
-        EXPECT_EQ(stress::pruefsumme(ok, gesamt), stress::Pruefsummen[size_t(nummer - 1)]);
+// Project lists of 1,500 rows, most of one piece: rows of equal length are
+// searched together, and the plans still name the rows that were recorded
+// when every row was searched on its own.
+TEST(Stangenoptimierung, ProjektlistenBehaltenIhrePlaene)
+{
+    for (int nummer = 1; nummer <= stress::Projektlisten; ++nummer) {
+        SCOPED_TRACE(testing::Message() << "Projektliste " << nummer);
+        aufgezeichnetePlaenePruefen(stress::projektliste(nummer, stress::ProjektlistenZeilen),
+                          stress::ProjektlistenPruefsummen[size_t(nummer - 1)]);
     }
 }
 

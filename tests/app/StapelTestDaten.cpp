@@ -4,10 +4,14 @@
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/Globals.h"
+#include "platform/Win1252.h"
+#include "support/TestUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 namespace stapeltest {
 
@@ -36,6 +40,19 @@ void LieferungSchreiben(const QString& datei)
         ExcelNextRow();
     }
     ExcelSaveAndRelease();
+}
+
+QStringList LogZeilen(const QString& datei)
+{
+    const QString text = platform::fromWin1252(testutil::readBytes(datei));
+    static const QRegularExpression datum(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?  "));
+    QStringList zeilen;
+    for (const QString& z : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = datum.match(z);
+        EXPECT_TRUE(m.hasMatch()) << z.toStdString();
+        zeilen << z.mid(m.capturedLength());
+    }
+    return zeilen;
 }
 
 QStringList LogKopf()

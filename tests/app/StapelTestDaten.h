@@ -17,6 +17,8 @@ bool AuftragSchreiben(const QString& home, const QString& name, const QList<QStr
 // trim of 1 cm, a kerf of 4 mm and bars of 5 and 6 m without counts.
 void LieferungSchreiben(const QString& datei);
 
+// A run's log as lines without their date prefix; every line must have one.
+QStringList LogZeilen(const QString& datei);
 // The first lines of a run's log: its header.
 QStringList LogKopf();
 // The lines the commands write themselves: a run's log without its header,

@@ -106,6 +106,29 @@ inline TOptimierungsEingabe holzauftrag(std::uint64_t seed)
     return e;
 }
 
+// A project list made from a fixed seed, as CAD exports give them: rows of
+// one piece (now and then two to four) of a few lengths of 0,3 to 6 m, in
+// no order, cut from up to ten remnants and the new bars of a yard.
+inline Auftrag projektliste(int nummer, int zeilen)
+{
+    std::mt19937_64 rng(0x9A0E0000u + std::uint64_t(nummer));
+    const auto zahl = [&rng](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(rng); };
+    std::vector<double> laengen;
+    for (int i = zahl(3, 8); i > 0; --i)
+        laengen.push_back(zahl(30, 600) * 10.0);
+    Auftrag a;
+    for (int z = 1; z <= zeilen; ++z) {
+        const int anzahl = zahl(1, 10) == 1 ? zahl(2, 4) : 1;
+        a.teile.push_back({z, anzahl, laengen[std::size_t(zahl(0, int(laengen.size()) - 1))], kMaterial});
+    }
+    a.groessen = groessen(rng, zahl(0, 10));
+    return a;
+}
+
+// The number of recorded project lists and their rows.
+inline constexpr int Projektlisten = 3;
+inline constexpr int ProjektlistenZeilen = 1500;
+
 // The number of stress orders.
 inline constexpr int Anzahl = 10;
 
@@ -136,5 +159,9 @@ inline std::uint32_t pruefsumme(bool ok, const TGesamtErgebnis& gesamt)
 // a time limit (the clock does not enter these plans).
 inline constexpr std::array<std::uint32_t, Anzahl> Pruefsummen{
     489558923u, 3640592132u, 406729001u, 976734317u, 3545616915u, 1912721995u, 3972054384u, 1269932484u, 3770613076u, 1689818856u};
+
+// The digests of the project lists' plans, recorded in the same way from the
+// search that tried every row on its own.
+inline constexpr std::array<std::uint32_t, Projektlisten> ProjektlistenPruefsummen{1104748138u, 2695380762u, 411231944u};
 
 } // namespace stress

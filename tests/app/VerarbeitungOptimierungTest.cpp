@@ -382,6 +382,7 @@ TEST_P(Optimierung, RowsThatCannotBeCutAreNamedAndStopTheRun)
         const char* laenge;
         const char* material;
         const char* grund;
+        const char* festpreis = "";
     } faelle[] = {
         {"3", "2,5x", "KVH0612", "Länge „2,5x“ ist keine Zahl."},
         {"3", "inf", "KVH0612", "Länge „inf“ ist keine Zahl."},
@@ -396,13 +397,17 @@ TEST_P(Optimierung, RowsThatCannotBeCutAreNamedAndStopTheRun)
         {"-2", "2,5", "KVH0612", "Menge -2 ist negativ."},
         {"1000000", "2,5", "KVH0612", "Menge 1000000 ist zu groß (höchstens 999999)."},
         {"3", "2,5", "", "Das Material fehlt."},
+        // A fixed price that is no price kept its row out of the run unseen.
+        {"3", "2,5", "KVH0612", "Festpreis „abc“ ist keine Zahl.", "abc"},
+        {"3", "2,5", "KVH0612", "Festpreis -5,00 € ist negativ.", "-5"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(std::string(f.menge) + " / " + f.laenge + " / " + f.material);
         m_dialoge->clear();
         grid().SetRows(0);
         zeile(1, QStringLiteral("4"), QStringLiteral("2,4"), QStringLiteral("KVH0612"));
-        zeile(2, QString::fromUtf8(f.menge), QString::fromUtf8(f.laenge), QString::fromUtf8(f.material));
+        zeile(2, QString::fromUtf8(f.menge), QString::fromUtf8(f.laenge), QString::fromUtf8(f.material),
+              QString::fromUtf8(f.festpreis));
         zeile(3, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("KVH0612"));
         grid().MoveRowToDisplay(2, 3);   // shown as the third row
         Globals().OptimierungsErgebnisse.clear();
@@ -444,6 +449,9 @@ TEST_P(Optimierung, RowsThatCannotBeCutAreNamedAndStopTheRun)
     zeile(2, QStringLiteral("0"), QStringLiteral("x"), QString());
     zeile(3, QStringLiteral("3"), QStringLiteral("x"), QStringLiteral("KVH0612"), QStringLiteral("10,00 €"));
     zeile(4, QStringLiteral("2 St."), QStringLiteral("2,0 m"), QStringLiteral("KVH0612"));
+    // The mark of a missing price, as stored files hold it, is text in the
+    // column too: the row is not cut, as before.
+    zeile(5, QStringLiteral("3"), QStringLiteral("2,5"), QStringLiteral("KVH0612"), QStringLiteral("---,-- €"));
     ASSERT_TRUE(Optimieren(m_hooks));
     EXPECT_TRUE(meldungen().isEmpty()) << meldungen().join(QLatin1Char('|')).toStdString();
     const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;

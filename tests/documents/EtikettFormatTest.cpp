@@ -328,8 +328,9 @@ TEST_F(EtikettDatei, ReportsFilesThatCannotBeReadOrWritten)
     EXPECT_FALSE(EtikettLaden(QStringLiteral("Fehlt.etk"), f));
     expectSameFormat(f, musterFormat());
     ASSERT_EQ(meldungen().size(), 1);
-    EXPECT_TRUE(meldungen().first().startsWith(QStringLiteral("Etikett Fehlt.etk kann nicht gelesen werden.\r\n")))
-        << meldungen().first().toStdString();
+    // The reason is German, not Qt's "No such file or directory".
+    EXPECT_EQ(meldungen().first(),
+              QStringLiteral("Etikett Fehlt.etk kann nicht gelesen werden.\r\nDatei oder Ordner nicht gefunden"));
 
     // A folder of the same name is in the way: the write fails.
     m_scripted->clear();

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +220,51 @@ TEST(IniFile, FailedSaveReportsAndKeepsOldFile)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: wrong message, 3: no user change";
     EXPECT_EQ(testutil::readBytes(path), kSample);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ZORBEL.INI"});
+}
+
+// What cannot be read is named in German: Qt's own text was English
+// ("file to open is a directory"), and a FIFO made the reader wait for a
+// writer for ever.
+TEST(IniFile, UnreadableFileGivesItsReasonInGerman)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ordner = dir.filePath("ZORBEL.INI");
+    ASSERT_TRUE(QDir().mkdir(ordner));
+    const QString fifo = dir.filePath("Rohr.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString gesperrt = dir.filePath("Gesperrt.INI");
+    ASSERT_TRUE(testutil::writeBytes(gesperrt, kSample));
+    ASSERT_TRUE(QFile::setPermissions(gesperrt, QFile::WriteOwner));
+    // The unprivileged reader must see into the folder.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+    const struct {
+        QString datei;
+        QString grund;
+    } faelle[] = {
+        {ordner, ordner + QStringLiteral(" ist ein Ordner, keine Datei.")},
+        {fifo, fifo + QStringLiteral(" ist eine benannte Pipe (FIFO), keine Datei.")},
+        {gesperrt, gesperrt + QStringLiteral(" kann nicht gelesen werden: Zugriff verweigert")},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.datei.toStdString());
+        // Read in a child that may not read the locked file (root drops to
+        // an unprivileged user) and that a waiting open cannot hold up.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            const IniFile ini(f.datei);
+            ::_exit(ini.isReadable() ? 1 : ini.errorString() == f.grund ? 0 : 2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: wrong message, 3: no user change";
+    }
 }
 
 TEST(IniFile, SaveIntoMissingFolderFails)

@@ -46,7 +46,18 @@ TEST(Process, ReportsExitCodeAndStartFailure)
     EXPECT_EQ(failing.exitCode, 1);
     const ProcessResult missing = runAndWait({"quorva-gibt-es-nicht", {}}, {});
     EXPECT_FALSE(missing.started);
-    EXPECT_TRUE(missing.error.startsWith("Programm quorva-gibt-es-nicht kann nicht gestartet werden"));
+    // The reason is German, not QProcess's "execve: No such file or directory".
+    EXPECT_EQ(missing.error,
+              QStringLiteral("Programm quorva-gibt-es-nicht kann nicht gestartet werden: Das Programm wurde nicht gefunden"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString text = dir.filePath(QStringLiteral("Liesmich.txt"));
+    QFile datei(text);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write("kein Programm");
+    datei.close();
+    EXPECT_EQ(runAndWait({text, {}}, {}).error,
+              QStringLiteral("Programm %1 kann nicht gestartet werden: Die Datei ist kein ausführbares Programm").arg(text));
     QString error;
     EXPECT_FALSE(startProgram({"", {}}, {}, &error));
     EXPECT_EQ(error, QStringLiteral("Programm  kann nicht gestartet werden"));

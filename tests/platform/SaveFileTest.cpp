@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -105,6 +106,36 @@ TEST(SaveFile, FailedSaveGivesTheReasonInGermanForEverySize)
         EXPECT_EQ(testutil::readBytes(path), kOld);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("datei.txt")});
     }
+}
+
+// The reason of a failed file operation is German whatever Qt says: the
+// system's when the call left one, else one for the kind of error.
+TEST(SaveFile, FileErrorsHaveGermanReasons)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile ordner(dir.path());
+    errno = 0;
+    ASSERT_FALSE(ordner.open(QIODevice::ReadOnly));
+    // Qt refuses a folder itself, in English, and leaves no system error.
+    EXPECT_EQ(dateiGrund(ordner, errno), QStringLiteral("Die Datei kann nicht geöffnet werden"));
+    QFile fehlt(dir.filePath(QStringLiteral("fehlt.txt")));
+    errno = 0;
+    ASSERT_FALSE(fehlt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dateiGrund(fehlt, errno), QStringLiteral("Datei oder Ordner nicht gefunden"));
+    const struct {
+        int errnum;
+        QString grund;
+    } faelle[] = {
+        {ENOSPC, QStringLiteral("Kein freier Speicherplatz auf dem Datenträger")},
+        {EACCES, QStringLiteral("Zugriff verweigert")},
+        {ENXIO, QStringLiteral("Das Gerät ist nicht vorhanden")},
+        {EBUSY, QStringLiteral("Die Datei wird gerade benutzt")},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(dateiGrund(fehlt, f.errnum), f.grund);
+    QFile gut(dir.filePath(QStringLiteral("gut.txt")));
+    EXPECT_EQ(dateiGrund(gut, 0), QString());
 }
 
 namespace {

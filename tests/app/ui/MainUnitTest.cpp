@@ -938,6 +938,8 @@ TEST_F(MainUnit, ATypedFixedPriceThatIsNoNumberIsRefused)
     const Fall faelle[] = {
         {"12x", Qt::Key_Tab, "", "Zeile 1: Festpreis „12x“ ist keine Zahl."},
         {"abc", Qt::Key_Return, "", "Zeile 1: Festpreis „abc“ ist keine Zahl."},
+        // A price below nothing is no price either.
+        {"-5", Qt::Key_Tab, "", "Zeile 1: Festpreis -5,00 € ist negativ."},
         {"120", Qt::Key_Return, "120,00 €", ""},
     };
     for (const Fall& f : faelle) {
