@@ -46,10 +46,13 @@ QString einzeilig(const QString& text)
     return text.split(umbruch, Qt::SkipEmptyParts).join(u' ');
 }
 
-// An order read from "x.kvh" is saved there, not beside it as "x.KVH".
+// An order read from "x.kvh" is saved there, not beside it as "x.KVH";
+// one imported from "x.XLS" as "x.KVH". Any other dot is part of the name.
 QString mitKvh(const QString& datei)
 {
-    return platform::withExtensionKeepingCase(datei, QStringLiteral(".KVH"));
+    if (platform::hasExtension(datei, QStringLiteral(".XLS")))
+        return platform::withExtensionKeepingCase(datei, QStringLiteral(".KVH"));
+    return platform::withDefaultExtension(datei, QStringLiteral(".KVH"));
 }
 
 QString sperrFehlerText(int code)
