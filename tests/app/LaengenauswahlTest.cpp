@@ -151,7 +151,7 @@ TEST_F(Laengen, FileLinesOfAnotherSupplierAreIgnoredAndSpecialsAppended)
 // supplier did not match and nothing was applied.
 TEST_F(Laengen, LinesEndedByCrAloneAreLines)
 {
-    const QString text = QStringLiteral("Holz\r\nKVH0612\u00A67,25 m\u00A61\u00A6\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n");
+    const QString text = QStringLiteral("Holz\r\nKVH0612¦7,25 m¦1¦\r\nKVH0612¦5,00 m¦0¦\r\n");
     QStringList erwartet;
     lenSchreiben(platform::toWin1252(text));
     auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
