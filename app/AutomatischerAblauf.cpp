@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -254,6 +255,9 @@ bool TAblauf::Ausfuehren(const QString& datei, const QStringList& startFehler)
     // Errors that stop the run before its first line: those of the start,
     // then those of the command file.
     QStringList vorBeginn = startFehler;
+    if (const QStringList fehlend = FehlendeStapelHooks(m_hooks); !fehlend.isEmpty())
+        vorBeginn << QStringLiteral("Der automatische Ablauf kann nicht starten: nicht angebunden sind %1.")
+                         .arg(fehlend.join(QStringLiteral(", ")));
     const QString befehlsDatei = platform::resolvePath(home, datei);
     const QString gefunden = platform::findExisting(befehlsDatei);
     if (gefunden.isEmpty()) {
@@ -500,10 +504,6 @@ bool TAblauf::pdf(const std::function<bool()>& dokument, const QString& name)
         Fehler(name + QStringLiteral(" wird nicht geschrieben: Der Auftrag hat keinen Dateinamen."));
         return false;
     }
-    if (!dokument) {
-        Fehler(name + QStringLiteral(" ist in dieser Version nicht vorhanden."));
-        return false;
-    }
     if (!dokument()) {
         if (!m_befehlFehler)
             Fehler(name + QStringLiteral(" wurde nicht geschrieben."));
@@ -581,6 +581,21 @@ QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
         befehle.append(std::move(b));
     }
     return befehle;
+}
+
+QStringList FehlendeStapelHooks(const TStapelHooks& hooks)
+{
+    QStringList fehlend;
+    const std::pair<bool, const char*> teile[] = {
+        {bool(hooks.PdfStatistik), "PdfStatistik"},
+        {bool(hooks.PdfSchnittplan), "PdfSchnittplan"},
+        {bool(hooks.PdfSchnittliste), "PdfSchnittliste"},
+        {bool(hooks.PdfMengenliste), "PdfMengenliste"},
+    };
+    for (const auto& [gesetzt, name] : teile)
+        if (!gesetzt)
+            fehlend << QString::fromLatin1(name);
+    return fehlend;
 }
 
 bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks, const QStringList& StartFehler)

@@ -31,8 +31,9 @@ inline constexpr qsizetype StapelDateiMaxGroesse = 1024 * 1024;
 QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes);
 
 // What the run needs of the window and of the documents (which this
-// library cannot link). All optional; a missing document says so as an
-// error of its command.
+// library cannot link). The four documents are required: without one the
+// run stops before its first line (FehlendeStapelHooks); the others may
+// stay empty.
 struct TStapelHooks {
     // A person can see the hint window and answer "MELDUNG".
     bool Bildschirm = false;
@@ -55,6 +56,9 @@ struct TStapelHooks {
     // One line on standard error.
     std::function<void(const QString& text)> Statuszeile;
 };
+
+// The required hooks of the run that are not set, by name.
+QStringList FehlendeStapelHooks(const TStapelHooks& hooks);
 
 // Exit status of the program after a run.
 inline constexpr int StapelOkExitCode = 0;

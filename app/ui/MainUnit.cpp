@@ -65,6 +65,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The text field of a cell editor: a line edit or the field of a pick list.
@@ -565,6 +567,22 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
     m_auftrag->Undo().setRedoAction(m_redo);
 }
 
+QStringList TMainForm::FehlendeAnbindungen() const
+{
+    QStringList fehlend;
+    const std::pair<bool, const char*> teile[] = {
+        {bool(MaterialAuswaehlen), "MaterialAuswaehlen"},
+        {bool(Etikettendruck), "Etikettendruck"},
+        {bool(DokumentHooks.Drucken), "Drucken"},
+        {bool(DokumentHooks.Exportieren), "Exportieren"},
+        {bool(DokumentHooks.ExportEinstellungen), "ExportEinstellungen"},
+    };
+    for (const auto& [gesetzt, name] : teile)
+        if (!gesetzt)
+            fehlend << QString::fromLatin1(name);
+    return fehlend;
+}
+
 void TMainForm::EinstellungenUebernehmen()
 {
     m_auftrag->Einstellungen = Einstellungen().AuftragEinstellungen();
@@ -600,13 +618,12 @@ void TMainForm::AuftragGeaendert()
     // after it): the refused edit is asked about once.
     if (m_zuruecknehmen)
         return;
-    TAenderungsHooks hooks;
+    TAenderungsHooks hooks([](const std::function<void()>& vorDemSpeichern) {
+        return BestandZurueckbuchen(vorDemSpeichern);
+    });
     hooks.TimerNeustarten = [this] {
         m_undoSaveTimer->stop();
         m_undoSaveTimer->start();
-    };
-    hooks.BestandZurueckbuchen = [](const std::function<void()>& vorDemSpeichern) {
-        return BestandZurueckbuchen(vorDemSpeichern);
     };
     hooks.AenderungZuruecknehmen = [this] {
         m_zuruecknehmen = true;
@@ -631,10 +648,6 @@ bool TMainForm::QuorvaGridButtonClick(int dataCol, QString& text)
 {
     if (dataCol != spMaterial)
         return false;
-    if (!MaterialAuswaehlen) {
-        NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
-        return false;
-    }
     return MaterialAuswaehlen(text);
 }
 
@@ -642,10 +655,6 @@ void TMainForm::QuorvaGridDblClickCell(int dataCol, int dataRow)
 {
     if (dataCol != spMaterial || dataRow < 1)
         return;
-    if (!MaterialAuswaehlen) {
-        NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
-        return;
-    }
     QString suchbegriff = m_grid->GetCellText(dataCol, dataRow);
     if (!MaterialAuswaehlen(suchbegriff))
         return;
@@ -883,10 +892,7 @@ void TMainForm::Zeileduplizieren1Click()
 
 void TMainForm::DateiDruckenExecute()
 {
-    if (DokumentHooks.Drucken)
-        DokumentHooks.Drucken();
-    else
-        NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
+    DokumentHooks.Drucken();
 }
 
 void TMainForm::ImportExecute()
@@ -914,13 +920,7 @@ TImportForm* TMainForm::ImportForm()
 {
     if (!m_import) {
         m_import = new TImportForm(this);
-        m_import->MaterialAuswaehlen = [this](QString& suchbegriff) {
-            if (!MaterialAuswaehlen) {
-                NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
-                return false;
-            }
-            return MaterialAuswaehlen(suchbegriff);
-        };
+        m_import->MaterialAuswaehlen = [this](QString& suchbegriff) { return MaterialAuswaehlen(suchbegriff); };
     }
     return m_import;
 }
@@ -1048,10 +1048,6 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::EtikettExecute()
 {
-    if (!Etikettendruck) {
-        NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
-        return;
-    }
     Etikettendruck();
     // The settings file keeps the label definition chosen.
     EinstellungenSchreiben(AktuellesAuftragsGrid());
@@ -1062,7 +1058,7 @@ TTauschenForm* TMainForm::TauschenForm()
     if (!m_tauschen) {
         m_tauschen = new TTauschenForm(this);
         m_tauschen->MaterialWaehlen = [this](QString& suchbegriff) {
-            return MaterialAuswaehlen && MaterialAuswaehlen(suchbegriff);
+            return MaterialAuswaehlen(suchbegriff);
         };
     }
     return m_tauschen;
@@ -1080,18 +1076,12 @@ void TMainForm::MaterialTauschenExecute()
 
 void TMainForm::ExportierenExecute()
 {
-    if (DokumentHooks.Exportieren)
-        DokumentHooks.Exportieren();
-    else
-        NochNichtVorhanden(QStringLiteral("Der Export"));
+    DokumentHooks.Exportieren();
 }
 
 void TMainForm::ExportPopupPopup()
 {
-    if (DokumentHooks.ExportEinstellungen)
-        DokumentHooks.ExportEinstellungen();
-    else
-        NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
+    DokumentHooks.ExportEinstellungen();
 }
 
 void TMainForm::einstellungenZeigen(bool nurExcelImport)
