@@ -9,7 +9,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/AuswahlForm.h"
 #include "app/ui/MainUnit.h"
-#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/OptForm.h"
 #include "app/ui/StammdatenForm.h"
 #include "documents/DruckenUnit.h"
 #include "documents/StapelDokumente.h"

@@ -8,7 +8,7 @@
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 

@@ -6,7 +6,7 @@
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "platform/Win1252.h"

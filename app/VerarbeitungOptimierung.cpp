@@ -10,7 +10,7 @@
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
 #include "app/Laengenauswahl.h"
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 #include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"

@@ -31,7 +31,7 @@
 #include "app/ui/ImportDialogUnit.h"
 #include "platform/ExceptionText.h"
 #include "app/ui/LaengenEingabeForm.h"
-#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/OptForm.h"
 #include "app/ui/ProgressForm.h"
 #include "app/ui/StammdatenForm.h"
 #include "app/ui/TauschenForm.h"
