@@ -7,6 +7,7 @@
 #include "app/AuftragText.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/OptionenBearbeiten.h"
 #include "app/VerarbeitungStammdaten.h"

@@ -4,6 +4,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ZDataset.h"
 #include "app/AuftragDokument.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungStammdaten.h"

@@ -5,6 +5,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/OptionenBearbeiten.h"
 #include "platform/Interaction.h"

@@ -2,6 +2,7 @@
 
 #include "Allgemeines/DebugLog.h"
 #include "Allgemeines/Lib.h"
+#include "app/FehlerMelden.h"
 #include "app/VerarbeitungStammdaten.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
 #include "app/Laengenauswahl.h"
