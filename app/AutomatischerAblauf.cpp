@@ -26,7 +26,6 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -256,8 +255,7 @@ bool TAblauf::Ausfuehren(const QString& datei, const QStringList& startFehler)
     // then those of the command file.
     QStringList vorBeginn = startFehler;
     if (const QStringList fehlend = FehlendeStapelHooks(m_hooks); !fehlend.isEmpty())
-        vorBeginn << QStringLiteral("Der automatische Ablauf kann nicht starten: nicht angebunden sind %1.")
-                         .arg(fehlend.join(QStringLiteral(", ")));
+        vorBeginn << StapelNichtAngebundenText(fehlend);
     const QString befehlsDatei = platform::resolvePath(home, datei);
     const QString gefunden = platform::findExisting(befehlsDatei);
     if (gefunden.isEmpty()) {
@@ -581,21 +579,6 @@ QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
         befehle.append(std::move(b));
     }
     return befehle;
-}
-
-QStringList FehlendeStapelHooks(const TStapelHooks& hooks)
-{
-    QStringList fehlend;
-    const std::pair<bool, const char*> teile[] = {
-        {bool(hooks.PdfStatistik), "PdfStatistik"},
-        {bool(hooks.PdfSchnittplan), "PdfSchnittplan"},
-        {bool(hooks.PdfSchnittliste), "PdfSchnittliste"},
-        {bool(hooks.PdfMengenliste), "PdfMengenliste"},
-    };
-    for (const auto& [gesetzt, name] : teile)
-        if (!gesetzt)
-            fehlend << QString::fromLatin1(name);
-    return fehlend;
 }
 
 bool AutomatischerAblauf(const QString& Datei, const TStapelHooks& Hooks, const QStringList& StartFehler)
