@@ -189,6 +189,7 @@ TAusgabeVorgaben AusgabeVorgabenAusEinstellungen()
     v.BestandAutomatisch = einstellungen.BestandAutomatisch();
     v.AutomatischExportieren =
         einstellungen.SonstigesText(QStringLiteral("AutomatischerREFAExport")) == QLatin1String("J");
+    v.Dokumente = DokumentVorgabenAusEinstellungen();
     return v;
 }
 
@@ -224,7 +225,7 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
             ohnePlaeneGemeldet = true;
             continue;
         }
-        DokumentDrucken(i, 0, QStringLiteral("$"), Auswahl.SchwarzWeiss);
+        DokumentDrucken(i, 0, QStringLiteral("$"), Vorgaben.Dokumente, Auswahl.SchwarzWeiss);
     }
     if (Auswahl.Zusammenfassen && ausgabe.PDFDateiAnzahl > 0)
         PDFZusammenfassen(ausgabe.PDFDateiListe,

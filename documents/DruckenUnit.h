@@ -60,6 +60,7 @@ struct TAusgabeHooks {
 struct TAusgabeVorgaben {
     bool BestandAutomatisch = false;       // every output posts the stock
     bool AutomatischExportieren = false;   // "AutomatischerREFAExport" is "J"
+    TDokumentVorgaben Dokumente;
 };
 TAusgabeVorgaben AusgabeVorgabenAusEinstellungen();
 
