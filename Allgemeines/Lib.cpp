@@ -120,18 +120,33 @@ QString NextTokenStr(QString& S, const QString& Sep)
 
 QString NextLine(QString& S)
 {
-    const qsizetype p = S.indexOf(u'\n');
-    if (p < 0) {
+    qsizetype p = 0;
+    while (p < S.size() && S.at(p) != u'\n' && S.at(p) != u'\r')
+        ++p;
+    if (p == S.size()) {
         QString all = std::move(S);
         S = QString();
         return all;
     }
-    qsizetype end = p;
-    if (end > 0 && S.at(end - 1) == u'\r')
-        --end;
-    QString line = S.left(end);
-    S.remove(0, p + 1);
+    QString line = S.left(p);
+    S.remove(0, S.at(p) == u'\r' && p + 1 < S.size() && S.at(p + 1) == u'\n' ? p + 2 : p + 1);
     return line;
+}
+
+QStringList TextZeilen(const QString& S)
+{
+    QStringList zeilen;
+    qsizetype von = 0;
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        if (S.at(i) != u'\n' && S.at(i) != u'\r')
+            continue;
+        zeilen << S.mid(von, i - von);
+        if (S.at(i) == u'\r' && i + 1 < S.size() && S.at(i + 1) == u'\n')
+            ++i;
+        von = i + 1;
+    }
+    zeilen << S.mid(von);
+    return zeilen;
 }
 
 double NextFloat(QString& S, QChar Sep, double Default)

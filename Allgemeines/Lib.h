@@ -45,6 +45,14 @@ extern const TFastReplaceFunc FastReplace;
 // digits up to the end, and no decimal comma) becomes the decimal comma.
 // "1.234,5" gives "1234,5", "1.2" gives "1,2", "1.200" stays thousands: "1200".
 QString TausenderpunkteLesen(const QString& S);
+// A figure a clerk typed, read strictly: dots separate thousands only in
+// groups of three digits before the decimal comma ("1.200", "1.234,5"; the
+// first group of 1 to 3 digits, not a 0), and a lone dot that cannot
+// separate thousands is the decimal point ("1.2"). What it reads it reads as
+// TausenderpunkteLesen and TryStrToFloat do; it is false for any other dot
+// ("1..5", "1.2.3", "2,5.3", "1.2,5", "0.500") and what TryStrToFloat
+// refuses. Nothing is trimmed.
+bool EindeutigeZahlLesen(QStringView S, double& Value);
 // Trim, cut before the first blank, read the dots (TausenderpunkteLesen),
 // "NAN" gives NaN. "1.234,5" gives 1234.5; "1.5" gives 1.5, "1.500" 1500.
 double StrToFloatTolerant(const QString& S, double Default = 0.0);
@@ -100,8 +108,12 @@ void ExchangeDoubles(double& A, double& B);
 // A letter separator matches either case.
 QString NextToken(QString& S, QChar Sep);
 QString NextTokenStr(QString& S, const QString& Sep);
-// Up to the next LF, without a CR just before it.
+// Up to the next line end: CR LF, CR or LF (files from old Macs end
+// their lines with CR alone).
 QString NextLine(QString& S);
+// The lines of a text, split as NextLine cuts them; text after the last
+// line end is the last line, "" when the text ends with one.
+QStringList TextZeilen(const QString& S);
 double NextFloat(QString& S, QChar Sep, double Default = 0.0);
 int NextInt(QString& S, QChar Sep, int Default = 0);
 // Only the token "J" is true; an empty token gives Default.

@@ -205,6 +205,45 @@ QString TausenderpunkteLesen(const QString& S)
     return t;
 }
 
+bool EindeutigeZahlLesen(QStringView S, double& Value)
+{
+    const qsizetype punkt = S.indexOf(kThousand);
+    if (punkt < 0)
+        return TryStrToFloat(S, Value);
+    const qsizetype komma = S.indexOf(kDecimal);
+    const qsizetype ende = komma < 0 ? S.size() : komma;
+    const auto ziffer = [&S](qsizetype i) { return i < S.size() && S[i] >= u'0' && S[i] <= u'9'; };
+    // A lone dot read as the decimal point, as TausenderpunkteLesen reads it.
+    if (komma < 0 && S.indexOf(kThousand, punkt + 1) < 0) {
+        qsizetype e = punkt + 1;
+        while (ziffer(e))
+            ++e;
+        if (e - punkt - 1 != 3 || e != S.size()) {
+            QString t = S.toString();
+            t[punkt] = kDecimal;
+            return TryStrToFloat(t, Value);
+        }
+    }
+    // Otherwise every dot separates thousands: a first group of 1 to 3
+    // digits, then groups of three up to the decimal comma.
+    qsizetype i = S.startsWith(u'+') || S.startsWith(u'-') ? 1 : 0;
+    const qsizetype anfang = i;
+    while (i < ende && ziffer(i))
+        ++i;
+    if (i == anfang || i - anfang > 3 || S[anfang] == u'0')
+        return false;
+    while (i < ende) {
+        if (S[i] != kThousand || ende - i < 4 || !ziffer(i + 1) || !ziffer(i + 2) || !ziffer(i + 3))
+            return false;
+        i += 4;
+    }
+    if (S.indexOf(kThousand, ende) >= 0)
+        return false;
+    QString t = S.toString();
+    t.remove(kThousand);
+    return TryStrToFloat(t, Value);
+}
+
 double StrToFloatTolerant(const QString& S, double Default)
 {
     // Read in place: most texts have no thousands dot to take out.

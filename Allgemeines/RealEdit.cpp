@@ -69,9 +69,10 @@ bool EvaluateLeftToRight(const QString& text, double& result)
     const auto apply = [&] {
         double v = 0;
         // Dots are read as everywhere else: thousands separators, but a lone
-        // dot that cannot be one is the decimal point (a pasted "2.5").
+        // dot that cannot be one is the decimal point (a pasted "2.5"); any
+        // other dot ("1.2.3") makes it no number.
         if (std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit() || c == u','; })
-            && !TryStrToFloat(TausenderpunkteLesen(number), v))
+            && !EindeutigeZahlLesen(number, v))
             ok = false;
         switch (op.unicode()) {
         case '+': total += v; break;

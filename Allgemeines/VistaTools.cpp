@@ -1,5 +1,7 @@
 #include "Allgemeines/VistaTools.h"
 
+#include "platform/Paths.h"
+
 #include <QFileInfo>
 
 using namespace platform;
@@ -26,7 +28,7 @@ bool executeFileDialog(TFileDialog& d, DialogKind kind)
         bool extended = false;
         if (!d.DefaultExt.isEmpty()) {
             for (QString& f : files)
-                if (QFileInfo(f).suffix().isEmpty()) {
+                if (!platform::hasExtension(f, QLatin1Char('.') + d.DefaultExt)) {
                     f += QLatin1Char('.') + d.DefaultExt;
                     extended = true;
                 }

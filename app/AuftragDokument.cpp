@@ -329,10 +329,21 @@ void TAuftragDokument::BuchungBeobachten(bool an)
     }
 }
 
+QString UnbenannterAuftrag()
+{
+    return QStringLiteral("Unbekannt");
+}
+
+QString AuftragsDokumentName(const QString& AuftragsDatei)
+{
+    const QString name = ExtractFileNameNoExt(AuftragsDatei);
+    return name.isEmpty() ? UnbenannterAuftrag() : name;
+}
+
 void TAuftragDokument::TitelSetzen(const QString& fileName)
 {
     const QString name = ExtractFileName(fileName);
-    Titel = QStringLiteral("ZORBEL [") + (name.isEmpty() ? QStringLiteral("Unbekannt") : name) + QLatin1Char(']');
+    Titel = QStringLiteral("ZORBEL [") + (name.isEmpty() ? UnbenannterAuftrag() : name) + QLatin1Char(']');
     if (OnTitel)
         OnTitel(Titel);
 }
@@ -616,10 +627,11 @@ bool TAuftragDokument::DateiSpeichernUnterExecute()
     if (antwort.button != platform::mrOk || antwort.value.isEmpty())
         return false;
     QString name = antwort.value;
-    if (QFileInfo(ExtractFileName(name)).suffix().isEmpty()) {
+    // A dot in the name ("Auftrag 12.03") is no extension: only ".KVH" is.
+    if (!platform::hasExtension(name, QStringLiteral(".KVH"))) {
         // An existing order of that name in another letter case is the one
         // replaced, as it would be one file on Windows.
-        const QString ziel = platform::withExtensionKeepingCase(MitAuftragsOrdner(name), QStringLiteral(".KVH"));
+        const QString ziel = platform::withDefaultExtension(MitAuftragsOrdner(name), QStringLiteral(".KVH"));
         name = name.left(name.size() - ExtractFileName(name).size()) + ExtractFileName(ziel);
         // No dialog asked about this name.
         if (QFileInfo::exists(MitAuftragsOrdner(name))

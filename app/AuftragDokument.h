@@ -134,6 +134,13 @@ private:
     int m_beobachter = 0;
 };
 
+// What an order without a file is called: the caption shows it, and its
+// documents are named with it.
+QString UnbenannterAuftrag();
+// The name of the order's documents: the order file's name without folder
+// and extension, or UnbenannterAuftrag() for an order without one.
+QString AuftragsDokumentName(const QString& AuftragsDatei);
+
 // Columns, headings, masks, alignments and colours of the order grid.
 void AuftragsGridEinrichten(TMyGridModel& grid);
 // True when the stored cells (columns 1 to 7) of an order row are all empty.

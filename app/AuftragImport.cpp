@@ -142,10 +142,7 @@ struct TDefinition {
 TDefinition definitionLesen(const QString& text)
 {
     TDefinition d;
-    QStringList zeilen = text.split(QLatin1Char('\n'));
-    for (QString& z : zeilen)
-        if (z.endsWith(QLatin1Char('\r')))
-            z.chop(1);
+    const QStringList zeilen = TextZeilen(text);
     if (zeilen.isEmpty())
         return d;
     QString kopf = zeilen.first();

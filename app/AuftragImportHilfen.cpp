@@ -45,14 +45,15 @@ QString keineZahl(const QString& feld, const QString& text)
 }
 
 // Number text as typed input reads it: dots that separate thousands go,
-// a lone dot is the decimal point. Empty text gives 0.
+// a lone dot is the decimal point, any other dot ("1.2.3") is no number.
+// Empty text gives 0.
 std::optional<double> zahlLesen(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0.0;
     double x = 0;
-    if (!TryStrToFloat(TausenderpunkteLesen(t), x) || !std::isfinite(x))
+    if (!EindeutigeZahlLesen(t, x) || !std::isfinite(x))
         return std::nullopt;
     return x;
 }
@@ -166,16 +167,14 @@ bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler)
     const QByteArrayView text(zeilen.Bytes);
     zeilen.Zeilen.clear();
     zeilen.Zeilen.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+    // CR LF, CR (old Macs) and LF all end a line.
     qsizetype pos = 0;
     while (pos <= text.size()) {
-        qsizetype lf = text.indexOf('\n', pos);
-        if (lf < 0)
-            lf = text.size();
-        qsizetype ende = lf;
-        if (ende > pos && text.at(ende - 1) == '\r')
-            --ende;
+        qsizetype ende = pos;
+        while (ende < text.size() && text.at(ende) != '\n' && text.at(ende) != '\r')
+            ++ende;
         zeilen.Zeilen.push_back(text.sliced(pos, ende - pos));
-        pos = lf + 1;
+        pos = ende + (ende + 1 < text.size() && text.at(ende) == '\r' && text.at(ende + 1) == '\n' ? 2 : 1);
     }
     while (!zeilen.Zeilen.empty() && zeilen.Zeilen.back().isEmpty())
         zeilen.Zeilen.pop_back();

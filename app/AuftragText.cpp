@@ -14,10 +14,10 @@ const QString kEinstellungen = QStringLiteral("Einstellungen:");
 const QString kLieferantenMaterial = QStringLiteral("LieferantenMaterial:");
 constexpr QChar kTrenner = u'|';
 
-// The lines of a text as NextLine cuts them (at LF, a CR before it
-// dropped), read by position: cutting each line off the front of the
-// text would copy the rest for every line. The text is either UTF-16 or
-// the Windows-1252 bytes of a file, decoded a line at a time.
+// The lines of a text as NextLine cuts them (at CR LF, CR or LF), read by
+// position: cutting each line off the front of the text would copy the
+// rest for every line. The text is either UTF-16 or the Windows-1252 bytes
+// of a file, decoded a line at a time.
 class TZeilen {
 public:
     explicit TZeilen(QStringView text) : m_text(text), m_groesse(text.size()) {}
@@ -27,13 +27,18 @@ public:
     // The next line as a view, valid until the next call.
     QStringView nextView()
     {
-        const qsizetype lf = m_ausBytes ? m_bytes.indexOf('\n', m_pos) : m_text.indexOf(u'\n', m_pos);
-        const qsizetype ende = lf < 0 ? m_groesse : lf;
-        qsizetype end = ende;
-        if (lf >= 0 && end > m_pos && (m_ausBytes ? m_bytes.at(end - 1) == '\r' : m_text.at(end - 1) == u'\r'))
-            --end;
         const qsizetype von = m_pos;
-        m_pos = lf < 0 ? m_groesse : lf + 1;
+        // The next LF is kept: lines ended by CR alone would search the
+        // whole rest of the file for it on every line.
+        if (m_lf < von) {
+            const qsizetype lf = m_ausBytes ? m_bytes.indexOf('\n', von) : m_text.indexOf(u'\n', von);
+            m_lf = lf < 0 ? m_groesse : lf;
+        }
+        const qsizetype cr = m_ausBytes ? m_bytes.sliced(von, m_lf - von).indexOf('\r')
+                                        : m_text.sliced(von, m_lf - von).indexOf(u'\r');
+        // The line ends at the first CR or LF; CR LF is one line end.
+        const qsizetype end = cr < 0 ? m_lf : von + cr;
+        m_pos = cr < 0 || end + 1 == m_lf ? std::min(m_lf + 1, m_groesse) : end + 1;
         if (!m_ausBytes)
             return m_text.mid(von, end - von);
         platform::fromWin1252(m_bytes.sliced(von, end - von), m_zeile);
@@ -55,6 +60,7 @@ private:
     qsizetype m_groesse;
     bool m_ausBytes = false;
     qsizetype m_pos = 0;
+    qsizetype m_lf = -1;
     QString m_zeile;
 };
 

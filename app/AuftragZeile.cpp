@@ -134,9 +134,9 @@ bool zahlLesen(QStringView text, double& x)
     const qsizetype blank = t.indexOf(u' ');
     if (blank >= 0)
         t = t.left(blank);
-    if (!t.contains(u'.'))
-        return TryStrToFloat(t, x);
-    return TryStrToFloat(TausenderpunkteLesen(t.toString()), x);
+    // "1.2.3" or "2,5.3" is no figure a clerk means: refused, not read as
+    // 123 or 2,53.
+    return EindeutigeZahlLesen(t, x);
 }
 
 // Plain digits, the form of a quantity in the order file and the grid.

@@ -33,8 +33,9 @@ QString LaengeFehler(double meter);
 // place where a row enters the order: typing, pasting, dropping, merging,
 // opening, importing, undoing. A text reads as typed numbers read: blanks
 // around it and everything after its first blank are not read, dots that
-// separate thousands are dropped and a lone dot is the decimal point. An
-// empty text is 0 (a row may lack a figure).
+// separate thousands are dropped and a lone dot is the decimal point; any
+// other dot ("1..5", "1.2.3", "2,5.3") makes the text no number. An empty
+// text is 0 (a row may lack a figure).
 //
 // A quantity: Ganz when the text is a whole number (Menge holds it, also
 // one out of range); Fehler "" when an order row can hold it, else the

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,10 +46,13 @@ QString einzeilig(const QString& text)
     return text.split(umbruch, Qt::SkipEmptyParts).join(u' ');
 }
 
-// An order read from "x.kvh" is saved there, not beside it as "x.KVH".
+// An order read from "x.kvh" is saved there, not beside it as "x.KVH";
+// one imported from "x.XLS" as "x.KVH". Any other dot is part of the name.
 QString mitKvh(const QString& datei)
 {
-    return platform::withExtensionKeepingCase(datei, QStringLiteral(".KVH"));
+    if (platform::hasExtension(datei, QStringLiteral(".XLS")))
+        return platform::withExtensionKeepingCase(datei, QStringLiteral(".KVH"));
+    return platform::withDefaultExtension(datei, QStringLiteral(".KVH"));
 }
 
 QString sperrFehlerText(int code)
@@ -453,8 +457,9 @@ bool TAblauf::oeffnen(const QString& wert)
         Fehler(QStringLiteral("Der Auftrag kann nicht geöffnet werden: ") + grund);
         return false;
     }
-    auftrag->AuftragOeffnen(gefunden);
-    if (Globals().AuftragsDatei != gefunden) {
+    // Judged by the open itself: a refused file of the name the order
+    // already has leaves that name in place.
+    if (!auftrag->AuftragOeffnen(gefunden) || Globals().AuftragsDatei != gefunden) {
         if (!m_befehlFehler)
             Fehler(QStringLiteral("Der Auftrag %1 konnte nicht geöffnet werden.").arg(gefunden));
         return false;
@@ -556,13 +561,30 @@ bool TAblauf::meldung(const QString& text)
     return true;
 }
 
+// Command files are Windows-1252 text. A file saved as UTF-8, with its
+// mark or without, would turn "ÖFFNEN" into a key no command matches:
+// bytes that are valid UTF-8 with at least one multibyte sequence are read
+// as UTF-8 (Windows-1252 text almost never forms such sequences).
+QString befehlsText(QByteArrayView b)
+{
+    if (b.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(b.sliced(3));
+    const bool nurAscii = std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!nurAscii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(b);
+        if (!utf8.hasError())
+            return text;
+    }
+    return platform::fromWin1252(b);
+}
+
 } // namespace
 
 QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
 {
     const QByteArrayView b = Bytes.first(std::min(Bytes.size(), StapelDateiMaxGroesse));
-    // A file saved as UTF-8 with its mark would lose its first key.
-    const QString text = b.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(b.sliced(3)) : platform::fromWin1252(b);
+    const QString text = befehlsText(b);
     static const QRegularExpression umbruch(QStringLiteral("\r\n|\n|\r"));
     QStringList zeilen = text.split(umbruch);
     if (!zeilen.isEmpty() && zeilen.back().isEmpty())

@@ -125,13 +125,17 @@ void TDataModule1::MaterialAfterUpdateRecord(TZAbstractRODataset& DataSet)
                              + QStringLiteral("“ unterscheidet sich davon nur in der Groß- und Kleinschreibung."));
     if (einfuegen || alt.isEmpty())
         return;
-    const QString laengen = QStringLiteral("Laengen");
-    const TSqlBedingung b = BedingungGleich(Connection, laengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {alt});
-    Connection.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                              .arg(Connection.QuoteIdent(laengen),
-                                   Connection.QuoteIdent(Connection.FeldName(laengen, QStringLiteral("KVHSUCHBEGRIFF"))),
-                                   b.Text),
-                          QVariantList{neu} + b.Werte);
+    // Stock lengths and remnants name their material by its search term:
+    // left under the old name they would no longer reach the optimizer.
+    const auto umbenennen = [&](const QString& tabelle, const QString& feld) {
+        const TSqlBedingung b = BedingungGleich(Connection, tabelle, {feld}, {alt});
+        Connection.Ausfuehren(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                                  .arg(Connection.QuoteIdent(tabelle),
+                                       Connection.QuoteIdent(Connection.FeldName(tabelle, feld)), b.Text),
+                              QVariantList{neu} + b.Werte);
+    };
+    umbenennen(QStringLiteral("Laengen"), QStringLiteral("KVHSUCHBEGRIFF"));
+    umbenennen(QStringLiteral("Rest"), QStringLiteral("Restmaterial"));
 }
 
 void TDataModule1::MaterialApplyUpdateError(TZAbstractRODataset&, const EDatabaseError&)

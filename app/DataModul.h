@@ -34,8 +34,9 @@ public:
     void MaterialBeforeEdit(TZAbstractRODataset& DataSet);
     void MaterialAfterEdit(TZAbstractRODataset& DataSet);
     void MaterialUpdateRecord(TZAbstractRODataset& DataSet);
-    // A renamed material takes its stock lengths along, in the rename's
-    // transaction: table Laengen names a material by its search term. A
+    // A renamed material takes its stock lengths and remnants along, in the
+    // rename's transaction: tables Laengen and Rest name a material by its
+    // search term. A
     // stored or renamed material whose search term another one has in
     // another case is refused (the write is undone).
     void MaterialAfterUpdateRecord(TZAbstractRODataset& DataSet);

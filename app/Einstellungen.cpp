@@ -615,8 +615,12 @@ double TEinstellungen::SonstigesZahl(const QString& key, double vorgabe) const
     const QString text = SonstigesText(key);
     if (text.trimmed().isEmpty())
         return vorgabe;
-    const double zahl = StrToFloatTolerant(text, qQNaN());
-    if (std::isfinite(zahl))
+    // Read as typed figures are: up to the first blank, "1.2.3" is none.
+    QString t = text.trimmed();
+    if (const qsizetype blank = t.indexOf(u' '); blank >= 0)
+        t.truncate(blank);
+    double zahl = 0;
+    if (EindeutigeZahlLesen(t, zahl) && std::isfinite(zahl))
         return zahl;
     // Said once per key and text: the value is read again on every use.
     const QString gemeldet = key.toUpper() + u'=' + text;

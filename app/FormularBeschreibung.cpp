@@ -1,6 +1,7 @@
 #include "app/FormularBeschreibung.h"
 
 #include "Allgemeines/DebugLog.h"
+#include "Allgemeines/Lib.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/Win1252.h"
@@ -76,7 +77,7 @@ void kindAnhaengen(TFormularErgebnis& e, TFormularElement& el, const TFormularEl
 
 class Leser {
 public:
-    explicit Leser(const QString& text) : m_zeilen(text.split(QLatin1Char('\n'))) {}
+    explicit Leser(const QString& text) : m_zeilen(TextZeilen(text)) {}
 
     bool lesen(TFormularErgebnis& e)
     {

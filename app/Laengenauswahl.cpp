@@ -2,6 +2,7 @@
 
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
+#include "platform/Interaction.h"
 #include "platform/Win1252.h"
 
 #include <QFile>
@@ -14,6 +15,23 @@
 namespace {
 
 const QChar kLaengenTrenner(u'¦');
+
+// A typed length ("7,25", "7,25 m", "7.25"); "" is none (0). False for a
+// text that is no length: "1.2.3" is not read as 123 m.
+bool laengeLesen(const QString& text, double& laenge)
+{
+    QString t = text.trimmed();
+    const qsizetype blank = t.indexOf(u' ');
+    if (blank >= 0)
+        t.truncate(blank);
+    laenge = 0;
+    if (t.isEmpty())
+        return true;
+    if (EindeutigeZahlLesen(t, laenge) && std::isfinite(laenge))
+        return true;
+    laenge = 0;
+    return false;
+}
 
 bool enthaelt(const QStringList& liste, const QString& text)
 {
@@ -68,7 +86,7 @@ bool zeileZerlegen(QString zeile, QString& material, double& laenge, bool& an)
     if (l < 0)
         return false;
     material = platform::fromStoredText(zeile.left(l));
-    laenge = StrToFloatTolerant(zeile.mid(l + 1, f - l - 1), 0);
+    laengeLesen(zeile.mid(l + 1, f - l - 1), laenge);
     an = zeile.mid(f + 1) == QStringLiteral("1");
     return true;
 }
@@ -132,13 +150,26 @@ double LaengenZeileWert(const TMyGridModel& Grid, int DataRow)
 {
     const QVariant wert = Grid.CellValue(laengenspalte::Wert, DataRow);
     const QString text = Grid.GetCellText(laengenspalte::Laenge, DataRow);
+    double laenge = 0;
     if (wert.typeId() != QMetaType::Double)
-        return StrToFloatTolerant(text, 0);
+        return laengeLesen(text, laenge) ? laenge : 0;
     // An editable row keeps its value only while its text is the one set.
     if (LaengeEditierbar(Grid, DataRow)
         && text != QString::number(wert.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" m"))
-        return StrToFloatTolerant(text, 0);
+        return laengeLesen(text, laenge) ? laenge : 0;
     return wert.toDouble();
+}
+
+QString LaengenEingabeFehler(const TMyGridModel& Grid)
+{
+    for (int d = 1; d <= Grid.Rows(); ++d) {
+        const int row = Grid.DataRowOf(d);
+        const QString text = Grid.GetCellText(laengenspalte::Laenge, row);
+        double laenge = 0;
+        if (LaengeEditierbar(Grid, row) && !laengeLesen(text, laenge))
+            return QStringLiteral("Zeile %1: Länge „%2“ ist keine Zahl.").arg(d).arg(text.trimmed());
+    }
+    return QString();
 }
 
 void LaengenGridEinrichten(TMyGridModel& Grid)
@@ -179,10 +210,7 @@ bool LaengeEditierbar(const TMyGridModel& Grid, int DataRow)
 
 void LaengenDateiAnwenden(TMyGridModel& Grid, const QString& Text, const QString& Lieferant)
 {
-    QStringList zeilen = Text.split(QLatin1Char('\n'));
-    for (QString& z : zeilen)
-        if (z.endsWith(QLatin1Char('\r')))
-            z.chop(1);
+    const QStringList zeilen = TextZeilen(Text);
     if (zeilen.isEmpty() || platform::fromStoredText(zeilen.first()) != Lieferant)
         return;
     std::vector<bool> gesetzt;
@@ -273,7 +301,12 @@ int Laengenauswahl(const QString& Lieferant, TLieferantenStammdaten& Daten, cons
         return 1;
     const QString caption = QStringLiteral("Längenauswahl ")
                             + (Lieferant.isEmpty() ? QStringLiteral("Eigene Stammdaten") : Lieferant);
-    const int ergebnis = Dialog ? Dialog(caption) : 1;
+    int ergebnis = Dialog ? Dialog(caption) : 1;
+    // A typed length that is no number is said, and the choice stays open.
+    for (QString fehler; Dialog && ergebnis == 1 && !(fehler = LaengenEingabeFehler(grid)).isEmpty();) {
+        platform::MessageDlg(fehler, platform::MsgType::Error, {platform::mrOk});
+        ergebnis = Dialog(caption);
+    }
     if (ergebnis == 4 && !datei.isEmpty()) {
         QFile::remove(datei);
     } else if (ergebnis == 1) {

@@ -25,8 +25,12 @@ inline constexpr int Wert = 4;
 // written with two decimals only still finds its one offered length.
 inline constexpr double StangenlaengenToleranz = 0.005;
 bool LaengenGleich(double a, double b);
-// The length (metres) of a grid row: the exact offered value, or the typed text.
+// The length (metres) of a grid row: the exact offered value, or the typed text
+// (0 for a text that is no length).
 double LaengenZeileWert(const TMyGridModel& Grid, int DataRow);
+// "Zeile n: Länge „x“ ist keine Zahl." for the first typed length that is
+// none ("1.2.3"), else "".
+QString LaengenEingabeFehler(const TMyGridModel& Grid);
 
 // The dialog's grid: Material, Länge ("%0.2f m"), Verwenden.
 void LaengenGridEinrichten(TMyGridModel& Grid);

@@ -196,7 +196,7 @@ QString LaengenDateiLieferant(bool& vorhanden)
     if (text.isEmpty())
         return {};
     vorhanden = true;
-    return platform::fromStoredText(text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')));
+    return platform::fromStoredText(NextLine(text));
 }
 
 void LieferantAuswaehlen(const QString& Lieferant, QString& Ergebnis, StringArray& Dateien)

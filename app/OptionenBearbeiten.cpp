@@ -215,9 +215,16 @@ void UebermassSpalteSetzen(TOptEinstellungen& opt, int spalte, const QString& we
 
 bool FestpreisAusAntwort(const QString& antwort, double& preis)
 {
-    const QString zahl = KeepChars(antwort, QStringLiteral("0123456789,"));
+    // Read as a typed fixed price, the unit of the question allowed: "12x"
+    // or "1.2.3" is refused, not read as 12 or 123, and "1.5" is 1,5.
+    QString text = antwort.trimmed();
+    for (const QString& einheit : {QStringLiteral("/m³"), QStringLiteral("/m3")})
+        if (text.endsWith(einheit, Qt::CaseInsensitive)) {
+            text.chop(einheit.size());
+            break;
+        }
     double wert = 0;
-    if (!TryStrToFloat(zahl, wert) || !std::isfinite(wert))
+    if (text.trimmed().isEmpty() || !FestpreisLesen(text, wert).isEmpty() || wert == MoneyMissingMarker || wert < 0)
         return false;
     preis = RoundDecimals(wert, 4);
     return true;

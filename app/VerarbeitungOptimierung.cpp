@@ -249,8 +249,14 @@ bool FestpreisAbfragen(const QString& Material, double* Preis)
     if (!platform::InputQuery(QStringLiteral("Festpreis eingeben"), QStringLiteral("Festpreis für ") + Material
                                                                          + QStringLiteral(":"), text))
         return false;
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    const double preis = std::round(StrToFloatTolerant(blank >= 0 ? text.left(blank) : text, 0) * 10000) / 10000;
+    // A text that is no price ("12x") stops the run as a cancel does; it
+    // used to be read as 0, and "1.5" as 15.
+    double preis = 0;
+    if (!FestpreisAusAntwort(text, preis)) {
+        platform::MessageDlg(QStringLiteral("\"%1\" ist kein gültiger Festpreis.").arg(text), platform::MsgType::Error,
+                             {platform::mrOk});
+        return false;
+    }
     TMyGridModel& g = Globals().Auftrag->Grid();
     for (int r = 1; r <= g.Rows(); ++r) {
         const int row = g.DataRowOf(r);

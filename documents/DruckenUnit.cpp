@@ -126,20 +126,18 @@ QString ZusammenfassungsName(const QString& AuftragsDatei)
 {
     // The name keeps its umlauts: folded, the orders "Müller" and "Muller"
     // would merge into one file, each replacing the other's documents.
-    return ExtractFileNameNoExt(AuftragsDatei) + QStringLiteral("_Dokumente.PDF");
+    return AuftragsDokumentName(AuftragsDatei) + QStringLiteral("_Dokumente.PDF");
 }
 
 QString PDFZielName(const QString& Datei)
 {
-    if (!QFileInfo(ExtractFileName(Datei)).suffix().isEmpty())
+    if (platform::hasExtension(Datei, QStringLiteral(".PDF")))
         return Datei;
-    // As the order's "Speichern unter" names it: a name ending in dots gets
-    // no second one, and a PDF of that name in another letter case is the
-    // file meant, as it would be one file on Windows.
-    QString name = Datei;
-    while (name.endsWith(u'.') && !ExtractFileName(name).isEmpty())
-        name.chop(1);
-    return platform::withExtensionKeepingCase(name, QStringLiteral(".PDF"));
+    // As the order's "Speichern unter" names it: a dot in the name is no
+    // extension, a name ending in dots gets no second one, and a PDF of that
+    // name in another letter case is the file meant, as it would be one file
+    // on Windows.
+    return platform::withDefaultExtension(Datei, QStringLiteral(".PDF"));
 }
 
 bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oeffnen)

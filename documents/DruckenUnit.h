@@ -32,10 +32,11 @@ TDruckAuswahl AusgabeEinstellungenLaden(const QString& Key);
 // False when the store refused a value (the message was shown).
 bool AusgabeEinstellungenSpeichern(const QString& Key, const TDruckAuswahl& Auswahl);
 
-// Merge target: the order file's name as it is and "_Dokumente.PDF".
+// Merge target: the order file's name as it is ("Unbekannt" for an order
+// without one) and "_Dokumente.PDF".
 QString ZusammenfassungsName(const QString& AuftragsDatei);
 
-// A target file typed without an extension gets ".PDF" (trailing dots
+// A target file whose name does not end in ".PDF" gets it (trailing dots
 // dropped), or the extension of an existing PDF of that name in another
 // letter case.
 QString PDFZielName(const QString& Datei);

@@ -50,7 +50,7 @@ QStringList abschnittLesen(const QString& datei, const QString& abschnitt)
         return zeilen;
     const QString text = platform::fromWin1252(file.readAll());
     bool drin = false;
-    for (QString zeile : text.split(QLatin1Char('\n'))) {
+    for (QString zeile : TextZeilen(text)) {
         zeile = zeile.trimmed();
         if (zeile.isEmpty() || zeile.startsWith(QLatin1Char(';')))
             continue;
@@ -337,7 +337,7 @@ QString dateiName(TPDFAusgabe& ausgabe, bool sammeln, bool etiketten, const QStr
     const TAusgabeEinstellungen& einstellungen = ausgabe.AusgabeEinstellungen;
     if (!etiketten && einstellungen.AusgabeID >= 2 && !einstellungen.Ausgabe.isEmpty())
         return einstellungen.Ausgabe;
-    return ExtractFileNameNoExt(Globals().AuftragsDatei) + QLatin1Char('_') + name + QStringLiteral(".PDF");
+    return AuftragsDokumentName(Globals().AuftragsDatei) + QLatin1Char('_') + name + QStringLiteral(".PDF");
 }
 
 // The home folder, or the PDF folder of the settings when it exists;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -134,12 +135,12 @@ void IniFile::setBytes(const QByteArray& bytes)
     d->sections.clear();
     d->sections.append(Section{});
     const QString text = fromWin1252(bytes);
-    QStringList lines = text.split(u'\n');
+    // CR LF, CR (old Macs) and LF all end a line.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    for (QString raw : lines) {
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
+    for (const QString& raw : lines) {
         const QString trimmed = raw.trimmed();
         if (trimmed.startsWith(u'[')) {
             Section s;

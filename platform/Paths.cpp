@@ -92,6 +92,25 @@ QString withExtensionKeepingCase(const QString& path, const QString& extension)
     return vorhanden.isEmpty() ? neu : vorhanden;
 }
 
+bool hasExtension(const QString& path, const QString& extension)
+{
+    const QString native = toNativeSeparators(path);
+    const qsizetype name = native.lastIndexOf(u'/') + 1;
+    return native.size() - name >= extension.size() && native.endsWith(extension, Qt::CaseInsensitive);
+}
+
+QString withDefaultExtension(const QString& path, const QString& extension)
+{
+    QString native = toNativeSeparators(path);
+    if (!hasExtension(native, extension)) {
+        const qsizetype name = native.lastIndexOf(u'/') + 1;
+        while (native.size() > name && native.endsWith(u'.'))
+            native.chop(1);
+        native += extension;
+    }
+    return withExtensionKeepingCase(native, extension);
+}
+
 bool matchesFileMask(const QString& fileName, const QString& mask)
 {
     if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))

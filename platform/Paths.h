@@ -27,6 +27,13 @@ QString keineDateiGrund(const QString& path);
 // one file on Windows: the path itself when it has that extension in some
 // case and exists, else an existing match ignoring case, else the new name.
 QString withExtensionKeepingCase(const QString& path, const QString& extension);
+// True when the file name of path ends in extension (".KVH") in any case.
+bool hasExtension(const QString& path, const QString& extension);
+// path with extension (".KVH") added unless its file name already ends in
+// it in some case; dots in the name ("Auftrag 12.03") are part of the name,
+// dots at its end go. A file that exists under the result in another
+// letter case is the one meant (withExtensionKeepingCase).
+QString withDefaultExtension(const QString& path, const QString& extension);
 // Windows-style file mask ("*.ETK", "A?.*", "*.*") matched ignoring case.
 bool matchesFileMask(const QString& fileName, const QString& mask);
 // Names of the entries of folder matching mask, sorted ignoring case.

@@ -204,9 +204,15 @@ void TMainForm::seitenEinrichten()
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->SetEditInsert(true);
     // Ctrl+Ins is the window's "Zeile einfügen"; two owners of one key run
-    // neither, so the popup's "Kopieren" gives it up in this grid.
-    if (QAction* kopieren = m_grid->PopupMenu()->actions().value(1))
-        kopieren->setShortcut(QKeySequence());
+    // neither, so the popup's "Kopieren" gives it up in this grid. Ctrl+C
+    // and Ctrl+V, the keys a clerk tries first, copy and paste as the popup
+    // does; an open cell editor keeps them for its text (the popup's keys
+    // belong to the grid itself, not to its editor).
+    const QList<QAction*> befehle = m_grid->PopupMenu()->actions();
+    if (QAction* kopieren = befehle.value(1))
+        kopieren->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    if (QAction* einfuegen = befehle.value(2))
+        einfuegen->setShortcuts({einfuegen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V)});
     planSeiteEinrichten();
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
         if (m_pages->currentWidget() == m_plaene)

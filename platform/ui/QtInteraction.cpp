@@ -9,14 +9,18 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
@@ -125,21 +129,51 @@ DialogResult customButtons(const DialogRequest& r)
 
 DialogResult input(const DialogRequest& r)
 {
-    QInputDialog dialog(dialogParent());
-    dialog.setWindowTitle(caption(r));
-    dialog.setLabelText(r.text);
-    dialog.setTextValue(r.value);
-    dialog.setTextEchoMode(r.password ? QLineEdit::Password : QLineEdit::Normal);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    const std::unique_ptr<QInputDialog> dialog = inputDialog(r);
     DialogResult result;
     result.value = r.value;
-    if (dialog.exec() == QDialog::Accepted) {
+    if (dialog->exec() == QDialog::Accepted) {
         result.button = mrOk;
-        result.value = dialog.textValue();
+        result.value = dialog->textValue();
     }
     return result;
 }
+
+} // namespace
+
+int titleBarWidth(const QString& title)
+{
+    // The icon on the left and three buttons on the right take about 60
+    // pixels each side.
+    constexpr int Rand = 2 * 60;
+    QFont schrift = QApplication::font("QMdiSubWindowTitleBar");
+    schrift.setBold(true);
+    return QFontMetrics(schrift).horizontalAdvance(title) + Rand;
+}
+
+std::unique_ptr<QInputDialog> inputDialog(const DialogRequest& r)
+{
+    auto dialog = std::make_unique<QInputDialog>(dialogParent());
+    dialog->setWindowTitle(caption(r));
+    dialog->setLabelText(r.text);
+    dialog->setTextValue(r.value);
+    dialog->setTextEchoMode(r.password ? QLineEdit::Password : QLineEdit::Normal);
+    dialog->setOkButtonText(QStringLiteral("OK"));
+    dialog->setCancelButtonText(QStringLiteral("Abbrechen"));
+    // Qt sizes the box for its field and buttons: a longer title ("Etikett
+    // speichern") or prompt was cut.
+    int breite = titleBarWidth(dialog->windowTitle());
+    const int rand = dialog->layout() ? dialog->layout()->contentsMargins().left() + dialog->layout()->contentsMargins().right()
+                                      : 2 * dialog->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    for (const QString& zeile : r.text.split(u'\n'))
+        breite = std::max(breite, dialog->fontMetrics().horizontalAdvance(zeile) + rand);
+    // The layout sets the least size when shown: the width is set instead.
+    const QSize groesse = dialog->sizeHint();
+    dialog->resize(std::max(breite, groesse.width()), groesse.height());
+    return dialog;
+}
+
+namespace {
 
 // Qt's own file dialog sizes its list for English texts ("128.88 GB",
 // "mp3Folder"): the German ones ("228 Bytes", "Verzeichnis") get the room

@@ -3,7 +3,9 @@
 #include "platform/Interaction.h"
 
 #include <functional>
+#include <memory>
 
+class QInputDialog;
 class QWidget;
 
 // The interaction service on Qt dialogs. Higher layers register handlers
@@ -30,5 +32,13 @@ public:
 
 // The window that dialogs belong to: the active window, else none.
 QWidget* dialogParent();
+
+// The width a window needs to show its title whole: the title bar centres
+// it, in bold, between the window's icon and its buttons.
+int titleBarWidth(const QString& title);
+
+// The input box of a DialogKind::Input request, not yet shown: wide enough
+// for its title beside the title bar's buttons and for its prompt.
+std::unique_ptr<QInputDialog> inputDialog(const DialogRequest& request);
 
 } // namespace platform

@@ -66,6 +66,53 @@ TEST(LibParse, StrToFloatTolerant)
     EXPECT_TRUE(std::isnan(StrToFloatTolerant(QStringLiteral(" NAN "), 0)));
 }
 
+// The strict reader of typed figures: "1.2.3" was read as 123, "2,5.3" as
+// 2,53 and "1..5" as 15. What it accepts it reads as the tolerant reader
+// does, so the grid shows what the row holds.
+TEST(LibParse, EindeutigeZahlLesen)
+{
+    const struct {
+        const char16_t* text;
+        bool ok;
+        double want;
+    } cases[] = {
+        {u"12,5", true, 12.5},
+        {u"1.2", true, 1.2},
+        {u"1.2345", true, 1.2345},
+        {u".5", true, 0.5},
+        {u"1.5e3", true, 1500},
+        {u"1.200", true, 1200},
+        {u"-1.200", true, -1200},
+        {u"1.234,5", true, 1234.5},
+        {u"12.345.678", true, 12345678},
+        {u"999.999,99", true, 999999.99},
+        {u"2,5.3", false, 0},
+        {u"1..5", false, 0},
+        {u"1.2.3", false, 0},
+        {u"1.200.5", false, 0},
+        {u"1.2,5", false, 0},
+        {u"1.234,5.6", false, 0},
+        {u"1,2,3", false, 0},
+        {u"1234.567", false, 0},   // no group of three before it
+        {u"0.500", false, 0},      // 0,5 or 500: said, not guessed
+        {u".500", false, 0},
+        {u"1.", true, 1},          // as "1,"
+        {u"1.234.", false, 0},
+        {u"1.23x", false, 0},
+        {u"abc", false, 0},
+        {u"", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(u(c.text)));
+        double x = -7;
+        EXPECT_EQ(EindeutigeZahlLesen(u(c.text), x), c.ok);
+        EXPECT_DOUBLE_EQ(x, c.ok ? c.want : -7);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(StrToFloatTolerant(u(c.text), -7), c.want);
+        }
+    }
+}
+
 TEST(LibParse, StrToIntTolerant)
 {
     const struct {
@@ -450,11 +497,34 @@ TEST(LibToken, NextLine)
     s = QStringLiteral("\ny");
     EXPECT_EQ(NextLine(s), u"");
     EXPECT_EQ(s, u"y");
+    // A CR alone ends a line too (files of old Macs); it was kept in it.
     s = QStringLiteral("a\rb\nc");
-    EXPECT_EQ(NextLine(s), u"a\rb");
+    EXPECT_EQ(NextLine(s), u"a");
+    EXPECT_EQ(s, u"b\nc");
+    s = QStringLiteral("a\r\rb");
+    EXPECT_EQ(NextLine(s), u"a");
+    EXPECT_EQ(NextLine(s), u"");
+    EXPECT_EQ(s, u"b");
     s = QStringLiteral("last");
     EXPECT_EQ(NextLine(s), u"last");
     EXPECT_TRUE(s.isEmpty());
+}
+
+// CR LF, CR and LF each end a line: a file with CR alone was one line.
+TEST(LibToken, TextZeilen)
+{
+    using namespace Qt::StringLiterals;
+    const std::pair<const char16_t*, QStringList> faelle[] = {
+        {u"a\r\nb\r\n", {u"a"_s, u"b"_s, u""_s}},
+        {u"a\rb\rc", {u"a"_s, u"b"_s, u"c"_s}},
+        {u"a\nb\r\rc\n\r", {u"a"_s, u"b"_s, u""_s, u"c"_s, u""_s, u""_s}},
+        {u"\r\n", {u""_s, u""_s}},
+        {u"", {u""_s}},
+    };
+    for (const auto& [text, zeilen] : faelle) {
+        SCOPED_TRACE(qPrintable(QString::fromUtf16(text)));
+        EXPECT_EQ(TextZeilen(QString::fromUtf16(text)), zeilen);
+    }
 }
 
 TEST(LibToken, TypedTokens)

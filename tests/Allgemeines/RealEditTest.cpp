@@ -42,6 +42,13 @@ TEST(RealEdit, DotsReadAsEveryNumberField)
         f.FormatReal = TRealFormat::fMoney;
         EXPECT_DOUBLE_EQ(RealEditValue(f, QString::fromUtf8(text)), want);
     }
+    // Dots that separate no thousands were dropped: "1.2.3" read as 123.
+    for (const char* text : {"1.2.3", "2,5.3", "1..5", "3+1.2,5"}) {
+        SCOPED_TRACE(text);
+        double got = 99;
+        EXPECT_FALSE(EvaluateLeftToRight(QString::fromUtf8(text), got));
+        EXPECT_EQ(got, 99);
+    }
 }
 
 TEST(RealEdit, ShowsValuesByFormat)

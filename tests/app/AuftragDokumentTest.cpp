@@ -204,6 +204,31 @@ TEST_F(AuftragTest, LengthsOfAFileShowAsTypedOnes)
     EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("2|4,500|A||||"));
     EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("1|12,000|B||||"));
     EXPECT_EQ(zellen(m_doc->Grid(), 3), QStringLiteral("3||C||||"));
+
+    // Well-formed figures with dots, as older files may hold them, still
+    // open: thousands in groups of three, a lone dot as the decimal point.
+    const QString punkte = pfad(QStringLiteral("Punkte.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(punkte, "KVH-Liste Ver 1.0:\r\nDaten:\r\n1.000|1.234,5|D||||1.234,50 \x80\r\n"
+                                             "2|1.2|E||||\r\n"));
+    m_doc->AuftragOeffnen(punkte);
+    EXPECT_EQ(meldungen(), QStringList());
+    ASSERT_EQ(m_doc->Grid().Rows(), 2);
+    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("1000|1234,500|D||||1.234,50 €"));
+    EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("2|1,200|E||||"));
+}
+
+// An order file whose lines end with CR alone (old Macs) was read as one
+// line and refused as no order file.
+TEST_F(AuftragTest, LinesEndedByCrAloneAreLines)
+{
+    const QString datei = pfad(QStringLiteral("Mac.KVH"));
+    ASSERT_TRUE(testutil::writeBytes(datei, "KVH-Liste Ver 1.0:\rKunde=Nord\rDaten:\r2|4,5|A||||\r1|12|B||||\r"));
+    EXPECT_TRUE(m_doc->AuftragOeffnen(datei));
+    EXPECT_EQ(meldungen(), QStringList());
+    EXPECT_EQ(m_doc->Kunde, QStringLiteral("Nord"));
+    ASSERT_EQ(m_doc->Grid().Rows(), 2);
+    EXPECT_EQ(zellen(m_doc->Grid(), 1), QStringLiteral("2|4,500|A||||"));
+    EXPECT_EQ(zellen(m_doc->Grid(), 2), QStringLiteral("1|12,000|B||||"));
 }
 
 // A quantity or length an order cannot hold is refused when the file is
@@ -224,6 +249,10 @@ TEST_F(AuftragTest, OpeningRefusesFiguresAnOrderCannotHold)
         {"3|NaN|KVH0612||||", "Zeile 1: Länge „NaN“ ist keine Zahl."},
         {"drei|2,000|KVH0612||||", "Zeile 1: Menge „drei“ ist keine Zahl."},
         {"2,5|2,000|KVH0612||||", "Zeile 1: Menge 2,5 ist keine ganze Zahl."},
+        // Dots that separate no thousands used to be dropped (123, 2,53).
+        {"1|2,000|A||||\r\n2|2,5.3|KVH0612||||", "Zeile 2: Länge „2,5.3“ ist keine Zahl."},
+        {"1.2.3|2,000|KVH0612||||", "Zeile 1: Menge „1.2.3“ ist keine Zahl."},
+        {"4|1..5|KVH0612||||", "Zeile 1: Länge „1..5“ ist keine Zahl."},
         // A fixed price that is no price kept its row out of the run unseen;
         // the mark of a missing one ("---,-- €", MitPlaenen.KVH) opens.
         {"1|2,000|A||||\r\n3|2,500|KVH0612||||abc", "Zeile 2: Festpreis „abc“ ist keine Zahl."},
@@ -652,6 +681,32 @@ TEST_F(AuftragTest, SaveAsNeverReplacesAnExistingOrderUnasked)
     m_script->pushValue(vorhanden);
     EXPECT_TRUE(m_doc->DateiSpeichernUnterExecute());
     EXPECT_EQ(m_script->requests().size(), 1);
+}
+
+// A dot in a typed name is no extension: "Auftrag 12.03" was written
+// without ".KVH". Only a name ending in ".KVH", in any case, keeps its own.
+TEST_F(AuftragTest, SaveAsAddsTheExtensionToANameWithADot)
+{
+    const struct {
+        const char* getippt;
+        const char* datei;
+    } faelle[] = {
+        {"Auftrag 12.03", "Auftrag 12.03.KVH"},
+        {"Kunde.txt", "Kunde.txt.KVH"},
+        {"Halle 1.", "Halle 1.KVH"},
+        {"Klein.kvh", "Klein.kvh"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.getippt);
+        m_script->clear();
+        m_script->pushValue(pfad(QString::fromUtf8(f.getippt)));
+        EXPECT_TRUE(m_doc->DateiSpeichernUnterExecute());
+        EXPECT_EQ(m_script->requests().size(), 1);
+        EXPECT_EQ(Globals().AuftragsDatei, pfad(QString::fromUtf8(f.datei)));
+        EXPECT_TRUE(testutil::readBytes(pfad(QString::fromUtf8(f.datei))).startsWith("KVH-Liste"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(pfad(QStringLiteral("Auftrag 12.03"))));
+    EXPECT_FALSE(QFileInfo::exists(pfad(QStringLiteral("Kunde.txt"))));
 }
 
 // A name without suffix names the existing order whatever the case of its

@@ -534,6 +534,31 @@ TEST_F(AuftragImport, ImportDefinitionDescribesAnotherFile)
     EXPECT_EQ(IMPImportieren(fehlt, umgebung).Fehler, QStringLiteral("Import-Datei nicht gefunden:\r\n") + fehlt);
 }
 
+// Files whose lines end with CR alone (old Macs) were read as one line.
+TEST_F(AuftragImport, LinesEndedByCrAloneAreLines)
+{
+    umgebung.Definition = mapping({"1|", "A|", "B|m", "|", "|", "C|", "D|", "|", "|", "|", "|"});
+    const QString pc = textDatei(QStringLiteral("pc.csv"), QStringLiteral("2;2,5;KVH;a\r\n1;3;KVH1224;b\r\n"));
+    const QString mac = textDatei(QStringLiteral("mac.csv"), QStringLiteral("2;2,5;KVH;a\r1;3;KVH1224;b\r"));
+    const TImportErgebnis erwartet = ExcelImportieren(pc, QString(), 1, false, umgebung);
+    ASSERT_EQ(erwartet.Fehler, QString());
+    ASSERT_EQ(erwartet.Zeilen.size(), 2u);
+    const TImportErgebnis e = ExcelImportieren(mac, QString(), 1, false, umgebung);
+    EXPECT_EQ(e.Fehler, QString());
+    EXPECT_EQ(zeilen(e), zeilen(erwartet));
+
+    // An import definition too.
+    ASSERT_TRUE(QDir().mkpath(pfad(QStringLiteral("import"))));
+    textDatei(QStringLiteral("import/daten.csv"), QStringLiteral("Kopf\rKVH;1250;3;Pfette\r"));
+    const QString imp = textDatei(QStringLiteral("def.IMP"),
+                                  QStringLiteral("[System]\rDatei=daten.csv\rLänge=mm\r"
+                                                 "[Felder]\rFeld1=Material\rFeld2=länge\rFeld3=Menge\rFeld4=Bemerkung\r"));
+    umgebung.ImportOrdner = pfad(QStringLiteral("import"));
+    const TImportErgebnis i = IMPImportieren(imp, umgebung);
+    ASSERT_EQ(i.Fehler, QString());
+    EXPECT_EQ(zeilen(i), QStringList{QStringLiteral("3|1,250|KVH|Pfette|||")});
+}
+
 // Bad input: each file gives its German message, naming file, place and
 // reason, and the order stays exactly as it was.
 TEST_F(AuftragImport, BadInputLeavesTheOrderUntouched)
@@ -683,6 +708,11 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
          QStringLiteral(", Zeile 1: Menge -2 ist negativ."), {}},
         {"CSV Länge negativ", pfad(QStringLiteral("ln.csv")), w(QStringLiteral("2;-1,5;10;12;KVH\r\n")), itExcel, 1,
          QStringLiteral(", Zeile 1: Länge -1,5 m ist negativ."), {}},
+        // Dots that separate no thousands were dropped: "1.2.3" read as 123.
+        {"CSV Länge mit Punkten", pfad(QStringLiteral("lp.csv")), w(QStringLiteral("2;1,5;10;12;KVH\r\n2;1.2.3;10;12;KVH\r\n")),
+         itExcel, 1, QStringLiteral(", Zeile 2: Länge „1.2.3“ ist keine Zahl."), {}},
+        {"CSV Menge mit Punkten", pfad(QStringLiteral("mp.csv")), w(QStringLiteral("1..5;1;10;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Menge „1..5“ ist keine Zahl."), {}},
         {"CSV Länge absurd", pfad(QStringLiteral("lg.csv")), w(QStringLiteral("2;25000;10;12;KVH\r\n")), itExcel, 1,
          QStringLiteral(", Zeile 1: Länge 25000 m ist zu groß (höchstens 10000 m)."), {}},
         {"CSV Menge zu groß", pfad(QStringLiteral("mg.csv")), w(QStringLiteral("3000000000;1;10;12;KVH\r\n")), itExcel, 1,

@@ -193,6 +193,11 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         {"3x", 0, false, "Menge „3x“ ist keine Zahl."},
         {"NaN", 0, false, "Menge „NaN“ ist keine Zahl."},
         {"1e30", 0, false, "Menge 1E30 ist zu groß (höchstens 999999)."},
+        // Dots that separate no thousands were dropped: "1.2.3" read as 123.
+        {"1.2.3", 0, false, "Menge „1.2.3“ ist keine Zahl."},
+        {"1..5", 0, false, "Menge „1..5“ ist keine Zahl."},
+        {"0.500", 0, false, "Menge „0.500“ ist keine Zahl."},
+        {"1.000.000", 1000000, true, "Menge 1000000 ist zu groß (höchstens 999999)."},
     };
     for (const MengeFall& f : mengen) {
         SCOPED_TRACE(f.text);
@@ -220,6 +225,13 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         {"inf", 0, "Länge „inf“ ist keine Zahl."},
         {"NAN", 0, "Länge „NAN“ ist keine Zahl."},
         {"1e999", 0, "Länge „1e999“ ist keine Zahl."},
+        // "2,5.3" was read as 2,53, "1..5" as 15 and "1.2.3" as 123.
+        {"1.234,5", 1234.5, ""},
+        {"2,5.3", 0, "Länge „2,5.3“ ist keine Zahl."},
+        {"1..5", 0, "Länge „1..5“ ist keine Zahl."},
+        {"1.2.3", 0, "Länge „1.2.3“ ist keine Zahl."},
+        {"1.2,5", 0, "Länge „1.2,5“ ist keine Zahl."},
+        {"0.125", 0, "Länge „0.125“ ist keine Zahl."},
     };
     for (const LaengeFall& f : laengen) {
         SCOPED_TRACE(f.text);
@@ -247,6 +259,9 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         {"€", 0, "Festpreis „€“ ist keine Zahl."},
         {"inf", 0, "Festpreis „inf“ ist keine Zahl."},
         {"EUR 12", 0, "Festpreis „EUR 12“ ist keine Zahl."},
+        {"1.2", 1.2, ""},
+        {"1.2.3 €", 0, "Festpreis „1.2.3 €“ ist keine Zahl."},
+        {"12,50.5€", 0, "Festpreis „12,50.5€“ ist keine Zahl."},
         // A price below nothing is none either, and the text the column
         // shows after the figure is not read.
         {"-5", 0, "Festpreis -5,00 € ist negativ."},

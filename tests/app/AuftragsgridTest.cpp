@@ -178,6 +178,11 @@ TEST_F(Auftragsgrid, EditEndeVerweigertNegativeUndUnsinnigeZahlen)
         {spLaenge, "inf", "Zeile 2: Länge „inf“ ist keine Zahl."},
         {spLaenge, "NaN", "Zeile 2: Länge „NaN“ ist keine Zahl."},
         {spLaenge, "1e999", "Zeile 2: Länge „1e999“ ist keine Zahl."},
+        // Dots that separate no thousands: read as 123, 2,53 and 15.
+        {spLaenge, "1.2.3", "Zeile 2: Länge „1.2.3“ ist keine Zahl."},
+        {spLaenge, "2,5.3", "Zeile 2: Länge „2,5.3“ ist keine Zahl."},
+        {spMenge, "1..5", "Zeile 2: Menge „1..5“ ist keine Zahl."},
+        {spLaenge, "1.234,5", ""},
     };
     zeile({"1", "2", "KVH 6/12"});
     zeile({"3", "4,5", "KVH 8/8", "Pfette"});
@@ -233,6 +238,8 @@ TEST_F(Auftragsgrid, EinfuegenVerweigertZeilenDieKeinAuftragHaltenKann)
         {"1|a|KVH0612|inf", "Zeile 2: Länge „inf“ ist keine Zahl. Es wird nichts eingefügt."},
         {"1|a|KVH0612|2,5x", "Zeile 2: Länge „2,5x“ ist keine Zahl. Es wird nichts eingefügt."},
         {"1|a|KVH0612|-1", "Zeile 2: Länge -1 m ist negativ. Es wird nichts eingefügt."},
+        {"1|a|KVH0612|1.2.3", "Zeile 2: Länge „1.2.3“ ist keine Zahl. Es wird nichts eingefügt."},
+        {"1..5|a|KVH0612|1", "Zeile 2: Menge „1..5“ ist keine Zahl. Es wird nichts eingefügt."},
         {"999999|a|KVH0612|10000\r\n|b||", ""},
     };
     for (const Fall& f : faelle) {
@@ -287,6 +294,8 @@ TEST_F(Auftragsgrid, ZellenEinfuegenWirdVorherGeprueft)
         // A fixed price is a number too.
         {7, 1, "12x", "Zeile 1: Festpreis „12x“ ist keine Zahl. Es wird nichts eingefügt."},
         {6, 2, "gerade\t95 €", ""},
+        {1, 1, "3\t2,5.3", "Zeile 1: Länge „2,5.3“ ist keine Zahl. Es wird nichts eingefügt."},
+        {7, 1, "1.2.3 €", "Zeile 1: Festpreis „1.2.3 €“ ist keine Zahl. Es wird nichts eingefügt."},
         // A price below nothing is no price either.
         {7, 2, "-5", "Zeile 2: Festpreis -5,00 € ist negativ. Es wird nichts eingefügt."},
     };

@@ -59,6 +59,14 @@ TEST(StapelBefehle, LinesKeysAndValues)
         {"\xEF\xBB\xBF" "\xC3\xB6" "ffnen=a.KVH\r\nLIEFERANT=M\xC3\xBCller",
          {{QString::fromUtf8("öffnen=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
           {QString::fromUtf8("LIEFERANT=Müller"), "LIEFERANT", QString::fromUtf8("Müller")}}},
+        // Saved as UTF-8 without the mark: "ÖFFNEN" was read as "Ã–FFNEN",
+        // a key no command matches, and the line was skipped.
+        {"\xC3\x96" "FFNEN=a.KVH\r\nLIEFERANT=M\xC3\xBCller",
+         {{QString::fromUtf8("ÖFFNEN=a.KVH"), QString::fromUtf8("ÖFFNEN"), "a.KVH"},
+          {QString::fromUtf8("LIEFERANT=Müller"), "LIEFERANT", QString::fromUtf8("Müller")}}},
+        // Windows-1252 bytes that happen to contain no valid UTF-8 stay Windows-1252.
+        {"LIEFERANT=M\xFCller \xC3",
+         {{QString::fromUtf8("LIEFERANT=Müller Ã"), "LIEFERANT", QString::fromUtf8("Müller Ã")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -562,13 +570,14 @@ TEST_F(Ablauf, FailedDocumentsAndEscapingExceptionsAreErrorsAndTheLockIsReleased
 
 TEST_F(Ablauf, AFailedSaveIsAnError)
 {
-    // "SPEICHERN" writes the order under the name with ".KVH": here a folder.
+    // "SPEICHERN" writes the order under the name with ".KVH" added: here a
+    // folder.
     auftrag(QStringLiteral("Anders.txt"), {{"1", "2", "KVH0612"}});
-    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Anders.KVH")));
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Anders.txt.KVH")));
     EXPECT_FALSE(lauf("\xD6" "FFNEN=Anders.txt\r\nSPEICHERN\r\nMELDUNG=nie\r\n"));
     const QStringList zeilen = log();
     ASSERT_FALSE(eigeneZeilen(zeilen).isEmpty());
-    EXPECT_TRUE(eigeneZeilen(zeilen)[0].startsWith("FEHLER: Fehler beim Speichern von " + home + "Anders.KVH"))
+    EXPECT_TRUE(eigeneZeilen(zeilen)[0].startsWith("FEHLER: Fehler beim Speichern von " + home + "Anders.txt.KVH"))
         << zeilen.join(u'\n').toStdString();
     EXPECT_TRUE(zeilen.contains("SPEICHERN ... [FEHLER]"));
     EXPECT_FALSE(zeilen.contains("MELDUNG: nie"));
@@ -601,6 +610,17 @@ TEST_F(Ablauf, SavingTouchesNothingButTheOrdersOwnFile)
                            QStringLiteral("klein.kvh"), QStringLiteral("klein.kvh.backup")}));
     EXPECT_TRUE(platform::fromWin1252(testutil::readBytes(home + QStringLiteral("klein.kvh")))
                     .contains(QStringLiteral("\r\n2|1,500|KVH0612|")));
+}
+
+// "Auftrag 12.03" was saved as "Auftrag 12.KVH": the dot was taken for an
+// extension and replaced.
+TEST_F(Ablauf, ADotInTheOrderNameIsNoExtension)
+{
+    auftrag(QStringLiteral("Auftrag 12.03"), {{"2", "1,5", "KVH0612"}});
+    EXPECT_TRUE(lauf("\xD6" "FFNEN=Auftrag 12.03\r\nSPEICHERN\r\n"));
+    EXPECT_EQ(QDir(home).entryList({QStringLiteral("Auftrag 12*")}, QDir::Files),
+              (QStringList{QStringLiteral("Auftrag 12.03"), QStringLiteral("Auftrag 12.03.KVH")}));
+    EXPECT_TRUE(testutil::readBytes(home + QStringLiteral("Auftrag 12.03.KVH")).startsWith("KVH-Liste"));
 }
 
 TEST_F(Ablauf, ALockThatCannotBeOpenedStopsBeforeTheFirstLine)

@@ -8,6 +8,7 @@
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "app/ResteImport.h"
+#include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 
@@ -283,6 +284,36 @@ TEST_P(BestandTest, RenamingAMaterialTakesItsStockLengthsAlong)
     EXPECT_EQ(laengen("KVH0612N"), 2);
     EXPECT_EQ(laengen("KVH0616"), 1);
     EXPECT_EQ(wert("SELECT COUNT(*) FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612N'").toInt(), 1);
+}
+
+// The remnants of a renamed material stayed under the old name, where the
+// optimizer no longer found them: stock silently dropped. They follow the
+// rename in its transaction, and a rename that is undone leaves them.
+TEST_P(BestandTest, RenamingAMaterialTakesItsRemnantsAlong)
+{
+    rest(9, "KVH0614", 3000, 1);
+    const auto restIDs = [](const char* material) {
+        TGroessenliste liste;
+        ResteHinzufuegen(QString::fromUtf8(material), liste);
+        QList<int> ids;
+        for (const TGroessenlistenEintrag& e : liste)
+            ids << e.RestID;
+        return ids;
+    };
+    ASSERT_EQ(restIDs("KVH0612"), (QList<int>{3, 7}));
+    TZTableModel modell(DataModule1().Material, {0});
+    ASSERT_TRUE(modell.Aktualisieren());
+    ASSERT_EQ(modell.rowCount(), 1);
+    EXPECT_TRUE(modell.setData(modell.index(0, 0), QStringLiteral("KVH0612N")));
+    EXPECT_EQ(texte(), QStringList());
+    EXPECT_EQ(reste(), (QStringList{"3|KVH0612N|1|2500|", "7|KVH0612N|2|4200|", "9|KVH0614|1|3000|"}));
+    EXPECT_EQ(restIDs("KVH0612N"), (QList<int>{3, 7}));
+    EXPECT_EQ(restIDs("KVH0612"), QList<int>());
+
+    // A rename undone whole (its lengths clash) leaves the remnants too.
+    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"KVH0616", 6.0, 1});
+    EXPECT_FALSE(modell.setData(modell.index(0, 0), QStringLiteral("KVH0616")));
+    EXPECT_EQ(reste(), (QStringList{"3|KVH0612N|1|2500|", "7|KVH0612N|2|4200|", "9|KVH0614|1|3000|"}));
 }
 
 // A remnant ID with a fraction was cut off and acted on another remnant

@@ -2,6 +2,7 @@
 
 #include "Allgemeines/MyGridModel.h"
 #include "app/Globals.h"
+#include "platform/Interaction.h"
 #include "platform/Win1252.h"
 
 #include <QDir>
@@ -97,6 +98,31 @@ TEST_F(Laengen, TheGridOffersTheLengthsAndTheFileRoundTripsByteExact)
     EXPECT_EQ(daten[0].Laengen.size(), 3u);
 }
 
+// A typed special length with dots that separate no thousands was read
+// as another length ("1.2.3" as 123 m). It is refused with the row named,
+// and the choice stays open; "7.25" is 7,25 m.
+TEST_F(Laengen, ATypedLengthThatIsNoNumberKeepsTheChoiceOpen)
+{
+    auto* skript = new platform::ScriptedInteraction;
+    std::unique_ptr<platform::Interaction> vorher = platform::setInteraction(std::unique_ptr<platform::Interaction>(skript));
+    QStringList getippt{QStringLiteral("1.2.3"), QStringLiteral("2,5.3 m"), QStringLiteral("7.25")};
+    int gezeigt = 0;
+    EXPECT_EQ(auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
+                  grid.SetCellText(2, 3, getippt.value(gezeigt++));
+                  return 1;
+              }),
+              1);
+    EXPECT_EQ(gezeigt, 3);
+    QStringList meldungen;
+    for (const platform::DialogRequest& r : skript->requests())
+        meldungen << r.text;
+    EXPECT_EQ(meldungen, (QStringList{QStringLiteral("Zeile 3: Länge „1.2.3“ ist keine Zahl."),
+                                      QStringLiteral("Zeile 3: Länge „2,5.3 m“ ist keine Zahl.")}));
+    ASSERT_EQ(daten[0].Laengen.size(), 3u);
+    EXPECT_DOUBLE_EQ(daten[0].Laengen[2].Laenge, 7.25);
+    platform::setInteraction(std::move(vorher));
+}
+
 TEST_F(Laengen, FileLinesOfAnotherSupplierAreIgnoredAndSpecialsAppended)
 {
     lenSchreiben(platform::toWin1252(QStringLiteral("Holz\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n")));
@@ -119,6 +145,26 @@ TEST_F(Laengen, FileLinesOfAnotherSupplierAreIgnoredAndSpecialsAppended)
     // An unchecked length that is not offered is dropped.
     ASSERT_EQ(daten[0].Laengen.size(), 4u);
     EXPECT_DOUBLE_EQ(daten[0].Laengen[3].Laenge, 8.0);
+}
+
+// A file whose lines end with CR alone (old Macs) was one line: the
+// supplier did not match and nothing was applied.
+TEST_F(Laengen, LinesEndedByCrAloneAreLines)
+{
+    const QString text = QStringLiteral("Holz\r\nKVH0612\u00A67,25 m\u00A61\u00A6\r\nKVH0612\u00A65,00 m\u00A60\u00A6\r\n");
+    QStringList erwartet;
+    lenSchreiben(platform::toWin1252(text));
+    auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
+        erwartet = zeilen();
+        return 3;
+    });
+    ASSERT_TRUE(erwartet.contains(QStringLiteral("KVH0612|7,25 m|1")));
+    ASSERT_TRUE(erwartet.contains(QStringLiteral("KVH0612|5,00 m|0")));
+    lenSchreiben(platform::toWin1252(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))));
+    auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
+        EXPECT_EQ(zeilen(), erwartet);
+        return 3;
+    });
 }
 
 TEST_F(Laengen, NamesWithTheSeparatorAndLengthsThatPrintAlikeRoundTrip)

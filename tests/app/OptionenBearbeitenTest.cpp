@@ -198,7 +198,11 @@ TEST(OptimierungsEinstellungen, FestpreisAusAntwort)
         double want;
     } faelle[] = {
         {"0,00 €/m³", true, 0}, {"450,50 €/m³", true, 450.5}, {"1.234,56789", true, 1234.5679},
-        {"-5", true, 5}, {"abc", false, 0}, {"", false, 0}, {"12,3,4", false, 0},
+        {"abc", false, 0}, {"", false, 0}, {"12,3,4", false, 0},
+        {"450", true, 450}, {"450 €", true, 450}, {"450€/m³", true, 450}, {"1.5 €/m³", true, 1.5},
+        // Read as a typed price: a sign or letters were dropped ("-5" gave
+        // 5, "12x" 12) and so were dots ("1.5" gave 15, "1.2.3" 123).
+        {"-5", false, 0}, {"12x", false, 0}, {"1.2.3", false, 0}, {"€/m³", false, 0},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.antwort.toStdString());

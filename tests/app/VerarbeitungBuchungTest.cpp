@@ -2,6 +2,7 @@
 
 #include "support/DbTestServer.h"
 #include "Allgemeines/MyGridModel.h"
+#include "Allgemeines/ZTableModel.h"
 #include "app/AuftragDokument.h"
 #include "app/AuftragImport.h"
 #include "app/AuftragText.h"
@@ -455,6 +456,37 @@ TEST_P(BuchungTest, AReversalRemovesOnlyTheRemnantsItsPostingCreated)
     ASSERT_TRUE(BestandZurueckbuchen());
     EXPECT_EQ(reste(), (QStringList{"7/KVH0612/4200/2/fremd.KVH//R-ART", "9/KVH0612/700/1/Auftrag.KVH//A6",
                                     "10/KVH0612/1200/1/Auftrag.KVH//"}));
+}
+
+// A renamed material takes its remnants along. An order posted before the
+// rename still names the old material: its reversal gives back the
+// remnant it used (by its ID), finds neither the old material's lengths
+// (said) nor its new remnants under the old name, and deletes no remnant,
+// not even one of a new material of the old name.
+TEST_P(BuchungTest, AReversalAfterAMaterialRenameDeletesNoOtherRemnant)
+{
+    Globals().OptimierungsErgebnisse = {plan("KVH0612", 6000, 1, 0, 250), plan("KVH0612", 4200, 1, 7)};
+    m_dialoge->pushButton(platform::mrOk);
+    ASSERT_TRUE(BestandVerbuchen());
+    ASSERT_EQ(reste(), (QStringList{"7/KVH0612/4200/1/fremd.KVH//R-ART", "8/KVH0612/250/1/Auftrag 17.KVH//A6"}));
+
+    TZTableModel modell(DataModule1().Material, {0});
+    ASSERT_TRUE(modell.Aktualisieren());
+    ASSERT_TRUE(modell.setData(modell.index(0, 0), QStringLiteral("KVH0612N")));
+    EXPECT_EQ(reste(), (QStringList{"7/KVH0612N/4200/1/fremd.KVH//R-ART", "8/KVH0612N/250/1/Auftrag 17.KVH//A6"}));
+    // A new material of the old name with a remnant like the order's.
+    sql(QStringLiteral("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\") VALUES (?)"), {QStringLiteral("KVH0612")});
+    rest(9, QStringLiteral("KVH0612"), 250, 1, QStringLiteral("Auftrag 17.KVH"));
+
+    m_dialoge->clear();
+    m_dialoge->pushButton(platform::mrOk);
+    ASSERT_TRUE(BestandZurueckbuchen());
+    EXPECT_EQ(texte(), (QStringList{kFrageZurueck, QStringLiteral("Fehler beim Verbuchen von KVH0612\r\n"
+                                                                  "Länge 6 nicht gefunden")}));
+    EXPECT_EQ(reste(), (QStringList{"7/KVH0612N/4200/2/fremd.KVH//R-ART", "8/KVH0612N/250/1/Auftrag 17.KVH//A6",
+                                    "9/KVH0612/250/1/Auftrag 17.KVH//"}));
+    EXPECT_EQ(bestand(6.0), 2);
+    EXPECT_FALSE(auftrag().BestandGebucht);
 }
 
 // Accepting the reversal that an edit offers used to save the edited rows

@@ -834,6 +834,30 @@ TEST_P(Optimierung, FixedPriceQuestionSetsThePriceInsteadOfFailing)
     EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Material \"OHNE\" nicht in den Stammdaten vorhanden!")});
 }
 
+// The answer was read tolerantly: "12x" as 0, which left the rows without
+// a price, and "1.5" as 15. A text that is no price stops the run, saying
+// so; "1.5" is 1,5.
+TEST_P(Optimierung, AFixedPriceAnswerIsReadAsATypedPrice)
+{
+    sonstig(QStringLiteral("FestpreisAbfrage"), QStringLiteral("J"));
+    laenge("OHNE", 4, 0);
+    zeile(1, QStringLiteral("2"), QStringLiteral("2,0"), QStringLiteral("OHNE"));
+    zeile(2, QStringLiteral("1"), QStringLiteral("1,0"), QStringLiteral("KVH0612"));
+    m_dialoge->pushValue(QStringLiteral("12x"));
+    EXPECT_FALSE(Optimieren(m_hooks));
+    // Then as a cancelled question.
+    EXPECT_EQ(meldungen(), (QStringList{QStringLiteral("\"12x\" ist kein gültiger Festpreis."),
+                                        QStringLiteral("Material \"OHNE\" nicht in den Stammdaten vorhanden!")}));
+    EXPECT_EQ(grid().GetCellText(spFestpreis, 1), QString());
+    EXPECT_TRUE(Globals().OptimierungsErgebnisse.empty());
+
+    m_dialoge->clear();
+    m_dialoge->pushValue(QStringLiteral("1.5 €/m³"));
+    ASSERT_TRUE(Optimieren(m_hooks));
+    EXPECT_EQ(meldungen(), QStringList());
+    EXPECT_EQ(grid().GetCellText(spFestpreis, 1), QStringLiteral("1,50 €"));
+}
+
 TEST_P(Optimierung, BatchRunTakesTheSupplierData)
 {
     Globals().Stapelbetrieb = true;

@@ -97,7 +97,7 @@ TEST(DruckenName, NamesTheDocumentsAfterTheOrder)
         {"/auftraege/Auftrag Müller.KVH", "Auftrag Müller_Dokumente.PDF"},
         {"/auftraege/Auftrag Muller.KVH", "Auftrag Muller_Dokumente.PDF"},
         {"Größe ÄÖÜ äöü.kvh", "Größe ÄÖÜ äöü_Dokumente.PDF"},
-        {"", "_Dokumente.PDF"},
+        {"", "Unbekannt_Dokumente.PDF"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.datei);
@@ -105,7 +105,8 @@ TEST(DruckenName, NamesTheDocumentsAfterTheOrder)
     }
 }
 
-// A target typed without an extension gets ".PDF", as the file dialog adds it.
+// A target whose name does not end in ".PDF" gets it, as the file dialog
+// adds it.
 TEST(DruckenName, TargetFilesGetTheirExtension)
 {
     const struct {
@@ -116,7 +117,11 @@ TEST(DruckenName, TargetFilesGetTheirExtension)
         {"/pdf/Ziel.pdf", "/pdf/Ziel.pdf"},
         {"/pdf/Ziel.PDF", "/pdf/Ziel.PDF"},
         {"/pdf.ordner/Ziel", "/pdf.ordner/Ziel.PDF"},
-        {"Ziel.txt", "Ziel.txt"},
+        // A dot in the name is no extension: "12.03" was kept as the
+        // extension, and so was ".txt".
+        {"/pdf/Angebot 12.03", "/pdf/Angebot 12.03.PDF"},
+        {"Ziel.txt", "Ziel.txt.PDF"},
+        {"/pdf/v1.2.", "/pdf/v1.2.PDF"},
         {"/pdf/Ziel.", "/pdf/Ziel.PDF"},
         {"/pdf/Ziel..", "/pdf/Ziel.PDF"},
     };

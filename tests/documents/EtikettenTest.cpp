@@ -430,6 +430,21 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
     EXPECT_EQ(m_aufrufe->front().argumente, QStringList({datei}));
 }
 
+// The sheet of an order without a file was named "_Etiketten.PDF"; it is
+// named as the caption names the order, as its other documents are.
+TEST_F(Etiketten, TheSheetOfAnUnnamedOrderIsNamedAsTheCaptionNamesIt)
+{
+    Etikettenformat() = format("3", 1, 0, "<1>");
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    Globals().AuftragsDatei.clear();
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    const QString datei = home() + QStringLiteral("/Unbekannt_Etiketten.PDF");
+    EXPECT_TRUE(QFileInfo::exists(datei));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/_Etiketten.PDF")));
+    ASSERT_EQ(m_aufrufe->size(), 1u);
+    EXPECT_EQ(m_aufrufe->front().argumente, QStringList({datei}));
+}
+
 // A sheet without labels, also one with only used places on it, is said
 // and neither shown nor printed; the last sheet written stays as it was.
 TEST_F(Etiketten, NoLabelsSaysSo)

@@ -83,11 +83,13 @@ TEST_F(PDF_Formulare, FilesAreNamedAfterTheOrderAndListed)
 {
     ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/Auftrag7_Auftragsliste.PDF")));
+    // An order without a file is named as its caption names it; the name
+    // used to be empty ("_Statistik.PDF").
     Globals().AuftragsDatei.clear();
     ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
-    EXPECT_EQ(PDF_Form().Dateiname(), QDir(home()).filePath(QStringLiteral("_Statistik.PDF")));
+    EXPECT_EQ(PDF_Form().Dateiname(), QDir(home()).filePath(QStringLiteral("Unbekannt_Statistik.PDF")));
     EXPECT_EQ(PDFAusgabe().PDFDateiListe, (QStringList{QDir(home()).filePath(QStringLiteral("Auftrag7_Auftragsliste.PDF")),
-                                                       QDir(home()).filePath(QStringLiteral("_Statistik.PDF"))}));
+                                                       QDir(home()).filePath(QStringLiteral("Unbekannt_Statistik.PDF"))}));
     EXPECT_EQ(PDFAusgabe().PDFDateiAnzahl, 2);
 }
 

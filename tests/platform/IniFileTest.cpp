@@ -141,6 +141,17 @@ TEST(IniFile, AcceptsLfOnlyAndWritesCrLf)
     EXPECT_EQ(ini.toBytes(), QByteArray("[A]\r\nx=1\r\ny = 2\r\n"));
 }
 
+// A file whose lines end with CR alone (old Macs) was one line.
+TEST(IniFile, AcceptsCrOnly)
+{
+    IniFile ini;
+    ini.setBytes("[A]\rx=1\r\ry = 2\r[B]\rz=3");
+    EXPECT_EQ(ini.readInteger("a", "x", 0), 1);
+    EXPECT_EQ(ini.readInteger("a", "Y", 0), 2);
+    EXPECT_EQ(ini.readInteger("B", "z", 0), 3);
+    EXPECT_EQ(ini.toBytes(), QByteArray("[A]\r\nx=1\r\n\r\ny = 2\r\n[B]\r\nz=3\r\n"));
+}
+
 TEST(IniFile, IntegersDecimalOrHex)
 {
     IniFile ini;

@@ -78,6 +78,33 @@ TEST(Paths, FixedExtensionKeepsAnExistingFilesCase)
     }
 }
 
+// A default extension is added unless the name ends in it: a dot inside
+// the name ("Auftrag 12.03") is part of it.
+TEST(Paths, ADefaultExtensionIsAddedUnlessTheNameEndsInIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("Lager.kvh")), "x"));
+    struct Fall { const char* name; const char* ergebnis; bool hat; };
+    const Fall faelle[] = {
+        {"Auftrag 12.03", "Auftrag 12.03.KVH", false},
+        {"Auftrag.txt", "Auftrag.txt.KVH", false},
+        {"Auftrag.KVH", "Auftrag.KVH", true},
+        {"Auftrag.kvh", "Auftrag.KVH", true},
+        {"Auftrag..", "Auftrag.KVH", false},
+        {"Lager", "Lager.kvh", false},
+        {"LAGER.KVH", "Lager.kvh", true},
+        {"ordner.d/Auftrag", "ordner.d/Auftrag.KVH", false},
+        {"ordner.kvh/x", "ordner.kvh/x.KVH", false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QString pfad = dir.filePath(QString::fromLatin1(f.name));
+        EXPECT_EQ(hasExtension(pfad, QStringLiteral(".KVH")), f.hat);
+        EXPECT_EQ(withDefaultExtension(pfad, QStringLiteral(".KVH")), dir.filePath(QString::fromLatin1(f.ergebnis)));
+    }
+}
+
 TEST(Paths, FileMasksIgnoreCase)
 {
     struct Case { const char* name; const char* mask; bool match; };

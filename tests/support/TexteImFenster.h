@@ -27,6 +27,11 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include "platform/Interaction.h"
+#include "platform/ui/QtInteraction.h"
+
+#include <QInputDialog>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,10 +240,9 @@ inline void sichtbareTextePruefen(QWidget& fenster, QSet<QString>& fehler)
         }
     }
     // The title bar holds the title beside the window's icon and buttons.
-    constexpr int TitelRand = 80;
-    const int titel = textBreite(QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")), fenster.windowTitle());
-    if (fenster.isWindow() && titel + TitelRand > fenster.width())
-        melden(&fenster, fenster.windowTitle(), titel + TitelRand, fenster.width());
+    const int titel = platform::titleBarWidth(fenster.windowTitle());
+    if (fenster.isWindow() && !fenster.windowTitle().isEmpty() && titel > fenster.width())
+        melden(&fenster, fenster.windowTitle(), titel, fenster.width());
 }
 
 } // namespace detail
@@ -271,6 +275,25 @@ struct PruefFenster {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> erzeugen;
 };
+
+// The input box that aufruf asks with (its first input request, answered
+// with Cancel), as the program shows it.
+inline std::unique_ptr<QWidget> eingabeFenster(const std::function<void()>& aufruf)
+{
+    auto* skript = new platform::ScriptedInteraction;
+    std::unique_ptr<platform::Interaction> vorher = platform::setInteraction(std::unique_ptr<platform::Interaction>(skript));
+    aufruf();
+    platform::DialogRequest frage;
+    bool gefragt = false;
+    for (const platform::DialogRequest& r : skript->requests())
+        if (r.kind == platform::DialogKind::Input && !gefragt) {
+            frage = r;
+            gefragt = true;
+        }
+    platform::setInteraction(std::move(vorher));
+    EXPECT_TRUE(gefragt) << "keine Eingabe gefragt";
+    return platform::inputDialog(frage);
+}
 
 // Expects no cut text in any of the windows.
 inline void fensterPruefen(const std::vector<PruefFenster>& fenster)

@@ -1,7 +1,9 @@
 // Every dialog of the order windows at its default size: no label, check
 // box, group title, grid heading or window title is cut off.
+#include "Allgemeines/MyGridModel.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
+#include "app/OptimierungsEinstellungen.h"
 #include "app/ui/AuswahlForm.h"
 #include "app/ui/EinstellungenForm.h"
 #include "app/ui/ImportDialogUnit.h"
@@ -34,6 +36,22 @@ TEST(DialogTexte, EveryTextFitsAtTheDefaultSize)
         {"Fortschritt", [] { return std::make_unique<TProgressForm>(); }},
         {"Stammdaten", [] { return std::make_unique<TStammdatenForm>(); }},
         {"Tauschen", [] { return std::make_unique<TTauschenForm>(); }},
+        // The input boxes, as wide as their field and buttons, cut longer
+        // titles.
+        {"Übermaß für alle Zeilen", [] {
+             return testutil::eingabeFenster([] {
+                 TOptEinstellungen opt;
+                 UebermassSpalteAbfragen(opt, ueUebermass);
+             });
+         }},
+        {"Festpreis eingeben", [] {
+             return testutil::eingabeFenster([] {
+                 TMyGridModel auftrag;
+                 TOptEinstellungen opt;
+                 MaterialAlsFestpreisAbfragen(auftrag, opt, QStringLiteral("KVH0612"));
+             });
+         }},
+        {"Passwort", [] { return testutil::eingabeFenster([] { PasswortEingabe(QStringLiteral("geheim")); }); }},
     });
     QApplication::setFont(vorher);
     ResetGlobals();

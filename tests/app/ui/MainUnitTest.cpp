@@ -820,6 +820,112 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
     }
 }
 
+// Ctrl+C and Ctrl+V did nothing in the order grid unless a cell editor was
+// open, and a clerk reaches for them first. They copy and paste as the
+// grid's "Kopieren" and "Einfügen" (Shift+Ins) do: the same text, the same
+// checks and refusal, one undo step. In an open cell editor they edit its
+// text.
+TEST_F(MainUnit, CtrlCAndCtrlVCopyAndPasteAsTheGridCommandsDo)
+{
+    const MaterialTabelle tabelle(dir);
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    TMyGridModel& m = grid->Model();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    const auto zeilen = [&] {
+        QStringList z;
+        for (int r = 1; r <= m.Rows(); ++r) {
+            const int row = m.DataRowOf(r);
+            z << zelle(*form, spMenge, row) + u'|' + zelle(*form, spLaenge, row) + u'|'
+                    + zelle(*form, spMaterial, row) + u'|' + zelle(*form, spVolumen, row);
+        }
+        return z;
+    };
+    const auto taste = [](int key) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+    };
+    const auto aktuell = [&](int spalte, int zeile) {
+        grid->setFocus();
+        grid->SetCurrentDataCell(spalte, m.DataRowOf(zeile));
+    };
+    tippen(*form, spMenge, 1, "3");
+    tippen(*form, spLaenge, 1, "2,5");
+    tippen(*form, spMaterial, 1, "KVH0612");
+    tippen(*form, spMenge, 2, "4");
+    tippen(*form, spLaenge, 2, "3");
+    tippen(*form, spMaterial, 2, "BSH2020");
+    const QStringList vorher{"3|2,500|KVH0612|0,054 m³", "4|3,000|BSH2020|0,480 m³"};
+    ASSERT_EQ(zeilen(), vorher);
+
+    // Ctrl+C copies the selected cells as "Kopieren" does.
+    aktuell(spMenge, 1);
+    TGridSelection block = grid->Selection();
+    block.BlockLeft = m.DisplayColOf(spMenge);
+    block.BlockRight = m.DisplayColOf(spLaenge);
+    block.BlockTop = 1;
+    block.BlockBottom = 2;
+    grid->SetSelection(block);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    taste(Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("3\t2,500\t\r4\t3,000\t\r"));
+
+    // Ctrl+V pastes as Shift+Ins does: the rows come in with their volumes.
+    struct Fall {
+        const char* name;
+        const char* text;
+        QStringList zeilen;
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"Zeilen", "2\t3\tBSH2020\r\n1\t2\tKVH0612\r\n",
+         {"2|3,000|BSH2020|0,240 m³", "1|2,000|KVH0612|0,014 m³", "3|2,500|KVH0612|0,054 m³",
+          "4|3,000|BSH2020|0,480 m³"},
+         QString()},
+        {"eine Zelle", "10", {"10|2,500|KVH0612|0,180 m³", "4|3,000|BSH2020|0,480 m³"}, QString()},
+        {"über die Grenzen", "4\tinf\r\n", vorher,
+         QStringLiteral("Zeile 1: Länge „inf“ ist keine Zahl. Es wird nichts eingefügt.")},
+        {"keine ganze Zahl", "2,5", vorher,
+         QStringLiteral("Zeile 1: Menge 2,5 ist keine ganze Zahl. Es wird nichts eingefügt.")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Globals().Geaendert = false;
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(f.text));
+        aktuell(spMenge, 1);
+        ui->clear();
+        taste(Qt::Key_V);
+        QStringList meldungen;
+        for (const DialogRequest& r : anfragen(DialogKind::Message))
+            meldungen << r.text;
+        EXPECT_EQ(meldungen, f.meldung.isEmpty() ? QStringList() : QStringList{f.meldung});
+        EXPECT_EQ(zeilen(), f.zeilen);
+        EXPECT_EQ(Globals().Geaendert, f.meldung.isEmpty());
+        // One undo step takes the whole paste back.
+        if (f.meldung.isEmpty()) {
+            form->UndoAction()->trigger();
+            EXPECT_EQ(zeilen(), vorher);
+        }
+    }
+
+    // In an open cell editor the keys edit its text; the rows stay.
+    QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+    aktuell(spMenge, 2);
+    QTest::keyClick(grid, '5');
+    QLineEdit* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    taste(Qt::Key_V);
+    EXPECT_EQ(editor->text(), QStringLiteral("512"));
+    editor->setSelection(1, 2);
+    taste(Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12"));
+    EXPECT_EQ(zeilen(), vorher);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(zelle(*form, spMenge, m.DataRowOf(2)), QStringLiteral("512"));
+    EXPECT_EQ(m.Rows(), 2);
+}
+
 // A fixed price typed as no number ("12x", "abc") is refused with the row
 // named, as a figure is; it used to become "0,00 €" and take the row out
 // of the optimization. A price with "€" reads as the column shows it.
@@ -866,6 +972,52 @@ TEST_F(MainUnit, ATypedFixedPriceThatIsNoNumberIsRefused)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(zelle(*form, spFestpreis, 1), QStringLiteral("95,00 €"));
     EXPECT_TRUE(ui->requests().isEmpty());
+}
+
+// A figure with dots that separate no thousands was read as another figure:
+// "1..5" as 15, "2,5.3" as 2,53, "1.2.3" as 123. It is refused where it is
+// typed or pasted, with the row named; well-formed dots still read.
+TEST_F(MainUnit, FiguresWithStrayDotsAreRefusedWhereTypedOrPasted)
+{
+    auto form = gestartet();
+    TMyGrid* grid = form->QuorvaGrid();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    struct Fall {
+        int spalte;
+        const char* text;
+        bool einfuegen;      // pasted with Ctrl+V, else typed and Tab
+        const char* zelle;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {spLaenge, "1..5", false, "", "Zeile 1: Länge „1..5“ ist keine Zahl."},
+        {spLaenge, "2,5.3", false, "", "Zeile 1: Länge „2,5.3“ ist keine Zahl."},
+        {spMenge, "1.2.3", false, "", "Zeile 1: Menge „1.2.3“ ist keine Zahl."},
+        {spFestpreis, "1.2.3", false, "", "Zeile 1: Festpreis „1.2.3“ ist keine Zahl."},
+        {spLaenge, "1.234,5", false, "1234,500", ""},
+        {spLaenge, "2,5.3", true, "", "Zeile 1: Länge „2,5.3“ ist keine Zahl. Es wird nichts eingefügt."},
+        {spMenge, "1..5", true, "", "Zeile 1: Menge „1..5“ ist keine Zahl. Es wird nichts eingefügt."},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text);
+        form->Auftrag().AuftragNeu();
+        ui->clear();
+        grid->setFocus();
+        grid->SetCurrentDataCell(f.spalte, grid->Model().DataRowOf(1));
+        if (f.einfuegen) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(f.text));
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            tastenDruecken(f.text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(zelle(*form, f.spalte, 1), QString::fromUtf8(f.zelle));
+        QStringList meldungen;
+        for (const DialogRequest& r : anfragen(DialogKind::Message))
+            meldungen << r.text;
+        EXPECT_EQ(meldungen, *f.meldung ? QStringList{QString::fromUtf8(f.meldung)} : QStringList());
+    }
 }
 
 TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
@@ -1169,13 +1321,14 @@ TEST_F(MainUnit, CtrlInsInsertsARowAndTheGridPopupKeepsItsOtherKeys)
     EXPECT_EQ(zelle(*form, spMenge, grid->Model().DataRowOf(3)), "2");
     EXPECT_TRUE(Globals().Geaendert);
 
-    // Every key of the grid's popup has one owner in the window.
+    // Every key of the grid's popup has one owner in the window; Ctrl+C
+    // and Ctrl+V copy and paste as the keys a clerk tries first.
     QStringList tasten;
     for (const QAction* a : grid->PopupMenu()->actions())
         if (!a->isSeparator())
-            tasten << a->text() + "=" + a->shortcut().toString(QKeySequence::PortableText);
-    EXPECT_EQ(tasten.mid(1, 4), (QStringList{"Kopieren=", QStringLiteral("Einf\u00FCgen=Shift+Ins"),
-                                             QStringLiteral("Leerzeile einf\u00FCgen=Alt+Ins"),
+            tasten << a->text() + "=" + QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText);
+    EXPECT_EQ(tasten.mid(1, 4), (QStringList{"Kopieren=Ctrl+C", QStringLiteral("Einfügen=Shift+Ins; Ctrl+V"),
+                                             QStringLiteral("Leerzeile einfügen=Alt+Ins"),
                                              "Zeile duplizieren=Ctrl+Shift+Ins"}));
 }
 

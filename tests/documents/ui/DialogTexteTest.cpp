@@ -2,11 +2,13 @@
 // check box, group title, grid heading or window title is cut off.
 #include "app/Globals.h"
 #include "app/ui/MainUnit.h"
+#include "documents/EtikettFormat.h"
 #include "documents/ui/DruckForm.h"
 #include "documents/ui/EtikettBearbeitenUnit.h"
 #include "documents/ui/EtikettenEingabeForm.h"
 #include "documents/ui/EtikettenForm.h"
 #include "documents/ui/ExportForm.h"
+#include "documents/ui/RTF_Editor.h"
 #include "documents/ui/etikettendef.h"
 
 #include "support/TexteImFenster.h"
@@ -27,6 +29,16 @@ TEST(DialogTexte, EveryTextFitsAtTheDefaultSize)
         {"Etiketten", [] { return std::make_unique<TEtikettenForm>(); }},
         {"Export", [] { return std::make_unique<TExportForm>(); }},
         {"Etikettenformat", [] { return std::make_unique<Tfo_etikettendef>(); }},
+        // The input boxes: the title "Etikett speichern" was cut.
+        {"Etikett speichern", [] {
+             return testutil::eingabeFenster([] {
+                 QString name = QStringLiteral("Vorlage.etk");
+                 TEtikettFormat format;
+                 EtikettSpeichern(name, true, format);
+             });
+         }},
+        {"Tabelle einfügen", [] { return testutil::eingabeFenster([] { TRTFEditor().TabelleEinfuegen(); }); }},
+        {"Zeilenabstand", [] { return testutil::eingabeFenster([] { TRTFEditor().Zeilenabstand(); }); }},
     });
     QApplication::setFont(vorher);
     ResetGlobals();

@@ -88,6 +88,30 @@ TEST(QtInteraction, InputReturnsTextOrKeepsValueOnCancel)
     setInteraction(nullptr);
 }
 
+// The input box was as wide as its field and buttons: the title "Etikett
+// speichern" was cut, and so would a long prompt be.
+TEST(QtInteraction, AnInputBoxShowsItsTitleAndPromptWhole)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"Etikett speichern", "Dateiname"},
+        {"Zugang / Abgang eingeben", "Zugang (+) oder Abgang (-) der Länge 12,500 m:"},
+        {"Eingabe", "Übermaß Breite [cm] für alle Zeilen und eine lange Erklärung dazu:"},
+        {"Ein sehr langer Titel eines Eingabefensters zum Prüfen", "x"},
+    };
+    for (const auto& [titel, frage] : faelle) {
+        SCOPED_TRACE(titel);
+        DialogRequest r;
+        r.kind = DialogKind::Input;
+        r.caption = QString::fromUtf8(titel);
+        r.text = QString::fromUtf8(frage);
+        const std::unique_ptr<QInputDialog> box = inputDialog(r);
+        EXPECT_EQ(box->windowTitle(), r.caption);
+        EXPECT_EQ(box->labelText(), r.text);
+        const QStringList abgeschnitten = testutil::abgeschnitteneTexte(*box);
+        EXPECT_TRUE(abgeschnitten.isEmpty()) << abgeschnitten.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST(QtInteraction, FileDialogUsesOneBasedFilterIndex)
 {
     QTemporaryDir dir;
