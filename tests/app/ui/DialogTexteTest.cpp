@@ -3,7 +3,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 #include "app/ui/AuswahlForm.h"
 #include "app/ui/EinstellungenForm.h"
 #include "app/ui/ImportDialogUnit.h"
