@@ -9,7 +9,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/AuswahlForm.h"
 #include "app/ui/MainUnit.h"
-#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/OptForm.h"
 #include "app/ui/StammdatenForm.h"
 #include "documents/DruckenUnit.h"
 #include "documents/StapelDokumente.h"
@@ -157,7 +157,11 @@ int run(QApplication& app)
     TProgramm programm(mainForm.Auftrag(), std::move(hooks));
     mainForm.SetProgramm(&programm);
 
-    const bool weiter = programm.ProgrammStart();
+    // Every part the commands need is wired before the start runs.
+    QStringList fehlend = mainForm.FehlendeAnbindungen() + FehlendeStapelHooks(stapel);
+    if (!StammdatenForm().StammdatenDrucken)
+        fehlend << QStringLiteral("StammdatenDrucken");
+    const bool weiter = programm.ProgrammStart(fehlend);
     // A window closed before the loop runs ends the program: Qt would
     // otherwise wait for a window that is no longer there.
     if (!weiter || mainForm.Geschlossen() || !mainForm.isVisible())

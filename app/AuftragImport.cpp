@@ -7,8 +7,9 @@
 #include "app/AuftragText.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/Interaction.h"
 

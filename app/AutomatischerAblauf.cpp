@@ -258,6 +258,8 @@ bool TAblauf::Ausfuehren(const QString& datei, const QStringList& startFehler)
     // Errors that stop the run before its first line: those of the start,
     // then those of the command file.
     QStringList vorBeginn = startFehler;
+    if (const QStringList fehlend = FehlendeStapelHooks(m_hooks); !fehlend.isEmpty())
+        vorBeginn << StapelNichtAngebundenText(fehlend);
     const QString befehlsDatei = platform::resolvePath(home, datei);
     const QString gefunden = platform::findExisting(befehlsDatei);
     if (gefunden.isEmpty()) {
@@ -503,10 +505,6 @@ bool TAblauf::pdf(const std::function<bool()>& dokument, const QString& name)
 {
     if (Globals().AuftragsDatei.isEmpty()) {
         Fehler(name + QStringLiteral(" wird nicht geschrieben: Der Auftrag hat keinen Dateinamen."));
-        return false;
-    }
-    if (!dokument) {
-        Fehler(name + QStringLiteral(" ist in dieser Version nicht vorhanden."));
         return false;
     }
     if (!dokument()) {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/StapelHooks.h"
+
 #include <QByteArrayView>
 #include <QList>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -29,32 +30,6 @@ inline constexpr qsizetype StapelDateiMaxGroesse = 1024 * 1024;
 // order mark; CR LF, LF or CR end a line; a line break at the end adds no
 // empty line).
 QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes);
-
-// What the run needs of the window and of the documents (which this
-// library cannot link). All optional; a missing document says so as an
-// error of its command.
-struct TStapelHooks {
-    // A person can see the hint window and answer "MELDUNG".
-    bool Bildschirm = false;
-    // Output settings of the documents: PDF files, portrait, no target file,
-    // no reader programs, no collecting.
-    std::function<void()> AusgabeEinstellen;
-    // Empties the list of produced files.
-    std::function<void()> DateiListeZuruecksetzen;
-    // The four documents, written with output mode 0 and the marker "$";
-    // true when the file was written.
-    std::function<bool()> PdfStatistik;
-    std::function<bool()> PdfSchnittplan;
-    std::function<bool()> PdfSchnittliste;
-    std::function<bool()> PdfMengenliste;
-    // Top-left corner of the main window on the screen.
-    std::function<QPoint()> FensterPosition;
-    std::function<void()> HauptfensterSchliessen;
-    // Hourglass cursor on and off.
-    std::function<void(bool an)> Sanduhr;
-    // One line on standard error.
-    std::function<void(const QString& text)> Statuszeile;
-};
 
 // Exit status of the program after a run.
 inline constexpr int StapelOkExitCode = 0;

@@ -27,8 +27,6 @@ struct TGlobals {
     std::shared_ptr<TStangenoptimierung> Optimierer;
     TOptimierungsErgebnisse OptimierungsErgebnisse;
     double MaxStangenlaenge = 0;    // mm, longest bar of the plans shown
-    bool KantelnModus = false;
-    int KantelnDurchgang = 0;
     // The current order document (rows, customer, remark, undo history).
     std::shared_ptr<TAuftragDokument> Auftrag;
 };

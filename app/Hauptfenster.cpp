@@ -4,6 +4,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ZDataset.h"
 #include "app/AuftragDokument.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungStammdaten.h"
@@ -36,10 +37,7 @@ bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zur
         return true;
     if (GebuchtOhneLagerbestandMelden(auftrag))
         return false;
-    if (zurueckbuchen)
-        zurueckbuchen();
-    else
-        NochNichtVorhanden(QStringLiteral("Das Zurückbuchen des Bestands"));
+    zurueckbuchen();
     if (!auftrag.BestandGebucht)
         return true;
     platform::MessageDlg(QStringLiteral("Der Bestand dieses Auftrags ist gebucht. Der Auftrag bleibt, wie er "
@@ -51,9 +49,7 @@ bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zur
 
 void AuftragGeaendert(TAuftragDokument& auftrag, const TAenderungsHooks& hooks)
 {
-    std::function<bool()> zurueckbuchen;
-    if (hooks.BestandZurueckbuchen)
-        zurueckbuchen = [&] { return hooks.BestandZurueckbuchen([&] { auftrag.ErgebnisLoeschen(); }); };
+    const auto zurueckbuchen = [&] { return hooks.BestandZurueckbuchen([&] { auftrag.ErgebnisLoeschen(); }); };
     if (!BuchungAufheben(auftrag, zurueckbuchen)) {
         if (hooks.AenderungZuruecknehmen)
             hooks.AenderungZuruecknehmen();
@@ -83,12 +79,6 @@ void KundenListeFuellen(QStringList& items, const QString& text)
         // The box offers nothing then; typing goes on.
         items.clear();
     }
-}
-
-void NochNichtVorhanden(const QString& was)
-{
-    platform::MessageDlg(was + QStringLiteral(" ist in dieser Version noch nicht vorhanden."),
-                         platform::MsgType::Information, {platform::mrOk});
 }
 
 TAuftragsStand::TAuftragsStand(TAuftragDokument& auftrag)

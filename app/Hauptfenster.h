@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TAuftragDokument;
@@ -28,20 +29,24 @@ struct THilfeEintrag {
 // trimmed; a line without "=" has an empty target, an empty caption no item.
 QList<THilfeEintrag> OnlineHilfeEintraege(const QString& text);
 
-// What the edit notification needs of the window and of later parts.
+// What the edit notification needs of the window and of the posting.
 struct TAenderungsHooks {
-    std::function<void()> TimerNeustarten;       // restart the one-second snapshot timer
     // Reverses a stock posting (asks first); true when reversed.
     // vorDemSpeichern runs once the stock is back, before the order is saved.
-    std::function<bool(const std::function<void()>& vorDemSpeichern)> BestandZurueckbuchen;
+    using TZurueckbuchen = std::function<bool(const std::function<void()>& vorDemSpeichern)>;
+    explicit TAenderungsHooks(TZurueckbuchen zurueckbuchen) : BestandZurueckbuchen(std::move(zurueckbuchen)) {}
+
+    TZurueckbuchen BestandZurueckbuchen;
+    std::function<void()> TimerNeustarten;       // restart the one-second snapshot timer
     // Takes the edit back once it is complete (the window does it after
     // the running grid command); without it the document does it at once.
     std::function<void()> AenderungZuruecknehmen;
 };
 
 // A posted order changes only after its posting is reversed: offers the
-// reversal; false, with a message, while the order stays posted. Under
-// "Ohne Lagerbestand" nothing can be reversed: says so and what to do.
+// reversal (zurueckbuchen); false, with a message, while the order stays
+// posted. Under "Ohne Lagerbestand" nothing can be reversed: says so and
+// what to do.
 bool BuchungAufheben(TAuftragDokument& auftrag, const std::function<bool()>& zurueckbuchen);
 
 // The edit notification of the order grid: marks the order modified,
@@ -55,9 +60,6 @@ void AuftragGeaendert(TAuftragDokument& auftrag, const TAenderungsHooks& hooks);
 // Up to 30 customer short names of table "Adressen" that begin with text.
 void KundenListeFuellen(QStringList& items, const QString& text);
 inline constexpr int KundenListeMax = 30;
-
-// A command whose part is not there yet: says so and does nothing else.
-void NochNichtVorhanden(const QString& was);
 
 // What a command may change of the current order: the rows in display
 // order, customer, remark, flags, options, caption, the cutting plans, the

@@ -2,16 +2,14 @@
 
 #include "Allgemeines/DebugLog.h"
 #include "Allgemeines/Lib.h"
-#include "app/AuftragDokument.h"
-#include "app/Einstellungen.h"
-#include "app/Globals.h"
-#include "app/VerarbeitungPlan.h"
+#include "app/FehlerMelden.h"
 #include "app/VerarbeitungStammdaten.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 
 bool AuftragUebergeben(TStangenoptimierung& opt, const TOptimierungsAuftrag& teile)
 {
@@ -63,18 +61,20 @@ QString meter(double mm)
 
 } // namespace
 
-void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& Ergebnis, TGroessenliste* Groessen)
+TOptimierungsErgebnisse ErgebnisUebernehmen(const TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe,
+                                            const TGesamtErgebnis& Ergebnis, TGroessenliste* Groessen)
 {
-    const QString& maxLaenge = Globals().Auftrag->Opt.MaxMaterialLaenge;
     double groessteSumme = 0;
     for (const TGesamtErgebnisEintrag& e : Ergebnis)
         groessteSumme = std::max(groessteSumme, e.Plan.Summe);
     Log(QStringLiteral("ERGEBNIS"));
+    TOptimierungsErgebnisse plaene;
+    plaene.reserve(Ergebnis.size());
     for (const TGesamtErgebnisEintrag& e : Ergebnis) {
         TOptimierungsErgebnis r;
         r.Anzahl = e.Anzahl;
         r.Daten = e.Daten;
-        if (!maxLaenge.isEmpty())
+        if (!eingabe.MaxMaterialLaenge.isEmpty())
             r.Daten.Stangenlaenge = r.Daten.Anschnitt1 + r.Daten.Anschnitt2 + groessteSumme;
         double genutzt = 0;
         QStringList indizes;
@@ -91,62 +91,81 @@ void ErgebnisUebernehmen(const TStangenoptimierung& opt, const TGesamtErgebnis& 
         if (Groessen)
             if (TGroessenlistenEintrag* g = groesseDesPlans(*Groessen, e.Daten))
                 g->Anzahl -= e.Anzahl;
-        Globals().OptimierungsErgebnisse.push_back(r);
+        plaene.push_back(std::move(r));
+    }
+    return plaene;
+}
+
+bool KantelnFilter(int Index, const IntegerArray& Pfad, int KantelnDurchgang)
+{
+    Q_UNUSED(Index)
+    return int(Pfad.size()) < KantelnDurchgang;
+}
+
+namespace {
+
+// Drops the plans of a pass above the waste limit and counts the pieces of
+// the others off the open order list.
+void passAuswerten(const TStangenoptimierung& opt, double maxVerschnitt, TGesamtErgebnis& Ergebnis,
+                   TOptimierungsAuftrag& offen)
+{
+    for (std::size_t i = Ergebnis.size(); i-- > 0;) {
+        const TGesamtErgebnisEintrag& p = Ergebnis[i];
+        const double stange = p.Daten.Stangenlaenge;
+        if (stange > 0 && 100 - p.Plan.Summe / stange * 100 > maxVerschnitt) {
+            Ergebnis.erase(Ergebnis.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        for (int teil : p.Plan.Teile) {
+            const int zeile = opt.Auftrag.at(std::size_t(teil)).Zeile;
+            const auto rec = std::find_if(offen.begin(), offen.end(),
+                                          [zeile](const TOptimierungsAuftragsRecord& r) { return r.Zeile == zeile; });
+            if (rec != offen.end())
+                rec->Anzahl -= p.Anzahl;
+        }
     }
 }
 
-bool KantelnFilter(int Index, const IntegerArray& Pfad)
-{
-    Q_UNUSED(Index)
-    const TGlobals& gl = Globals();
-    return !gl.KantelnModus || int(Pfad.size()) < gl.KantelnDurchgang;
-}
+} // namespace
 
-bool KantelnOptimieren(TStangenoptimierung& opt, const QString& Material, TGroessenliste& Groessen,
-                       TGesamtErgebnis& Ergebnis)
+TKantelnErgebnis KantelnOptimieren(TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe,
+                                   const QString& Material, TGroessenliste& Groessen, TGesamtErgebnis& Ergebnis)
 {
-    TGlobals& gl = Globals();
-    double maxVerschnitt = Einstellungen().SonstigesZahl(QStringLiteral("KantelnMaxVerschnitt"), 0);
-    if (maxVerschnitt == 0)
-        maxVerschnitt = 999;
-    opt.Filter = KantelnFilter;
-    for (gl.KantelnDurchgang = 1;; ++gl.KantelnDurchgang) {
+    const double maxVerschnitt = eingabe.KantelnMaxVerschnitt == 0 ? 999 : eingabe.KantelnMaxVerschnitt;
+    TKantelnErgebnis k;
+    // The search works differently with a filter; the materials after this
+    // one are cut with one that accepts every piece.
+    const auto ende = qScopeGuard([&opt] { opt.Filter = [](int, const IntegerArray&) { return true; }; });
+    for (k.KantelnDurchgang = 1;; ++k.KantelnDurchgang) {
         Ergebnis.clear();
-        if (gl.KantelnDurchgang > 4)
-            gl.KantelnDurchgang = 999;
-        const bool letzter = gl.KantelnDurchgang == 999;
+        if (k.KantelnDurchgang > 4)
+            k.KantelnDurchgang = 999;
+        const int durchgang = k.KantelnDurchgang;
+        opt.Filter = [durchgang](int Index, const IntegerArray& Pfad) { return KantelnFilter(Index, Pfad, durchgang); };
+        const bool letzter = durchgang == 999;
         TGroessenliste kopie = Groessen;
         if (!opt.Optimieren(Material, kopie, Ergebnis)) {
             if (!letzter)
                 continue;
             FehlerMelden(QStringLiteral("Material ") + Material + QStringLiteral(" konnte nicht optimiert werden:\r\n")
                          + opt.Meldung);
-            ErgebnisLoeschen();
-            return false;
+            k.Plaene.clear();
+            return k;
         }
         if (letzter) {
-            ErgebnisUebernehmen(opt, Ergebnis, &Groessen);
-            return true;
+            const TOptimierungsErgebnisse plaene = ErgebnisUebernehmen(opt, eingabe, Ergebnis, &Groessen);
+            k.Plaene.insert(k.Plaene.end(), plaene.begin(), plaene.end());
+            k.Ok = true;
+            return k;
         }
         TOptimierungsAuftrag offen = opt.Auftrag;
-        for (std::size_t i = Ergebnis.size(); i-- > 0;) {
-            const TGesamtErgebnisEintrag& p = Ergebnis[i];
-            const double stange = p.Daten.Stangenlaenge;
-            if (stange > 0 && 100 - p.Plan.Summe / stange * 100 > maxVerschnitt) {
-                Ergebnis.erase(Ergebnis.begin() + std::ptrdiff_t(i));
-                continue;
-            }
-            for (int teil : p.Plan.Teile) {
-                const int zeile = opt.Auftrag.at(std::size_t(teil)).Zeile;
-                const auto rec = std::find_if(offen.begin(), offen.end(),
-                                              [zeile](const TOptimierungsAuftragsRecord& r) { return r.Zeile == zeile; });
-                if (rec != offen.end())
-                    rec->Anzahl -= p.Anzahl;
-            }
+        passAuswerten(opt, maxVerschnitt, Ergebnis, offen);
+        const TOptimierungsErgebnisse plaene = ErgebnisUebernehmen(opt, eingabe, Ergebnis, &Groessen);
+        k.Plaene.insert(k.Plaene.end(), plaene.begin(), plaene.end());
+        if (std::none_of(offen.cbegin(), offen.cend(), [](const TOptimierungsAuftragsRecord& r) { return r.Anzahl > 0; })) {
+            k.Ok = true;
+            return k;
         }
-        ErgebnisUebernehmen(opt, Ergebnis, &Groessen);
-        if (std::none_of(offen.cbegin(), offen.cend(), [](const TOptimierungsAuftragsRecord& r) { return r.Anzahl > 0; }))
-            return true;
         opt.Auftrag = std::move(offen);
     }
 }
@@ -212,22 +231,28 @@ void VerschnittMinimieren(TStangenoptimierung& opt, const QString& Material, con
     Ergebnis.insert(Ergebnis.end(), bester.begin(), bester.end());
 }
 
-bool MaterialOptimieren(TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe, const TMaterialLauf& lauf,
-                        const TLaufFortschritt& fortschritt)
+bool MaterialEinrichten(TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe, const TMaterialLauf& lauf)
 {
-    Globals().KantelnModus = lauf.Kanteln;
     opt.Daten = lauf.Daten;
-    if (!AuftragUebergeben(opt, lauf.Teile)) {
-        FehlerMelden(QStringLiteral("Material ") + lauf.Material
-                     + QStringLiteral(" konnte nicht optimiert werden:\r\n") + opt.Meldung);
+    if (!AuftragUebergeben(opt, lauf.Teile))
         return false;
-    }
-    TGroessenliste liste = lauf.Groessen;
-    TGesamtErgebnis gesamt;
     opt.Akzeptieren = nullptr;
     opt.Zeitlimit = eingabe.Zeitlimit;
-    if (lauf.Kanteln)
-        return KantelnOptimieren(opt, lauf.Material, liste, gesamt);
+    return true;
+}
+
+namespace {
+
+QString nichtOptimiert(const TStangenoptimierung& opt, const QString& material)
+{
+    return QStringLiteral("Material ") + material + QStringLiteral(" konnte nicht optimiert werden:\r\n") + opt.Meldung;
+}
+
+// The search of an ordinary material with the run's progress window, and
+// the improvement of its last two plans when the settings ask for it.
+bool suchen(TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe, const TMaterialLauf& lauf,
+            const TLaufFortschritt& fortschritt, TGroessenliste& liste, TGesamtErgebnis& gesamt)
+{
     if (fortschritt.ProgressZeigen)
         fortschritt.ProgressZeigen(lauf.Material);
     opt.ProgressBar = fortschritt.ProgressBar;
@@ -247,20 +272,44 @@ bool MaterialOptimieren(TStangenoptimierung& opt, const TOptimierungsEingabe& ei
     opt.ProgressLabel = nullptr;
     if (fortschritt.ProgressSchliessen)
         fortschritt.ProgressSchliessen();
-    if (!ok) {
-        FehlerMelden(QStringLiteral("Material ") + lauf.Material
-                     + QStringLiteral(" konnte nicht optimiert werden:\r\n") + opt.Meldung);
-        return false;
-    }
-    ErgebnisUebernehmen(opt, gesamt);
-    return true;
+    return ok;
 }
 
-bool PlaeneBerechnen(TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe, const TLaufFortschritt& fortschritt)
+} // namespace
+
+std::optional<TOptimierungsErgebnisse> MaterialOptimieren(TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe,
+                                                          const TMaterialLauf& lauf,
+                                                          const TLaufFortschritt& fortschritt)
 {
-    for (const TMaterialLauf& lauf : eingabe.Materialien)
-        if (!MaterialOptimieren(opt, eingabe, lauf, fortschritt))
-            return false;
-    return true;
+    if (!MaterialEinrichten(opt, eingabe, lauf)) {
+        FehlerMelden(nichtOptimiert(opt, lauf.Material));
+        return std::nullopt;
+    }
+    TGroessenliste liste = lauf.Groessen;
+    TGesamtErgebnis gesamt;
+    if (lauf.Kanteln) {
+        TKantelnErgebnis k = KantelnOptimieren(opt, eingabe, lauf.Material, liste, gesamt);
+        if (!k.Ok)
+            return std::nullopt;
+        return std::move(k.Plaene);
+    }
+    if (!suchen(opt, eingabe, lauf, fortschritt, liste, gesamt)) {
+        FehlerMelden(nichtOptimiert(opt, lauf.Material));
+        return std::nullopt;
+    }
+    return ErgebnisUebernehmen(opt, eingabe, gesamt);
 }
 
+std::optional<TOptimierungsErgebnisse> PlaeneBerechnen(TStangenoptimierung& opt, const TOptimierungsEingabe& eingabe,
+                                                       const TLaufFortschritt& fortschritt)
+{
+    TOptimierungsErgebnisse plaene;
+    for (const TMaterialLauf& lauf : eingabe.Materialien) {
+        std::optional<TOptimierungsErgebnisse> material = MaterialOptimieren(opt, eingabe, lauf, fortschritt);
+        if (!material)
+            return std::nullopt;
+        plaene.insert(plaene.end(), std::make_move_iterator(material->begin()),
+                      std::make_move_iterator(material->end()));
+    }
+    return plaene;
+}

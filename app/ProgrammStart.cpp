@@ -5,7 +5,6 @@
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
-#include "app/Hauptfenster.h"
 #include "app/Stangenoptimierung.h"
 #include "platform/Folders.h"
 #include "platform/Interaction.h"
@@ -81,10 +80,6 @@ bool TProgramm::fehlerBeimStart(const QString& text)
 
 bool TProgramm::stammdatenOeffnen()
 {
-    if (!m_hooks.StammdatenOeffnen) {
-        return fehlerBeimStart(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\n"
-                                              "Die Stammdaten-Anbindung ist in dieser Version noch nicht vorhanden."));
-    }
     if (!istStapelStart())
         return m_hooks.StammdatenOeffnen();
     // A batch start has nobody to read a dialog: the message goes to the
@@ -104,13 +99,7 @@ void TProgramm::stapelFehlerMelden(const QStringList& meldungen)
     // The run's own log (its "LOGFILE" line), with its header and closing
     // lines, written while it holds the lock: lines written here were
     // headless and could land amid another run's.
-    if (m_hooks.AutomatischerAblauf) {
-        m_hooks.AutomatischerAblauf(GetCmdLineValue(QStringLiteral("/BATCH")), meldungen);
-        return;
-    }
-    if (m_hooks.FehlerAusgabe)
-        for (const QString& m : meldungen)
-            m_hooks.FehlerAusgabe(m);
+    m_hooks.AutomatischerAblauf(GetCmdLineValue(QStringLiteral("/BATCH")), meldungen);
 }
 
 bool TProgramm::auftragOeffnen(const QString& datei)
@@ -137,8 +126,14 @@ bool TProgramm::auftragOeffnen(const QString& datei)
     return false;
 }
 
-bool TProgramm::ProgrammStart()
+bool TProgramm::ProgrammStart(const QStringList& fehlendeTeile)
 {
+    // A part left unwired is a fault of the build: the start says which
+    // and ends before anything could need it.
+    const QStringList fehlend = FehlendeStartHooks(m_hooks) + fehlendeTeile;
+    if (!fehlend.isEmpty())
+        return fehlerBeimStart(NichtAngebundenText(fehlend));
+
     TGlobals& g = Globals();
     g.Optimierer = std::make_shared<TStangenoptimierung>();
     g.HomeVerzeichnis = HomeVerzeichnisDesStarts();
@@ -185,10 +180,7 @@ bool TProgramm::ProgrammStart()
             m_hooks.EinstellungenErsetzen();
         if (m_hooks.HauptfensterVerbergen)
             m_hooks.HauptfensterVerbergen();
-        if (m_hooks.StammdatenBearbeiten)
-            m_hooks.StammdatenBearbeiten();
-        else
-            NochNichtVorhanden(QStringLiteral("Die Stammdaten-Bearbeitung"));
+        m_hooks.StammdatenBearbeiten();
         if (m_hooks.HauptfensterSchliessen)
             m_hooks.HauptfensterSchliessen();
         return false;
@@ -207,10 +199,8 @@ bool TProgramm::ProgrammStart()
     const QString stapel = GetCmdLineValue(QStringLiteral("/BATCH"));
     if (!stapel.isEmpty()) {
         // A run that stopped on an error must not end the program with 0.
-        if (!m_hooks.AutomatischerAblauf || !m_hooks.AutomatischerAblauf(stapel, {}))
+        if (!m_hooks.AutomatischerAblauf(stapel, {}))
             m_exitCode = StartFehlerExitCode;
-        if (!m_hooks.AutomatischerAblauf && m_hooks.HauptfensterSchliessen)
-            m_hooks.HauptfensterSchliessen();
     }
     return true;
 }
@@ -223,13 +213,29 @@ bool TProgramm::FormCloseQuery()
     const bool canClose = m_auftrag.SpeichernAbfragen();
     if (canClose && m_hooks.FensterpositionSpeichern)
         m_hooks.FensterpositionSpeichern();
-    if (g.LayoutGeaendert) {
-        if (m_hooks.EinstellungenSchreiben)
-            m_hooks.EinstellungenSchreiben();
-        else
-            NochNichtVorhanden(QStringLiteral("Das Schreiben der Einstellungen"));
-    }
+    if (g.LayoutGeaendert)
+        m_hooks.EinstellungenSchreiben();
     return canClose;
+}
+
+QStringList FehlendeStartHooks(const TStartHooks& hooks)
+{
+    QStringList fehlend;
+    if (!hooks.EinstellungenSchreiben)
+        fehlend << QStringLiteral("EinstellungenSchreiben");
+    if (!hooks.StammdatenOeffnen)
+        fehlend << QStringLiteral("StammdatenOeffnen");
+    if (!hooks.StammdatenBearbeiten)
+        fehlend << QStringLiteral("StammdatenBearbeiten");
+    if (!hooks.AutomatischerAblauf)
+        fehlend << QStringLiteral("AutomatischerAblauf");
+    return fehlend;
+}
+
+QString NichtAngebundenText(const QStringList& fehlend)
+{
+    return QStringLiteral("Das Programm kann nicht starten: nicht angebunden sind %1.")
+        .arg(fehlend.join(QStringLiteral(", ")));
 }
 
 void EinstellungenAnStartBinden(TStartHooks& hooks)

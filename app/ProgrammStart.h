@@ -9,9 +9,10 @@
 class TAuftragDokument;
 class TLastFiles;
 
-// What the start and the close need of the main window and of the parts
-// that later issues build. Every hook is optional; a missing one of a part
-// that does not exist yet says so when it is needed.
+// What the start and the close need of the main window and of the other
+// parts. EinstellungenSchreiben, StammdatenOeffnen, StammdatenBearbeiten
+// and AutomatischerAblauf are required: without one the start refuses to
+// run. The others may stay empty where nothing is to be done.
 struct TStartHooks {
     // Settings file (ZORBEL.INI): sets Globals().Datenbank and the rest.
     std::function<void(const QString& iniDatei)> EinstellungenLesen;
@@ -47,7 +48,9 @@ public:
 
     // Runs the start. False when the program ends without its event loop;
     // ExitCode() then says how.
-    bool ProgrammStart();
+    // fehlendeTeile: the names of other parts of the program that are not
+    // wired; like a missing required hook, they end the start at once.
+    bool ProgrammStart(const QStringList& fehlendeTeile = {});
     int ExitCode() const { return m_exitCode; }
     const QString& EinstellungenIni() const { return m_einstellungenIni; }
 
@@ -91,6 +94,11 @@ QString KeineAnzeigeText();
 // The home folder of this start: "/HOME" or the current folder, absolute
 // and with a trailing separator.
 QString HomeVerzeichnisDesStarts();
+
+// The required hooks of the start that are not set, by name.
+QStringList FehlendeStartHooks(const TStartHooks& hooks);
+// The start's error when parts of the program are not wired.
+QString NichtAngebundenText(const QStringList& fehlend);
 
 // Sets the start's hooks that read and write the settings file, with the
 // column layout of the current order's grid.

@@ -5,6 +5,7 @@
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "platform/GlobalState.h"

@@ -7,10 +7,11 @@
 #include "app/AuftragZeile.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/Hauptfenster.h"
 #include "app/Laengenauswahl.h"
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 #include "app/VerarbeitungBuchung.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -198,6 +200,11 @@ bool EingabeSammeln(const QStringList& materialien, const TLieferantenStammdaten
     eingabe.LangeStangenBonus = Globals().Auftrag->Opt.LangeTeileBevorzugen;
     eingabe.LangeStangenFaktor = Einstellungen().LangeTeileFaktor();
     eingabe.VerschnittMinimieren = Einstellungen().VerschnittMaximiert();
+    eingabe.MaxMaterialLaenge = Globals().Auftrag->Opt.MaxMaterialLaenge;
+    // Read only for squared timber: a value that is no number is said then.
+    if (std::any_of(eingabe.Materialien.cbegin(), eingabe.Materialien.cend(),
+                    [](const TMaterialLauf& lauf) { return lauf.Kanteln; }))
+        eingabe.KantelnMaxVerschnitt = Einstellungen().SonstigesZahl(QStringLiteral("KantelnMaxVerschnitt"), 0);
     return true;
 }
 
@@ -425,17 +432,18 @@ bool Optimieren(const TOptimierenHooks& hooks)
     TStangenoptimierung& opt = optimierer();
     opt.AuftragLeeren();
     ErgebnisLoeschen();
-    gl.KantelnModus = false;
     QStringList protokoll;
     opt.Protokoll = quellen.Protokoll ? &protokoll : nullptr;
     TOptimierungsEingabe eingabe;
-    const bool ok = EingabeSammeln(quellen.Materialien, quellen.Daten, quellen.Eigene, eingabe)
-                    && PlaeneBerechnen(opt, eingabe, hooks);
+    std::optional<TOptimierungsErgebnisse> plaene;
+    if (EingabeSammeln(quellen.Materialien, quellen.Daten, quellen.Eigene, eingabe))
+        plaene = PlaeneBerechnen(opt, eingabe, hooks);
     opt.Protokoll = nullptr;
-    if (!ok) {
+    if (!plaene) {
         stand.Zurueckholen(dok);
         return false;
     }
+    gl.OptimierungsErgebnisse = std::move(*plaene);
     if (quellen.Protokoll)
         protokollSchreiben(protokoll, hooks);
     if (!gl.OptimierungsErgebnisse.empty()) {

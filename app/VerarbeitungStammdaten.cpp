@@ -232,14 +232,6 @@ QString ImportDateiPfad(const QString& Ordner, const QString& Datei)
     return JoinPath(ordner, Datei);
 }
 
-void FehlerMelden(const QString& Text)
-{
-    if (Globals().Stapelbetrieb)
-        StammdatenEinstellungen().BatchLog(QStringLiteral("FEHLER: ") + Text);
-    else
-        platform::ShowMessage(Text);
-}
-
 QString RestIDText(int ID)
 {
     if (ID <= 0)

@@ -41,8 +41,6 @@ void MaterialZuordnen(QString& Name);
 QString PfadAufloesen(const QString& Pfad);
 QString BenutzerName();
 QString ImportDateiPfad(const QString& Ordner, const QString& Datei);
-// Shows an error, or writes "FEHLER: " + Text to the batch log.
-void FehlerMelden(const QString& Text);
 // "R007" for 7; empty for 0 and less.
 QString RestIDText(int ID);
 // At most 30 search terms of materials beginning with Text.

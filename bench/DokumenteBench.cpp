@@ -99,7 +99,7 @@ void BM_AlleDokumente(benchmark::State& state)
     QStringList dateien;
     for (auto _ : state) {
         PDFAusgabe().Zuruecksetzen(false);
-        dateien = AlleDokumenteSchreiben();
+        dateien = AlleDokumenteSchreiben(DokumentVorgabenAusEinstellungen());
     }
     const int n = seiten(dateien);
     state.counters["Dokumente"] = double(dateien.size());

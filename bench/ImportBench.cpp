@@ -17,7 +17,7 @@
 
 #include "AuftragUmgebung.h"
 #include "BenchMain.h"
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
@@ -157,10 +158,14 @@ void BM_EinzelteilZeilen(benchmark::State& state)
         protokoll.clear();
         g.OptimierungsErgebnisse.clear();
         TOptimierungsEingabe eingabe;
-        if (!EingabeSammeln(MaterialienSammeln(), daten, {}, eingabe) || !PlaeneBerechnen(opt, eingabe)) {
+        std::optional<TOptimierungsErgebnisse> plaene;
+        if (EingabeSammeln(MaterialienSammeln(), daten, {}, eingabe))
+            plaene = PlaeneBerechnen(opt, eingabe);
+        if (!plaene) {
             state.SkipWithError("run failed");
             break;
         }
+        g.OptimierungsErgebnisse = std::move(*plaene);
     }
     std::map<int, int> geschnitten;
     std::int64_t stangen = 0;

@@ -1,10 +1,10 @@
-#include "app/AuftragDokument.h"
-#include "app/Globals.h"
 #include "app/OptimierungsLauf.h"
 
 #include "../tests/app/StressAuftraege.h"
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace {
 
@@ -15,28 +15,24 @@ namespace {
 void BM_Auftrag(benchmark::State& state)
 {
     const TOptimierungsEingabe a = stress::holzauftrag(std::uint64_t(state.range(0)));
-    Globals().Auftrag = std::make_shared<TAuftragDokument>();
     TStangenoptimierung o;
-    bool ok = true;
+    std::optional<TOptimierungsErgebnisse> plaene;
     for (auto _ : state) {
         o.Statistik = TSuchStatistik();
-        Globals().OptimierungsErgebnisse.clear();
-        ok = PlaeneBerechnen(o, a);
-        benchmark::DoNotOptimize(Globals().OptimierungsErgebnisse.data());
+        plaene = PlaeneBerechnen(o, a);
+        benchmark::DoNotOptimize(plaene);
     }
     std::size_t laengen = 0;
     for (const TMaterialLauf& m : a.Materialien)
         laengen += m.Teile.size();
     state.counters["Materialien"] = double(a.Materialien.size());
     state.counters["Laengen"] = double(laengen);
-    state.counters["Plaene"] = double(Globals().OptimierungsErgebnisse.size());
+    state.counters["Plaene"] = plaene ? double(plaene->size()) : 0;
     state.counters["Suchen"] = double(o.Statistik.Suchen);
     state.counters["Knoten"] = double(o.Statistik.Knoten);
     state.counters["LaengsteSucheMs"] = double(o.Statistik.LaengsteSucheMs);
     state.counters["SuchenAb4s"] = double(o.Statistik.SuchenAbGrenze);
-    state.counters["Erfolg"] = ok ? 1 : 0;
-    Globals().Auftrag.reset();
-    Globals().OptimierungsErgebnisse.clear();
+    state.counters["Erfolg"] = plaene ? 1 : 0;
 }
 
 BENCHMARK(BM_Auftrag)->DenseRange(1, 30)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "documents/Dokumente.h"
 
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "documents/PDF_Formulare.h"
 
@@ -12,7 +13,18 @@ QString DokumentName(int Nummer)
     return Nummer >= 0 && Nummer < DokumentAnzahl ? QString::fromUtf16(namen[Nummer]) : QString();
 }
 
-bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, bool SchwarzWeiss)
+TDokumentVorgaben DokumentVorgabenAusEinstellungen()
+{
+    const TEinstellungen& einstellungen = Einstellungen();
+    TDokumentVorgaben v;
+    v.Zuschnittskosten = einstellungen.Zuschnittskosten();
+    v.MWSt = einstellungen.MWST();
+    v.MWStText = einstellungen.Text(QStringLiteral("MWST"));
+    return v;
+}
+
+bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, const TDokumentVorgaben& Vorgaben,
+                     bool SchwarzWeiss)
 {
     switch (Nummer) {
     case 0: return AuftragslisteDrucken(Modus, Marker);
@@ -20,9 +32,9 @@ bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, bool SchwarzW
     case 2: return SchnittplaeneDrucken(Modus, Marker, SchwarzWeiss);
     case 3: return SchnittlisteDrucken(Modus, Marker);
     case 4: return MengenlisteDrucken(Modus, Marker);
-    case 5: return KalkulationDrucken(Modus, Marker, QString());
-    case 6: return KalkulationDrucken(Modus, Marker, QStringLiteral("VK"));
-    case 7: return KalkulationDrucken(Modus, Marker, QStringLiteral("OP"));
+    case 5: return KalkulationDrucken(Modus, Marker, QString(), Vorgaben);
+    case 6: return KalkulationDrucken(Modus, Marker, QStringLiteral("VK"), Vorgaben);
+    case 7: return KalkulationDrucken(Modus, Marker, QStringLiteral("OP"), Vorgaben);
     default: return false;
     }
 }
@@ -32,7 +44,7 @@ bool DokumentBrauchtPlaene(int Nummer)
     return Nummer != 0 && Nummer != 3;
 }
 
-QStringList AlleDokumenteSchreiben(bool SchwarzWeiss)
+QStringList AlleDokumenteSchreiben(const TDokumentVorgaben& Vorgaben, bool SchwarzWeiss)
 {
     TAusgabeEinstellungen& einstellungen = PDFAusgabe().AusgabeEinstellungen;
     const TAusgabeEinstellungen vorher = einstellungen;
@@ -45,7 +57,7 @@ QStringList AlleDokumenteSchreiben(bool SchwarzWeiss)
     for (int nummer = 0; nummer < DokumentAnzahl; ++nummer) {
         if (DokumentBrauchtPlaene(nummer) && !plaene)
             continue;
-        if (DokumentDrucken(nummer, 0, marker, SchwarzWeiss))
+        if (DokumentDrucken(nummer, 0, marker, Vorgaben, SchwarzWeiss))
             dateien << PDF_Form().Dateiname();
     }
     einstellungen = vorher;

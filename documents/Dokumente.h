@@ -17,15 +17,27 @@ bool SchnittplaeneDrucken(int Modus, const QString& Marker, bool SchwarzWeiss);
 bool SchnittlisteDrucken(int Modus, const QString& Marker);
 bool StatistikDrucken(int Modus, const QString& Marker);
 bool MengenlisteDrucken(int Modus, const QString& Marker);
+// The settings the documents use, handed in by their caller.
+struct TDokumentVorgaben {
+    double Zuschnittskosten = 0;    // rate of the cutting costs
+    double MWSt = 0;                // VAT in percent
+    QString MWStText;               // VAT as the settings hold it, for its label
+
+    bool operator==(const TDokumentVorgaben&) const = default;
+};
+// The values of the program's settings.
+TDokumentVorgaben DokumentVorgabenAusEinstellungen();
+
 // Art empty: internal calculation; "VK" or "OP": customer price list.
-bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art);
+bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art, const TDokumentVorgaben& Vorgaben);
 
 // The eight documents by number, in the order of the output dialog and the
 // document view: 0 order list, 1 statistics, 2 cutting plans, 3 cut list,
 // 4 quantity list, 5 calculation, 6 "VK", 7 "OP". False for another number.
 inline constexpr int DokumentAnzahl = 8;
 QString DokumentName(int Nummer);
-bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, bool SchwarzWeiss = false);
+bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, const TDokumentVorgaben& Vorgaben,
+                     bool SchwarzWeiss = false);
 // True for the documents made from the cutting plans (all but the order
 // list and the cut list).
 bool DokumentBrauchtPlaene(int Nummer);
@@ -34,7 +46,7 @@ bool DokumentBrauchtPlaene(int Nummer);
 // cutting plans, cut list, quantity list, calculation, "VK", "OP") as an
 // output run; the files of the plan documents only when the order holds
 // plans. Returns the absolute names of the files written.
-QStringList AlleDokumenteSchreiben(bool SchwarzWeiss = false);
+QStringList AlleDokumenteSchreiben(const TDokumentVorgaben& Vorgaben, bool SchwarzWeiss = false);
 
 // Order list helpers.
 struct TSummenEintrag {
@@ -63,5 +75,5 @@ int LagerCacheSuchen(const QString& Material, double Stangenlaenge, int& Bestand
 // Stock of the plan's bar length in table Laengen (0 when none).
 int LaengenBestand(const TOptimierungsErgebnis& Plan);
 
-// Cutting costs of one calculation row (money).
-double Zuschnittskosten(int TeileAnzahl, const QString& Material);
+// Cutting costs of one calculation row (money) at the settings' rate Satz.
+double Zuschnittskosten(int TeileAnzahl, const QString& Material, double Satz);

@@ -180,7 +180,27 @@ bool PDFZusammenfassen(const QStringList& Dateien, const QString& Ziel, bool Oef
     return !Oeffnen || ausgabeOeffnen(Ziel);
 }
 
-void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgabeHooks& Hooks)
+TAusgabeVorgaben AusgabeVorgabenAusEinstellungen()
+{
+    TEinstellungen& einstellungen = Einstellungen();
+    TAusgabeVorgaben v;
+    v.BestandAutomatisch = einstellungen.BestandAutomatisch();
+    v.AutomatischExportieren =
+        einstellungen.SonstigesText(QStringLiteral("AutomatischerREFAExport")) == QLatin1String("J");
+    v.Dokumente = DokumentVorgabenAusEinstellungen();
+    return v;
+}
+
+bool AusgabeBuchen(bool AnzeigenBuchen, const TAusgabeVorgaben& Vorgaben, const TAusgabeHooks& Hooks)
+{
+    const auto& auftrag = Globals().Auftrag;
+    if (!(AnzeigenBuchen || Vorgaben.BestandAutomatisch) || !auftrag || auftrag->BestandGebucht)
+        return false;
+    return Hooks.Buchen ? Hooks.Buchen() : BestandVerbuchen();
+}
+
+void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgabeVorgaben& Vorgaben,
+                       const TAusgabeHooks& Hooks)
 {
     TPDFAusgabe& ausgabe = PDFAusgabe();
     const TAusgabeEinstellungen& e = Auswahl.Einstellungen;
@@ -190,9 +210,7 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
     const auto anzahl = std::count(Auswahl.Dokumente.begin(), Auswahl.Dokumente.end(), true);
     const bool inZieldatei = !Auswahl.Zusammenfassen && e.AusgabeID >= 2 && !e.Ausgabe.isEmpty() && anzahl > 1;
     ausgabe.Zuruecksetzen(Auswahl.Zusammenfassen || inZieldatei);
-    const auto& auftrag = Globals().Auftrag;
-    if ((Ergebnis == mrAnzeigenBuchen || Einstellungen().BestandAutomatisch()) && auftrag && !auftrag->BestandGebucht)
-        Hooks.Buchen ? Hooks.Buchen() : BestandVerbuchen();
+    AusgabeBuchen(Ergebnis == mrAnzeigenBuchen, Vorgaben, Hooks);
     // An order without plans says so once, not once per document that
     // needs them; the others are still written.
     bool ohnePlaeneGemeldet = false;
@@ -205,7 +223,7 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
             ohnePlaeneGemeldet = true;
             continue;
         }
-        DokumentDrucken(i, 0, QStringLiteral("$"), Auswahl.SchwarzWeiss);
+        DokumentDrucken(i, 0, QStringLiteral("$"), Vorgaben.Dokumente, Auswahl.SchwarzWeiss);
     }
     if (Auswahl.Zusammenfassen && ausgabe.PDFDateiAnzahl > 0)
         PDFZusammenfassen(ausgabe.PDFDateiListe,
@@ -214,7 +232,7 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
         PDFZusammenfassen(ausgabe.PDFDateiListe, platform::resolvePath(ausgabe.PDFOrdner, e.Ausgabe), false);
     ausgabe.SammlungEntfernen();
     ausgabe.PDFSammeln = Auswahl.Zusammenfassen;
-    if (Einstellungen().SonstigesText(QStringLiteral("AutomatischerREFAExport")) == QLatin1String("J"))
+    if (Vorgaben.AutomatischExportieren)
         Hooks.AutomatischExportieren ? Hooks.AutomatischExportieren() : AuftragExportieren(true);
 }
 

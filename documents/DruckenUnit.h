@@ -57,10 +57,25 @@ struct TAusgabeHooks {
     std::function<bool()> Buchen;
 };
 
+// What the output run takes of the settings; its caller reads them.
+struct TAusgabeVorgaben {
+    bool BestandAutomatisch = false;       // every output posts the stock
+    bool AutomatischExportieren = false;   // "AutomatischerREFAExport" is "J"
+    TDokumentVorgaben Dokumente;
+};
+TAusgabeVorgaben AusgabeVorgabenAusEinstellungen();
+
+// The posting of an output run, its first step: "Anzeigen + Buchen"
+// (AnzeigenBuchen) or an output under BestandAutomatisch posts the
+// stock of the current order, unless it is posted already. True when the
+// posting ran and succeeded.
+bool AusgabeBuchen(bool AnzeigenBuchen, const TAusgabeVorgaben& Vorgaben, const TAusgabeHooks& Hooks);
+
 // Steps after the dialog was left with Ergebnis (mrOk or mrAnzeigenBuchen):
-// posting, the checked documents in list order, the merge and the
-// automatic export.
-void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgabeHooks& Hooks);
+// posting (AusgabeBuchen), the checked documents in list order, the merge
+// and the automatic export.
+void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgabeVorgaben& Vorgaben,
+                       const TAusgabeHooks& Hooks);
 
 // The material list of the master data: the command stored as
 // "Materialliste" under "Software\Mirova" in the registry store, with %1

@@ -5,7 +5,6 @@
 
 #include "Allgemeines/Lib.h"
 #include "app/AuftragDokument.h"
-#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "documents/DokumentSeite.h"
 #include "documents/MaterialStatistik.h"
@@ -22,7 +21,7 @@ const TOptEinstellungen* optionen()
     return auftrag ? &auftrag->Opt : nullptr;
 }
 
-TKalkulationsEingabe kalkulationsEingabe(const QString& art, bool definition)
+TKalkulationsEingabe kalkulationsEingabe(const QString& art, bool definition, const TDokumentVorgaben& vorgaben)
 {
     MaterialStatistikBerechnen();
     TKalkulationsEingabe e;
@@ -36,9 +35,9 @@ TKalkulationsEingabe kalkulationsEingabe(const QString& art, bool definition)
         e.Aufschlag = StrToFloatTolerant(opt->AufschlagPRZ);
         e.ZuschnittskostenTyp = opt->ZuschnittskostenTyp;
     }
-    e.Zuschnittskosten = Einstellungen().Zuschnittskosten();
-    e.MWSt = Einstellungen().MWST();
-    e.MWStText = Einstellungen().Text(QStringLiteral("MWST"));
+    e.Zuschnittskosten = vorgaben.Zuschnittskosten;
+    e.MWSt = vorgaben.MWSt;
+    e.MWStText = vorgaben.MWStText;
     return e;
 }
 
@@ -85,17 +84,17 @@ TSeitenStart kalkulationsStart(const QString& art)
 
 } // namespace
 
-double Zuschnittskosten(int TeileAnzahl, const QString& Material)
+double Zuschnittskosten(int TeileAnzahl, const QString& Material, double Satz)
 {
     const TOptEinstellungen* opt = optionen();
     const TZuschnitt z = ZuschnittBerechnen(TeileAnzahl, Material, PDF_Form().Material(Material),
-                                            opt ? opt->ZuschnittskostenTyp : 0, Einstellungen().Zuschnittskosten());
+                                            opt ? opt->ZuschnittskostenTyp : 0, Satz);
     for (const QString& meldung : z.Meldungen)
         DokumentMeldung(meldung);
     return z.Kosten;
 }
 
-bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art)
+bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art, const TDokumentVorgaben& Vorgaben)
 {
     if (!PlaeneVorhanden())
         return false;
@@ -104,7 +103,7 @@ bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art)
         return false;
     if (!Art.isEmpty())
         titelSetzen(seite.Page);
-    TKalkulationsEingabe eingabe = kalkulationsEingabe(Art, seite.Definition);
+    TKalkulationsEingabe eingabe = kalkulationsEingabe(Art, seite.Definition, Vorgaben);
     if (seite.Definition)
         eingabe.Stellen = TSpaltenStellen(seite.Felder);
     const TKalkulation k = KalkulationZeilen(eingabe, MaterialSuche());

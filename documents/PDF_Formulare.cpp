@@ -6,6 +6,7 @@
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
 #include "app/Einstellungen.h"
+#include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"

@@ -31,7 +31,7 @@
 #include "app/ui/ImportDialogUnit.h"
 #include "platform/ExceptionText.h"
 #include "app/ui/LaengenEingabeForm.h"
-#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/OptForm.h"
 #include "app/ui/ProgressForm.h"
 #include "app/ui/StammdatenForm.h"
 #include "app/ui/TauschenForm.h"
@@ -64,6 +64,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -571,6 +573,22 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
     m_auftrag->Undo().setRedoAction(m_redo);
 }
 
+QStringList TMainForm::FehlendeAnbindungen() const
+{
+    QStringList fehlend;
+    const std::pair<bool, const char*> teile[] = {
+        {bool(MaterialAuswaehlen), "MaterialAuswaehlen"},
+        {bool(Etikettendruck), "Etikettendruck"},
+        {bool(DokumentHooks.Drucken), "Drucken"},
+        {bool(DokumentHooks.Exportieren), "Exportieren"},
+        {bool(DokumentHooks.ExportEinstellungen), "ExportEinstellungen"},
+    };
+    for (const auto& [gesetzt, name] : teile)
+        if (!gesetzt)
+            fehlend << QString::fromLatin1(name);
+    return fehlend;
+}
+
 void TMainForm::EinstellungenUebernehmen()
 {
     m_auftrag->Einstellungen = Einstellungen().AuftragEinstellungen();
@@ -606,13 +624,12 @@ void TMainForm::AuftragGeaendert()
     // after it): the refused edit is asked about once.
     if (m_zuruecknehmen)
         return;
-    TAenderungsHooks hooks;
+    TAenderungsHooks hooks([](const std::function<void()>& vorDemSpeichern) {
+        return BestandZurueckbuchen(vorDemSpeichern);
+    });
     hooks.TimerNeustarten = [this] {
         m_undoSaveTimer->stop();
         m_undoSaveTimer->start();
-    };
-    hooks.BestandZurueckbuchen = [](const std::function<void()>& vorDemSpeichern) {
-        return BestandZurueckbuchen(vorDemSpeichern);
     };
     hooks.AenderungZuruecknehmen = [this] {
         m_zuruecknehmen = true;
@@ -637,10 +654,6 @@ bool TMainForm::QuorvaGridButtonClick(int dataCol, QString& text)
 {
     if (dataCol != spMaterial)
         return false;
-    if (!MaterialAuswaehlen) {
-        NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
-        return false;
-    }
     return MaterialAuswaehlen(text);
 }
 
@@ -648,10 +661,6 @@ void TMainForm::QuorvaGridDblClickCell(int dataCol, int dataRow)
 {
     if (dataCol != spMaterial || dataRow < 1)
         return;
-    if (!MaterialAuswaehlen) {
-        NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
-        return;
-    }
     QString suchbegriff = m_grid->GetCellText(dataCol, dataRow);
     if (!MaterialAuswaehlen(suchbegriff))
         return;
@@ -889,10 +898,7 @@ void TMainForm::Zeileduplizieren1Click()
 
 void TMainForm::DateiDruckenExecute()
 {
-    if (DokumentHooks.Drucken)
-        DokumentHooks.Drucken();
-    else
-        NochNichtVorhanden(QStringLiteral("Die Ausgabe der Dokumente"));
+    DokumentHooks.Drucken();
 }
 
 void TMainForm::ImportExecute()
@@ -920,13 +926,7 @@ TImportForm* TMainForm::ImportForm()
 {
     if (!m_import) {
         m_import = new TImportForm(this);
-        m_import->MaterialAuswaehlen = [this](QString& suchbegriff) {
-            if (!MaterialAuswaehlen) {
-                NochNichtVorhanden(QStringLiteral("Die Materialauswahl"));
-                return false;
-            }
-            return MaterialAuswaehlen(suchbegriff);
-        };
+        m_import->MaterialAuswaehlen = [this](QString& suchbegriff) { return MaterialAuswaehlen(suchbegriff); };
     }
     return m_import;
 }
@@ -1054,10 +1054,6 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::EtikettExecute()
 {
-    if (!Etikettendruck) {
-        NochNichtVorhanden(QStringLiteral("Der Etikettendruck"));
-        return;
-    }
     Etikettendruck();
     // The settings file keeps the label definition chosen.
     EinstellungenSchreiben(AktuellesAuftragsGrid());
@@ -1068,7 +1064,7 @@ TTauschenForm* TMainForm::TauschenForm()
     if (!m_tauschen) {
         m_tauschen = new TTauschenForm(this);
         m_tauschen->MaterialWaehlen = [this](QString& suchbegriff) {
-            return MaterialAuswaehlen && MaterialAuswaehlen(suchbegriff);
+            return MaterialAuswaehlen(suchbegriff);
         };
     }
     return m_tauschen;
@@ -1086,18 +1082,12 @@ void TMainForm::MaterialTauschenExecute()
 
 void TMainForm::ExportierenExecute()
 {
-    if (DokumentHooks.Exportieren)
-        DokumentHooks.Exportieren();
-    else
-        NochNichtVorhanden(QStringLiteral("Der Export"));
+    DokumentHooks.Exportieren();
 }
 
 void TMainForm::ExportPopupPopup()
 {
-    if (DokumentHooks.ExportEinstellungen)
-        DokumentHooks.ExportEinstellungen();
-    else
-        NochNichtVorhanden(QStringLiteral("Die Export-Einstellungen"));
+    DokumentHooks.ExportEinstellungen();
 }
 
 void TMainForm::einstellungenZeigen(bool nurExcelImport)

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,8 +35,8 @@ struct TOptimierenHooks;
 struct TStartHooks;
 
 // What the documents layer adds to the main window; its ui fills these
-// slots (DokumenteAnbinden). A command whose slot is empty says that it is
-// not there yet.
+// slots (DokumenteAnbinden). Drucken, Exportieren and ExportEinstellungen
+// are required (FehlendeAnbindungen).
 struct TDokumentHooks {
     std::function<void()> Drucken;                  // the output dialog
     std::function<void()> Exportieren;              // the export with its file dialog
@@ -92,6 +93,9 @@ public:
     void SetProgramm(TProgramm* programm) { m_programm = programm; }
     // Hooks of the start routine that act on this window.
     void StartHooksSetzen(TStartHooks& hooks);
+    // The parts the window's commands need that are not wired, by name;
+    // the start refuses to run while one is missing.
+    QStringList FehlendeAnbindungen() const;
     // The settings the order document reads, after they were read or edited.
     void EinstellungenUebernehmen();
 
@@ -148,7 +152,7 @@ public:
     // Key handling of the grid and its cell editor; true when the key is used up.
     bool QuorvaGridKeyDown(QKeyEvent* key);
     // The material picker: opens with the given text, true and the chosen
-    // search term on OK.
+    // search term on OK. The window sets it; required.
     std::function<bool(QString& suchbegriff)> MaterialAuswaehlen;
     QAction* ZeilenKopierenAction() const { return m_zeilenKopieren; }
 
@@ -169,7 +173,7 @@ public:
     std::function<bool()> StrgGedrueckt;
     // The options dialog on the order; true for OK. The dialog by default.
     std::function<bool(TAuftragDokument& auftrag)> OptionenDialog;
-    // The label print ("Etiketten"); unset: the command says it is not there.
+    // The label print ("Etiketten"); required.
     std::function<void()> Etikettendruck;
     // Called with the hooks of a run before it starts (tests add answers).
     std::function<void(TOptimierenHooks& hooks)> OptimierenVorbereiten;

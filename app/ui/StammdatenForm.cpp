@@ -12,7 +12,6 @@
 #include "app/DataModul.h"
 #include "app/FormularBeschreibung.h"
 #include "app/Globals.h"
-#include "app/Hauptfenster.h"
 #include "app/ResteImport.h"
 #include "app/VerarbeitungBuchung.h"
 #include "platform/GlobalState.h"
@@ -159,10 +158,7 @@ TStammdatenForm::TStammdatenForm(QWidget* parent)
         BestandAnzeigen();
     }));
     connect(m_ui->DruckenButton, &QPushButton::clicked, this, platform::guardedSlot([this] {
-        if (StammdatenDrucken)
-            StammdatenDrucken();
-        else
-            NochNichtVorhanden(QStringLiteral("Der Druck der Materialliste"));
+        StammdatenDrucken();
     }));
     connect(m_ui->PageControl, &QTabWidget::currentChanged, this,
             platform::guardedSlot([this] { DatensatzAnzeigen(); }));

@@ -55,7 +55,7 @@ public:
     QString FormularOrdner;
     // Shows the dialog in place of exec() when set (tests).
     std::function<int(TStammdatenForm& form)> Zeigen;
-    // Prints the material list; unset says it is not there yet.
+    // Prints the material list; required (the start checks it).
     std::function<void()> StammdatenDrucken;
 
     Ui::StammdatenForm& Oberflaeche() { return *m_ui; }

@@ -50,7 +50,7 @@ void TDokumentAnsicht::DokumentAnzeigen()
     m_dokument->close();
     TPDFAusgabe& ausgabe = PDFAusgabe();
     ausgabe.Zuruecksetzen(false);
-    DokumentDrucken(m_tabs->currentIndex(), -1, QStringLiteral("$"));
+    DokumentDrucken(m_tabs->currentIndex(), -1, QStringLiteral("$"), DokumentVorgabenAusEinstellungen());
     if (ausgabe.PDFDateiListe.isEmpty())
         return;
     // The file as written, not the list entry: names may hold quotes.

@@ -173,6 +173,7 @@ bool DokumenteAusgeben(QWidget* owner, const TAusgabeHooks& hooks)
         return false;
     const TDruckAuswahl auswahl = dialog->Auswahl();
     AusgabeEinstellungenSpeichern(Schluessel, auswahl);
-    DokumenteErzeugen(auswahl, ergebnis == QDialog::Accepted ? platform::mrOk : mrAnzeigenBuchen, hooks);
+    DokumenteErzeugen(auswahl, ergebnis == QDialog::Accepted ? platform::mrOk : mrAnzeigenBuchen,
+                      AusgabeVorgabenAusEinstellungen(), hooks);
     return true;
 }

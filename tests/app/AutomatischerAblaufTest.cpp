@@ -454,6 +454,20 @@ TEST_F(Ablauf, ACommandFileWithoutACommandIsRefused)
     }
 }
 
+// A document the run cannot write stops it before its first line, with
+// its name; it used to be found only when its command came.
+TEST_F(Ablauf, AnUnwiredDocumentStopsTheRunBeforeItsFirstLine)
+{
+    hooks.PdfSchnittplan = nullptr;
+    hooks.PdfMengenliste = nullptr;
+    const QString grund =
+        QStringLiteral("Der automatische Ablauf kann nicht starten: nicht angebunden sind PdfSchnittplan, PdfMengenliste.");
+    EXPECT_FALSE(lauf("MELDUNG=nie\r\nPDF STATISTIK\r\n"));
+    EXPECT_EQ(eigeneZeilen(log()), QStringList{"FEHLER: " + grund});
+    EXPECT_EQ(status, (QStringList{grund, "Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)"}));
+    EXPECT_FALSE(aufrufe.contains(QStringLiteral("Statistik Auftrag.KVH")));
+}
+
 // A command file that is no Windows-1252 text would run as keys nobody
 // knows, doing nothing: it is refused before its first line.
 TEST_F(Ablauf, ACommandFileThatIsNoTextIsRefused)

@@ -100,7 +100,11 @@ TEST_F(Hauptfenster, EditNotificationMarksSnapshotsAndDropsPlans)
     Globals().OptimierungsErgebnisse.resize(1);
     auftrag.StatusOptimiert = true;
     int neustarts = 0;
-    TAenderungsHooks hooks;
+    // The order is not posted: nothing to reverse.
+    TAenderungsHooks hooks([](const std::function<void()>&) {
+        ADD_FAILURE() << "reversal offered";
+        return false;
+    });
     hooks.TimerNeustarten = [&] { ++neustarts; };
 
     AuftragGeaendert(auftrag, hooks);
@@ -122,22 +126,14 @@ TEST_F(Hauptfenster, EditOfAPostedOrderOffersTheReversal)
     auftrag.BestandGebucht = true;
     zeile("1", "BSH 100x200");
     int zurueck = 0;
-    TAenderungsHooks hooks;
-    hooks.BestandZurueckbuchen = [&](const std::function<void()>&) {
+    TAenderungsHooks hooks([&](const std::function<void()>&) {
         ++zurueck;
         auftrag.BestandGebucht = false;
         return true;
-    };
+    });
     AuftragGeaendert(auftrag, hooks);
     EXPECT_EQ(zurueck, 1);
     EXPECT_TRUE(ui->requests().isEmpty());
-
-    // Without the posting part the user is told, not left guessing.
-    auftrag.BestandGebucht = true;
-    AuftragGeaendert(auftrag, TAenderungsHooks{});
-    ASSERT_EQ(ui->requests().size(), 2);
-    EXPECT_TRUE(ui->requests()[0].text.contains(QStringLiteral("noch nicht vorhanden")));
-    EXPECT_TRUE(auftrag.BestandGebucht);
 }
 
 // A declined reversal used to drop the plans of a posted order and leave
@@ -157,11 +153,10 @@ TEST_F(Hauptfenster, EditOfAPostedOrderIsTakenBackWhenTheReversalIsDeclined)
     auftrag.BestandGebucht = true;
     Globals().Geaendert = false;
     int gefragt = 0;
-    TAenderungsHooks hooks;
-    hooks.BestandZurueckbuchen = [&](const std::function<void()>&) {
+    TAenderungsHooks hooks([&](const std::function<void()>&) {
         ++gefragt;
         return false;
-    };
+    });
     const int undoVorher = auftrag.Undo().currentIndex();
 
     const auto geaendert = [&](const std::function<void(TMyGridModel&)>& aenderung) {

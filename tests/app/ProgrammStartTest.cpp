@@ -81,6 +81,11 @@ protected:
     void echterAblauf()
     {
         stapel.Statuszeile = [this](const QString& text) { stderrText << text; };
+        const auto keinDokument = [] {
+            ADD_FAILURE() << "a document was written";
+            return false;
+        };
+        stapel.PdfStatistik = stapel.PdfSchnittplan = stapel.PdfSchnittliste = stapel.PdfMengenliste = keinDokument;
         hooks.AutomatischerAblauf = [this](const QString& datei, const QStringList& startFehler) {
             return AutomatischerAblauf(datei, stapel, startFehler);
         };
@@ -318,14 +323,59 @@ TEST_F(ProgrammStart, BatchRunsAfterTheWindowIsShownAndGivesTheExitStatus)
     EXPECT_TRUE(start({"/HOME=" + home, "/BATCH=befehle.txt"}));
     EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Ablauf befehle.txt"}));
     EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+}
 
-    // Without a batch mode there is no run, and no success either.
-    calls.clear();
-    hooks.AutomatischerAblauf = nullptr;
-    start({"/HOME=" + home, "/BATCH=befehle.txt"});
+// A hook the start needs, or another part of the program, left unwired
+// ends the start before it reads anything, with the names; it used to be
+// found only when a command reached it.
+TEST_F(ProgrammStart, AnUnwiredPartEndsTheStartAndSaysWhich)
+{
+    const TStartHooks alle = hooks;
+    const struct {
+        const char* name;
+        void (*loeschen)(TStartHooks&);
+        QStringList teile;
+        QString fehlend;
+    } faelle[] = {
+        {"Einstellungen", [](TStartHooks& h) { h.EinstellungenSchreiben = nullptr; }, {}, "EinstellungenSchreiben"},
+        {"Stammdaten", [](TStartHooks& h) { h.StammdatenOeffnen = nullptr; }, {}, "StammdatenOeffnen"},
+        {"Bearbeiten", [](TStartHooks& h) { h.StammdatenBearbeiten = nullptr; }, {}, "StammdatenBearbeiten"},
+        {"Ablauf", [](TStartHooks& h) { h.AutomatischerAblauf = nullptr; }, {}, "AutomatischerAblauf"},
+        {"Teile", [](TStartHooks& h) { h.AutomatischerAblauf = nullptr; }, {"Drucken", "Exportieren"},
+         "AutomatischerAblauf, Drucken, Exportieren"},
+        {"Fenster", [](TStartHooks&) {}, {"Etikettendruck"}, "Etikettendruck"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        hooks = alle;
+        f.loeschen(hooks);
+        calls.clear();
+        ui->clear();
+        Globals().HomeVerzeichnis.clear();
+        SetCmdLineParams({"/HOME=" + home});
+        programm = std::make_unique<TProgramm>(auftrag, hooks);
+        EXPECT_FALSE(programm->ProgrammStart(f.teile));
+        EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+        EXPECT_EQ(calls, QStringList{"Schliessen"});
+        EXPECT_TRUE(Globals().HomeVerzeichnis.isEmpty());
+        ASSERT_EQ(ui->requests().size(), 1);
+        EXPECT_EQ(ui->requests()[0].text,
+                  QStringLiteral("Das Programm kann nicht starten: nicht angebunden sind ") + f.fehlend + ".");
+        EXPECT_EQ(ui->requests()[0].msgType, MsgType::Error);
+    }
+
+    // A batch start says it on standard error.
+    hooks = alle;
+    hooks.StammdatenBearbeiten = nullptr;
+    ui->clear();
+    stderrText.clear();
+    SetCmdLineParams({"/HOME=" + home, "/BATCH=befehle.txt"});
+    programm = std::make_unique<TProgramm>(auftrag, hooks);
+    EXPECT_FALSE(programm->ProgrammStart());
     EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
-    EXPECT_EQ(callsAfterDatabase(), (QStringList{"Popup", "Zeigen", "Schliessen"}));
-    EXPECT_TRUE(stderrText.isEmpty());
+    EXPECT_TRUE(ui->requests().isEmpty());
+    EXPECT_EQ(stderrText,
+              QStringList{QStringLiteral("Das Programm kann nicht starten: nicht angebunden sind StammdatenBearbeiten.")});
 }
 
 TEST_F(ProgrammStart, CloseQuery)

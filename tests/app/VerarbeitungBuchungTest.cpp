@@ -502,10 +502,9 @@ TEST_P(BuchungTest, AReversalOfferedByAnEditSavesTheEditedRowsWithoutTheOldPlans
     ASSERT_EQ(gespeichert().Plaene.size(), 1u);
 
     auftrag().Grid().SetCellText(spMenge, 1, QStringLiteral("2"));
-    TAenderungsHooks hooks;
-    hooks.BestandZurueckbuchen = [](const std::function<void()>& vorDemSpeichern) {
+    TAenderungsHooks hooks([](const std::function<void()>& vorDemSpeichern) {
         return BestandZurueckbuchen(vorDemSpeichern);
-    };
+    });
     m_dialoge->clear();
     m_dialoge->pushButton(platform::mrOk);
     AuftragGeaendert(auftrag(), hooks);
@@ -583,10 +582,9 @@ TEST_P(BuchungTest, AnImportAddedToAPostedOrderAsksForTheReversalFirst)
     data.Datei = web;
     data.Typ = itWEB;
     data.Hinzufuegen = true;
-    TAenderungsHooks hooks;
-    hooks.BestandZurueckbuchen = [](const std::function<void()>& vorDemSpeichern) {
+    TAenderungsHooks hooks([](const std::function<void()>& vorDemSpeichern) {
         return BestandZurueckbuchen(vorDemSpeichern);
-    };
+    });
     const auto importieren = [&] {
         return AuftragImportieren(
             auftrag(), data, TImportUmgebung{}, [&] { AuftragGeaendert(auftrag(), hooks); },

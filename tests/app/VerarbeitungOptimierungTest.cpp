@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using dbtest::Backend;
 
@@ -156,6 +157,27 @@ protected:
         Globals().OptimierungsErgebnisse.push_back(e);
     }
     QString protokollDatei() const { return Globals().HomeVerzeichnis + QStringLiteral("Optimierung.TXT"); }
+    // The passes of a squared-timber material of the order on their own,
+    // as the run cuts it.
+    static TKantelnErgebnis kanteln(const QString& material)
+    {
+        TOptimierungsEingabe e;
+        EXPECT_TRUE(EingabeSammeln({material}, {}, {}, e));
+        if (e.Materialien.size() != 1) {
+            ADD_FAILURE() << "no single material";
+            return {};
+        }
+        const TMaterialLauf& lauf = e.Materialien.front();
+        EXPECT_TRUE(lauf.Kanteln);
+        TStangenoptimierung opt;
+        EXPECT_TRUE(MaterialEinrichten(opt, e, lauf));
+        TGroessenliste groessen = lauf.Groessen;
+        TGesamtErgebnis gesamt;
+        TKantelnErgebnis k = KantelnOptimieren(opt, e, lauf.Material, groessen, gesamt);
+        // The materials after it are cut with a filter that takes every piece.
+        EXPECT_TRUE(opt.Filter && opt.Filter(0, IntegerArray(1000, 0)));
+        return k;
+    }
 
     platform::ScriptedInteraction* m_dialoge = nullptr;
     std::unique_ptr<platform::Interaction> m_alteInteraktion;
@@ -258,7 +280,9 @@ TEST_P(Optimierung, TheCollectedInputGivesThePlansOfTheRun)
     ASSERT_EQ(lauf.size(), 2u);
     Globals().OptimierungsErgebnisse.clear();
     TStangenoptimierung opt;
-    ASSERT_TRUE(PlaeneBerechnen(opt, e));
+    const std::optional<TOptimierungsErgebnisse> plaene = PlaeneBerechnen(opt, e);
+    ASSERT_TRUE(plaene);
+    Globals().OptimierungsErgebnisse = *plaene;
     ErgebnisSortieren();
     EXPECT_EQ(Globals().OptimierungsErgebnisse, lauf);
 }
@@ -526,7 +550,6 @@ TEST_P(Optimierung, SquaredTimberInSmallLettersGoesToTheMultiPassMode)
     };
     ASSERT_TRUE(Optimieren(m_hooks));
     EXPECT_EQ(gezeigt, 1);
-    EXPECT_TRUE(Globals().KantelnModus == false || Globals().KantelnDurchgang >= 1);
     const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;
     ASSERT_EQ(p.size(), 2u);
     // Pass 1 keeps every plan (no waste limit): one piece per bar.
@@ -534,16 +557,22 @@ TEST_P(Optimierung, SquaredTimberInSmallLettersGoesToTheMultiPassMode)
     EXPECT_EQ(p[0].Anzahl, 2);
     EXPECT_EQ(p[0].Teile.front(), teil(1, 1500));
     EXPECT_EQ(p[0].Teile.size(), 2u);
-    EXPECT_EQ(Globals().KantelnDurchgang, 1);
+    const TKantelnErgebnis k = kanteln(QStringLiteral("KANT0808"));
+    EXPECT_TRUE(k.Ok);
+    EXPECT_EQ(k.KantelnDurchgang, 1);
+    EXPECT_EQ(k.Plaene, TOptimierungsErgebnisse{p[0]});
 
     // The last pass failing stops the run and keeps the old plans.
     zeile(1, QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("KANT0808"));
     Globals().OptimierungsErgebnisse.clear();
     altePlaene();
     EXPECT_FALSE(Optimieren(m_hooks));
-    EXPECT_EQ(Globals().KantelnDurchgang, 999);
     ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
     EXPECT_TRUE(meldungen().last().startsWith(QStringLiteral("Material KANT0808 konnte nicht optimiert werden:\r\n")));
+    const TKantelnErgebnis letzter = kanteln(QStringLiteral("KANT0808"));
+    EXPECT_FALSE(letzter.Ok);
+    EXPECT_EQ(letzter.KantelnDurchgang, 999);
+    EXPECT_TRUE(letzter.Plaene.empty());
 }
 
 TEST_P(Optimierung, SupplierLengthsAreMergedAndTheTimeLimitRounded)
@@ -885,8 +914,11 @@ TEST_P(Optimierung, SquaredTimberPassesDropWastefulPlansAndCarryTheirPiecesOn)
     zeile(1, QStringLiteral("1"), QStringLiteral("2,8"), QStringLiteral("KANT0808"));
     zeile(2, QStringLiteral("2"), QStringLiteral("1,9"), QStringLiteral("KANT0808"));
     ASSERT_TRUE(Optimieren(m_hooks));
-    EXPECT_EQ(Globals().KantelnDurchgang, 999);
+    const TKantelnErgebnis k = kanteln(QStringLiteral("KANT0808"));
+    EXPECT_TRUE(k.Ok);
+    EXPECT_EQ(k.KantelnDurchgang, 999);
     const TOptimierungsErgebnisse& p = Globals().OptimierungsErgebnisse;
+    EXPECT_EQ(k.Plaene, p);
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].Anzahl, 1);
     EXPECT_EQ(p[0].Teile, (TOptimierteTeile{teil(2, 1900), teil(2, 1900), teil(0, 200)}));
@@ -911,7 +943,6 @@ TEST_P(Optimierung, ResultConversionAddsRemnantFromTheMinimum)
         {2545, 0, {teil(4, 1000), teil(4, 1000), teil(6, 500)}},
     };
     for (const auto& f : faelle) {
-        Globals().OptimierungsErgebnisse.clear();
         TGesamtErgebnisEintrag e;
         e.Anzahl = 2;
         e.Daten.Material = QStringLiteral("X");
@@ -922,11 +953,11 @@ TEST_P(Optimierung, ResultConversionAddsRemnantFromTheMinimum)
         e.Daten.MindestRestlaenge = f.mindest;
         e.Plan.Teile = {0, 0, 1};
         e.Plan.Summe = 2500;
-        ErgebnisUebernehmen(opt, {e});
-        ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
-        EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Anzahl, 2);
-        EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Daten, e.Daten);
-        EXPECT_EQ(Globals().OptimierungsErgebnisse[0].Teile, f.teile) << f.stange;
+        const TOptimierungsErgebnisse plaene = ErgebnisUebernehmen(opt, {}, {e});
+        ASSERT_EQ(plaene.size(), 1u);
+        EXPECT_EQ(plaene[0].Anzahl, 2);
+        EXPECT_EQ(plaene[0].Daten, e.Daten);
+        EXPECT_EQ(plaene[0].Teile, f.teile) << f.stange;
     }
 }
 
@@ -983,10 +1014,9 @@ TEST_P(Optimierung, ResultConversionComparesTheRestWithinTheLengthTolerance)
             e.Plan.Teile.push_back(int(opt.Auftrag.size()) - 1);
             e.Plan.Summe += l;
         }
-        Globals().OptimierungsErgebnisse.clear();
-        ErgebnisUebernehmen(opt, {e});
-        ASSERT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
-        const TOptimierteTeile& teile = Globals().OptimierungsErgebnisse[0].Teile;
+        const TOptimierungsErgebnisse plaene = ErgebnisUebernehmen(opt, {}, {e});
+        ASSERT_EQ(plaene.size(), 1u);
+        const TOptimierteTeile& teile = plaene[0].Teile;
         ASSERT_EQ(teile.size(), f.restStueck ? 4u : 3u);
         if (f.restStueck) {
             EXPECT_EQ(teile.back().Zeile, 0);

@@ -1,3 +1,4 @@
+#include "app/FehlerMelden.h"
 #include "app/VerarbeitungStammdaten.h"
 
 #include "Allgemeines/DBErweiterungen.h"

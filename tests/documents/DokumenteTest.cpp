@@ -357,7 +357,7 @@ TEST_F(Dokumente, FixedPriceRowsFollowTheShownOrder)
             festpreis << e.Material;
     EXPECT_EQ(festpreis, (QStringList{"BSH1020", "KVH 60x120"}));
 
-    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString(), DokumentVorgabenAusEinstellungen()));
     QStringList zeilen;
     for (const QString& zeile : geprueft(PDF_Form().Dateiname()).split(u'\n'))
         if (zeile.contains(QStringLiteral("(FP) ")))
@@ -434,7 +434,10 @@ TEST_F(Dokumente, HeadPictureBeyondTheBoundFailsTheDocument)
     } faelle[] = {
         {"[Mengenliste]\nKopf=/dev/zero\n", [](int m, const QString& k) { return MengenlisteDrucken(m, k); }},
         {"[Schnittplan]\nFuß=/dev/zero\n", [](int m, const QString& k) { return SchnittplaeneDrucken(m, k, false); }},
-        {"[Preisliste]\nKopf=/dev/zero\n", [](int m, const QString& k) { return KalkulationDrucken(m, k, QStringLiteral("VK")); }},
+        {"[Preisliste]\nKopf=/dev/zero\n",
+         [](int m, const QString& k) {
+             return KalkulationDrucken(m, k, QStringLiteral("VK"), DokumentVorgabenAusEinstellungen());
+         }},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.abschnitt);
@@ -577,7 +580,7 @@ protected:
 
 TEST_F(Kalkulation, RowsPriceTheOrderedLengthWithTheMarkup)
 {
-    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString(), DokumentVorgabenAusEinstellungen()));
     const QString datei = PDF_Form().Dateiname();
     EXPECT_EQ(QFileInfo(datei).fileName(), QStringLiteral("Auftrag7_Kalkulation.PDF"));
     const QString text = geprueft(datei);
@@ -594,14 +597,14 @@ TEST_F(Kalkulation, PricesRoundUpToWholeAmountsOnRequest)
 {
     preis(301.3);
     pdfIni(QStringLiteral("[Kalkulation]\nPreisAufrunden=j\n1=Material:300\n11=Einzelpreis:150:R\n12=Gesamt:150:R\n"));
-    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString(), DokumentVorgabenAusEinstellungen()));
     const QString datei = PDF_Form().Dateiname();
     const QString text = geprueft(datei);
     EXPECT_EQ(zeileMit(text, QStringLiteral("KVH Fichte")), QStringLiteral("KVH Fichte NSi 6/12 cm 13,0 m 332,00 € 23,90 €"));
     // The average price of the sum row is marked yellow.
     EXPECT_TRUE(rptest::UncompressedPdf(datei).contains(QRegularExpression(QStringLiteral("\\b1 1 0 rg"))));
     pdfIni(QStringLiteral("[Kalkulation]\n1=Material:300\n11=Einzelpreis:150:R\n"));
-    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString(), DokumentVorgabenAusEinstellungen()));
     EXPECT_EQ(zeileMit(layoutText(PDF_Form().Dateiname()), QStringLiteral("KVH Fichte")),
               QStringLiteral("KVH Fichte NSi 6/12 cm 13,0 m 331,43 €"));
 }
@@ -612,22 +615,43 @@ TEST_F(Kalkulation, CuttingCostsByTime)
     plaeneSetzen({plan(QStringLiteral("KVH0612"), 10, 13000, {{1, 0, 4000}, {1, 0, 4000}, {1, 0, 4000}})});
     Globals().Auftrag->Opt.ZuschnittskostenTyp = 2;
     Einstellungen().SetWert(QStringLiteral("Zuschnittskosten"), 50);
-    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QStringLiteral("VK")));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QStringLiteral("VK"), DokumentVorgabenAusEinstellungen()));
     const QString text = geprueft(PDF_Form().Dateiname());
     EXPECT_EQ(QFileInfo(PDF_Form().Dateiname()).fileName(), QStringLiteral("Auftrag7_KundenPreisliste_VK.PDF"));
     EXPECT_EQ(zeileMit(text, QStringLiteral("Teile")), QStringLiteral("Zuschnittskosten 32 Teile 30 Min 25,00 €"));
-    EXPECT_DOUBLE_EQ(Zuschnittskosten(30, QStringLiteral("KVH0612")), 25);
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(30, QStringLiteral("KVH0612"), Einstellungen().Zuschnittskosten()), 25);
+}
+
+// The price documents print with the values they are handed, not with
+// what the settings hold meanwhile.
+TEST_F(Kalkulation, ThePriceDocumentsTakeTheValuesTheyAreHanded)
+{
+    Einstellungen().SetWert(QStringLiteral("Zuschnittskosten"), 2);
+    Einstellungen().SetWert(QStringLiteral("MWST"), 19);
+    TDokumentVorgaben v = DokumentVorgabenAusEinstellungen();
+    EXPECT_EQ(v.Zuschnittskosten, 2);
+    EXPECT_EQ(v.MWSt, 19);
+    EXPECT_EQ(v.MWStText, Einstellungen().Text(QStringLiteral("MWST")));
+
+    preis(300, 60);
+    plaeneSetzen({plan(QStringLiteral("KVH0612"), 10, 13000, {{1, 0, 4000}, {1, 0, 4000}, {1, 0, 4000}})});
+    Globals().Auftrag->Opt.ZuschnittskostenTyp = 2;
+    v.Zuschnittskosten = 50;
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QStringLiteral("VK"), v));
+    const QString text = geprueft(PDF_Form().Dateiname());
+    EXPECT_EQ(zeileMit(text, QStringLiteral("Teile")), QStringLiteral("Zuschnittskosten 32 Teile 30 Min 25,00 €"));
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(30, QStringLiteral("KVH0612"), 50), 25);
 }
 
 TEST_F(Kalkulation, CuttingCostsPerCutAndTheirMessages)
 {
     Globals().Auftrag->Opt.ZuschnittskostenTyp = 1;
-    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH0612")), 3.6);
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH0612"), Einstellungen().Zuschnittskosten()), 3.6);
     EXPECT_TRUE(meldungen().isEmpty());
-    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH 60x120")), 0);
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH 60x120"), Einstellungen().Zuschnittskosten()), 0);
     EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Keine Schnittkosten für Material KVH 60x120")});
     Einstellungen().SetWert(QStringLiteral("Zuschnittskosten"), 2);
-    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH 60x120")), 6);
+    EXPECT_DOUBLE_EQ(Zuschnittskosten(3, QStringLiteral("KVH 60x120"), Einstellungen().Zuschnittskosten()), 6);
     EXPECT_EQ(meldungen().size(), 1);
 }
 
@@ -643,7 +667,8 @@ TEST_F(Kalkulation, TheKindsEndDifferently)
     } faelle[] = {{"", true, true}, {"VK", false, true}, {"OP", false, false}};
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.art);
-        ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString::fromUtf8(f.art)));
+        ASSERT_TRUE(
+            KalkulationDrucken(0, QStringLiteral("$"), QString::fromUtf8(f.art), DokumentVorgabenAusEinstellungen()));
         const QString text = geprueft(PDF_Form().Dateiname());
         EXPECT_TRUE(text.contains(QStringLiteral("SUMME")));
         EXPECT_EQ(text.contains(QStringLiteral("Aufschlag")), f.aufschlag);
@@ -704,12 +729,12 @@ TEST_F(Dokumente, PrintedTotalsAreTheWindowsTotal)
 
     for (const QString& art : {QString(), QStringLiteral("VK"), QStringLiteral("OP")}) {
         SCOPED_TRACE(art.toStdString());
-        ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), art));
+        ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), art, DokumentVorgabenAusEinstellungen()));
         const QString text = geprueft(PDF_Form().Dateiname());
         EXPECT_EQ(zeileMit(text, QStringLiteral("SUMME")).section(u' ', 5, 5), summe) << text.toStdString();
     }
     pdfIni(QStringLiteral("[Kalkulation]\n1=Material:200\n6=Auftrag:100:R\n"));
-    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString()));
+    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString(), DokumentVorgabenAusEinstellungen()));
     EXPECT_EQ(zeileMit(geprueft(PDF_Form().Dateiname()), QStringLiteral("SUMME")), QStringLiteral("SUMME 0,277 m³"));
 
     pdfIni(QStringLiteral("[AuftragsListe1]\n0=Nr:40\n3=Material:300\n-4=m³:100:R:3\n"));
@@ -720,7 +745,7 @@ TEST_F(Dokumente, PrintedTotalsAreTheWindowsTotal)
 
 TEST_F(Dokumente, AllDocumentsOfAnOrderWithoutAWindow)
 {
-    const QStringList dateien = AlleDokumenteSchreiben();
+    const QStringList dateien = AlleDokumenteSchreiben(DokumentVorgabenAusEinstellungen());
     QStringList namen;
     for (const QString& d : dateien) {
         namen << QFileInfo(d).fileName();

@@ -157,7 +157,7 @@ TEST_F(Drucken, TwoDocumentsAreMergedInProcess)
         const QStringList vorher = dateienIn(home());
 
         m_geoeffnet.urls.clear();
-        DokumenteErzeugen(auswahl({0, 2}), platform::mrOk, {});
+        DokumenteErzeugen(auswahl({0, 2}), platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
         const QString ziel = home() + u'/' + ZusammenfassungsName(auftrag);
         ASSERT_TRUE(QFileInfo::exists(ziel)) << meldungen().join(u'\n').toStdString();
         QString ausgabe;
@@ -190,7 +190,7 @@ TEST_F(Drucken, SeveralDocumentsToOneTargetFileAreMergedIntoIt)
     TDruckAuswahl a = auswahl({1, 3}, false);
     const QString ziel = home() + QStringLiteral("/Ziel \"1\".PDF");
     a.Einstellungen.Ausgabe = ziel;
-    DokumenteErzeugen(a, platform::mrOk, {});
+    DokumenteErzeugen(a, platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
     ASSERT_EQ(testutil::pdfPageCount(ziel), statistik + schnittliste) << meldungen().join(u'\n').toStdString();
     const QStringList seiten = rptest::PdfPageTexts(ziel);
     EXPECT_TRUE(seiten.first().contains(QStringLiteral("Statistik")));
@@ -204,13 +204,13 @@ TEST_F(Drucken, SeveralDocumentsToOneTargetFileAreMergedIntoIt)
     // One document writes the target itself.
     QFile::remove(ziel);
     a.Dokumente = auswahl({3}).Dokumente;
-    DokumenteErzeugen(a, platform::mrOk, {});
+    DokumenteErzeugen(a, platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
     EXPECT_EQ(testutil::pdfPageCount(ziel), schnittliste);
 }
 
 TEST_F(Drucken, OneDocumentIsCopied)
 {
-    DokumenteErzeugen(auswahl({4}), platform::mrOk, {});
+    DokumenteErzeugen(auswahl({4}), platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
     const QString ziel = home() + QStringLiteral("/Auftrag7_Dokumente.PDF");
     ASSERT_TRUE(QFileInfo::exists(ziel)) << meldungen().join(u'\n').toStdString();
     EXPECT_TRUE(rptest::PdfPageTexts(ziel).join(u'\f').contains(QStringLiteral("Mengenliste")));
@@ -222,7 +222,7 @@ TEST_F(Drucken, OneDocumentIsCopied)
 // it stays as it was, and nothing is left beside it.
 TEST_F(Drucken, StaleTargetIsNeverOpened)
 {
-    DokumenteErzeugen(auswahl({0, 3}), platform::mrOk, {});
+    DokumenteErzeugen(auswahl({0, 3}), platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
     const QString ziel = home() + QStringLiteral("/Auftrag7_Dokumente.PDF");
     ASSERT_TRUE(QFileInfo::exists(ziel));
     const QByteArray frueher = testutil::readBytes(ziel);
@@ -287,7 +287,8 @@ TEST_F(Drucken, AnOrderWithoutPlansIsReportedOnce)
         SCOPED_TRACE(zusammenfassen);
         QFile::remove(home() + QStringLiteral("/Auftrag7_Auftragsliste.PDF"));
         const qsizetype vorher = meldungen().size();
-        DokumenteErzeugen(auswahl({0, 1, 2, 4, 5, 6}, zusammenfassen), platform::mrOk, {});
+        DokumenteErzeugen(auswahl({0, 1, 2, 4, 5, 6}, zusammenfassen), platform::mrOk,
+                          AusgabeVorgabenAusEinstellungen(), {});
         EXPECT_EQ(meldungen().mid(vorher), QStringList{QStringLiteral("Der Auftrag wurde noch nicht optimiert!")});
         EXPECT_EQ(PDFAusgabe().PDFDateiListe.size(), 1);
         EXPECT_EQ(QFileInfo::exists(home() + QStringLiteral("/Auftrag7_Auftragsliste.PDF")), !zusammenfassen);
@@ -309,11 +310,11 @@ TEST_F(Drucken, AnzeigenUndBuchenPostsOnce)
     auto* ui = dynamic_cast<platform::ScriptedInteraction*>(&platform::interaction());
     ASSERT_NE(ui, nullptr);
     ui->pushButton(platform::mrOk);
-    DokumenteErzeugen(auswahl({0}, false), mrAnzeigenBuchen, hooks);
+    DokumenteErzeugen(auswahl({0}, false), mrAnzeigenBuchen, AusgabeVorgabenAusEinstellungen(), hooks);
     EXPECT_EQ(gebucht, 1);
     EXPECT_TRUE(Globals().Auftrag->BestandGebucht) << meldungen().join(u'\n').toStdString();
-    DokumenteErzeugen(auswahl({0}, false), mrAnzeigenBuchen, hooks);
-    DokumenteErzeugen(auswahl({0}, false), platform::mrOk, hooks);
+    DokumenteErzeugen(auswahl({0}, false), mrAnzeigenBuchen, AusgabeVorgabenAusEinstellungen(), hooks);
+    DokumenteErzeugen(auswahl({0}, false), platform::mrOk, AusgabeVorgabenAusEinstellungen(), hooks);
     EXPECT_EQ(gebucht, 1);
     EXPECT_EQ(exportiert, 0);
     // Without merging each document keeps its own name and nothing is opened here.
@@ -334,9 +335,43 @@ TEST_F(Drucken, AutomaticPostingAndExportFollowTheSettings)
     TAusgabeHooks hooks;
     hooks.Buchen = [&] { return ++gebucht > 0; };
     hooks.AutomatischExportieren = [&] { ++exportiert; };
-    DokumenteErzeugen(auswahl({}, false), platform::mrOk, hooks);
+    DokumenteErzeugen(auswahl({}, false), platform::mrOk, AusgabeVorgabenAusEinstellungen(), hooks);
     EXPECT_EQ(gebucht, 1);
     EXPECT_EQ(exportiert, 1);
+}
+
+// Posting is the first step of an output run: asked for, or by the
+// settings for every output, and never twice.
+TEST_F(Drucken, PostingStepRunsWhenAskedOrAutomaticAndOnlyOnce)
+{
+    const struct {
+        bool anzeigenBuchen;
+        bool automatisch;
+        bool gebuchtVorher;
+        bool hooksErgebnis;
+        int wantAufrufe;
+        bool want;
+    } faelle[] = {
+        {false, false, false, true, 0, false},
+        {true, false, false, true, 1, true},
+        {false, true, false, true, 1, true},
+        {true, true, true, true, 0, false},
+        {true, false, false, false, 1, false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.anzeigenBuchen << f.automatisch << f.gebuchtVorher << f.hooksErgebnis);
+        Globals().Auftrag->BestandGebucht = f.gebuchtVorher;
+        int aufrufe = 0;
+        TAusgabeHooks hooks;
+        hooks.Buchen = [&] {
+            ++aufrufe;
+            return f.hooksErgebnis;
+        };
+        TAusgabeVorgaben v;
+        v.BestandAutomatisch = f.automatisch;
+        EXPECT_EQ(AusgabeBuchen(f.anzeigenBuchen, v, hooks), f.want);
+        EXPECT_EQ(aufrufe, f.wantAufrufe);
+    }
 }
 
 TEST_F(Drucken, ChoicesRoundTripThroughTheRegistryStore)

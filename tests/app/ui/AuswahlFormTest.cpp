@@ -133,6 +133,8 @@ protected:
         form->FormCreate();
         form->StartHooksSetzen(hooks);
         hooks.StammdatenOeffnen = [] { return true; };
+        hooks.EinstellungenSchreiben = [] { return true; };
+        hooks.AutomatischerAblauf = [](const QString&, const QStringList&) { return false; };
         programm = std::make_unique<TProgramm>(form->Auftrag(), hooks);
         form->SetProgramm(programm.get());
         ASSERT_TRUE(programm->ProgrammStart());

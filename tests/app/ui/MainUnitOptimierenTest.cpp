@@ -20,7 +20,7 @@
 #include "app/VerarbeitungStammdaten.h"
 #include "app/Laengenauswahl.h"
 #include "app/ui/LaengenEingabeForm.h"
-#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/OptForm.h"
 #include "app/ui/ImportDialogUnit.h"
 #include "app/ui/StammdatenForm.h"
 #include "app/ui/ProgressForm.h"

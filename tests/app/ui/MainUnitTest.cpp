@@ -90,6 +90,8 @@ protected:
         hooks = TStartHooks{};
         form->StartHooksSetzen(hooks);
         hooks.StammdatenOeffnen = [] { return true; };
+        hooks.EinstellungenSchreiben = [] { return true; };
+        hooks.AutomatischerAblauf = [](const QString&, const QStringList&) { return false; };
         programm = std::make_unique<TProgramm>(form->Auftrag(), hooks);
         form->SetProgramm(programm.get());
         EXPECT_TRUE(programm->ProgrammStart());
@@ -170,6 +172,8 @@ TEST_F(MainUnit, CreationAndStartFillTheWindow)
     TStartHooks hooks;
     form.StartHooksSetzen(hooks);
     hooks.StammdatenOeffnen = [] { return true; };
+    hooks.EinstellungenSchreiben = [] { return true; };
+    hooks.AutomatischerAblauf = [](const QString&, const QStringList&) { return false; };
     TProgramm programm(form.Auftrag(), hooks);
     form.SetProgramm(&programm);
     form.PageControl()->setCurrentIndex(2);
@@ -199,6 +203,8 @@ TEST_F(MainUnit, ClosedBeforeTheLoopCountsAsClosed)
     form.FormCreate();
     TStartHooks hooks;
     form.StartHooksSetzen(hooks);
+    hooks.EinstellungenSchreiben = [] { return true; };
+    hooks.AutomatischerAblauf = [](const QString&, const QStringList&) { return false; };
     hooks.StammdatenOeffnen = [] {
         MessageDlg(QStringLiteral("Fehler beim Öffnen der Stammdaten:\r\nkaputt"), MsgType::Error, {mrOk});
         return false;
@@ -1354,35 +1360,26 @@ TEST_F(MainUnit, TimerTakesTheSnapshotOfARemarkAndOfDeletedRows)
     EXPECT_EQ(form->QuorvaGrid()->Rows(), 2);
 }
 
-TEST_F(MainUnit, LaterCommandsSayTheyAreNotThereYet)
+// The parts of the other layers are named while unwired, so that the
+// start refuses a window that lacks one.
+TEST_F(MainUnit, TheWindowNamesItsUnwiredParts)
 {
-    auto form = gestartet();
-    tippen(*form, spMenge, 1, "3");
-    Globals().Geaendert = false;
-    const char* namen[] = {"DateiDrucken", "Exportieren"};
-    for (const char* name : namen) {
-        ui->clear();
-        aktion(*form, QString::fromLatin1(name))->trigger();
-        ASSERT_EQ(ui->requests().size(), 1) << name;
-        EXPECT_TRUE(ui->requests()[0].text.endsWith(QStringLiteral(" ist in dieser Version noch nicht vorhanden.")))
-            << name;
-        EXPECT_EQ(ui->requests()[0].msgType, MsgType::Information) << name;
-    }
-    ui->clear();
-    form->ExportPopupPopup();
-    EXPECT_EQ(ui->requests().size(), 1);
-    EXPECT_FALSE(Globals().Geaendert);
-    EXPECT_EQ(form->QuorvaGrid()->Rows(), 1);
+    TMainForm form;
+    EXPECT_EQ(form.FehlendeAnbindungen(),
+              (QStringList{"Etikettendruck", "Drucken", "Exportieren", "ExportEinstellungen"}));
+    form.MaterialAuswaehlen = nullptr;
+    form.Etikettendruck = [] {};
+    form.DokumentHooks.Drucken = [] {};
+    form.DokumentHooks.Exportieren = [] {};
+    EXPECT_EQ(form.FehlendeAnbindungen(), (QStringList{"MaterialAuswaehlen", "ExportEinstellungen"}));
+    form.MaterialAuswaehlen = [](QString&) { return false; };
+    form.DokumentHooks.ExportEinstellungen = [] {};
+    EXPECT_EQ(form.FehlendeAnbindungen(), QStringList());
 }
 
 TEST_F(MainUnit, LabelCommandRunsTheLabelPrintAndKeepsTheChosenLabel)
 {
     auto form = gestartet();
-    ui->clear();
-    aktion(*form, QStringLiteral("Etikett"))->trigger();
-    ASSERT_EQ(ui->requests().size(), 1);
-    EXPECT_EQ(ui->requests()[0].text, QStringLiteral("Der Etikettendruck ist in dieser Version noch nicht vorhanden."));
-
     EinstellungenIni() = dir.filePath("ZORBEL.INI");
     int aufrufe = 0;
     form->Etikettendruck = [&] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/OptForm.h"
 #include "app/ui/StammdatenForm.h"
-#include "ui_OptimierungsEinstellungen.h"
+#include "ui_OptForm.h"
 
 #include "Allgemeines/ZDataset.h"
 #include "Allgemeines/ui/ImageCheckboxUnit.h"

@@ -1,4 +1,4 @@
-#include "app/OptimierungsEinstellungen.h"
+#include "app/OptionenBearbeiten.h"
 
 #include "Allgemeines/DBErweiterungen.h"
 #include "Allgemeines/Lib.h"

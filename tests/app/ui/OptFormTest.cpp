@@ -1,4 +1,4 @@
-#include "app/ui/OptimierungsEinstellungen.h"
+#include "app/ui/OptForm.h"
 
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ui/ImageCheckboxUnit.h"
