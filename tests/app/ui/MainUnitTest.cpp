@@ -114,6 +114,23 @@ protected:
         for (const char* c = text; *c; ++c)
             QTest::keyClick(QApplication::focusWidget(), *c);
     }
+    // The window shown and active, so that keys reach the focused control.
+    static void zeigen(TMainForm& form)
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+    }
+    // The grid focused on one cell of a display row.
+    static void zelleWaehlen(TMyGrid& grid, int dataCol, int displayRow)
+    {
+        grid.setFocus();
+        grid.SetCurrentDataCell(dataCol, grid.Model().DataRowOf(displayRow));
+    }
+    static void zelleTippen(TMyGrid& grid, int dataCol, int displayRow, const char* text)
+    {
+        zelleWaehlen(grid, dataCol, displayRow);
+        tastenDruecken(text);
+    }
     static QAction* aktion(TMainForm& form, const QString& name)
     {
         auto* a = form.findChild<QAction*>(name);
@@ -724,12 +741,7 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
     TMyGridModel& m = grid->Model();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    const auto aktuell = [&](int spalte, int zeile) {
-        grid->setFocus();
-        grid->SetCurrentDataCell(spalte, m.DataRowOf(zeile));
-    };
+    zeigen(*form);
     const auto volumen = [&] {
         QStringList v;
         for (int r = 1; r <= m.Rows(); ++r)
@@ -746,7 +758,7 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
         {"Kopierte Zeilen einfügen",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("QUORVAGRID\r\n2|x|BSH2020|3\r\n"));
-             aktuell(spMenge, 1);
+             zelleWaehlen(*grid, spMenge, 1);
              grid->PreparePopup();
              form->ZeilenEinfuegenAction()->trigger();
          },
@@ -754,7 +766,7 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
         {"Einfügen mit Umschalt+Einfg",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("2\t3\tBSH2020\r\n"));
-             aktuell(spMenge, 1);
+             zelleWaehlen(*grid, spMenge, 1);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
          },
          {"0,240 m³", "0,054 m³"}, "0,294 m³"},
@@ -762,21 +774,21 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
         {"Einfügen mit Zeilenvorschüben",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("2\t3\tBSH2020\n1\t2\tKVH0612\n"));
-             aktuell(spMenge, 1);
+             zelleWaehlen(*grid, spMenge, 1);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
          },
          {"0,240 m³", "0,014 m³", "0,054 m³"}, "0,308 m³"},
         {"Einfügen in eine Zelle",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("10"));
-             aktuell(spMenge, 1);
+             zelleWaehlen(*grid, spMenge, 1);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
          },
          {"0,180 m³"}, "0,180 m³"},
         {"Einfügen über die Spalte m³",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("120,00 €\t9"));
-             aktuell(spFestpreis, 1);
+             zelleWaehlen(*grid, spFestpreis, 1);
              grid->PasteFromClipboard();
          },
          {"0,054 m³"}, "0,054 m³"},
@@ -797,7 +809,7 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
         {"Einfügen, Rückgängig und Wiederholen",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("QUORVAGRID\r\n2|x|BSH2020|3\r\n"));
-             aktuell(spMenge, 1);
+             zelleWaehlen(*grid, spMenge, 1);
              grid->PreparePopup();
              form->ZeilenEinfuegenAction()->trigger();
              form->UndoAction()->trigger();
@@ -831,8 +843,7 @@ TEST_F(MainUnit, CtrlCAndCtrlVCopyAndPasteAsTheGridCommandsDo)
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
     TMyGridModel& m = grid->Model();
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
     const auto zeilen = [&] {
         QStringList z;
         for (int r = 1; r <= m.Rows(); ++r) {
@@ -845,10 +856,6 @@ TEST_F(MainUnit, CtrlCAndCtrlVCopyAndPasteAsTheGridCommandsDo)
     const auto taste = [](int key) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
     };
-    const auto aktuell = [&](int spalte, int zeile) {
-        grid->setFocus();
-        grid->SetCurrentDataCell(spalte, m.DataRowOf(zeile));
-    };
     tippen(*form, spMenge, 1, "3");
     tippen(*form, spLaenge, 1, "2,5");
     tippen(*form, spMaterial, 1, "KVH0612");
@@ -859,7 +866,7 @@ TEST_F(MainUnit, CtrlCAndCtrlVCopyAndPasteAsTheGridCommandsDo)
     ASSERT_EQ(zeilen(), vorher);
 
     // Ctrl+C copies the selected cells as "Kopieren" does.
-    aktuell(spMenge, 1);
+    zelleWaehlen(*grid, spMenge, 1);
     TGridSelection block = grid->Selection();
     block.BlockLeft = m.DisplayColOf(spMenge);
     block.BlockRight = m.DisplayColOf(spLaenge);
@@ -893,7 +900,7 @@ TEST_F(MainUnit, CtrlCAndCtrlVCopyAndPasteAsTheGridCommandsDo)
         SCOPED_TRACE(f.name);
         Globals().Geaendert = false;
         QGuiApplication::clipboard()->setText(QString::fromUtf8(f.text));
-        aktuell(spMenge, 1);
+        zelleWaehlen(*grid, spMenge, 1);
         ui->clear();
         taste(Qt::Key_V);
         QStringList meldungen;
@@ -911,7 +918,7 @@ TEST_F(MainUnit, CtrlCAndCtrlVCopyAndPasteAsTheGridCommandsDo)
 
     // In an open cell editor the keys edit its text; the rows stay.
     QGuiApplication::clipboard()->setText(QStringLiteral("12"));
-    aktuell(spMenge, 2);
+    zelleWaehlen(*grid, spMenge, 2);
     QTest::keyClick(grid, '5');
     QLineEdit* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
@@ -933,8 +940,7 @@ TEST_F(MainUnit, ATypedFixedPriceThatIsNoNumberIsRefused)
 {
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
     struct Fall {
         const char* getippt;
         Qt::Key taste;
@@ -952,9 +958,7 @@ TEST_F(MainUnit, ATypedFixedPriceThatIsNoNumberIsRefused)
         SCOPED_TRACE(f.getippt);
         form->Auftrag().AuftragNeu();
         ui->clear();
-        grid->setFocus();
-        grid->SetCurrentDataCell(spFestpreis, grid->Model().DataRowOf(1));
-        tastenDruecken(f.getippt);
+        zelleTippen(*grid, spFestpreis, 1, f.getippt);
         QTest::keyClick(QApplication::focusWidget(), f.taste);
         EXPECT_EQ(zelle(*form, spFestpreis, 1), QString::fromUtf8(f.zelle));
         QStringList meldungen;
@@ -965,9 +969,7 @@ TEST_F(MainUnit, ATypedFixedPriceThatIsNoNumberIsRefused)
     // "€" typed after the figure.
     form->Auftrag().AuftragNeu();
     ui->clear();
-    grid->setFocus();
-    grid->SetCurrentDataCell(spFestpreis, grid->Model().DataRowOf(1));
-    tastenDruecken("95");
+    zelleTippen(*grid, spFestpreis, 1, "95");
     QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QStringLiteral("€"), Qt::NoModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(zelle(*form, spFestpreis, 1), QStringLiteral("95,00 €"));
@@ -981,8 +983,7 @@ TEST_F(MainUnit, FiguresWithStrayDotsAreRefusedWhereTypedOrPasted)
 {
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
     struct Fall {
         int spalte;
         const char* text;
@@ -1003,8 +1004,7 @@ TEST_F(MainUnit, FiguresWithStrayDotsAreRefusedWhereTypedOrPasted)
         SCOPED_TRACE(f.text);
         form->Auftrag().AuftragNeu();
         ui->clear();
-        grid->setFocus();
-        grid->SetCurrentDataCell(f.spalte, grid->Model().DataRowOf(1));
+        zelleWaehlen(*grid, f.spalte, 1);
         if (f.einfuegen) {
             QGuiApplication::clipboard()->setText(QString::fromUtf8(f.text));
             QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
@@ -1027,8 +1027,7 @@ TEST_F(MainUnit, AFreshOrderIsTypedWithTheKeyboardRowByRow)
     TMyGrid* grid = form->QuorvaGrid();
     TMyGridModel& m = grid->Model();
     ASSERT_EQ(grid->Rows(), 1);
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
     grid->setFocus();
     grid->SetCurrentDataCell(spMenge, 1);
     const auto taste = [](Qt::Key key) {
@@ -1112,8 +1111,7 @@ TEST_F(MainUnit, EveryWayOutOfACellKeepsWhatWasTyped)
         for (const auto& [name, makro] : makros)
             Einstellungen().Grid(QString::fromLatin1(name)).SetRows(0);
     });
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
 
     struct Spalte {
         int spalte;
@@ -1150,9 +1148,7 @@ TEST_F(MainUnit, EveryWayOutOfACellKeepsWhatWasTyped)
             form->Auftrag().AuftragNeu();
             ui->clear();
             ASSERT_EQ(m.Rows(), 1);
-            grid->setFocus();
-            grid->SetCurrentDataCell(sp.spalte, m.DataRowOf(1));
-            tastenDruecken(sp.getippt);
+            zelleTippen(*grid, sp.spalte, 1, sp.getippt);
             w.verlassen();
             EXPECT_EQ(zelle(*form, sp.spalte, m.DataRowOf(1)), QString::fromUtf8(sp.zelle));
             EXPECT_TRUE(ui->requests().isEmpty());
@@ -1180,11 +1176,8 @@ TEST_F(MainUnit, CommandsAndTheCloseTakeWhatIsBeingTyped)
 {
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    grid->setFocus();
-    grid->SetCurrentDataCell(spMenge, grid->Model().DataRowOf(1));
-    tastenDruecken("5");
+    zeigen(*form);
+    zelleTippen(*grid, spMenge, 1, "5");
     ASSERT_NE(QApplication::focusWidget(), grid);
     const QString datei = dir.filePath("Getippt.KVH");
     ui->pushValue(datei);
@@ -1192,9 +1185,7 @@ TEST_F(MainUnit, CommandsAndTheCloseTakeWhatIsBeingTyped)
     EXPECT_TRUE(fromWin1252(testutil::readBytes(datei)).contains(QStringLiteral("\r\nDaten:\r\n5||||||\r\n")));
     EXPECT_FALSE(Globals().Geaendert);
 
-    grid->setFocus();
-    grid->SetCurrentDataCell(spLaenge, grid->Model().DataRowOf(1));
-    tastenDruecken("2");
+    zelleTippen(*grid, spLaenge, 1, "2");
     ui->clear();
     ui->pushButton(mrCancel);
     EXPECT_FALSE(form->close());
@@ -1210,15 +1201,12 @@ TEST_F(MainUnit, ReturnChecksTheTypedFigureAsTabDoes)
 {
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
     for (const Qt::Key taste : {Qt::Key_Return, Qt::Key_Tab}) {
         SCOPED_TRACE(taste);
         form->Auftrag().AuftragNeu();
         ui->clear();
-        grid->setFocus();
-        grid->SetCurrentDataCell(spMenge, grid->Model().DataRowOf(1));
-        tastenDruecken("-2");
+        zelleTippen(*grid, spMenge, 1, "-2");
         QTest::keyClick(QApplication::focusWidget(), taste);
         EXPECT_EQ(zelle(*form, spMenge, 1), QString());
         const QList<DialogRequest> meldungen = anfragen(DialogKind::Message);
@@ -1235,11 +1223,8 @@ TEST_F(MainUnit, ReturnTakesTheMaterialChosenInTheLookupList)
     const MaterialTabelle tabelle(dir);
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    grid->setFocus();
-    grid->SetCurrentDataCell(spMaterial, grid->Model().DataRowOf(1));
-    tastenDruecken("KV");
+    zeigen(*form);
+    zelleTippen(*grid, spMaterial, 1, "KV");
     // The list is filled once the keys typed so far are through.
     QCoreApplication::processEvents();
     ASSERT_TRUE(LookupListVisible());
@@ -1257,11 +1242,8 @@ TEST_F(MainUnit, ARereadOfTheRowsKeepsTheTextBeingTyped)
 {
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    grid->setFocus();
-    grid->SetCurrentDataCell(spKennung, grid->Model().DataRowOf(1));
-    tastenDruecken("Gie");
+    zeigen(*form);
+    zelleTippen(*grid, spKennung, 1, "Gie");
     form->UndoSaveTimerTimer();
     tastenDruecken("bel");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1309,11 +1291,9 @@ TEST_F(MainUnit, CtrlInsInsertsARowAndTheGridPopupKeepsItsOtherKeys)
     auto form = gestartet();
     tippen(*form, spMenge, 1, "1");
     tippen(*form, spMenge, 2, "2");
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
     TMyGrid* grid = form->QuorvaGrid();
-    grid->setFocus();
-    grid->SetCurrentDataCell(spMenge, grid->Model().DataRowOf(2));
+    zelleWaehlen(*grid, spMenge, 2);
     QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(grid->Rows(), 3);
     EXPECT_EQ(zelle(*form, spMenge, grid->Model().DataRowOf(1)), "1");
@@ -1553,8 +1533,7 @@ TEST_F(MainUnit, RightClickedRowsAreCopiedByThePopup)
     tippen(*form, spLaenge, 1, "3,2");
     tippen(*form, spMenge, 2, "4");
     tippen(*form, spLaenge, 2, "2,5");
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
     QHeaderView* kopf = grid->verticalHeader();
     const auto zeile = [&](int r) {
         return QPoint(kopf->width() / 2, kopf->sectionViewportPosition(r - 1) + kopf->sectionSize(r - 1) / 2);
@@ -1749,8 +1728,7 @@ TEST_F(MainUnit, GridKeysDuplicateAndAppendRows)
     tippen(*form, spMaterial, 1, "KVH 6/12");
     tippen(*form, spMenge, 2, "1");
     tippen(*form, spMaterial, 2, "BSH 8/16");
-    form->show();
-    QApplication::setActiveWindow(form.get());
+    zeigen(*form);
     grid->setFocus();
     const auto taste = [&](Qt::Key key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
         QKeyEvent e(QEvent::KeyPress, key, mods, text);
@@ -1798,10 +1776,8 @@ TEST_F(MainUnit, TypedMacroReplacesTheCellText)
     makros.SetCellText(1, makros.DataRowOf(1), QStringLiteral("ab"));
     makros.SetCellText(2, makros.DataRowOf(1), QStringLiteral("Abbund"));
     tippen(*form, spBemerkung, 1, "a");
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    grid->setFocus();
-    grid->SetCurrentDataCell(spBemerkung, grid->Model().DataRowOf(1));
+    zeigen(*form);
+    zelleWaehlen(*grid, spBemerkung, 1);
     QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
     QApplication::sendEvent(grid, &b);
     // The remark is edited in its pick list.
