@@ -3,6 +3,7 @@
 #include "platform/GlobalState.h"
 #include "platform/ui/QtUebersetzung.h"
 
+#include "support/DeutscherKindlauf.h"
 #include "support/QtPrinters.h"
 #include "support/TexteImFenster.h"
 
@@ -11,7 +12,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -146,25 +146,8 @@ TEST(QtInteraction, FileDialogUsesOneBasedFilterIndex)
 // second test below.
 TEST(QtInteraction, FileDialogShowsGermanTextsWhole)
 {
-    const QByteArray vorher = qgetenv("LANG");
-    const QByteArray vorherAlle = qgetenv("LC_ALL");
-    qputenv("LC_ALL", "en_US.UTF-8");
-    deutschesGebietsschema();
-    QProcess kind;
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.insert(QStringLiteral("QUORVA_DATEIDIALOG_PRUEFEN"), QStringLiteral("1"));
-    kind.setProcessEnvironment(umgebung);
-    kind.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=QtInteraction.GermanFileDialogOfTheChild")});
-    ASSERT_TRUE(kind.waitForFinished(60000));
-    qputenv("LANG", vorher);
-    if (vorherAlle.isEmpty())
-        qunsetenv("LC_ALL");
-    else
-        qputenv("LC_ALL", vorherAlle);
-    const QString ausgabe = QString::fromLocal8Bit(kind.readAllStandardOutput());
-    EXPECT_EQ(kind.exitCode(), 0) << ausgabe.toStdString();
-    EXPECT_TRUE(ausgabe.contains(QStringLiteral("[  PASSED  ] 1 test"))) << ausgabe.toStdString();
+    testutil::imDeutschenKindBestanden(QStringLiteral("QtInteraction.GermanFileDialogOfTheChild"),
+                                       QStringLiteral("QUORVA_DATEIDIALOG_PRUEFEN"));
 }
 
 TEST(QtInteraction, GermanFileDialogOfTheChild)

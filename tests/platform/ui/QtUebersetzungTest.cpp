@@ -1,12 +1,13 @@
 #include "platform/ui/QtUebersetzung.h"
 
+#include "support/DeutscherKindlauf.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QFile>
 #include <QFileSystemModel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -50,25 +51,8 @@ TEST(QtUebersetzung, StandardDialogsSpeakGerman)
 // this test program runs itself again for the second test below.
 TEST(QtUebersetzung, FileListShowsGermanDatesAndSizes)
 {
-    const QByteArray vorher = qgetenv("LANG");
-    const QByteArray vorherAlle = qgetenv("LC_ALL");
-    qputenv("LC_ALL", "en_US.UTF-8");
-    platform::deutschesGebietsschema();
-    QProcess kind;
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.insert(QStringLiteral("QUORVA_DATEILISTE_PRUEFEN"), QStringLiteral("1"));
-    kind.setProcessEnvironment(umgebung);
-    kind.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=QtUebersetzung.GermanFileListOfTheChild")});
-    ASSERT_TRUE(kind.waitForFinished(60000));
-    qputenv("LANG", vorher);
-    if (vorherAlle.isEmpty())
-        qunsetenv("LC_ALL");
-    else
-        qputenv("LC_ALL", vorherAlle);
-    const QString ausgabe = QString::fromLocal8Bit(kind.readAllStandardOutput());
-    EXPECT_EQ(kind.exitCode(), 0) << ausgabe.toStdString();
-    EXPECT_TRUE(ausgabe.contains(QStringLiteral("[  PASSED  ] 1 test"))) << ausgabe.toStdString();
+    testutil::imDeutschenKindBestanden(QStringLiteral("QtUebersetzung.GermanFileListOfTheChild"),
+                                       QStringLiteral("QUORVA_DATEILISTE_PRUEFEN"));
 }
 
 TEST(QtUebersetzung, GermanFileListOfTheChild)
