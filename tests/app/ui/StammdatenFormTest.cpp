@@ -73,6 +73,36 @@ protected:
         QSqlQuery q = conn->Ausfuehren(QString::fromUtf8(s));
         return q.next() ? q.value(0) : QVariant();
     }
+    QStringList meldungen() const
+    {
+        QStringList texte;
+        for (const DialogRequest& r : ui->requests())
+            texte << r.text;
+        return texte;
+    }
+    // The form shown and active, so that keys reach its focused control.
+    static void zeigen(TStammdatenForm& f)
+    {
+        f.show();
+        QApplication::setActiveWindow(&f);
+    }
+    // Opens the stock panel of the record shown; its grid.
+    static TMyGrid* bestandOeffnen(TStammdatenForm& f)
+    {
+        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
+        return f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
+    }
+    // A cell of the stock panel's first row typed with the keyboard and left
+    // with Return.
+    static void bestandEingeben(TMyGrid& grid, int dataCol, const char* text)
+    {
+        grid.setFocus();
+        grid.SetCurrentDataCell(dataCol, 1);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
     void formular(const QString& name, const QByteArray& text)
     {
         QFile f(db->home() + QLatin1Char('/') + name);
@@ -442,12 +472,10 @@ TEST_F(Stammdaten, TheStockPanelShowsTheCurrentMaterialOnBothPages)
         return l;
     };
     form->Zeigen = [&](TStammdatenForm& f) {
-        f.show();
-        QApplication::setActiveWindow(&f);
+        zeigen(f);
         auto* panel = f.findChild<QWidget*>(QStringLiteral("BestandPanel"));
-        auto* grid = f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
         auto* seiten = f.findChild<QTabWidget*>(QStringLiteral("PageControl"));
-        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
+        TMyGrid* grid = bestandOeffnen(f);
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Suchbegriff"))->text(), QStringLiteral("BSH1224"));
         EXPECT_EQ(bestaende(*grid), (QStringList{"6,000/4", "8,000/2"}));
@@ -460,16 +488,8 @@ TEST_F(Stammdaten, TheStockPanelShowsTheCurrentMaterialOnBothPages)
         EXPECT_EQ(bestaende(*grid), QStringList{"5,000/7"});
 
         // "Neuer Bestand" typed with the keyboard and left with Return.
-        const auto eingeben = [&](const char* text) {
-            grid->setFocus();
-            grid->SetCurrentDataCell(6, 1);
-            for (const char* c = text; *c; ++c)
-                QTest::keyClick(QApplication::focusWidget(), *c);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCoreApplication::processEvents();
-        };
         ui->clear();
-        eingeben("1O");
+        bestandEingeben(*grid, 6, "1O");
         EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612'").toInt(), 7);
         EXPECT_EQ(ui->requests().size(), 1);
         if (!ui->requests().isEmpty()) {
@@ -477,7 +497,7 @@ TEST_F(Stammdaten, TheStockPanelShowsTheCurrentMaterialOnBothPages)
                                                                    "der Bestand wurde nicht geändert."));
         }
         ui->clear();
-        eingeben("9");
+        bestandEingeben(*grid, 6, "9");
         EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Laengen\" WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612'").toInt(), 9);
         EXPECT_EQ(ui->requests().size(), 1);
         if (!ui->requests().isEmpty()) {
@@ -596,25 +616,16 @@ TEST_F(Stammdaten, ABookingAfterARenameOnTheRecordPageFindsTheLengths)
 {
     sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
     form->Zeigen = [&](TStammdatenForm& f) {
-        f.show();
-        QApplication::setActiveWindow(&f);
+        zeigen(f);
         auto* name = steuer<QLineEdit>("Edit1");
-        auto* grid = f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
+        TMyGrid* grid = bestandOeffnen(f);
         EXPECT_TRUE(name && grid);
         if (!name || !grid)
             return 0;
-        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
         EXPECT_EQ(grid->Rows(), 1);
         name->setText(QStringLiteral("BSH1224N"));
-        grid->setFocus();
-        grid->SetCurrentDataCell(4, 1);
-        QTest::keyClick(QApplication::focusWidget(), '5');
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QStringList texte;
-        for (const DialogRequest& r : ui->requests())
-            texte << r.text;
-        EXPECT_EQ(texte, QStringList{QStringLiteral("BSH1224N, Länge 6,000 m: Bestand von 4 auf 9 geändert.")});
+        bestandEingeben(*grid, 4, "5");
+        EXPECT_EQ(meldungen(), QStringList{QStringLiteral("BSH1224N, Länge 6,000 m: Bestand von 4 auf 9 geändert.")});
         EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Suchbegriff"))->text(), QStringLiteral("BSH1224N"));
         f.hide();
         return 0;
@@ -632,26 +643,17 @@ TEST_F(Stammdaten, ABookingAfterTheRecordWasDeletedBooksNothingElsewhere)
     for (const char* material : {"BSH1224", "KVH0612"})
         sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {material, 6.0, 4});
     form->Zeigen = [&](TStammdatenForm& f) {
-        f.show();
-        QApplication::setActiveWindow(&f);
+        zeigen(f);
         f.ZeileSetzen(0);
         auto* gruppe = steuer<QLineEdit>("Edit2");
-        auto* grid = f.findChild<TMyGrid*>(QStringLiteral("BestandGrid"));
+        TMyGrid* grid = bestandOeffnen(f);
         EXPECT_TRUE(gruppe && grid);
         if (!gruppe || !grid)
             return 0;
-        f.findChild<QPushButton*>(QStringLiteral("BestandVerwaltenBtn"))->click();
         gruppe->setText(QStringLiteral("Leimholz"));
         sql("DELETE FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'BSH1224'");
-        grid->setFocus();
-        grid->SetCurrentDataCell(4, 1);
-        QTest::keyClick(QApplication::focusWidget(), '5');
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QStringList texte;
-        for (const DialogRequest& r : ui->requests())
-            texte << r.text;
-        EXPECT_EQ(texte, QStringList{QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer gelöscht")});
+        bestandEingeben(*grid, 4, "5");
+        EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer gelöscht")});
         EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Suchbegriff"))->text(), QStringLiteral("KVH0612"));
         f.hide();
         return 0;
