@@ -84,6 +84,16 @@ bool materialGewaehlt(const QString& material)
     return false;
 }
 
+// The label of an order row, as many times as the row has pieces.
+void auftragsEtikettHinzufuegen(const TAuftragZeile& z)
+{
+    TEtikett e;
+    e.Art = QLatin1Char('A');
+    e.Index = z.Position;
+    e.Anzahl = z.Menge;
+    EtikettHinzufuegen(e);
+}
+
 QString anzeigename(const QString& material)
 {
     QString name = material;
@@ -445,11 +455,7 @@ void EtikettenAusAuftrag()
     for (const TAuftragZeile& z : zeilen()) {
         if (!materialGewaehlt(z.Material) || z.Laenge == 0)
             continue;
-        TEtikett e;
-        e.Art = QLatin1Char('A');
-        e.Index = z.Position;
-        e.Anzahl = z.Menge;
-        EtikettHinzufuegen(e);
+        auftragsEtikettHinzufuegen(z);
     }
 }
 
@@ -501,11 +507,7 @@ void EtikettenAusFestpreisZeilen()
     for (const TAuftragZeile& z : zeilen()) {
         if (!z.HatFestpreis || !materialGewaehlt(z.Material))
             continue;
-        TEtikett e;
-        e.Art = QLatin1Char('A');
-        e.Index = z.Position;
-        e.Anzahl = z.Menge;
-        EtikettHinzufuegen(e);
+        auftragsEtikettHinzufuegen(z);
     }
 }
 
