@@ -175,6 +175,17 @@ protected:
         antwort.index = meineSpeichern ? 0 : 1;
         dialoge->push(antwort);
     }
+    // The panel filled at 10 bars of 6 m, 4 of them booked by another
+    // workstation meanwhile, then 1 bar typed as receipt; what
+    // BestandRechnen returns for it.
+    bool zugangNachFremderBuchung(TMyGridModel& g)
+    {
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 10 WHERE \"Laenge\" = 6");
+        fuellen(g);
+        sql("UPDATE \"Laengen\" SET \"Bestand\" = 6 WHERE \"Laenge\" = 6");
+        g.SetCellText(Zugang, 2, QStringLiteral("1"));
+        return BestandRechnen(g, Zugang, 2);
+    }
 
     Dialoge* dialoge = nullptr;
     std::unique_ptr<platform::Interaction> alt;
@@ -334,17 +345,10 @@ TEST_P(BestandTest, AStockChangedElsewhereIsNotOverwrittenUnasked)
 {
     for (const bool speichern : {false, true}) {
         SCOPED_TRACE(speichern ? "keep mine" : "drop mine");
-        sql("UPDATE \"Laengen\" SET \"Bestand\" = 10 WHERE \"Laenge\" = 6");
         TMyGridModel g;
-        fuellen(g);
-        // Another workstation books 4 bars meanwhile.
-        sql("UPDATE \"Laengen\" SET \"Bestand\" = 6 WHERE \"Laenge\" = 6");
-        g.SetCellText(Zugang, 2, QStringLiteral("1"));
-        BestandRechnen(g, Zugang, 2);
+        zugangNachFremderBuchung(g);
         dialoge->clear();
-        platform::DialogResult antwort;
-        antwort.index = speichern ? 0 : 1;
-        dialoge->push(antwort);
+        antworten(speichern);
         EXPECT_EQ(BestandSchreiben(g, QStringLiteral("KVH0612"), 2),
                   speichern ? TBestandGeschrieben::Geschrieben : TBestandGeschrieben::Verworfen);
         ASSERT_GE(dialoge->requests().size(), 1);
@@ -530,12 +534,8 @@ TEST_P(BestandTest, AStockChangedWhileTheQuestionWaitsIsAskedAboutAgain)
 {
     for (const bool speichern : {true, false}) {
         SCOPED_TRACE(speichern ? "keep mine" : "drop mine");
-        sql("UPDATE \"Laengen\" SET \"Bestand\" = 10 WHERE \"Laenge\" = 6");
         TMyGridModel g;
-        fuellen(g);
-        sql("UPDATE \"Laengen\" SET \"Bestand\" = 6 WHERE \"Laenge\" = 6");
-        g.SetCellText(Zugang, 2, QStringLiteral("1"));
-        ASSERT_TRUE(BestandRechnen(g, Zugang, 2));
+        ASSERT_TRUE(zugangNachFremderBuchung(g));
         dialoge->clear();
         dialoge->vorFrage = [this] { sql("UPDATE \"Laengen\" SET \"Bestand\" = 2 WHERE \"Laenge\" = 6"); };
         antworten(true);
