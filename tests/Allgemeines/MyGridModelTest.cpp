@@ -18,6 +18,15 @@ using gridtest::fillGrid;
 namespace {
 const QString Pilcrow(QChar(0x00B6));
 
+// Pastes text with the cursor on one cell.
+TPastedRows pasteAt(TMyGridModel& g, int col, int row, const QString& text)
+{
+    TGridSelection at;
+    at.CurrentCol = col;
+    at.CurrentRow = row;
+    return g.PasteText(text, at);
+}
+
 // A grid of one cell whose column has the mask.
 void oneCell(TMyGridModel& g, const QString& mask)
 {
@@ -421,10 +430,7 @@ TEST(MyGridModel, RowCopyAndInsertingPaste)
     const QString text = g.GetSelectionText(sel);
     EXPECT_EQ(text, QStringLiteral("eins") + Pilcrow + QStringLiteral("zwei\tx\t\r\ny\t\t\r\n"));
 
-    TGridSelection at;
-    at.CurrentCol = 1;
-    at.CurrentRow = 3;
-    const TPastedRows rows = g.PasteText(text, at);
+    const TPastedRows rows = pasteAt(g, 1, 3, text);
     EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(3, 4));
     EXPECT_EQ(g.Rows(), 5);
     EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("eins\r\nzwei"), QStringLiteral("y"),
@@ -460,10 +466,7 @@ TEST(MyGridModel, BlockPastePastTheLastRowGrows)
 {
     TMyGridModel g;
     fillGrid(g, 2, 2);
-    TGridSelection at;
-    at.CurrentCol = 1;
-    at.CurrentRow = 2;
-    const TPastedRows rows = g.PasteText(QStringLiteral("a\tb\t\rc\td\t\r"), at);
+    const TPastedRows rows = pasteAt(g, 1, 2, QStringLiteral("a\tb\t\rc\td\t\r"));
     EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(2, 3));
     EXPECT_EQ(g.Rows(), 3);
     EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("c1r1"), QStringLiteral("a"), QStringLiteral("c")}));
@@ -474,10 +477,7 @@ TEST(MyGridModel, EmptyPastedLinesAdvanceTheRow)
 {
     TMyGridModel g;
     fillGrid(g, 2, 3);
-    TGridSelection at;
-    at.CurrentCol = 1;
-    at.CurrentRow = 1;
-    const TPastedRows rows = g.PasteText(QStringLiteral("a\t\r\rb\t\r"), at);
+    const TPastedRows rows = pasteAt(g, 1, 1, QStringLiteral("a\t\r\rb\t\r"));
     EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(1, 3));
     EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("a"), QStringLiteral("c1r2"), QStringLiteral("b")}));
 }
@@ -489,10 +489,7 @@ TEST(MyGridModel, LinesEndedByLineFeedsArePastedAsRows)
 {
     TMyGridModel g;
     fillGrid(g, 2, 1);
-    TGridSelection at;
-    at.CurrentCol = 1;
-    at.CurrentRow = 1;
-    const TPastedRows rows = g.PasteText(QStringLiteral("a\tb\nc\td\n"), at);
+    const TPastedRows rows = pasteAt(g, 1, 1, QStringLiteral("a\tb\nc\td\n"));
     EXPECT_EQ(std::make_pair(rows.First, rows.Last), std::make_pair(1, 2));
     EXPECT_EQ(columnTexts(g, 1), (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("c1r1")}));
     EXPECT_EQ(columnTexts(g, 2), (QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("c2r1")}));
