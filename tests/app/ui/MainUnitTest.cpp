@@ -49,6 +49,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 using namespace platform;
 
 namespace {
@@ -140,6 +142,19 @@ protected:
     static QString zelle(TMainForm& form, int dataCol, int dataRow)
     {
         return form.QuorvaGrid()->Model().GetCellText(dataCol, dataRow);
+    }
+    // The rows as shown, each the texts of the given columns joined by "|".
+    static QStringList zeilenTexte(TMainForm& form, std::initializer_list<int> dataCols)
+    {
+        const TMyGridModel& m = form.QuorvaGrid()->Model();
+        QStringList z;
+        for (int r = 1; r <= m.Rows(); ++r) {
+            QStringList zeile;
+            for (const int c : dataCols)
+                zeile << zelle(form, c, m.DataRowOf(r));
+            z << zeile.join(u'|');
+        }
+        return z;
     }
     QList<DialogRequest> anfragen(DialogKind kind) const
     {
@@ -742,12 +757,6 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
     TMyGrid* grid = form->QuorvaGrid();
     TMyGridModel& m = grid->Model();
     zeigen(*form);
-    const auto volumen = [&] {
-        QStringList v;
-        for (int r = 1; r <= m.Rows(); ++r)
-            v << zelle(*form, spVolumen, m.DataRowOf(r));
-        return v;
-    };
     struct Fall {
         const char* name;
         std::function<void()> tun;
@@ -827,7 +836,7 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
         ui->clear();
         f.tun();
         EXPECT_TRUE(ui->requests().isEmpty());
-        EXPECT_EQ(volumen(), f.volumen);
+        EXPECT_EQ(zeilenTexte(*form, {spVolumen}), f.volumen);
         EXPECT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8(f.gesamt));
     }
 }
@@ -844,15 +853,7 @@ TEST_F(MainUnit, CtrlCAndCtrlVCopyAndPasteAsTheGridCommandsDo)
     TMyGrid* grid = form->QuorvaGrid();
     TMyGridModel& m = grid->Model();
     zeigen(*form);
-    const auto zeilen = [&] {
-        QStringList z;
-        for (int r = 1; r <= m.Rows(); ++r) {
-            const int row = m.DataRowOf(r);
-            z << zelle(*form, spMenge, row) + u'|' + zelle(*form, spLaenge, row) + u'|'
-                    + zelle(*form, spMaterial, row) + u'|' + zelle(*form, spVolumen, row);
-        }
-        return z;
-    };
+    const auto zeilen = [&] { return zeilenTexte(*form, {spMenge, spLaenge, spMaterial, spVolumen}); };
     const auto taste = [](int key) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
     };
