@@ -73,6 +73,25 @@ protected:
         QSqlQuery q = conn->Ausfuehren(QString::fromUtf8(s));
         return q.next() ? q.value(0) : QVariant();
     }
+    // "length/stock" of the material's stock lengths, shortest first.
+    QStringList laengen(const char* material = "BSH1224")
+    {
+        QStringList l;
+        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"Laenge\", \"Bestand\" FROM \"Laengen\" WHERE "
+                                                      "\"KVHSUCHBEGRIFF\" = ? ORDER BY \"Laenge\""),
+                                       {QString::fromLatin1(material)});
+        while (q.next())
+            l << q.value(0).toString() + "/" + q.value(1).toString();
+        return l;
+    }
+    // The grid column of a field, 0 when the grid has none.
+    static int spalte(const TMyGridModel& g, const char* feld)
+    {
+        for (int i = 1; i <= g.Cols(); ++i)
+            if (g.Col(i).FieldName.compare(QLatin1String(feld), Qt::CaseInsensitive) == 0)
+                return i;
+        return 0;
+    }
     QStringList meldungen() const
     {
         QStringList texte;
@@ -392,20 +411,6 @@ TEST_F(Stammdaten, StockLengthsOfTheRecordPageAreAddedAndRemoved)
                                                 "    Height = 100\n  end\nend\n");
     sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
     sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 8.0, 2});
-    const auto laengen = [this] {
-        QStringList l;
-        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"Laenge\", \"Bestand\" FROM \"Laengen\" WHERE "
-                                                      "\"KVHSUCHBEGRIFF\" = 'BSH1224' ORDER BY \"Laenge\""));
-        while (q.next())
-            l << q.value(0).toString() + "/" + q.value(1).toString();
-        return l;
-    };
-    const auto spalte = [](const TMyGridModel& g, const char* feld) {
-        for (int i = 1; i <= g.Cols(); ++i)
-            if (g.Col(i).FieldName.compare(QLatin1String(feld), Qt::CaseInsensitive) == 0)
-                return i;
-        return 0;
-    };
     form->Zeigen = [&](TStammdatenForm& f) {
         auto* grid = steuer<TMyGrid>("LaengenGrid");
         EXPECT_NE(grid, nullptr);
@@ -515,14 +520,6 @@ TEST_F(Stammdaten, TheStockPanelShowsTheCurrentMaterialOnBothPages)
 TEST_F(Stammdaten, TheGeneratedRecordPageAddsAndRemovesStockLengths)
 {
     sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
-    const auto laengen = [this] {
-        QStringList l;
-        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"Laenge\", \"Bestand\" FROM \"Laengen\" WHERE "
-                                                      "\"KVHSUCHBEGRIFF\" = 'BSH1224' ORDER BY \"Laenge\""));
-        while (q.next())
-            l << q.value(0).toString() + "/" + q.value(1).toString();
-        return l;
-    };
     form->Zeigen = [&](TStammdatenForm& f) {
         f.show();
         auto* grid = steuer<TMyGrid>("LaengenGrid");
@@ -530,13 +527,8 @@ TEST_F(Stammdaten, TheGeneratedRecordPageAddsAndRemovesStockLengths)
         if (!grid)
             return 0;
         TMyGridModel& g = grid->Model();
-        int laenge = 0, bestand = 0;
-        for (int i = 1; i <= g.Cols(); ++i) {
-            if (g.Col(i).FieldName.compare(QLatin1String("Laenge"), Qt::CaseInsensitive) == 0)
-                laenge = i;
-            if (g.Col(i).FieldName.compare(QLatin1String("Bestand"), Qt::CaseInsensitive) == 0)
-                bestand = i;
-        }
+        const int laenge = spalte(g, "Laenge");
+        const int bestand = spalte(g, "Bestand");
         EXPECT_TRUE(laenge > 0 && bestand > 0);
         EXPECT_EQ(g.Rows(), 1);
         // Down on the last row offers an empty one for the new length.
@@ -569,15 +561,6 @@ TEST_F(Stammdaten, RenamingAMaterialOnTheRecordPageKeepsItsStockLengths)
                                                 "    Height = 21\n  end\n  object LaengenGrid: TMyGrid\n    Top = 30\n"
                                                 "    Width = 300\n    Height = 100\n  end\nend\n");
     sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
-    const auto laengen = [this](const char* material) {
-        QStringList l;
-        QSqlQuery q = conn->Ausfuehren(QStringLiteral("SELECT \"Laenge\", \"Bestand\" FROM \"Laengen\" WHERE "
-                                                      "\"KVHSUCHBEGRIFF\" = ? ORDER BY \"Laenge\""),
-                                       {QString::fromLatin1(material)});
-        while (q.next())
-            l << q.value(0).toString() + "/" + q.value(1).toString();
-        return l;
-    };
     form->Zeigen = [&](TStammdatenForm& f) {
         auto* name = steuer<QLineEdit>("Edit1");
         auto* grid = steuer<TMyGrid>("LaengenGrid");
@@ -593,10 +576,7 @@ TEST_F(Stammdaten, RenamingAMaterialOnTheRecordPageKeepsItsStockLengths)
         f.ZeileSetzen(0);
         EXPECT_EQ(name->text(), QStringLiteral("BSH1224N"));
         TMyGridModel& g = grid->Model();
-        int bestand = 0;
-        for (int i = 1; i <= g.Cols(); ++i)
-            if (g.Col(i).FieldName.compare(QLatin1String("Bestand"), Qt::CaseInsensitive) == 0)
-                bestand = i;
+        const int bestand = spalte(g, "Bestand");
         EXPECT_EQ(g.Rows(), 1);
         name->setText(QStringLiteral("BSH1224X"));
         g.SetCellText(bestand, 1, QStringLiteral("9"));
