@@ -73,6 +73,11 @@ protected:
         QSqlQuery q = conn->Ausfuehren(QString::fromUtf8(s));
         return q.next() ? q.value(0) : QVariant();
     }
+    void laengeAnlegen(const char* material, double laenge, int bestand)
+    {
+        sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)",
+            {QString::fromUtf8(material), laenge, bestand});
+    }
     // "length/stock" of the material's stock lengths, shortest first.
     QStringList laengen(const char* material = "BSH1224")
     {
@@ -246,7 +251,7 @@ TEST_F(Stammdaten, RecordFormFromTheDdfFile)
   end
 end
 )");
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"bsh1224", 6.0, 4});
+    laengeAnlegen("bsh1224", 6.0, 4);
     form->Zeigen = [&](TStammdatenForm& f) {
         auto* breite = steuer<QLineEdit>("Edit5");
         auto* box = steuer<QCheckBox>("Sonstiges1");
@@ -409,8 +414,8 @@ TEST_F(Stammdaten, StockLengthsOfTheRecordPageAreAddedAndRemoved)
 {
     formular(QStringLiteral("Form_KVHBSH.DDF"), "object F: TForm\n  object LaengenGrid: TMyGrid\n    Width = 300\n"
                                                 "    Height = 100\n  end\nend\n");
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 8.0, 2});
+    laengeAnlegen("BSH1224", 6.0, 4);
+    laengeAnlegen("BSH1224", 8.0, 2);
     form->Zeigen = [&](TStammdatenForm& f) {
         auto* grid = steuer<TMyGrid>("LaengenGrid");
         EXPECT_NE(grid, nullptr);
@@ -467,9 +472,9 @@ TEST_F(Stammdaten, StockLengthsOfTheRecordPageAreAddedAndRemoved)
 // a typo is refused, a number is booked and named.
 TEST_F(Stammdaten, TheStockPanelShowsTheCurrentMaterialOnBothPages)
 {
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 8.0, 2});
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"KVH0612", 5.0, 7});
+    laengeAnlegen("BSH1224", 8.0, 2);
+    laengeAnlegen("BSH1224", 6.0, 4);
+    laengeAnlegen("KVH0612", 5.0, 7);
     const auto bestaende = [](const TMyGrid& g) {
         QStringList l;
         for (int r = 1; r <= g.Rows(); ++r)
@@ -519,7 +524,7 @@ TEST_F(Stammdaten, TheStockPanelShowsTheCurrentMaterialOnBothPages)
 // generated record page of the materials holds the lengths grid.
 TEST_F(Stammdaten, TheGeneratedRecordPageAddsAndRemovesStockLengths)
 {
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    laengeAnlegen("BSH1224", 6.0, 4);
     form->Zeigen = [&](TStammdatenForm& f) {
         f.show();
         auto* grid = steuer<TMyGrid>("LaengenGrid");
@@ -560,7 +565,7 @@ TEST_F(Stammdaten, RenamingAMaterialOnTheRecordPageKeepsItsStockLengths)
     formular(QStringLiteral("Form_KVHBSH.DDF"), "object F: TForm\n  object Edit1: TEdit\n    Width = 100\n"
                                                 "    Height = 21\n  end\n  object LaengenGrid: TMyGrid\n    Top = 30\n"
                                                 "    Width = 300\n    Height = 100\n  end\nend\n");
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    laengeAnlegen("BSH1224", 6.0, 4);
     form->Zeigen = [&](TStammdatenForm& f) {
         auto* name = steuer<QLineEdit>("Edit1");
         auto* grid = steuer<TMyGrid>("LaengenGrid");
@@ -594,7 +599,7 @@ TEST_F(Stammdaten, RenamingAMaterialOnTheRecordPageKeepsItsStockLengths)
 // under the old name ("ist nicht vorhanden") until another row was shown.
 TEST_F(Stammdaten, ABookingAfterARenameOnTheRecordPageFindsTheLengths)
 {
-    sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {"BSH1224", 6.0, 4});
+    laengeAnlegen("BSH1224", 6.0, 4);
     form->Zeigen = [&](TStammdatenForm& f) {
         zeigen(f);
         auto* name = steuer<QLineEdit>("Edit1");
@@ -621,7 +626,7 @@ TEST_F(Stammdaten, ABookingAfterARenameOnTheRecordPageFindsTheLengths)
 TEST_F(Stammdaten, ABookingAfterTheRecordWasDeletedBooksNothingElsewhere)
 {
     for (const char* material : {"BSH1224", "KVH0612"})
-        sql("INSERT INTO \"Laengen\" (\"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\") VALUES (?,?,?)", {material, 6.0, 4});
+        laengeAnlegen(material, 6.0, 4);
     form->Zeigen = [&](TStammdatenForm& f) {
         zeigen(f);
         f.ZeileSetzen(0);
