@@ -109,6 +109,14 @@ protected:
         const int displayCol = m.DisplayColOf(dataCol);
         ASSERT_TRUE(m.setData(m.index(displayRow - 1, displayCol - 1), text, Qt::EditRole));
     }
+    // Quantity, length and material of a row, typed in that order.
+    static void zeileTippen(TMainForm& form, int displayRow, const QString& menge, const QString& laenge,
+                            const QString& material)
+    {
+        tippen(form, spMenge, displayRow, menge);
+        tippen(form, spLaenge, displayRow, laenge);
+        tippen(form, spMaterial, displayRow, material);
+    }
     // Keys as the user types them: the first opens the cell editor, which
     // takes the others.
     static void tastenDruecken(const char* text)
@@ -712,13 +720,9 @@ TEST_F(MainUnit, LargestFiguresReadWholeInTheGrid)
     const QFont vorher = QApplication::font();
     QApplication::setFont(ProgrammSchrift());
     auto form = gestartet();
-    tippen(*form, spMenge, 1, "999999");
-    tippen(*form, spLaenge, 1, "10000");
-    tippen(*form, spMaterial, 1, "BSH2020");
+    zeileTippen(*form, 1, "999999", "10000", "BSH2020");
     tippen(*form, spFestpreis, 1, "99999999");
-    tippen(*form, spMenge, 2, "1");
-    tippen(*form, spLaenge, 2, "2,5");
-    tippen(*form, spMaterial, 2, "KVH0612");
+    zeileTippen(*form, 2, "1", "2,5", "KVH0612");
     EXPECT_EQ(zelle(*form, spVolumen, 1), QString::fromUtf8("399999600,000 m³"));
     EXPECT_EQ(testutil::abgeschnitteneTexte(*form), QStringList());
     QApplication::setFont(vorher);
@@ -728,12 +732,8 @@ TEST_F(MainUnit, UndoAndRedoKeepTheVolumesAndTheTotal)
 {
     const MaterialTabelle tabelle(dir);
     auto form = gestartet();
-    tippen(*form, spMenge, 1, "3");
-    tippen(*form, spLaenge, 1, "2,5");
-    tippen(*form, spMaterial, 1, "KVH0612");
-    tippen(*form, spMenge, 2, "1");
-    tippen(*form, spLaenge, 2, "12");
-    tippen(*form, spMaterial, 2, "BSH2020");
+    zeileTippen(*form, 1, "3", "2,5", "KVH0612");
+    zeileTippen(*form, 2, "1", "12", "BSH2020");
     ASSERT_EQ(form->Gesamtcbm()->text(), QString::fromUtf8("0,534 m³"));
 
     form->UndoAction()->trigger();
@@ -803,9 +803,7 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
          {"0,054 m³"}, "0,054 m³"},
         {"Gleiche Teile zusammenfassen",
          [&] {
-             tippen(*form, spMenge, 2, "3");
-             tippen(*form, spLaenge, 2, "2,5");
-             tippen(*form, spMaterial, 2, "KVH0612");
+             zeileTippen(*form, 2, "3", "2,5", "KVH0612");
              aktion(*form, QStringLiteral("GleicheTeileZusammenfassen"))->trigger();
          },
          {"0,108 m³"}, "0,108 m³"},
@@ -829,9 +827,7 @@ TEST_F(MainUnit, RowsThatEnterWithoutTypingGetTheirVolumeAndCountInTheTotal)
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         form->Auftrag().AuftragNeu();
-        tippen(*form, spMenge, 1, "3");
-        tippen(*form, spLaenge, 1, "2,5");
-        tippen(*form, spMaterial, 1, "KVH0612");
+        zeileTippen(*form, 1, "3", "2,5", "KVH0612");
         ASSERT_EQ(form->Gesamtcbm()->text(), QStringLiteral("0,054 m³"));
         ui->clear();
         f.tun();
@@ -857,12 +853,8 @@ TEST_F(MainUnit, CtrlCAndCtrlVCopyAndPasteAsTheGridCommandsDo)
     const auto taste = [](int key) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
     };
-    tippen(*form, spMenge, 1, "3");
-    tippen(*form, spLaenge, 1, "2,5");
-    tippen(*form, spMaterial, 1, "KVH0612");
-    tippen(*form, spMenge, 2, "4");
-    tippen(*form, spLaenge, 2, "3");
-    tippen(*form, spMaterial, 2, "BSH2020");
+    zeileTippen(*form, 1, "3", "2,5", "KVH0612");
+    zeileTippen(*form, 2, "4", "3", "BSH2020");
     const QStringList vorher{"3|2,500|KVH0612|0,054 m³", "4|3,000|BSH2020|0,480 m³"};
     ASSERT_EQ(zeilen(), vorher);
 
@@ -1553,9 +1545,7 @@ TEST_F(MainUnit, PopupCopiesPastesAndMergesRowsAndMarksTheOrder)
 {
     auto form = gestartet();
     TMyGrid* grid = form->QuorvaGrid();
-    tippen(*form, spMenge, 1, "2");
-    tippen(*form, spLaenge, 1, "4,5");
-    tippen(*form, spMaterial, 1, "KVH 6/12");
+    zeileTippen(*form, 1, "2", "4,5", "KVH 6/12");
     tippen(*form, spMenge, 2, "1");
     tippen(*form, spMaterial, 2, "BSH 8/16");
     Globals().Geaendert = false;
@@ -1624,9 +1614,7 @@ TEST_F(MainUnit, PastedMergedAndDroppedRowsObeyTheLimitsOfTypedOnes)
     TMyGrid* grid = form->QuorvaGrid();
     TMyGridModel& m = grid->Model();
     for (int zeile : {1, 2}) {
-        tippen(*form, spMenge, zeile, "600000");
-        tippen(*form, spLaenge, zeile, "3");
-        tippen(*form, spMaterial, zeile, "KVH0612");
+        zeileTippen(*form, zeile, "600000", "3", "KVH0612");
     }
     Globals().Geaendert = false;
     const auto auftragsText = [&] {
