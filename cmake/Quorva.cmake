@@ -96,8 +96,9 @@ endfunction()
 # quorva_include_check(<target> <sources...>): every source of a unity target
 # compiles once more on its own, as does every header that no source of its
 # name includes first. A unity file hides an include a source lacks when an
-# earlier source of its batch has it. Without optimization or debug
-# information, since only the compile is wanted.
+# earlier source of its batch has it; the first source of a batch has none
+# before it and is left out. Without optimization or debug information,
+# since only the compile is wanted.
 function(quorva_include_check name)
   if(QUORVA_FUZZ)
     return()
@@ -105,10 +106,16 @@ function(quorva_include_check name)
   set(alone)
   set(srcs ${ARGN})
   if(QUORVA_UNITY_BUILD)
+    # Batches take the sources in the target's order (CMake's unity build).
+    set(position 0)
     foreach(src ${srcs})
       get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
       if(src MATCHES "\\.cpp$" AND NOT skip)
-        list(APPEND alone ${src})
+        math(EXPR erster "${position} % ${QUORVA_UNITY_BATCH}")
+        if(NOT erster EQUAL 0)
+          list(APPEND alone ${src})
+        endif()
+        math(EXPR position "${position} + 1")
       endif()
     endforeach()
   endif()
