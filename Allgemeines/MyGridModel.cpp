@@ -6,7 +6,6 @@
 
 #include <QMetaEnum>
 #include <QMetaProperty>
-#include <QRegularExpression>
 #include <QSize>
 
 #include <algorithm>
@@ -788,8 +787,7 @@ TPastedRows TMyGridModel::PasteText(const QString& text, const TGridSelection& s
     const bool insert = text.contains(QLatin1Char('\n'));
     // Lines end with CR LF or CR, or with a lone LF as the programs of
     // this platform end them.
-    static const QRegularExpression zeilenende(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = text.split(zeilenende);
+    const QStringList lines = TextZeilen(text);
     for (int li = 0; li < lines.size(); ++li) {
         const QString& line = lines[li];
         // The text after the last line end is no line of its own when it is empty.

@@ -585,8 +585,7 @@ QList<TStapelBefehl> StapelBefehleLesen(QByteArrayView Bytes)
 {
     const QByteArrayView b = Bytes.first(std::min(Bytes.size(), StapelDateiMaxGroesse));
     const QString text = befehlsText(b);
-    static const QRegularExpression umbruch(QStringLiteral("\r\n|\n|\r"));
-    QStringList zeilen = text.split(umbruch);
+    QStringList zeilen = TextZeilen(text);
     if (!zeilen.isEmpty() && zeilen.back().isEmpty())
         zeilen.removeLast();
     QList<TStapelBefehl> befehle;

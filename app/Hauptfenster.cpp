@@ -1,6 +1,7 @@
 #include "app/Hauptfenster.h"
 
 #include "Allgemeines/DBLookup.h"
+#include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ZDataset.h"
 #include "app/AuftragDokument.h"
@@ -11,14 +12,13 @@
 #include "platform/GuardedSlot.h"
 #include "platform/Interaction.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
 QList<THilfeEintrag> OnlineHilfeEintraege(const QString& text)
 {
     QList<THilfeEintrag> eintraege;
-    const QStringList zeilen = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const QStringList zeilen = TextZeilen(text);
     for (const QString& zeile : zeilen) {
         const qsizetype gleich = zeile.indexOf(u'=');
         THilfeEintrag e;
