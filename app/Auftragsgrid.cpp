@@ -23,13 +23,10 @@
 
 namespace {
 
+// Clipboard text and lists end lines with CR LF, LF or CR alone.
 QStringList Zeilen(const QString& text)
 {
-    QStringList zeilen = text.split(u'\n');
-    for (QString& z : zeilen)
-        if (z.endsWith(u'\r'))
-            z.chop(1);
-    return zeilen;
+    return TextZeilen(text);
 }
 
 } // namespace
@@ -478,10 +475,7 @@ void AuswahlListeLaden(QStringList& Items, int DataCol)
         platform::MessageDlg(platform::exceptionText(e), platform::MsgType::Error, {platform::mrOk});
         return;
     }
-    Items = text.split(QLatin1Char('\n'));
-    for (QString& z : Items)
-        if (z.endsWith(QLatin1Char('\r')))
-            z.chop(1);
+    Items = Zeilen(text);
     if (!Items.isEmpty() && Items.last().isEmpty())
         Items.removeLast();
 }

@@ -57,6 +57,17 @@ TEST_F(Auftragsgrid, EinfuegenStelltKopierteZeilenInReihenfolgeVorDieAktuelle)
     EXPECT_EQ(text(4, 3), QStringLiteral("Wand"));
 }
 
+// Copied rows whose lines end with CR alone (as some programs put them on
+// the clipboard) were one line, and nothing was pasted.
+TEST_F(Auftragsgrid, EinfuegenLiestZeilenMitCrAlsZeilenende)
+{
+    const int eingefuegt = ZeilenEinfuegenText(grid, 1, QStringLiteral("QUORVAGRID\r2|Dach|KVH 6/12|4,5\r7||KVH 8/8|1,25\r"));
+    EXPECT_EQ(eingefuegt, 2);
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ((QStringList{text(3, 1), text(3, 2)}), (QStringList{"KVH 6/12", "KVH 8/8"}));
+    EXPECT_EQ(text(1, 2), QStringLiteral("7"));
+}
+
 TEST_F(Auftragsgrid, EinfuegenOhneKennungFuegtNichtsEin)
 {
     zeile({"2", "4,5", "KVH 6/12"});
