@@ -2,6 +2,7 @@
 
 #include "Allgemeines/LastfileUnit.h"
 #include "Allgemeines/Lib.h"
+#include "app/Anbindung.h"
 #include "app/AuftragDokument.h"
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
@@ -220,16 +221,12 @@ bool TProgramm::FormCloseQuery()
 
 QStringList FehlendeStartHooks(const TStartHooks& hooks)
 {
-    QStringList fehlend;
-    if (!hooks.EinstellungenSchreiben)
-        fehlend << QStringLiteral("EinstellungenSchreiben");
-    if (!hooks.StammdatenOeffnen)
-        fehlend << QStringLiteral("StammdatenOeffnen");
-    if (!hooks.StammdatenBearbeiten)
-        fehlend << QStringLiteral("StammdatenBearbeiten");
-    if (!hooks.AutomatischerAblauf)
-        fehlend << QStringLiteral("AutomatischerAblauf");
-    return fehlend;
+    return FehlendeAnbindungen({
+        {bool(hooks.EinstellungenSchreiben), "EinstellungenSchreiben"},
+        {bool(hooks.StammdatenOeffnen), "StammdatenOeffnen"},
+        {bool(hooks.StammdatenBearbeiten), "StammdatenBearbeiten"},
+        {bool(hooks.AutomatischerAblauf), "AutomatischerAblauf"},
+    });
 }
 
 QString NichtAngebundenText(const QStringList& fehlend)

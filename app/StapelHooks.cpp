@@ -1,20 +1,15 @@
 #include "app/StapelHooks.h"
 
-#include <utility>
+#include "app/Anbindung.h"
 
 QStringList FehlendeStapelHooks(const TStapelHooks& hooks)
 {
-    QStringList fehlend;
-    const std::pair<bool, const char*> teile[] = {
+    return FehlendeAnbindungen({
         {bool(hooks.PdfStatistik), "PdfStatistik"},
         {bool(hooks.PdfSchnittplan), "PdfSchnittplan"},
         {bool(hooks.PdfSchnittliste), "PdfSchnittliste"},
         {bool(hooks.PdfMengenliste), "PdfMengenliste"},
-    };
-    for (const auto& [gesetzt, name] : teile)
-        if (!gesetzt)
-            fehlend << QString::fromLatin1(name);
-    return fehlend;
+    });
 }
 
 QString StapelNichtAngebundenText(const QStringList& fehlend)

@@ -11,6 +11,7 @@
 #include "Allgemeines/ui/LookupListBox.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
+#include "app/Anbindung.h"
 #include "app/AuftragDokument.h"
 #include "app/AuftragImport.h"
 #include "app/AuftragText.h"
@@ -575,18 +576,13 @@ void TMainForm::StartHooksSetzen(TStartHooks& hooks)
 
 QStringList TMainForm::FehlendeAnbindungen() const
 {
-    QStringList fehlend;
-    const std::pair<bool, const char*> teile[] = {
+    return ::FehlendeAnbindungen({
         {bool(MaterialAuswaehlen), "MaterialAuswaehlen"},
         {bool(Etikettendruck), "Etikettendruck"},
         {bool(DokumentHooks.Drucken), "Drucken"},
         {bool(DokumentHooks.Exportieren), "Exportieren"},
         {bool(DokumentHooks.ExportEinstellungen), "ExportEinstellungen"},
-    };
-    for (const auto& [gesetzt, name] : teile)
-        if (!gesetzt)
-            fehlend << QString::fromLatin1(name);
-    return fehlend;
+    });
 }
 
 void TMainForm::EinstellungenUebernehmen()
