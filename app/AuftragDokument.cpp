@@ -336,7 +336,11 @@ QString UnbenannterAuftrag()
 
 QString AuftragsDokumentName(const QString& AuftragsDatei)
 {
-    const QString name = ExtractFileNameNoExt(AuftragsDatei);
+    // Only ".KVH" is an extension: "Auftrag 12.03" and "Auftrag 12.04"
+    // must not share their documents.
+    QString name = ExtractFileName(AuftragsDatei);
+    if (platform::hasExtension(name, QStringLiteral(".KVH")))
+        name.chop(4);
     return name.isEmpty() ? UnbenannterAuftrag() : name;
 }
 

@@ -138,7 +138,7 @@ private:
 // documents are named with it.
 QString UnbenannterAuftrag();
 // The name of the order's documents: the order file's name without folder
-// and extension, or UnbenannterAuftrag() for an order without one.
+// and ".KVH", or UnbenannterAuftrag() for an order without one.
 QString AuftragsDokumentName(const QString& AuftragsDatei);
 
 // Columns, headings, masks, alignments and colours of the order grid.

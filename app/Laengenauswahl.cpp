@@ -21,10 +21,15 @@ const QChar kLaengenTrenner(u'¦');
 bool laengeLesen(const QString& text, double& laenge)
 {
     QString t = text.trimmed();
-    const qsizetype blank = t.indexOf(u' ');
-    if (blank >= 0)
-        t.truncate(blank);
     laenge = 0;
+    const qsizetype blank = t.indexOf(u' ');
+    if (blank >= 0) {
+        // A unit may follow the blank, no digit: "7 25" is no 7 m.
+        const QString rest = t.mid(blank).trimmed();
+        if (!rest.isEmpty() && rest.front() >= u'0' && rest.front() <= u'9')
+            return false;
+        t.truncate(blank);
+    }
     if (t.isEmpty())
         return true;
     if (EindeutigeZahlLesen(t, laenge) && std::isfinite(laenge))

@@ -198,6 +198,8 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         {"1..5", 0, false, "Menge „1..5“ ist keine Zahl."},
         {"0.500", 0, false, "Menge „0.500“ ist keine Zahl."},
         {"1.000.000", 1000000, true, "Menge 1000000 ist zu groß (höchstens 999999)."},
+        // The figure went up to the blank: "1 200" was 1 piece.
+        {"1 200", 0, false, "Menge „1 200“ ist keine Zahl."},
     };
     for (const MengeFall& f : mengen) {
         SCOPED_TRACE(f.text);
@@ -232,6 +234,8 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         {"1.2.3", 0, "Länge „1.2.3“ ist keine Zahl."},
         {"1.2,5", 0, "Länge „1.2,5“ ist keine Zahl."},
         {"0.125", 0, "Länge „0.125“ ist keine Zahl."},
+        {"2 5", 0, "Länge „2 5“ ist keine Zahl."},
+        {"2,5  m", 2.5, ""},
     };
     for (const LaengeFall& f : laengen) {
         SCOPED_TRACE(f.text);
@@ -267,6 +271,7 @@ TEST(AuftragZeile, FiguresAreReadOrRefusedWithTheReason)
         {"-5", 0, "Festpreis -5,00 € ist negativ."},
         {"-1.234,5 €", 0, "Festpreis -1.234,50 € ist negativ."},
         {"12,5 €/m³", 12.5, ""},
+        {"1 200 €", 0, "Festpreis „1 200 €“ ist keine Zahl."},
         {"", 0, ""},
     };
     for (const PreisFall& f : preise) {

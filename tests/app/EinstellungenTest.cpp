@@ -502,7 +502,9 @@ TEST_F(EinstellungenTest, SonstigesZahlReadsNumbersLikeEveryInput)
                            {"3 s", 3, false}, {"ca. 3 s", 4.0, true}, {"-1,5", -1.5, false}, {"+7", 7, false},
                            {"1.000,5 Sekunden", 1000.5, false}, {"1.500", 1500, false},
                            // Dots that separate no thousands: "1.2.3" read as 123.
-                           {"1.2.3", 4.0, true}, {"2,5.3 s", 4.0, true}, {"NAN", 4.0, true}};
+                           {"1.2.3", 4.0, true}, {"2,5.3 s", 4.0, true}, {"NAN", 4.0, true},
+                           // A blank inside the figure: "1 500" read as 1.
+                           {"1 500", 4.0, true}};
     TEinstellungen e;
     TMyGridModel& g = e.Grid(QStringLiteral("SonstigesGrid"));
     g.SetCellText(SonstigesSpalte::Key, 1, QStringLiteral("Zeitbegrenzung"));

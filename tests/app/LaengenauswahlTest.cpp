@@ -100,24 +100,26 @@ TEST_F(Laengen, TheGridOffersTheLengthsAndTheFileRoundTripsByteExact)
 
 // A typed special length with dots that separate no thousands was read
 // as another length ("1.2.3" as 123 m). It is refused with the row named,
-// and the choice stays open; "7.25" is 7,25 m.
+// and the choice stays open; "7.25" is 7,25 m. "7 25" was read as 7 m.
 TEST_F(Laengen, ATypedLengthThatIsNoNumberKeepsTheChoiceOpen)
 {
     auto* skript = new platform::ScriptedInteraction;
     std::unique_ptr<platform::Interaction> vorher = platform::setInteraction(std::unique_ptr<platform::Interaction>(skript));
-    QStringList getippt{QStringLiteral("1.2.3"), QStringLiteral("2,5.3 m"), QStringLiteral("7.25")};
+    QStringList getippt{QStringLiteral("1.2.3"), QStringLiteral("2,5.3 m"), QStringLiteral("7 25"),
+                        QStringLiteral("7.25")};
     int gezeigt = 0;
     EXPECT_EQ(auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) {
                   grid.SetCellText(2, 3, getippt.value(gezeigt++));
                   return 1;
               }),
               1);
-    EXPECT_EQ(gezeigt, 3);
+    EXPECT_EQ(gezeigt, 4);
     QStringList meldungen;
     for (const platform::DialogRequest& r : skript->requests())
         meldungen << r.text;
     EXPECT_EQ(meldungen, (QStringList{QStringLiteral("Zeile 3: Länge „1.2.3“ ist keine Zahl."),
-                                      QStringLiteral("Zeile 3: Länge „2,5.3 m“ ist keine Zahl.")}));
+                                      QStringLiteral("Zeile 3: Länge „2,5.3 m“ ist keine Zahl."),
+                                      QStringLiteral("Zeile 3: Länge „7 25“ ist keine Zahl.")}));
     ASSERT_EQ(daten[0].Laengen.size(), 3u);
     EXPECT_DOUBLE_EQ(daten[0].Laengen[2].Laenge, 7.25);
     platform::setInteraction(std::move(vorher));

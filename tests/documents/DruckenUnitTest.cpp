@@ -98,6 +98,11 @@ TEST(DruckenName, NamesTheDocumentsAfterTheOrder)
         {"/auftraege/Auftrag Muller.KVH", "Auftrag Muller_Dokumente.PDF"},
         {"Größe ÄÖÜ äöü.kvh", "Größe ÄÖÜ äöü_Dokumente.PDF"},
         {"", "Unbekannt_Dokumente.PDF"},
+        // Only ".KVH" is an extension: "Auftrag 12.03" and "Auftrag 12.04"
+        // both wrote "Auftrag 12_Dokumente.PDF".
+        {"/auftraege/Auftrag 12.03", "Auftrag 12.03_Dokumente.PDF"},
+        {"/auftraege/Auftrag 12.04", "Auftrag 12.04_Dokumente.PDF"},
+        {"/auftraege/Auftrag 12.03.KVH", "Auftrag 12.03_Dokumente.PDF"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.datei);
