@@ -53,6 +53,11 @@ QString TausenderpunkteLesen(const QString& S);
 // ("1..5", "1.2.3", "2,5.3", "1.2,5", "0.500") and what TryStrToFloat
 // refuses. Nothing is trimmed.
 bool EindeutigeZahlLesen(QStringView S, double& Value);
+// A typed figure: blanks around it are not read, nor a unit after its
+// first blank ("3,0 m", "12 €/m³"); a digit after the blank ("1 200")
+// makes the text no figure. The figure itself as EindeutigeZahlLesen
+// reads it; false for an empty text.
+bool GetippteZahlLesen(QStringView S, double& Value);
 // Trim, cut before the first blank, read the dots (TausenderpunkteLesen),
 // "NAN" gives NaN. "1.234,5" gives 1234.5; "1.5" gives 1.5, "1.500" 1500.
 double StrToFloatTolerant(const QString& S, double Default = 0.0);

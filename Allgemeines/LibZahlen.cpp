@@ -244,6 +244,18 @@ bool EindeutigeZahlLesen(QStringView S, double& Value)
     return TryStrToFloat(t, Value);
 }
 
+bool GetippteZahlLesen(QStringView S, double& Value)
+{
+    QStringView t = S.trimmed();
+    if (const qsizetype blank = t.indexOf(u' '); blank >= 0) {
+        const QStringView rest = t.sliced(blank).trimmed();
+        if (!rest.isEmpty() && rest.front() >= u'0' && rest.front() <= u'9')
+            return false;
+        t = t.left(blank);
+    }
+    return !t.isEmpty() && EindeutigeZahlLesen(t, Value);
+}
+
 double StrToFloatTolerant(const QString& S, double Default)
 {
     // Read in place: most texts have no thousands dot to take out.

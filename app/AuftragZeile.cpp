@@ -131,18 +131,9 @@ bool zahlLesen(QStringView text, double& x)
     QStringView t = text.trimmed();
     if (t.isEmpty())
         return true;
-    const qsizetype blank = t.indexOf(u' ');
-    if (blank >= 0) {
-        // A unit may follow ("3,0 m", "12 €"), not more of the figure:
-        // "1 200" is no 1.
-        const QStringView rest = t.sliced(blank).trimmed();
-        if (!rest.isEmpty() && rest.front() >= u'0' && rest.front() <= u'9')
-            return false;
-        t = t.left(blank);
-    }
-    // "1.2.3" or "2,5.3" is no figure a clerk means: refused, not read as
-    // 123 or 2,53.
-    return EindeutigeZahlLesen(t, x);
+    // "1.2.3", "2,5.3" or "1 200" is no figure a clerk means: refused,
+    // not read as 123, 2,53 or 1.
+    return GetippteZahlLesen(t, x);
 }
 
 // Plain digits, the form of a quantity in the order file and the grid.

@@ -615,17 +615,9 @@ double TEinstellungen::SonstigesZahl(const QString& key, double vorgabe) const
     const QString text = SonstigesText(key);
     if (text.trimmed().isEmpty())
         return vorgabe;
-    // Read as typed figures are: up to the first blank, "1.2.3" is none,
-    // and "1 500" is none either (a unit may follow the blank, no digit).
-    QString t = text.trimmed();
-    bool geteilt = false;
-    if (const qsizetype blank = t.indexOf(u' '); blank >= 0) {
-        const QString rest = t.mid(blank).trimmed();
-        geteilt = !rest.isEmpty() && rest.front() >= u'0' && rest.front() <= u'9';
-        t.truncate(blank);
-    }
+    // Read as typed figures are: "1.2.3" and "1 500" are none.
     double zahl = 0;
-    if (!geteilt && EindeutigeZahlLesen(t, zahl) && std::isfinite(zahl))
+    if (GetippteZahlLesen(text, zahl) && std::isfinite(zahl))
         return zahl;
     // Said once per key and text: the value is read again on every use.
     const QString gemeldet = key.toUpper() + u'=' + text;

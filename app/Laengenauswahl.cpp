@@ -20,19 +20,11 @@ const QChar kLaengenTrenner(u'¦');
 // text that is no length: "1.2.3" is not read as 123 m.
 bool laengeLesen(const QString& text, double& laenge)
 {
-    QString t = text.trimmed();
     laenge = 0;
-    const qsizetype blank = t.indexOf(u' ');
-    if (blank >= 0) {
-        // A unit may follow the blank, no digit: "7 25" is no 7 m.
-        const QString rest = t.mid(blank).trimmed();
-        if (!rest.isEmpty() && rest.front() >= u'0' && rest.front() <= u'9')
-            return false;
-        t.truncate(blank);
-    }
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return true;
-    if (EindeutigeZahlLesen(t, laenge) && std::isfinite(laenge))
+    // "7 25" is no 7 m.
+    if (GetippteZahlLesen(text, laenge) && std::isfinite(laenge))
         return true;
     laenge = 0;
     return false;
