@@ -15,7 +15,7 @@ endif
 # make fuzz FUZZ_SECONDS=n: every fuzz target for n seconds.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: all deps configure build test run bench fuzz clean
