@@ -146,6 +146,9 @@ function(quorva_include_check name)
   # moc and uic output of the library itself, which its sources include.
   target_include_directories(includecheck_${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include)
   target_compile_options(includecheck_${name} PRIVATE -O0 -g0)
+  # Only checked, not compiled: no code is generated (scripts/nur-pruefen).
+  set_target_properties(includecheck_${name} PROPERTIES
+                        CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/scripts/nur-pruefen;${CCACHE_PROGRAM}")
   set_target_properties(includecheck_${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF)
   add_dependencies(includecheck_${name} ${name})
 endfunction()
