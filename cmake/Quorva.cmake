@@ -22,7 +22,9 @@ function(quorva_library name)
                           POSITION_INDEPENDENT_CODE ON)
     # A library compiles as a few unity files: the Qt and standard headers
     # are most of what each source costs, and so are parsed once a batch.
-    # No precompiled headers: loading one of Qt cost as much as parsing it.
+    # No precompiled header here: a batch parses the headers once, and
+    # loading one of Qt cost about as much as parsing them (the test programs,
+    # one source each, share one; see tests/CMakeLists.txt).
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUORVA_UNITY_BUILD}
                           UNITY_BUILD_BATCH_SIZE ${QUORVA_UNITY_BATCH})
     # In a unity file GCC takes every source but the first for a header and
@@ -99,8 +101,8 @@ endfunction()
 # compiles once more on its own, as does every header that no source of its
 # name includes first. A unity file hides an include a source lacks when an
 # earlier source of its batch has it; the first source of a batch has none
-# before it and is left out. Without optimization or debug information,
-# since only the compile is wanted.
+# before it and is left out. Only the compiler's verdict is wanted: no code
+# is generated (-fsyntax-only through scripts/nur-pruefen).
 function(quorva_include_check name)
   if(QUORVA_FUZZ)
     return()
