@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 struct TOptimierungsErgebnis;
@@ -22,6 +23,7 @@ struct TDokumentVorgaben {
     double Zuschnittskosten = 0;    // rate of the cutting costs
     double MWSt = 0;                // VAT in percent
     QString MWStText;               // VAT as the settings hold it, for its label
+    QString PDFPfad;                // the configured PDF folder ("" the home folder)
 
     bool operator==(const TDokumentVorgaben&) const = default;
 };
@@ -31,11 +33,26 @@ TDokumentVorgaben DokumentVorgabenAusEinstellungen();
 // Art empty: internal calculation; "VK" or "OP": customer price list.
 bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art, const TDokumentVorgaben& Vorgaben);
 
+// Hands the configured PDF folder to the document runs of its lifetime;
+// afterwards the value before holds again. A run that was handed none is
+// refused, so that no entry writes into the home folder by forgetting it.
+class TPDFPfadVorgabe {
+public:
+    explicit TPDFPfadVorgabe(const QString& PDFPfad);
+    ~TPDFPfadVorgabe();
+    TPDFPfadVorgabe(const TPDFPfadVorgabe&) = delete;
+    TPDFPfadVorgabe& operator=(const TPDFPfadVorgabe&) = delete;
+
+private:
+    std::optional<QString> m_vorher;
+};
+
 // The eight documents by number, in the order of the output dialog and the
 // document view: 0 order list, 1 statistics, 2 cutting plans, 3 cut list,
 // 4 quantity list, 5 calculation, 6 "VK", 7 "OP". False for another number.
 inline constexpr int DokumentAnzahl = 8;
 QString DokumentName(int Nummer);
+// The file goes into the PDF folder of Vorgaben.
 bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, const TDokumentVorgaben& Vorgaben,
                      bool SchwarzWeiss = false);
 // True for the documents made from the cutting plans (all but the order
