@@ -11,7 +11,9 @@ struct TOptimierungsErgebnis;
 // The order documents. Modus below 0 is a preview for the main window's
 // document view, 0 or more an output run; Marker "$" keeps the orientation
 // of the output settings, anything else sets portrait. Each routine writes
-// one PDF file (see TPDF_Form) and answers whether it was written.
+// one PDF file (see TPDF_Form) into the PDF folder handed over
+// (TPDFPfadVorgabe; DokumentDrucken hands over its Vorgaben's) and answers
+// whether it was written.
 
 bool AuftragslisteDrucken(int Modus, const QString& Marker);
 bool SchnittplaeneDrucken(int Modus, const QString& Marker, bool SchwarzWeiss);

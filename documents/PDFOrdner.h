@@ -3,7 +3,8 @@
 #include <QString>
 
 // Where the PDF files of a run go: the home folder, or the configured PDF
-// folder (a relative one below the home folder) when that folder exists.
+// folder (a relative one resolved as PfadAufloesen does, then below Home)
+// when that folder exists.
 struct TPDFOrdner {
     QString Ordner;
     QString Meldung;    // "" or the message for a configured folder that is missing
