@@ -122,7 +122,7 @@ int run(QApplication& app)
     Einstellungen();
     EinstellungenFuerStammdatenAnmelden();
     AuswahlFormErzeugen(&mainForm);
-    StammdatenForm().StammdatenDrucken = [] { StammdatenDrucken(); };
+    StammdatenForm().StammdatenDrucken = [] { StammdatenDrucken(DokumentVorgabenAusEinstellungen().PDFPfad); };
 
     TStartHooks hooks;
     mainForm.StartHooksSetzen(hooks);

@@ -76,6 +76,7 @@ void BM_Etikettenbogen(benchmark::State& state)
     f.Etiketten_text = Etikettentext;
     PDF_Form().SetShellFabrik([] { return std::make_unique<StilleShell>(); });
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    PDFAusgabe().PDFPfad = QString();   // the home folder
 
     int etiketten = 0;
     for (auto _ : state) {

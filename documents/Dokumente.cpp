@@ -20,12 +20,25 @@ TDokumentVorgaben DokumentVorgabenAusEinstellungen()
     v.Zuschnittskosten = einstellungen.Zuschnittskosten();
     v.MWSt = einstellungen.MWST();
     v.MWStText = einstellungen.Text(QStringLiteral("MWST"));
+    v.PDFPfad = einstellungen.PDFPfad();
     return v;
+}
+
+TPDFPfadVorgabe::TPDFPfadVorgabe(const QString& PDFPfad)
+    : m_vorher(PDFAusgabe().PDFPfad)
+{
+    PDFAusgabe().PDFPfad = PDFPfad;
+}
+
+TPDFPfadVorgabe::~TPDFPfadVorgabe()
+{
+    PDFAusgabe().PDFPfad = m_vorher;
 }
 
 bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, const TDokumentVorgaben& Vorgaben,
                      bool SchwarzWeiss)
 {
+    const TPDFPfadVorgabe pdfPfad(Vorgaben.PDFPfad);
     switch (Nummer) {
     case 0: return AuftragslisteDrucken(Modus, Marker);
     case 1: return StatistikDrucken(Modus, Marker);

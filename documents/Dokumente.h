@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 struct TOptimierungsErgebnis;
@@ -10,7 +11,9 @@ struct TOptimierungsErgebnis;
 // The order documents. Modus below 0 is a preview for the main window's
 // document view, 0 or more an output run; Marker "$" keeps the orientation
 // of the output settings, anything else sets portrait. Each routine writes
-// one PDF file (see TPDF_Form) and answers whether it was written.
+// one PDF file (see TPDF_Form) into the PDF folder handed over
+// (TPDFPfadVorgabe; DokumentDrucken hands over its Vorgaben's) and answers
+// whether it was written.
 
 bool AuftragslisteDrucken(int Modus, const QString& Marker);
 bool SchnittplaeneDrucken(int Modus, const QString& Marker, bool SchwarzWeiss);
@@ -22,6 +25,7 @@ struct TDokumentVorgaben {
     double Zuschnittskosten = 0;    // rate of the cutting costs
     double MWSt = 0;                // VAT in percent
     QString MWStText;               // VAT as the settings hold it, for its label
+    QString PDFPfad;                // the configured PDF folder ("" the home folder)
 
     bool operator==(const TDokumentVorgaben&) const = default;
 };
@@ -31,11 +35,26 @@ TDokumentVorgaben DokumentVorgabenAusEinstellungen();
 // Art empty: internal calculation; "VK" or "OP": customer price list.
 bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art, const TDokumentVorgaben& Vorgaben);
 
+// Hands the configured PDF folder to the document runs of its lifetime;
+// afterwards the value before holds again. A run that was handed none is
+// refused, so that no entry writes into the home folder by forgetting it.
+class TPDFPfadVorgabe {
+public:
+    explicit TPDFPfadVorgabe(const QString& PDFPfad);
+    ~TPDFPfadVorgabe();
+    TPDFPfadVorgabe(const TPDFPfadVorgabe&) = delete;
+    TPDFPfadVorgabe& operator=(const TPDFPfadVorgabe&) = delete;
+
+private:
+    std::optional<QString> m_vorher;
+};
+
 // The eight documents by number, in the order of the output dialog and the
 // document view: 0 order list, 1 statistics, 2 cutting plans, 3 cut list,
 // 4 quantity list, 5 calculation, 6 "VK", 7 "OP". False for another number.
 inline constexpr int DokumentAnzahl = 8;
 QString DokumentName(int Nummer);
+// The file goes into the PDF folder of Vorgaben.
 bool DokumentDrucken(int Nummer, int Modus, const QString& Marker, const TDokumentVorgaben& Vorgaben,
                      bool SchwarzWeiss = false);
 // True for the documents made from the cutting plans (all but the order

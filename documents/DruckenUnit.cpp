@@ -5,8 +5,8 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungBuchung.h"
-#include "app/VerarbeitungStammdaten.h"
 #include "documents/ExportUnit.h"
+#include "documents/PDFOrdner.h"
 #include "documents/PdfZusammenfuegen.h"
 #include "platform/ExceptionText.h"
 #include "platform/Interaction.h"
@@ -56,18 +56,13 @@ QString jn(bool b)
     return b ? QStringLiteral("J") : QStringLiteral("N");
 }
 
-// The PDF folder: home, or the setting PDFPfad when that folder exists.
-QString druckOrdner()
+// The folder of the material list; a missing configured folder is said.
+QString druckOrdner(const QString& pdfPfad)
 {
-    const QString home = Globals().HomeVerzeichnis;
-    const QString pfad = Einstellungen().PDFPfad();
-    if (pfad.isEmpty())
-        return home;
-    const QString ordner = platform::resolvePath(home, PfadAufloesen(pfad));
-    if (QFileInfo(ordner).isDir())
-        return ordner;
-    platform::ShowMessage(QStringLiteral("PDF-Pfad nicht gefunden:") + kCrLf + pfad);
-    return home;
+    const TPDFOrdner pdf = PDFOrdnerBestimmen(Globals().HomeVerzeichnis, pdfPfad);
+    if (!pdf.Meldung.isEmpty())
+        platform::ShowMessage(pdf.Meldung);
+    return pdf.Ordner;
 }
 
 // Opens a produced file with the reader of the output settings, else as
@@ -236,9 +231,9 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
         Hooks.AutomatischExportieren ? Hooks.AutomatischExportieren() : AuftragExportieren(true);
 }
 
-bool StammdatenDrucken()
+bool StammdatenDrucken(const QString& PDFPfad)
 {
-    const QString ordner = druckOrdner();
+    const QString ordner = druckOrdner(PDFPfad);
     const QString befehl = ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("Software\\Mirova"),
                                               QStringLiteral("Materialliste"));
     if (befehl.trimmed().isEmpty()) {

@@ -79,5 +79,6 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
 
 // The material list of the master data: the command stored as
 // "Materialliste" under "Software\Mirova" in the registry store, with %1
-// the PDF file and %2 the database file; a clear message when none is set.
-bool StammdatenDrucken();
+// the PDF file (in the configured PDF folder PDFPfad, see PDFOrdnerBestimmen)
+// and %2 the database file; a clear message when none is set.
+bool StammdatenDrucken(const QString& PDFPfad);

@@ -146,8 +146,9 @@ bool PapiergroesseSetzen(const QString& Text, TRpPage* Page);
 QString EtikettFormatFehler(const TEtikettFormat& Format);
 
 // The label run. Art "D" asks for the used labels and prints to the label
-// printer of the format, "A" shows a preview. True when a sheet was written
-// and handed on.
+// printer of the format, "A" shows a preview. The sheet goes into the PDF
+// folder handed over (TPDFPfadVorgabe). True when a sheet was written and
+// handed on.
 bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen);
 
 // A label cell of the page design, on the band.

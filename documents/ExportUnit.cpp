@@ -453,13 +453,12 @@ bool REFAExportieren(const QString& Datei, int Art)
     return false;
 }
 
-QString REFADateiname()
+QString REFADateiname(const QString& Verzeichnis)
 {
     const QString auftrag = Globals().AuftragsDatei;
     QString name = auftrag.isEmpty() ? QStringLiteral("REFA") : mitEndung(auftrag, QString());
-    const QString verzeichnis = Einstellungen().SonstigesText(QStringLiteral("REFA_Verzeichnis"));
-    if (!verzeichnis.isEmpty())
-        name = JoinPath(verzeichnis, ExtractFileName(name));
+    if (!Verzeichnis.isEmpty())
+        name = JoinPath(Verzeichnis, ExtractFileName(name));
     // Relative names lie in the home folder, never in whatever folder is current.
     if (IsRelativePath(name))
         name = JoinPath(Globals().HomeVerzeichnis, name);
@@ -468,8 +467,8 @@ QString REFADateiname()
 
 void AuftragExportieren(bool Automatisch)
 {
-    const QString name = REFADateiname();
     TEinstellungen& einstellungen = Einstellungen();
+    const QString name = REFADateiname(einstellungen.SonstigesText(QStringLiteral("REFA_Verzeichnis")));
     if (Automatisch) {
         // Before the first export by hand no kind is stored: the material demand.
         const int art = einstellungen.ExportFilterIndex == 2 ? 2 : 1;

@@ -87,9 +87,9 @@ QString REFAZieldatei(const QString& Datei, bool Teile);
 bool REFAExportieren(const QString& Datei, int Art);
 
 // The export file proposed for the current order: its file without
-// extension, or "REFA"; in "REFA_Verzeichnis" when set; a relative name
-// lies in the home folder.
-QString REFADateiname();
+// extension, or "REFA"; in Verzeichnis (the setting "REFA_Verzeichnis")
+// when set; a relative name lies in the home folder.
+QString REFADateiname(const QString& Verzeichnis);
 // The main window's export: with Automatisch at once with the stored
 // filter index (the material demand when none is stored; a failure is
 // reported), else through the dialog "Auftrag exportieren", which asks

@@ -5,11 +5,11 @@
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
 #include "app/DataModul.h"
-#include "app/Einstellungen.h"
 #include "app/FehlerMelden.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungPlan.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "documents/PDFOrdner.h"
 #include "platform/GlobalState.h"
 #include "platform/IniFile.h"
 #include "platform/Interaction.h"
@@ -340,24 +340,23 @@ QString dateiName(TPDFAusgabe& ausgabe, bool sammeln, bool etiketten, const QStr
     return AuftragsDokumentName(Globals().AuftragsDatei) + QLatin1Char('_') + name + QStringLiteral(".PDF");
 }
 
-// The home folder, or the PDF folder of the settings when it exists;
-// "" when the home folder is missing (the error was shown).
-QString pdfOrdner()
+// The PDF folder handed to the run, absolute; "" when none was handed
+// over or the home folder is missing (the error was shown).
+QString pdfOrdner(const std::optional<QString>& pdfPfad)
 {
+    if (!pdfPfad) {
+        DokumentMeldung(QStringLiteral("Dem Dokument wurde kein PDF-Ordner übergeben."));
+        return QString();
+    }
     const QString home = Globals().HomeVerzeichnis;
     if (home.isEmpty() || !QFileInfo(home).isDir()) {
         DokumentMeldung(QStringLiteral("Verzeichnis nicht gefunden: ") + home);
         return QString();
     }
-    const QString ordner = QFileInfo(home).absoluteFilePath();
-    const QString pdfPfad = Einstellungen().PDFPfad();
-    if (pdfPfad.isEmpty())
-        return ordner;
-    const QString pdf = platform::resolvePath(ordner, PfadAufloesen(pdfPfad));
-    if (QFileInfo(pdf).isDir())
-        return QFileInfo(pdf).absoluteFilePath();
-    DokumentMeldung(QStringLiteral("PDF-Pfad nicht gefunden:\r\n") + pdfPfad);
-    return ordner;
+    const TPDFOrdner pdf = PDFOrdnerBestimmen(QFileInfo(home).absoluteFilePath(), *pdfPfad);
+    if (!pdf.Meldung.isEmpty())
+        DokumentMeldung(pdf.Meldung);
+    return QFileInfo(pdf.Ordner).absoluteFilePath();
 }
 
 } // namespace
@@ -398,7 +397,7 @@ bool TPDF_Form::DateiFestlegen(bool Etiketten, const QString& Name)
     const bool sammeln = ausgabe.PDFSammeln && !Etiketten;
     const QChar buchstabe = ausgabe.PDFBuchstabe;
     const QString datei = dateiName(ausgabe, sammeln, Etiketten, Name);
-    const QString ordner = pdfOrdner();
+    const QString ordner = pdfOrdner(ausgabe.PDFPfad);
     if (ordner.isEmpty()) {
         ausgabe.PDFBuchstabe = buchstabe;
         return false;

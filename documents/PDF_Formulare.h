@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TMyGridModel;
@@ -46,6 +47,9 @@ struct TPDFAusgabe {
     QChar PDFBuchstabe = QLatin1Char('A');
     // The PDF folder of the last run (merge targets lie there).
     QString PDFOrdner;
+    // The configured PDF folder, handed over by the entry that starts a run
+    // (TPDFPfadVorgabe); a run without one is refused.
+    std::optional<QString> PDFPfad;
     TAusgabeEinstellungen AusgabeEinstellungen;
 
     // List empty, count 0, letter 'A', collecting as given; collected

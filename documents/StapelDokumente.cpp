@@ -18,8 +18,12 @@ void StapelDokumenteAnbinden(TStapelHooks& Hooks)
         ausgabe.PDFSammeln = false;
     };
     Hooks.DateiListeZuruecksetzen = [] { PDFAusgabe().Zuruecksetzen(false); };
-    Hooks.PdfStatistik = [marker] { return StatistikDrucken(0, marker); };
-    Hooks.PdfSchnittplan = [marker] { return SchnittplaeneDrucken(0, marker, false); };
-    Hooks.PdfSchnittliste = [marker] { return SchnittlisteDrucken(0, marker); };
-    Hooks.PdfMengenliste = [marker] { return MengenlisteDrucken(0, marker); };
+    // Each document takes the settings as they stand when it is written.
+    const auto dokument = [marker](int nummer) {
+        return [marker, nummer] { return DokumentDrucken(nummer, 0, marker, DokumentVorgabenAusEinstellungen()); };
+    };
+    Hooks.PdfStatistik = dokument(1);
+    Hooks.PdfSchnittplan = dokument(2);
+    Hooks.PdfSchnittliste = dokument(3);
+    Hooks.PdfMengenliste = dokument(4);
 }

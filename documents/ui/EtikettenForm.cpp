@@ -6,6 +6,7 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/ui/MainUnit.h"
+#include "documents/Dokumente.h"
 #include "documents/EtikettFormat.h"
 #include "documents/Etiketten.h"
 #include "documents/ui/EtikettenEingabeForm.h"
@@ -92,6 +93,7 @@ void EtikettendruckZeigen()
     // A label file that cannot be read (shown by EtikettLaden) prints nothing.
     if (!etikettDatei.isEmpty() && !EtikettLaden(etikettDatei))
         return;
+    const TPDFPfadVorgabe pdfPfad(DokumentVorgabenAusEinstellungen().PDFPfad);
     if (ergebnis == platform::mrOk)
         EtikettenDrucken(0, QStringLiteral("D"), false);
     else if (ergebnis == platform::mrYes)

@@ -4,6 +4,7 @@
 
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/Lib.h"
+#include "documents/Dokumente.h"
 #include "documents/EtikettFormat.h"
 #include "documents/Etiketten.h"
 #include "documents/ui/EtikettBearbeitenUnit.h"
@@ -188,7 +189,10 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
         if (Testdruck)
             Testdruck();
     }));
-    Testdruck = [] { EtikettenDrucken(0, QStringLiteral("A"), true); };
+    Testdruck = [] {
+        const TPDFPfadVorgabe pdfPfad(DokumentVorgabenAusEinstellungen().PDFPfad);
+        EtikettenDrucken(0, QStringLiteral("A"), true);
+    };
     TextBearbeiten = BearbeiteEtikettText;
 
     FormatAnzeigen();

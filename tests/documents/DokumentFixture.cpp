@@ -67,6 +67,7 @@ void DokumentFixture::SetUp()
     const auto aufrufe = m_aufrufe;
     PDF_Form().SetShellFabrik([aufrufe] { return std::make_unique<AufzeichnendeShell>(aufrufe); });
     Einstellungen().SetText(QStringLiteral("PDFPfad"), QString());
+    PDFAusgabe().PDFPfad = QString();
 }
 
 void DokumentFixture::TearDown()

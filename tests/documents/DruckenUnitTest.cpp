@@ -69,6 +69,21 @@ protected:
         Globals().AuftragsDatei = neu;
     }
 
+    // A material list program that logs its arguments, one a line, into
+    // the returned file and writes the PDF named by the second one.
+    QString materiallisteEinrichten()
+    {
+        const QString skript = home() + QStringLiteral("/liste mit blank");
+        const QString protokoll = home() + QStringLiteral("/liste.args");
+        EXPECT_TRUE(testutil::writeBytes(skript, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + protokoll.toUtf8()
+                                                     + "'\necho '%PDF-1.4' > \"$2\"\n"));
+        QFile::setPermissions(skript, QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("Software\\Mirova"),
+                                  QStringLiteral("Materialliste"),
+                                  u'"' + skript + QStringLiteral("\" -o \"%1\" \"/DB=%2\"")));
+        return protokoll;
+    }
+
     UrlRecorder m_geoeffnet;
 };
 
@@ -221,6 +236,23 @@ TEST_F(Drucken, OneDocumentIsCopied)
     EXPECT_TRUE(rptest::PdfPageTexts(ziel).join(u'\f').contains(QStringLiteral("Mengenliste")));
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/A.PDF")));
     EXPECT_EQ(geoeffnet(), QStringList{ziel});
+}
+
+// The output run writes into the PDF folder of the settings, merged or
+// one file per document; the home folder gets nothing.
+TEST_F(Drucken, OutputRunWritesIntoTheConfiguredPdfFolder)
+{
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("pdf")));
+    Einstellungen().SetText(QStringLiteral("PDFPfad"), home() + QStringLiteral("/pdf"));
+    PDFAusgabe().PDFPfad.reset();
+    const QStringList vorher = dateienIn(home());
+    DokumenteErzeugen(auswahl({4}), platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
+    EXPECT_EQ(dateienIn(home() + QStringLiteral("/pdf")), QStringList{QStringLiteral("Auftrag7_Dokumente.PDF")});
+    DokumenteErzeugen(auswahl({3}, false), platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
+    EXPECT_EQ(dateienIn(home() + QStringLiteral("/pdf")),
+              (QStringList{QStringLiteral("Auftrag7_Dokumente.PDF"), QStringLiteral("Auftrag7_Schnittliste.PDF")}));
+    EXPECT_EQ(dateienIn(home()), vorher);
+    EXPECT_EQ(meldungen(), QStringList());
 }
 
 // After a failed merge the target of an earlier run is not opened as new;
@@ -410,7 +442,7 @@ TEST_F(Drucken, ChoicesRoundTripThroughTheRegistryStore)
 
 TEST_F(Drucken, MaterialListNeedsACommand)
 {
-    EXPECT_FALSE(StammdatenDrucken());
+    EXPECT_FALSE(StammdatenDrucken(QString()));
     ASSERT_EQ(meldungen().size(), 1);
     EXPECT_TRUE(meldungen()[0].contains(QStringLiteral("kein Programm eingestellt")));
 }
@@ -419,13 +451,7 @@ TEST_F(Drucken, MaterialListNeedsACommand)
 // home folder, an absolute one stays as it is.
 TEST_F(Drucken, MaterialListGetsTheDatabaseFile)
 {
-    const QString skript = home() + QStringLiteral("/liste mit blank");
-    const QString protokoll = home() + QStringLiteral("/liste.args");
-    ASSERT_TRUE(testutil::writeBytes(skript, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + protokoll.toUtf8()
-                                                 + "'\necho '%PDF-1.4' > \"$2\"\n"));
-    QFile::setPermissions(skript, QFile::ReadOwner | QFile::ExeOwner);
-    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("Software\\Mirova"), QStringLiteral("Materialliste"),
-                              u'"' + skript + QStringLiteral("\" -o \"%1\" \"/DB=%2\"")));
+    const QString protokoll = materiallisteEinrichten();
     const QString pdf = home() + QStringLiteral("/Mervolan.PDF");
     const struct {
         QString verbindung;
@@ -438,12 +464,42 @@ TEST_F(Drucken, MaterialListGetsTheDatabaseFile)
         SCOPED_TRACE(f.verbindung.toStdString());
         m_geoeffnet.urls.clear();
         Globals().Datenbank = f.verbindung;
-        EXPECT_TRUE(StammdatenDrucken());
+        EXPECT_TRUE(StammdatenDrucken(QString()));
         EXPECT_EQ(QString::fromUtf8(testutil::readBytes(protokoll)),
                   QStringLiteral("-o\n") + pdf + QStringLiteral("\n/DB=") + f.datei + u'\n');
         EXPECT_EQ(geoeffnet(), QStringList{pdf});
     }
     EXPECT_EQ(meldungen(), QStringList());
+}
+
+// The material list goes into the folder handed in, whatever the settings
+// say; a folder that is missing is said, and the home folder is used.
+TEST_F(Drucken, MaterialListGoesIntoTheHandedInFolder)
+{
+    const QString protokoll = materiallisteEinrichten();
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("pdf")));
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("einstellung")));
+    Einstellungen().SetText(QStringLiteral("PDFPfad"), home() + QStringLiteral("/einstellung"));
+    const struct {
+        QString pfad;
+        QString pdf;
+        QStringList meldungen;
+    } faelle[] = {
+        {home() + QStringLiteral("/pdf"), home() + QStringLiteral("/pdf/Mervolan.PDF"), {}},
+        {QString(), home() + QStringLiteral("/Mervolan.PDF"), {}},
+        {DokumentVorgabenAusEinstellungen().PDFPfad, home() + QStringLiteral("/einstellung/Mervolan.PDF"), {}},
+        {QStringLiteral("/gibt/es/nicht"), home() + QStringLiteral("/Mervolan.PDF"),
+         {QStringLiteral("PDF-Pfad nicht gefunden:\r\n/gibt/es/nicht")}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.pfad.toStdString());
+        m_geoeffnet.urls.clear();
+        const qsizetype gesagt = meldungen().size();
+        EXPECT_TRUE(StammdatenDrucken(f.pfad));
+        EXPECT_EQ(QString::fromUtf8(testutil::readBytes(protokoll)).split(u'\n').value(1), f.pdf);
+        EXPECT_EQ(geoeffnet(), QStringList{f.pdf});
+        EXPECT_EQ(meldungen().mid(gesagt), f.meldungen);
+    }
 }
 
 } // namespace

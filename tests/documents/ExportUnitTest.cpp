@@ -292,16 +292,24 @@ TEST_F(Export, ExportFileName)
         {QStringLiteral("/srv/auftraege/Auftrag 1.KVH"), QStringLiteral("/srv/refa"), QStringLiteral("/srv/refa/Auftrag 1")},
         {QString(), QStringLiteral("refa"), h + QStringLiteral("refa/REFA")},
     };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE((f.auftrag + u'|' + f.verzeichnis).toStdString());
+        Globals().AuftragsDatei = f.auftrag;
+        EXPECT_EQ(REFADateiname(f.verzeichnis), f.name);
+    }
+
+    // The export command proposes it in the folder of the settings.
     TMyGridModel& frei = Einstellungen().Grid(QStringLiteral("SonstigesGrid"));
     const int z = frei.Rows() + 1;
     frei.SetRows(z);
     frei.SetCellText(SonstigesSpalte::Key, z, QStringLiteral("REFA_Verzeichnis"));
-    for (const auto& f : faelle) {
-        SCOPED_TRACE((f.auftrag + u'|' + f.verzeichnis).toStdString());
-        Globals().AuftragsDatei = f.auftrag;
-        frei.SetCellText(SonstigesSpalte::Daten, z, f.verzeichnis);
-        EXPECT_EQ(REFADateiname(), f.name);
-    }
+    frei.SetCellText(SonstigesSpalte::Daten, z, QStringLiteral("/srv/refa"));
+    auto* ui = dynamic_cast<platform::ScriptedInteraction*>(&platform::interaction());
+    ASSERT_NE(ui, nullptr);
+    ui->pushButton(platform::mrCancel);
+    AuftragExportieren(false);
+    ASSERT_EQ(ui->requests().size(), 1);
+    EXPECT_EQ(ui->requests()[0].value, QStringLiteral("/srv/refa/REFA"));
 }
 
 TEST_F(Export, ExportCommandAsksForFileAndKind)

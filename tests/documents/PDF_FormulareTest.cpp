@@ -181,12 +181,12 @@ TEST_F(PDF_Formulare, TheConfiguredPdfFolderOrTheHomeFolder)
     const QString vorher = QDir::currentPath();
     ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("pdf")));
     Einstellungen().SetText(QStringLiteral("PDFPfad"), home() + QStringLiteral("/pdf"));
-    ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
+    ASSERT_TRUE(DokumentDrucken(1, 0, QStringLiteral("$"), DokumentVorgabenAusEinstellungen()));
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/pdf/Auftrag7_Statistik.PDF")));
     EXPECT_EQ(PDFAusgabe().PDFOrdner, home() + QStringLiteral("/pdf"));
 
     Einstellungen().SetText(QStringLiteral("PDFPfad"), QStringLiteral("/gibt/es/nicht"));
-    ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
+    ASSERT_TRUE(DokumentDrucken(1, 0, QStringLiteral("$"), DokumentVorgabenAusEinstellungen()));
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/Auftrag7_Statistik.PDF")));
     EXPECT_TRUE(meldungen().contains(QStringLiteral("PDF-Pfad nicht gefunden:\r\n/gibt/es/nicht")));
     // Later relative paths still resolve where they did before.

@@ -161,6 +161,23 @@ TEST_F(Stapelbetrieb, OpensOptimizesWritesTheDocumentsPostsAndSaves)
     }
 }
 
+// The documents of a run go into the PDF folder of the settings.
+TEST_F(Stapelbetrieb, DocumentsGoIntoTheConfiguredPdfFolder)
+{
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("pdf")));
+    QByteArray ini = testutil::readBytes(home + QStringLiteral("ZORBEL.INI"));
+    ASSERT_TRUE(ini.contains("\r\nPDFPfad=\r\n"));
+    ini.replace("\r\nPDFPfad=\r\n", "\r\nPDFPfad=" + platform::toWin1252(home + QStringLiteral("pdf")) + "\r\n");
+    ASSERT_TRUE(testutil::writeBytes(home + QStringLiteral("ZORBEL.INI"), ini));
+    const Lauf l = lauf("MATERIALDATEN=Lieferung.xlsx\r\n\xD6" "FFNEN=Auftrag.KVH\r\nOPTIMIEREN\r\nPDF STATISTIK\r\n"
+                        "PDF SCHNITTPLAN\r\nPDF SCHNITTLISTE\r\nPDF MENGENLISTE\r\n");
+    EXPECT_EQ(l.status, 0) << l.fehlerAusgabe.toStdString();
+    EXPECT_EQ(QDir(home + QStringLiteral("pdf")).entryList({QStringLiteral("*.PDF")}, QDir::Files, QDir::Name),
+              (QStringList{"Auftrag_Mengenliste.PDF", "Auftrag_Schnittliste.PDF", "Auftrag_Schnittplan.PDF",
+                           "Auftrag_Statistik.PDF"}));
+    EXPECT_EQ(pdfDateien(), QStringList());
+}
+
 TEST_F(Stapelbetrieb, AMissingOrderStopsTheRunWithStatusOne)
 {
     const QByteArray vorher = testutil::readBytes(home + QStringLiteral("Auftrag.KVH"));

@@ -8,6 +8,7 @@
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "Allgemeines/ui/MyPageControl.h"
+#include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/ui/MainUnit.h"
 #include "documents/PDF_Formulare.h"
@@ -487,6 +488,34 @@ TEST_F(DokumenteUi, PrintCommandWritesTheCheckedDocuments)
     EXPECT_EQ(testutil::pdfPageCount(m_dir.filePath(QStringLiteral("Einzeln.PDF"))), 1);
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Zusammenfassen")),
               QStringLiteral("N"));
+    EXPECT_EQ(meldungen(), QStringList());
+}
+
+// The document view and the output dialog write into the PDF folder of
+// the settings as they stand at the run.
+TEST_F(DokumenteUi, PreviewAndOutputWriteIntoTheConfiguredPdfFolder)
+{
+    TMainForm form;
+    DokumenteAnbinden(form);
+    Globals().AuftragsDatei = m_dir.filePath(QStringLiteral("Auftrag.KVH"));
+    form.QuorvaGrid()->Model().SetCellText(1, 1, QStringLiteral("2"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("pdf")));
+    Einstellungen().SetText(QStringLiteral("PDFPfad"), m_dir.filePath(QStringLiteral("pdf")));
+
+    form.PageControl()->setCurrentWidget(form.DokumenteSeite());
+    EXPECT_EQ(PDF_Form().Dateiname(), m_dir.filePath(QStringLiteral("pdf/Auftrag_Auftragsliste.PDF")));
+    EXPECT_EQ(testutil::pdfPageCount(PDF_Form().Dateiname()), 1);
+
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Formulare"),
+                              QStringLiteral("NNNJNNNNN")));
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("AusgabeID"),
+                              QStringLiteral("2")));
+    ASSERT_TRUE(WriteRegistry(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Ausgabe"),
+                              QStringLiteral("Einzeln.PDF")));
+    QTimer::singleShot(0, &form, [] { kind<QPushButton>(DruckFormInstanz(), "Anzeigen")->click(); });
+    form.DateiDruckenExecute();
+    EXPECT_EQ(testutil::pdfPageCount(m_dir.filePath(QStringLiteral("pdf/Einzeln.PDF"))), 1);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.PDF")}, QDir::Files), QStringList());
     EXPECT_EQ(meldungen(), QStringList());
 }
 

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -331,6 +332,37 @@ TEST_F(EtikettenDialoge, TestPrintOfTheFormatDialogShowsAPreviewWithFrames)
     ASSERT_EQ(m_aufrufe->size(), 1u);
     EXPECT_EQ((*m_aufrufe)[0].art, QStringLiteral("open"));
     EXPECT_TRUE(Etikettenbogen().MitRahmen);
+}
+
+// Both ways to a label sheet write it into the PDF folder of the settings.
+TEST_F(EtikettenDialoge, LabelSheetsGoIntoTheConfiguredPdfFolder)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("pdf")));
+    Einstellungen().SetText(QStringLiteral("PDFPfad"), m_dir.filePath(QStringLiteral("pdf")));
+    ASSERT_TRUE(EtikettLaden(m_dir.filePath(QStringLiteral("Muster.etk"))));
+    Tfo_etikettendef dialog;
+    const struct {
+        const char* weg;
+        std::function<void()> drucken;
+    } faelle[] = {
+        {"Vorschau",
+         [] {
+             ModalSkript skript({[](QWidget* d) { klicken(d, QStringLiteral("Vorschau")); }});
+             EtikettendruckZeigen();
+         }},
+        {"Testdruck", [&dialog] { dialog.TestdruckButton->click(); }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.weg);
+        m_aufrufe->clear();
+        QFile::remove(m_dir.filePath(QStringLiteral("pdf/Dach_Etiketten.PDF")));
+        f.drucken();
+        ASSERT_EQ(m_aufrufe->size(), 1u);
+        EXPECT_EQ((*m_aufrufe)[0].datei, m_dir.filePath(QStringLiteral("pdf/Dach_Etiketten.PDF")));
+        EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("pdf/Dach_Etiketten.PDF"))));
+        EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("Dach_Etiketten.PDF"))));
+    }
+    EXPECT_EQ(m_scripted->requests().size(), 0);
 }
 
 // A label file past the size bound is refused before it is read: the
