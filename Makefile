@@ -51,7 +51,8 @@ run:
 	  bash scripts/demo-stapel $(BUILD)/quorva $(DEMO_HOME); \
 	fi
 
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bash scripts/run-benchmarks $(BUILD)
 
 fuzz:
