@@ -150,7 +150,7 @@ function(quorva_include_check name)
   target_compile_options(includecheck_${name} PRIVATE -O0 -g0)
   # Only checked, not compiled: no code is generated (scripts/nur-pruefen).
   set_target_properties(includecheck_${name} PROPERTIES
-                        CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/scripts/nur-pruefen;${CCACHE_PROGRAM}")
+                        CXX_COMPILER_LAUNCHER "${QUORVA_NUR_PRUEFEN}")
   set_target_properties(includecheck_${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF)
   add_dependencies(includecheck_${name} ${name})
 endfunction()
