@@ -1,11 +1,11 @@
 #include "Allgemeines/ExcelZugriff.h"
 
 #include "Allgemeines/ExcelLeser.h"
-#include "platform/GermanFormat.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -137,14 +137,32 @@ QString TExcel::CellText(int Col) const
     return zellText(CellValue(Col));
 }
 
+bool TExcel::CellNumber(int Col, double& Value) const
+{
+    Value = 0.0;
+    const QVariant Wert = CellValue(Col);
+    switch (Wert.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        Value = Wert.toDouble();
+        return std::isfinite(Value);
+    default:
+        break;
+    }
+    const QString Text = zellText(Wert);
+    // Dots read as everywhere else: a lone dot that cannot separate
+    // thousands is the decimal point, not dropped ("4.5" was read as 45).
+    if (Text.isEmpty() || (EindeutigeZahlLesen(Text, Value) && std::isfinite(Value)))
+        return true;
+    Value = 0.0;
+    return false;
+}
+
 double TExcel::CellFloat(int Col) const
 {
-    QString Text = CellText(Col);
-    if (Text.isEmpty())
-        return 0.0;
-    Text.remove(QChar(platform::ThousandSeparator));
     double Wert = 0.0;
-    return TryStrToFloat(Text, Wert) ? Wert : 0.0;
+    return CellNumber(Col, Wert) ? Wert : 0.0;
 }
 
 int TExcel::CellInt(int Col) const

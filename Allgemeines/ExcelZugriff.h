@@ -36,6 +36,12 @@ public:
     // Null without a selected sheet or outside the sheet.
     QVariant CellValue(int Col) const;
     QString CellText(int Col) const;
+    // The figure of a cell: a number cell as it stands, a text cell read as
+    // every number field reads it ("4.5" and "4,5" are 4,5, "1.234,50" is
+    // 1234,5); false for a text that is no figure ("12,5 m", "1.2.3"). An
+    // empty cell is 0.
+    bool CellNumber(int Col, double& Value) const;
+    // CellNumber, 0 for a text that is no figure.
     double CellFloat(int Col) const;
     int CellInt(int Col) const;
 

@@ -183,10 +183,16 @@ TEST_F(ExcelZugriffTest, NumbersFromCellText)
         const char* Zelle;
         double Float;
         int Int;
+        bool Zahl;   // CellNumber: the text is a figure
     };
     const Fall Faelle[] = {
-        {"1.234,50", 1234.5, 0}, {"12,5 m", 0.0, 0}, {"12,5", 12.5, 0}, {" 7 ", 7.0, 7},
-        {"-3", -3.0, -3},        {"1.000", 1000.0, 0}, {"abc", 0.0, 0}, {"", 0.0, 0},
+        {"1.234,50", 1234.5, 0, true}, {"12,5 m", 0.0, 0, false}, {"12,5", 12.5, 0, true}, {" 7 ", 7.0, 7, true},
+        {"-3", -3.0, -3, true},        {"1.000", 1000.0, 0, true}, {"abc", 0.0, 0, false}, {"", 0.0, 0, true},
+        // A lone dot that cannot separate thousands is the decimal point, as
+        // in every number field: "4.5" read as 45 made a 45 mm kerf.
+        {"4.5", 4.5, 0, true},         {"0.5", 0.5, 0, true},      {"-2.25", -2.25, 0, true},
+        {"1.2.3", 0.0, 0, false},      {"2,5.3", 0.0, 0, false},   {"0.500", 0.0, 0, false},
+        {"inf", 0.0, 0, false},        {"NaN", 0.0, 0, false},
     };
     const QString Datei = pfad(QStringLiteral("Zahlen.xlsx"));
     lxw_workbook* Wb = workbook_new(QFile::encodeName(Datei).constData());
@@ -203,6 +209,9 @@ TEST_F(ExcelZugriffTest, NumbersFromCellText)
         SCOPED_TRACE(F.Zelle);
         EXPECT_DOUBLE_EQ(Excel.CellFloat(1), F.Float);
         EXPECT_EQ(Excel.CellInt(1), F.Int);
+        double Zahl = -1;
+        EXPECT_EQ(Excel.CellNumber(1, Zahl), F.Zahl);
+        EXPECT_DOUBLE_EQ(Zahl, F.Float);
         Excel.Next();
     }
     EXPECT_DOUBLE_EQ(Excel.CellFloat(1), 0.25);
