@@ -393,7 +393,7 @@ public:
         std::optional<double> laenge = leser.laenge(q, artLaenge);
         if (!laenge)
             return fehler(zellOrt(artLaenge), keineZahl(QStringLiteral("Länge"), leser.zahlText(q, artLaenge)));
-        if (const QString l = LaengeFehler(*laenge / 1000); !l.isEmpty())
+        if (const QString l = laengeGerundetFehler(*laenge / 1000); !l.isEmpty())
             return fehler(zellOrt(artLaenge), l);
         if (*laenge <= 0 && leser.definition().OhneLaengeUeberspringen)
             return true;

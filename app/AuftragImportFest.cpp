@@ -116,7 +116,7 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
         const std::optional<qint64> stueck = mengeGanz(*menge, 1, Datei, [&] { return zeileOrt(nr + 1); }, e.Meldungen, grund);
         if (!stueck)
             return fehler(nr + 1, grund);
-        if (grund = LaengeFehler(zehntel / 10000); !grund.isEmpty())
+        if (grund = laengeGerundetFehler(zehntel / 10000); !grund.isEmpty())
             return fehler(nr + 1, grund);
 
         TAuftragZellen z;
@@ -178,7 +178,7 @@ TImportErgebnis SEMAImportieren(const QString& Datei, const TImportUmgebung& umg
             const std::optional<qint64> stueck = mengeGanz(*werte[1], anzahl, datei, [&] { return zelle(1); }, e.Meldungen, grund);
             if (!stueck)
                 return zeileFehler(1, grund);
-            if (grund = LaengeFehler(*werte[6]); !grund.isEmpty())
+            if (grund = laengeGerundetFehler(*werte[6]); !grund.isEmpty())
                 return zeileFehler(6, grund);
             double a = *werte[4] * 100;
             double b = *werte[5] * 100;
@@ -276,7 +276,7 @@ TImportErgebnis WEBImportieren(const QString& Datei, const TImportUmgebung& umge
             double x = 0;
             if (!inhalt.trimmed().isEmpty() && !TryStrToFloat(inhalt.trimmed(), x))
                 return zeileFehler(i + 1, keineZahl(QStringLiteral("Laenge"), wert));
-            if (const QString grund = LaengeFehler(x); !grund.isEmpty())
+            if (const QString grund = laengeGerundetFehler(x); !grund.isEmpty())
                 return zeileFehler(i + 1, grund);
             inhalt = laengeText(x);
         }

@@ -64,6 +64,20 @@ QString laengeText(double meter)
     return meter == 0 ? QString() : Format(u"%0.3f", {meter});
 }
 
+QString laengeGerundetFehler(double meter)
+{
+    if (QString grund = LaengeFehler(meter); !grund.isEmpty())
+        return grund;
+    // It would read back as no length after a save.
+    if (meter > 0 && meter < 0.001) {
+        const QString gezeigt = Format(u"%0.3f", {meter});
+        if (gezeigt == Format(u"%0.3f", {0.0}))
+            return QStringLiteral("Länge ") + FloatToStrGeneral(meter) + QStringLiteral(" m ergibt gerundet ") + gezeigt
+                + QStringLiteral(" m.");
+    }
+    return QString();
+}
+
 QString zweiStellen(qint64 n)
 {
     return Format(u"%2.2d", {n});

@@ -31,6 +31,9 @@ QString keineZahl(const QString& feld, const QString& text);
 std::optional<double> zahlLesen(const QString& text);
 // Metres as the order grid's length column shows them; "" for 0.
 QString laengeText(double meter);
+// "" for a length in metres an order row can hold (LaengeFehler), else the
+// reason; a length that is not 0 but shows as 0,000 m is refused too.
+QString laengeGerundetFehler(double meter);
 // At least two digits.
 QString zweiStellen(qint64 n);
 // The quantity of a row times the multiplier as a whole number; a

@@ -685,6 +685,7 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
     };
     const QString kvh = QStringLiteral("KVH");
     const QString impCsv = textDatei(QStringLiteral("imp.csv"), QStringLiteral("Kopf\r\nKVH;x1\r\n"));
+    const QString nullCsv = textDatei(QStringLiteral("null.csv"), QStringLiteral("Kopf\r\nKVH;2;0,4\r\n"));
     const QString preisCsv = textDatei(QStringLiteral("preis.csv"), QStringLiteral("Kopf\r\nKVH;2;450\r\nKVH;3;abc\r\n"));
     struct Fall {
         const char* name;
@@ -771,6 +772,22 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
         {"IMP Menge der beschriebenen Datei", pfad(QStringLiteral("def.imp")),
          w(QStringLiteral("[System]\r\nDatei=") + impCsv + QStringLiteral("\r\n[Felder]\r\nFeld1=Material\r\nFeld2=Menge\r\n")),
          itIMP, 1, QStringLiteral(", Zeile 2: Menge „x1“ ist keine Zahl."), impCsv},
+        // A length that shows as 0,000 m was taken and read back as none
+        // after a save; refused as a negative one is, in every format.
+        {"CSV Länge rundet auf 0", pfad(QStringLiteral("l0.csv")), w(QStringLiteral("2;0,0004;10;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Länge 0,0004 m ergibt gerundet 0,000 m."), {}},
+        {"Mappe Länge rundet auf 0", mappe("l0.xlsx", false, {2.0, 0.0004, 10.0, 12.0, kvh}), {}, itExcel, 1,
+         QStringLiteral(", Blatt „S“, Zelle B1: Länge 0,0004 m ergibt gerundet 0,000 m."), {}},
+        {"BVN Länge rundet auf 0", pfad(QStringLiteral("l0.bvn")), bvn("2", "", "", "4"), itBVN3, 1,
+         QStringLiteral(", Zeile 3: Länge 0,0004 m ergibt gerundet 0,000 m."), {}},
+        {"SEMA Länge rundet auf 0", mappe("l0.sema.xlsx", true, {2.0, kvh, kvh, 0.1, 0.2, 0.0004}), {}, itSEMA, 1,
+         QStringLiteral(", Blatt „S“, Zelle F2: Länge 0,0004 m ergibt gerundet 0,000 m."), {}},
+        {"WEB Laenge rundet auf 0", pfad(QStringLiteral("l0.web")), w(QStringLiteral("Anzahl_1=2\r\nLaenge_1=0.0004\r\n")),
+         itWEB, 1, QStringLiteral(", Zeile 2: Länge 0,0004 m ergibt gerundet 0,000 m."), {}},
+        {"IMP Länge rundet auf 0", pfad(QStringLiteral("l0.imp")),
+         w(QStringLiteral("[System]\r\nDatei=") + nullCsv
+           + QStringLiteral("\r\nLänge=mm\r\n[Felder]\r\nFeld1=Material\r\nFeld2=Menge\r\nFeld3=Länge\r\n")),
+         itIMP, 1, QStringLiteral(", Zeile 2: Länge 0,0004 m ergibt gerundet 0,000 m."), nullCsv},
         // A fixed price that is no price kept its row out of the run unseen.
         {"IMP Festpreis", pfad(QStringLiteral("preis.imp")),
          w(QStringLiteral("[System]\r\nDatei=") + preisCsv
