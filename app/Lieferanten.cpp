@@ -4,6 +4,7 @@
 #include "Allgemeines/LaufzeitDialoge.h"
 #include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragImportHilfen.h"
 #include "app/Einstellungen.h"
 #include "app/FehlerMelden.h"
 #include "app/Globals.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -107,13 +109,80 @@ bool laengenZeichen(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char(',');
 }
 
+bool mitZiffer(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+QString mitEinheit(double wert, const char* einheitText)
+{
+    return FloatToStrGeneral(wert == 0 ? 0.0 : wert) + QLatin1Char(' ') + QLatin1String(einheitText);
+}
+
+// A figure of a supplier workbook, read as every number field reads it;
+// "" or the reason. A dot that separates thousands is refused: "7.000" is
+// 7 m to a sheet written with decimal points and 7000 m to a German one.
+QString figurLesen(QStringView text, const QString& feld, double& wert)
+{
+    wert = 0;
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return feld + QStringLiteral(" fehlt.");
+    if (!EindeutigeZahlLesen(t, wert) || !std::isfinite(wert)) {
+        wert = 0;
+        return importhilfen::keineZahl(feld, t.toString());
+    }
+    if (t.contains(QLatin1Char('.'))) {
+        double komma = 0;
+        if (!TryStrToFloat(t.toString().replace(QLatin1Char('.'), QLatin1Char(',')), komma) || komma != wert) {
+            const QString grund = feld + QLatin1Char(' ') + importhilfen::inAnfuehrung(t.toString())
+                + QStringLiteral(" ist mehrdeutig: der Punkt trennt Tausender oder die Dezimalstellen. "
+                                 "Bitte mit Dezimalkomma und ohne Tausenderpunkt schreiben.");
+            wert = 0;
+            return grund;
+        }
+    }
+    return QString();
+}
+
+// The figure of a cell: a number cell as it stands, a text cell as above.
+QString zellFigur(const TExcel& x, int spalte, const QString& feld, double& wert)
+{
+    const QVariant v = x.CellValue(spalte);
+    if (v.typeId() == QMetaType::Double) {
+        wert = v.toDouble();
+        return std::isfinite(wert) ? QString() : importhilfen::keineZahl(feld, x.CellText(spalte));
+    }
+    return figurLesen(x.CellText(spalte), feld, wert);
+}
+
+// "" when a bar of this length in metres can be offered, else the reason:
+// as an order row's length, and more than nothing as the grid shows it.
+QString stangenLaengeFehler(double meter)
+{
+    if (QString grund = importhilfen::laengeGerundetFehler(meter); !grund.isEmpty())
+        return grund;
+    if (!(meter > 0))
+        return QStringLiteral("Länge ") + mitEinheit(meter, "m") + QStringLiteral(" ist keine Stangenlänge.");
+    return QString();
+}
+
+// A length of a cell's text ("13,5", "13.5"); "" or the reason.
+QString stangenLaengeLesen(QStringView text, double& meter)
+{
+    QString grund = figurLesen(text, QStringLiteral("Länge"), meter);
+    return grund.isEmpty() ? stangenLaengeFehler(meter) : grund;
+}
+
 // The offers of one cross-table cell: lengths, each with an article number
-// after "-" up to the next line break (two blanks count as one).
-std::vector<TLieferantenLaenge> angebote(QString text)
+// after "-" up to the next line break (two blanks count as one). A run of
+// letters without a digit ("x", "ab") is a word, no length; any other run
+// must be a length a bar can have. "" or the reason.
+QString angebote(QString text, std::vector<TLieferantenLaenge>& liste)
 {
     const QChar umbruch(u'\n');
     text.replace(QStringLiteral("  "), QString(umbruch));
-    std::vector<TLieferantenLaenge> liste;
+    liste.clear();
     qsizetype i = 0;
     while (i < text.size()) {
         while (i < text.size() && !laengenZeichen(text.at(i)))
@@ -126,7 +195,11 @@ std::vector<TLieferantenLaenge> angebote(QString text)
         QString zahl = text.mid(anfang, i - anfang);
         zahl.remove(QLatin1Char('m'));
         TLieferantenLaenge l;
-        l.Laenge = StrToFloatTolerant(zahl, 0);
+        const bool laenge = mitZiffer(zahl);
+        if (laenge) {
+            if (QString grund = stangenLaengeLesen(zahl, l.Laenge); !grund.isEmpty())
+                return grund;
+        }
         if (i < text.size() && text.at(i) == QLatin1Char('-')) {
             ++i;
             qsizetype ende = text.indexOf(umbruch, i);
@@ -135,9 +208,10 @@ std::vector<TLieferantenLaenge> angebote(QString text)
             l.ArtikelNummer = text.mid(i, ende - i);
             i = ende;
         }
-        liste.push_back(l);
+        if (laenge)
+            liste.push_back(l);
     }
-    return liste;
+    return QString();
 }
 
 void unlesbar(const QString& datei)
@@ -145,6 +219,47 @@ void unlesbar(const QString& datei)
     FehlerMelden(QStringLiteral("Die Lieferantendatei ") + datei
                  + QStringLiteral(" kann nicht gelesen werden; sie wird übergangen."));
 }
+
+// "Zelle D4"
+QString zellName(int spalte, int zeile)
+{
+    return QStringLiteral("Zelle ") + importhilfen::spaltenBuchstabe(spalte) + QString::number(zeile);
+}
+
+// "Blatt „Materialdaten“, Zelle D4"
+QString blattZelle(const QString& blatt, int spalte, int zeile)
+{
+    return QStringLiteral("Blatt ") + importhilfen::inAnfuehrung(blatt) + QStringLiteral(", ") + zellName(spalte, zeile);
+}
+
+// Trim, kerf and oversize of a Materialdaten row: the value and the cell it
+// stands in (the first record's, when the row leaves it empty).
+struct TZuschlag {
+    double Wert = 0;      // mm
+    int Spalte = 0;
+    int Zeile = 0;
+};
+
+struct TMaterialdatenZeile {
+    TLieferantenMaterial Material;
+    TZuschlag Zuschlaege[3];   // as kZuschlaege
+    std::vector<std::pair<int, int>> LaengenZellen;   // column and row of each length
+};
+
+// The columns of trim, kerf and oversize.
+struct TZuschlagSpalte {
+    int Spalte;
+    const char* Feld;
+    const char* Einheit;
+    double Faktor;        // mm per unit
+    double Anteil;        // times the value counts in a bar: the trim at both ends
+    double TLieferantenMaterial::*Ziel;
+};
+constexpr TZuschlagSpalte kZuschlaege[] = {
+    {4, "Anschnitt", "cm", 10, 2, &TLieferantenMaterial::Anschnitt},
+    {5, "Schnitt", "mm", 1, 1, &TLieferantenMaterial::Schnittstaerke},
+    {6, "Zugabe", "cm", 10, 1, &TLieferantenMaterial::Uebermass},
+};
 
 } // namespace
 
@@ -261,11 +376,19 @@ bool LieferantenStammdatenLesen(const QString& Lieferant, TLieferantenStammdaten
     for (const QString& datei : Dateien) {
         const QString pfad = platform::existingOrSame(platform::resolvePath(Globals().HomeVerzeichnis, datei));
         bool gelesen = false;
+        QString fehler;
         if (Lieferant == LieferantInline) {
-            gelesen = MaterialdatenLesen(pfad, Daten);
+            gelesen = MaterialdatenLesen(pfad, Daten, &fehler);
         } else {
             const QString basis = QFileInfo(pfad).completeBaseName();
-            gelesen = LieferantenTabelleLesen(pfad, basis.mid(Lieferant.size() + 1).toUpper(), Daten);
+            gelesen = LieferantenTabelleLesen(pfad, basis.mid(Lieferant.size() + 1).toUpper(), Daten, &fehler);
+        }
+        // A figure no bar can have stops the run: cutting without the
+        // file's lengths would cut from other bars than the supplier's.
+        if (!fehler.isEmpty()) {
+            FehlerMelden(fehler);
+            Daten.clear();
+            return false;
         }
         if (!gelesen)
             unlesbar(datei);
@@ -273,11 +396,16 @@ bool LieferantenStammdatenLesen(const QString& Lieferant, TLieferantenStammdaten
     return true;
 }
 
-bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLieferantenStammdaten& Daten)
+bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLieferantenStammdaten& Daten,
+                             QString* Fehler)
 {
+    if (Fehler)
+        Fehler->clear();
     TExcel x;
     if (!x.Open(Datei) || !x.SelectSheetByIndex(0))
         return false;
+    StringArray blaetter;
+    x.GetSheetNames(blaetter);
     bool ok = x.First();
     const auto kopfzeile = [&x] {
         for (int c = 1; c <= 10; ++c)
@@ -292,6 +420,9 @@ bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLief
     int spalten[31] = {};
     for (int c = 1; c <= 30; ++c)
         spalten[c] = std::max(ganzzahl(x.CellValue(c)), 0);
+    // Read whole before anything is added: a refused cell adds nothing.
+    TLieferantenStammdaten neu = Daten;
+    std::vector<TLieferantenLaenge> liste;
     for (ok = x.Next(); ok && !x.Eof(); ok = x.Next()) {
         int zeilenWert = 0;
         int c = 1;
@@ -305,37 +436,107 @@ bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLief
         for (++c; c <= 30; ++c) {
             if (spalten[c] <= 0)
                 continue;
-            for (const TLieferantenLaenge& l : angebote(x.CellText(c))) {
-                if (!(l.Laenge > 0))
-                    continue;
+            if (const QString grund = angebote(x.CellText(c), liste); !grund.isEmpty()) {
+                if (Fehler)
+                    *Fehler = importhilfen::fehlerText(Datei, blattZelle(blaetter.value(0), c, x.CurrentRow()), grund);
+                return false;
+            }
+            for (const TLieferantenLaenge& l : liste) {
                 const int i = LieferantenMaterialSuchen(Praefix + zweistellig(zeilenWert) + zweistellig(spalten[c]),
-                                                        true, Daten);
-                Daten[size_t(i)].Laengen.push_back(l);
+                                                        true, neu);
+                neu[size_t(i)].Laengen.push_back(l);
             }
         }
     }
+    Daten = std::move(neu);
     return true;
 }
 
-bool LaengenZelleLesen(const QString& Text, TLieferantenLaenge& Laenge)
+QString LaengenZelleLesen(const QString& Text, TLieferantenLaenge& Laenge)
 {
-    QString t = Text.trimmed();
-    if (t.isEmpty())
-        return false;
-    t.replace(QLatin1Char('*'), QLatin1Char('x'));
     Laenge = TLieferantenLaenge{};
+    QString t = Text.trimmed();
+    t.replace(QLatin1Char('*'), QLatin1Char('x'));
     const qsizetype x = t.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
-    if (x >= 0) {
-        Laenge.Anzahl = int(StrToFloatTolerant(t.left(x).trimmed(), 0));
-        Laenge.Laenge = StrToFloatTolerant(t.mid(x + 1).trimmed(), 0);
-    } else {
-        Laenge.Laenge = StrToFloatTolerant(t, 0);
-    }
-    return true;
+    if (x < 0)
+        return stangenLaengeLesen(t, Laenge.Laenge);
+    double anzahl = 0;
+    if (QString grund = figurLesen(t.left(x), QStringLiteral("Anzahl"), anzahl); !grund.isEmpty())
+        return grund;
+    const QString text = QStringLiteral("Anzahl ") + FloatToStrGeneral(anzahl);
+    if (anzahl != std::floor(anzahl))
+        return text + QStringLiteral(" ist keine ganze Zahl.");
+    // "0x13" offers no bar; read as 0 it was a length without limit.
+    if (anzahl < 1)
+        return text + QStringLiteral(" bietet keine Stange an (mindestens 1).");
+    if (anzahl > double(MaxMenge))
+        return text + QStringLiteral(" ist zu groß (höchstens ") + QString::number(MaxMenge) + QStringLiteral(").");
+    Laenge.Anzahl = int(anzahl);
+    return stangenLaengeLesen(t.mid(x + 1), Laenge.Laenge);
 }
 
-bool MaterialdatenLesen(const QString& Datei, TLieferantenStammdaten& Daten)
+namespace {
+
+// Trim, kerf or oversize of a row; an empty cell takes the first record's.
+// "" or the reason; ort names the cell.
+QString zuschlagLesen(const TExcel& x, const TZuschlagSpalte& s, const TZuschlag* vorlage, TZuschlag& z,
+                      const QString& blatt, QString& ort)
 {
+    z = TZuschlag{};
+    if (x.CellText(s.Spalte).isEmpty()) {
+        if (vorlage)
+            z = *vorlage;
+        return QString();
+    }
+    z.Spalte = s.Spalte;
+    z.Zeile = x.CurrentRow();
+    ort = blattZelle(blatt, s.Spalte, z.Zeile);
+    const QString feld = QString::fromUtf8(s.Feld);
+    double wert = 0;
+    if (QString grund = zellFigur(x, s.Spalte, feld, wert); !grund.isEmpty())
+        return grund;
+    // A negative trim, kerf or oversize gives room no bar has: pieces cut
+    // shorter than ordered, more than a bar holds, remnants that do not exist.
+    if (wert < 0)
+        return feld + QLatin1Char(' ') + mitEinheit(wert, s.Einheit) + QStringLiteral(" ist negativ.");
+    z.Wert = wert * s.Faktor;
+    return QString();
+}
+
+// Trims at both ends, kerf and oversize each stay within a tenth of the
+// shortest bar of the record. "" or the reason; ort names the cell.
+QString zuschlaegePruefen(const TMaterialdatenZeile& z, const QString& blatt, QString& ort)
+{
+    const std::vector<TLieferantenLaenge>& laengen = z.Material.Laengen;
+    if (laengen.empty())
+        return QString();
+    size_t k = 0;
+    for (size_t i = 1; i < laengen.size(); ++i)
+        if (laengen[i].Laenge < laengen[k].Laenge)
+            k = i;
+    const double grenze = laengen[k].Laenge * 1000 / 10;   // mm
+    for (size_t i = 0; i < std::size(kZuschlaege); ++i) {
+        const TZuschlagSpalte& s = kZuschlaege[i];
+        const TZuschlag& zuschlag = z.Zuschlaege[i];
+        if (zuschlag.Wert * s.Anteil <= grenze)
+            continue;
+        ort = blattZelle(blatt, zuschlag.Spalte, zuschlag.Zeile);
+        return QString::fromUtf8(s.Feld) + QLatin1Char(' ') + mitEinheit(zuschlag.Wert / s.Faktor, s.Einheit)
+            + QStringLiteral(" ist zu groß für die Stange von ") + importhilfen::laengeText(laengen[k].Laenge)
+            + QStringLiteral(" m (") + zellName(z.LaengenZellen[k].first, z.LaengenZellen[k].second)
+            + QStringLiteral("); höchstens ") + mitEinheit(grenze / s.Anteil / s.Faktor, s.Einheit)
+            + (s.Anteil > 1 ? QStringLiteral(", ein Zehntel der Stange für beide Enden.")
+                            : QStringLiteral(", ein Zehntel der Stange."));
+    }
+    return QString();
+}
+
+} // namespace
+
+bool MaterialdatenLesen(const QString& Datei, TLieferantenStammdaten& Daten, QString* Fehler)
+{
+    if (Fehler)
+        Fehler->clear();
     TExcel x;
     if (!x.Open(Datei))
         return false;
@@ -346,37 +547,80 @@ bool MaterialdatenLesen(const QString& Datei, TLieferantenStammdaten& Daten)
     });
     if (blatt == blaetter.cend() || !x.SelectSheet(*blatt))
         return true;
+    const QString& name0 = *blatt;
+    QString ort;
+    const auto abgewiesen = [&](const QString& grund) {
+        if (Fehler)
+            *Fehler = importhilfen::fehlerText(Datei, ort, grund);
+        return false;
+    };
+    // Read whole before anything is added: a refused cell adds nothing.
+    std::vector<TMaterialdatenZeile> zeilen;
     QString name;
-    int erster = -1;
     for (bool ok = x.First(); ok && !x.Eof(); ok = x.Next()) {
         if (x.CurrentRow() < 4 || x.RowEmpty())
             continue;
+        const int row = x.CurrentRow();
         if (!x.CellText(1).isEmpty())
             name = x.CellText(1);
         QString material = name;
         MaterialZuordnen(material);
         for (int c : {2, 3}) {
-            const int cm = int(std::lround(x.CellFloat(c)));
-            if (cm > 0)
-                material += zweistellig(cm);
+            if (x.CellText(c).isEmpty())
+                continue;
+            const QString feld = c == 2 ? QStringLiteral("Breite") : QStringLiteral("Höhe");
+            ort = blattZelle(name0, c, row);
+            double cm = 0;
+            if (QString grund = zellFigur(x, c, feld, cm); !grund.isEmpty())
+                return abgewiesen(grund);
+            if (cm < 0)
+                return abgewiesen(feld + QLatin1Char(' ') + mitEinheit(cm, "cm") + QStringLiteral(" ist negativ."));
+            if (cm > MaxLaenge * 100)
+                return abgewiesen(feld + QLatin1Char(' ') + mitEinheit(cm, "cm") + QStringLiteral(" ist zu groß (höchstens ")
+                                  + mitEinheit(MaxLaenge * 100, "cm") + QStringLiteral(")."));
+            const qint64 gerundet = RoundInt64(cm);
+            if (gerundet > 0)
+                material += importhilfen::zweiStellen(gerundet);
         }
-        TLieferantenMaterial m;
-        m.Material = material;
-        const TLieferantenMaterial* vorlage = erster >= 0 ? &Daten[size_t(erster)] : nullptr;
-        m.Anschnitt = x.CellText(4).isEmpty() ? (vorlage ? vorlage->Anschnitt : 0) : x.CellFloat(4) * 10;
-        m.Schnittstaerke = x.CellText(5).isEmpty() ? (vorlage ? vorlage->Schnittstaerke : 0) : x.CellFloat(5);
-        m.Uebermass = x.CellText(6).isEmpty() ? (vorlage ? vorlage->Uebermass : 0) : x.CellFloat(6) * 10;
+        const TMaterialdatenZeile* vorlage = zeilen.empty() ? nullptr : &zeilen.front();
+        TMaterialdatenZeile z;
+        z.Material.Material = material;
+        for (size_t i = 0; i < std::size(kZuschlaege); ++i) {
+            if (QString grund = zuschlagLesen(x, kZuschlaege[i], vorlage ? &vorlage->Zuschlaege[i] : nullptr,
+                                              z.Zuschlaege[i], name0, ort);
+                !grund.isEmpty())
+                return abgewiesen(grund);
+            z.Material.*kZuschlaege[i].Ziel = z.Zuschlaege[i].Wert;
+        }
         for (int c = 7; c <= 27; ++c) {
+            const QVariant v = x.CellValue(c);
+            if (x.CellText(c).isEmpty())
+                continue;
+            ort = blattZelle(name0, c, row);
             TLieferantenLaenge l;
-            if (LaengenZelleLesen(x.CellText(c), l) && l.Laenge > 0)
-                m.Laengen.push_back(l);
+            QString grund;
+            if (v.typeId() == QMetaType::Double) {
+                grund = zellFigur(x, c, QStringLiteral("Länge"), l.Laenge);
+                if (grund.isEmpty())
+                    grund = stangenLaengeFehler(l.Laenge);
+            } else {
+                grund = LaengenZelleLesen(x.CellText(c), l);
+            }
+            if (!grund.isEmpty())
+                return abgewiesen(grund);
+            z.Material.Laengen.push_back(l);
+            z.LaengenZellen.emplace_back(c, row);
         }
-        if (m.Laengen.empty() && vorlage)
-            m.Laengen = vorlage->Laengen;
-        Daten.push_back(m);
-        if (erster < 0)
-            erster = int(Daten.size()) - 1;
+        if (z.Material.Laengen.empty() && vorlage) {
+            z.Material.Laengen = vorlage->Material.Laengen;
+            z.LaengenZellen = vorlage->LaengenZellen;
+        }
+        if (QString grund = zuschlaegePruefen(z, name0, ort); !grund.isEmpty())
+            return abgewiesen(grund);
+        zeilen.push_back(std::move(z));
     }
+    for (TMaterialdatenZeile& z : zeilen)
+        Daten.push_back(std::move(z.Material));
     return true;
 }
 

@@ -50,12 +50,20 @@ QString LaengenDateiLieferant(bool& vorhanden);
 // as "Lieferanten/<name>" relative to the home folder.
 void LieferantAuswaehlen(const QString& Lieferant, QString& Ergebnis, StringArray& Dateien);
 // Empties Daten and reads every file; a file that is no readable workbook
-// is reported (message or batch log line) and adds nothing.
+// is reported (message or batch log line) and adds nothing. False, and
+// reported, when a file holds a figure no bar can have.
 bool LieferantenStammdatenLesen(const QString& Lieferant, TLieferantenStammdaten& Daten, const StringArray& Dateien);
-// One workbook of the cross-table layout; false when it cannot be read.
-bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLieferantenStammdaten& Daten);
-// The sheet "Materialdaten" of a batch run; false when the file cannot be read.
-bool MaterialdatenLesen(const QString& Datei, TLieferantenStammdaten& Daten);
+// One workbook of the cross-table layout; false when it cannot be read, or
+// when a cell holds a figure no bar can have: then Fehler names file,
+// sheet, cell and reason, and nothing is added.
+bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLieferantenStammdaten& Daten,
+                             QString* Fehler = nullptr);
+// The sheet "Materialdaten" of a batch run; false when the file cannot be
+// read or a figure is refused as above. Trim, kerf and oversize are not
+// negative and stay within a tenth of the shortest bar of their row;
+// lengths and counts are read as typed figures and held to the limits of
+// an order row.
+bool MaterialdatenLesen(const QString& Datei, TLieferantenStammdaten& Daten, QString* Fehler = nullptr);
 // Index of the material (compared in upper case); with Anlegen a missing
 // one is appended in upper case. -1 when missing.
 int LieferantenMaterialSuchen(const QString& Material, bool Anlegen, TLieferantenStammdaten& Daten);
@@ -71,5 +79,6 @@ bool EigeneLaengenUebernehmen(const QString& Material, TLieferantenStammdaten& D
 // lengths are appended without limit.
 void LieferantenLaengenEinmischen(const QString& Material, TGroessentabelle& Tabelle,
                                   const TLieferantenStammdaten& Daten, const QString& Lieferant);
-// "count x length" or "length" of a cell ("*" for "x"); false when empty.
-bool LaengenZelleLesen(const QString& Text, TLieferantenLaenge& Laenge);
+// "count x length" or "length" of a cell's text ("*" for "x"); "" or the
+// reason why it is no offer of bars.
+QString LaengenZelleLesen(const QString& Text, TLieferantenLaenge& Laenge);

@@ -308,8 +308,9 @@ bool laengenLesen(const StringArray& dateien, TLaufQuellen& q)
     q.Daten.clear();
     q.Eigene.clear();
     const bool lieferant = mitLieferant();
-    if (lieferant)
-        LieferantenStammdatenLesen(gl.GewaehlterLieferant, q.Daten, dateien);
+    // A supplier file with a figure no bar can have stops the run.
+    if (lieferant && !LieferantenStammdatenLesen(gl.GewaehlterLieferant, q.Daten, dateien))
+        return false;
     for (const QString& m : q.Materialien) {
         if (lieferant && LieferantenMaterialSuchen(m, q.Daten) >= 0)
             continue;

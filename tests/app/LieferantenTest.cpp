@@ -2,6 +2,7 @@
 
 #include "Allgemeines/ExcelSpeichern.h"
 #include "Allgemeines/MyGridModel.h"
+#include "support/QtPrinters.h"
 #include "app/AuftragDokument.h"
 #include "app/AuftragZeile.h"
 #include "app/Globals.h"
@@ -121,6 +122,139 @@ TEST_F(Lieferanten, MaterialdatenRowsTakeMissingValuesFromTheFirstRecord)
     EXPECT_TRUE(MaterialdatenLesen(anders, keine));
     EXPECT_TRUE(keine.empty());
     EXPECT_FALSE(MaterialdatenLesen(dir.filePath(QStringLiteral("fehlt.xlsx")), keine));
+}
+
+// Supplier figures went around the limits of typed ones: a negative
+// oversize cut every piece shorter than ordered, a negative trim cut more
+// than a bar holds, "7.000" became a bar of 7000 m. Each bad cell refuses
+// the file with sheet, cell and reason, and adds nothing.
+TEST_F(Lieferanten, MaterialdatenFiguresObeyTheLimitsOfTypedOnes)
+{
+    const QList<QVariant> gut = {QStringLiteral("KVH"), 6, 12, 1, 4, 2, QStringLiteral("5x13"), QStringLiteral("9,5")};
+    const QString mehrdeutig = QStringLiteral(" ist mehrdeutig: der Punkt trennt Tausender oder die Dezimalstellen. "
+                                              "Bitte mit Dezimalkomma und ohne Tausenderpunkt schreiben.");
+    const struct {
+        int spalte;   // 1-based; the cell of row 4 replaced
+        QVariant wert;
+        const char* zelle;
+        QString grund;
+    } faelle[] = {
+        {6, -50, "F4", QStringLiteral("Zugabe -50 cm ist negativ.")},
+        {4, -100, "D4", QStringLiteral("Anschnitt -100 cm ist negativ.")},
+        {5, -4, "E4", QStringLiteral("Schnitt -4 mm ist negativ.")},
+        {5, QStringLiteral("-0,5"), "E4", QStringLiteral("Schnitt -0,5 mm ist negativ.")},
+        {4, QStringLiteral("NaN"), "D4", QStringLiteral("Anschnitt „NaN“ ist keine Zahl.")},
+        {5, QStringLiteral("4,5 mm"), "E4", QStringLiteral("Schnitt „4,5 mm“ ist keine Zahl.")},
+        {5, QStringLiteral("1.000"), "E4", QStringLiteral("Schnitt „1.000“") + mehrdeutig},
+        {2, -6, "B4", QStringLiteral("Breite -6 cm ist negativ.")},
+        {3, QStringLiteral("1.2.3"), "C4", QStringLiteral("Höhe „1.2.3“ ist keine Zahl.")},
+        {3, 1e308, "C4", QStringLiteral("Höhe 1E308 cm ist zu groß (höchstens 1000000 cm).")},
+        {7, QStringLiteral("7.000"), "G4", QStringLiteral("Länge „7.000“") + mehrdeutig},
+        {7, QStringLiteral("1.234,5"), "G4", QStringLiteral("Länge „1.234,5“") + mehrdeutig},
+        {7, QStringLiteral("abc"), "G4", QStringLiteral("Länge „abc“ ist keine Zahl.")},
+        {7, QStringLiteral("13,5 m"), "G4", QStringLiteral("Länge „13,5 m“ ist keine Zahl.")},
+        {7, QStringLiteral("-13"), "G4", QStringLiteral("Länge -13 m ist negativ.")},
+        {7, -13, "G4", QStringLiteral("Länge -13 m ist negativ.")},
+        {7, 1e308, "G4", QStringLiteral("Länge 1E308 m ist zu groß (höchstens 10000 m).")},
+        {7, QStringLiteral("0"), "G4", QStringLiteral("Länge 0 m ist keine Stangenlänge.")},
+        {7, QStringLiteral("-0"), "G4", QStringLiteral("Länge 0 m ist keine Stangenlänge.")},
+        {7, QStringLiteral("0,0004"), "G4", QStringLiteral("Länge 0,0004 m ergibt gerundet 0,000 m.")},
+        {7, QStringLiteral("5x-13"), "G4", QStringLiteral("Länge -13 m ist negativ.")},
+        {7, QStringLiteral("5x"), "G4", QStringLiteral("Länge fehlt.")},
+        {7, QStringLiteral("x13"), "G4", QStringLiteral("Anzahl fehlt.")},
+        {7, QStringLiteral("0x13"), "G4", QStringLiteral("Anzahl 0 bietet keine Stange an (mindestens 1).")},
+        {7, QStringLiteral("2,5x13"), "G4", QStringLiteral("Anzahl 2,5 ist keine ganze Zahl.")},
+        {7, QStringLiteral("drei*13"), "G4", QStringLiteral("Anzahl „drei“ ist keine Zahl.")},
+        {7, QStringLiteral("5000000x13"), "G4", QStringLiteral("Anzahl 5000000 ist zu groß (höchstens 999999).")},
+        // Trims at both ends, kerf and oversize stay within a tenth of the
+        // shortest bar of the row (9,5 m).
+        {4, 48, "D4", QStringLiteral("Anschnitt 48 cm ist zu groß für die Stange von 9,500 m (Zelle H4); "
+                                     "höchstens 47,5 cm, ein Zehntel der Stange für beide Enden.")},
+        {5, 951, "E4", QStringLiteral("Schnitt 951 mm ist zu groß für die Stange von 9,500 m (Zelle H4); "
+                                      "höchstens 950 mm, ein Zehntel der Stange.")},
+        {6, 100, "F4", QStringLiteral("Zugabe 100 cm ist zu groß für die Stange von 9,500 m (Zelle H4); "
+                                      "höchstens 95 cm, ein Zehntel der Stange.")},
+    };
+    const QString d = dir.filePath(QStringLiteral("stapel.xlsx"));
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(f.zelle, f.wert.toString()).toStdString());
+        QVariantList zeile = gut;
+        zeile[f.spalte - 1] = f.wert;
+        mappe(d, QStringLiteral("Materialdaten"), {{QStringLiteral("Kopf")}, {}, {}, zeile});
+        TLieferantenStammdaten daten(1);
+        QString fehler;
+        EXPECT_FALSE(MaterialdatenLesen(d, daten, &fehler));
+        EXPECT_EQ(fehler, QStringLiteral("Fehler beim Einlesen der Datei ") + d + QStringLiteral(", Blatt „Materialdaten“, Zelle ")
+                              + QLatin1String(f.zelle) + QStringLiteral(": ") + f.grund);
+        EXPECT_EQ(daten.size(), 1u);
+    }
+
+    // A value a row takes from the first record is named where it stands;
+    // the bar it does not fit is the row's own.
+    mappe(d, QStringLiteral("Materialdaten"),
+          {{QStringLiteral("Kopf")}, {}, {}, {QStringLiteral("KVH"), 6, 12, 30, 4, 2, 13},
+           {QStringLiteral("KVH"), 8, 12, QVariant(), QVariant(), QVariant(), QStringLiteral("2x4")}});
+    TLieferantenStammdaten daten;
+    QString fehler;
+    EXPECT_FALSE(MaterialdatenLesen(d, daten, &fehler));
+    EXPECT_EQ(fehler, QStringLiteral("Fehler beim Einlesen der Datei ") + d
+                          + QStringLiteral(", Blatt „Materialdaten“, Zelle D4: Anschnitt 30 cm ist zu groß für die Stange "
+                                           "von 4,000 m (Zelle G5); höchstens 20 cm, ein Zehntel der Stange für beide Enden."));
+    EXPECT_TRUE(daten.empty());
+
+    // Text with a decimal point reads as the figure it shows: "4.5" is a
+    // kerf of 4,5 mm, not 45.
+    mappe(d, QStringLiteral("Materialdaten"),
+          {{QStringLiteral("Kopf")}, {}, {},
+           {QStringLiteral("KVH"), 6, 12, QStringLiteral("1.5"), QStringLiteral("4.5"), QStringLiteral("0.5"),
+            QStringLiteral("2x7.5"), QStringLiteral("13.25")}});
+    ASSERT_TRUE(MaterialdatenLesen(d, daten, &fehler)) << fehler.toStdString();
+    ASSERT_EQ(daten.size(), 1u);
+    EXPECT_DOUBLE_EQ(daten[0].Anschnitt, 15);
+    EXPECT_DOUBLE_EQ(daten[0].Schnittstaerke, 4.5);
+    EXPECT_DOUBLE_EQ(daten[0].Uebermass, 5);
+    EXPECT_EQ(daten[0].Laengen, (std::vector<TLieferantenLaenge>{{7.5, 2, {}, false}, {13.25, 0, {}, false}}));
+}
+
+// The price lists of the window's supplier choice: a figure in an offer
+// cell is read as the Materialdaten lengths are; words stay words.
+TEST_F(Lieferanten, CrossTableLengthsObeyTheLimitsOfTypedOnes)
+{
+    const QString mehrdeutig = QStringLiteral(" ist mehrdeutig: der Punkt trennt Tausender oder die Dezimalstellen. "
+                                              "Bitte mit Dezimalkomma und ohne Tausenderpunkt schreiben.");
+    const struct {
+        QVariant zelle;
+        QString grund;
+    } faelle[] = {
+        {QStringLiteral("7.000"), QStringLiteral("Länge „7.000“") + mehrdeutig},
+        {QStringLiteral("12,0  7.000-4711"), QStringLiteral("Länge „7.000“") + mehrdeutig},
+        {QStringLiteral("13,5x"), QStringLiteral("Länge „13,5x“ ist keine Zahl.")},
+        {QStringLiteral("1.2.3"), QStringLiteral("Länge „1.2.3“ ist keine Zahl.")},
+        {QStringLiteral("0"), QStringLiteral("Länge 0 m ist keine Stangenlänge.")},
+        {0.0, QStringLiteral("Länge 0 m ist keine Stangenlänge.")},
+        {QStringLiteral("0,0004m"), QStringLiteral("Länge 0,0004 m ergibt gerundet 0,000 m.")},
+        {QStringLiteral("1e308"), QStringLiteral("Länge 1E308 m ist zu groß (höchstens 10000 m).")},
+        {20000, QStringLiteral("Länge 20000 m ist zu groß (höchstens 10000 m).")},
+    };
+    const QString d = datei(QStringLiteral("Holz_KVH.xlsx"));
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.zelle.toString().toStdString());
+        mappe(d, QString(), {{QStringLiteral("Preisliste")}, {QVariant(), 12, 14}, {6, QStringLiteral("9,0"), f.zelle}});
+        TLieferantenStammdaten daten(1);
+        QString fehler;
+        EXPECT_FALSE(LieferantenTabelleLesen(d, QStringLiteral("KVH"), daten, &fehler));
+        EXPECT_EQ(fehler, QStringLiteral("Fehler beim Einlesen der Datei ") + d
+                              + QStringLiteral(", Blatt „Tabelle1“, Zelle C3: ") + f.grund);
+        EXPECT_EQ(daten.size(), 1u);
+    }
+    // Words are no lengths and are passed over, as before.
+    mappe(d, QString(), {{QStringLiteral("Preisliste")}, {QVariant(), 12}, {6, QStringLiteral("ab Lager 13.5m  x")}});
+    TLieferantenStammdaten daten;
+    QString fehler;
+    ASSERT_TRUE(LieferantenTabelleLesen(d, QStringLiteral("KVH"), daten, &fehler)) << fehler.toStdString();
+    EXPECT_TRUE(fehler.isEmpty());
+    ASSERT_EQ(daten.size(), 1u);
+    EXPECT_EQ(daten[0].Laengen, (std::vector<TLieferantenLaenge>{{13.5, 0, {}, false}}));
 }
 
 TEST_F(Lieferanten, ChoiceOffersTheSuppliersOfTheOrdersMaterials)

@@ -906,6 +906,46 @@ TEST_P(Optimierung, BatchRunTakesTheSupplierData)
     EXPECT_EQ(m_batchLog[1], QStringLiteral("FEHLER: Material ANDERS nicht in den Stammdaten vorhanden!"));
 }
 
+// A supplier figure no bar can have stops the run in the window and in a
+// batch run, naming file, sheet and cell; nothing is cut, not from other bars
+// either.
+TEST_P(Optimierung, ASupplierFigureNoBarCanHaveStopsTheRun)
+{
+    zeile(1, QStringLiteral("3"), QStringLiteral("2,0"), QStringLiteral("KVH0612"));
+    altePlaene();
+    // The window's choice: "7.000" in a price list would be a bar of 7000 m.
+    const QString liste = Globals().HomeVerzeichnis + QStringLiteral("Lieferanten/Holz AG_KVH.xlsx");
+    mappe(liste, QString(), {{QVariant(), 12}, {6, QStringLiteral("7.000")}});
+    platform::DialogResult wahl;
+    wahl.button = platform::mrOk;
+    wahl.index = 1;
+    m_dialoge->push(wahl);
+    m_hooks.Laengenauswahl = [](const QString&, TLieferantenStammdaten&, const QStringList&) {
+        ADD_FAILURE() << "no length dialog after a refused supplier file";
+        return 1;
+    };
+    EXPECT_FALSE(Optimieren(m_hooks));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Fehler beim Einlesen der Datei ") + liste
+                                       + QStringLiteral(", Blatt „Tabelle1“, Zelle B2: Länge „7.000“ ist mehrdeutig: der "
+                                                        "Punkt trennt Tausender oder die Dezimalstellen. Bitte mit "
+                                                        "Dezimalkomma und ohne Tausenderpunkt schreiben.")});
+    EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);   // the old plans, untouched
+    EXPECT_EQ(m_angezeigt, 0);
+
+    // A batch run: an oversize of -50 cm cut every piece shorter than ordered.
+    Globals().Stapelbetrieb = true;
+    Globals().GewaehlterLieferant.clear();
+    Globals().MaterialdatenDatei = Globals().HomeVerzeichnis + QStringLiteral("stapel.xlsx");
+    mappe(Globals().MaterialdatenDatei, QStringLiteral("Materialdaten"),
+          {{QStringLiteral("Materialdaten")}, {}, {QStringLiteral("Material")},
+           {QStringLiteral("KVH"), 6, 12, 1, 4, -50, 6}});
+    EXPECT_FALSE(Optimieren(m_hooks));
+    EXPECT_EQ(m_batchLog, QStringList{QStringLiteral("FEHLER: Fehler beim Einlesen der Datei ") + Globals().MaterialdatenDatei
+                                      + QStringLiteral(", Blatt „Materialdaten“, Zelle F4: Zugabe -50 cm ist negativ.")});
+    EXPECT_EQ(Globals().OptimierungsErgebnisse.size(), 1u);
+    EXPECT_FALSE(QFile::exists(protokollDatei()));
+}
+
 TEST_P(Optimierung, SquaredTimberPassesDropWastefulPlansAndCarryTheirPiecesOn)
 {
     // 4 m bars; with at most 10 % waste the single 2,8 m piece (30 %) waits
