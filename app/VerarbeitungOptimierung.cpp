@@ -224,7 +224,8 @@ void ResteHinzufuegen(const QString& Material, TGroessenliste& liste)
     const double ausnutzung = Einstellungen().RestAusnutzung();
     for (bool ok = DataSetFirst(t); ok; ok = DataSetNext(t)) {
         const int bestand = VarToIntDefault(t.FieldByName(QStringLiteral("Bestand")), 0);
-        if (bestand < 1 || VarToStrDefault(t.FieldByName(QStringLiteral("Gesperrt")), QString()) == QStringLiteral("J"))
+        // Locked as the record page shows it: "J" or "Y" in any case.
+        if (bestand < 1 || JNToBool(VarToStrDefault(t.FieldByName(QStringLiteral("Gesperrt")), QString()).trimmed()))
             continue;
         StangeHinzufuegen(liste, bestand, VarToIntDefault(t.FieldByName(QStringLiteral("ID")), 0),
                           VarToFloatDefault(t.FieldByName(QStringLiteral("Laenge")), 0), ausnutzung, QString(),

@@ -614,8 +614,13 @@ void TStammdatenForm::GesperrtEingeben()
     if (AktuelleZeile() < 0 || !istTabelle(m_table, "Rest"))
         return;
     QString text;
-    if (!platform::InputQuery(QStringLiteral("Gesperrt eingeben"), QStringLiteral("Gesperrt (J/N)"), text))
-        return;
+    // Stored as the optimizer reads it: "J" or "N". "j" or "Y" stored as
+    // typed left the remnant to be cut; other text asks again.
+    do {
+        if (!platform::InputQuery(QStringLiteral("Gesperrt eingeben"), QStringLiteral("Gesperrt (J/N)"), text))
+            return;
+    } while (JNToBool(text.trimmed(), false) != JNToBool(text.trimmed(), true));
+    text = QString(BoolToJN(JNToBool(text.trimmed())));
     // The field named Gesperrt, wherever it stands in the table.
     const int feld = m_table->FindField(QStringLiteral("Gesperrt"));
     if (feld < 0)

@@ -519,6 +519,36 @@ TEST_P(Optimierung, RemnantsAreUsedFirstWhenTheOrderSaysSo)
     EXPECT_DOUBLE_EQ(Globals().OptimierungsErgebnisse[0].Daten.Stangenlaenge, 5000);
 }
 
+// The optimizer cut a remnant whose "Gesperrt" was "j" or "Y" (stored so by
+// older versions or an import): it reads the field as the record page's
+// check box shows it.
+TEST_P(Optimierung, ARemnantLockedInAnyLetterCaseIsNotCut)
+{
+    const struct {
+        const char* gesperrt;
+        bool geschnitten;
+    } faelle[] = {{"J", false}, {"j", false}, {"Y", false}, {"y", false}, {" J ", false},
+                  {"N", true},  {"n", true},  {"", true},   {"x", true}};
+    int id = 20;
+    for (const auto& f : faelle) {
+        ++id;
+        rest(id, "KVH0612", 2000 + id, 1, f.gesperrt);
+    }
+    TGroessenliste liste;
+    ResteHinzufuegen(QStringLiteral("KVH0612"), liste);
+    QList<int> geschnitten, erwartet;
+    for (const TGroessenlistenEintrag& e : liste)
+        geschnitten << e.RestID;
+    id = 20;
+    for (const auto& f : faelle) {
+        ++id;
+        if (f.geschnitten)
+            erwartet << id;
+    }
+    std::sort(geschnitten.begin(), geschnitten.end());
+    EXPECT_EQ(geschnitten, erwartet);
+}
+
 TEST_P(Optimierung, MaximumMaterialLengthReplacesTheSizes)
 {
     zeile(1, QStringLiteral("3"), QStringLiteral("1,5"), QStringLiteral("BSH1020"));

@@ -6,6 +6,7 @@
 #include "support/DbTestServer.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
+#include "app/VerarbeitungOptimierung.h"
 #include "app/VerarbeitungStammdaten.h"
 #include "app/ui/MainUnit.h"
 #include "platform/Interaction.h"
@@ -330,6 +331,38 @@ TEST_F(Stammdaten, RemnantCommandsWriteTheirOwnFields)
     EXPECT_EQ(wert("SELECT \"Usprung\" FROM \"Rest\" WHERE \"ID\" = 4").toString(), QStringLiteral("A.KVH"));
     EXPECT_EQ(wert("SELECT \"Bestand\" FROM \"Rest\" WHERE \"ID\" = 4").toInt(), 7);
     EXPECT_EQ(ui->requests().size(), 4);
+}
+
+// "Gesperrt eingeben" stored the text as typed, and the optimizer locks only
+// "J": a remnant locked with "j" or "Y" was still cut. The answer is stored
+// as the optimizer reads it; other text asks again.
+TEST_F(Stammdaten, ALockTypedInAnyCaseIsStoredAsTheOptimizerReadsIt)
+{
+    const struct {
+        QStringList antworten;   // typed one after another
+        const char* gespeichert;
+    } faelle[] = {
+        {{"j"}, "J"}, {{"Y"}, "J"}, {{" y "}, "J"}, {{"J"}, "J"},
+        {{"n"}, "N"}, {{"N"}, "N"}, {{"x", "ja", "", "j"}, "J"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.antworten.join(u'/').toStdString());
+        sql("UPDATE \"Rest\" SET \"Gesperrt\" = ?", {f.gespeichert == QLatin1String("J") ? "N" : "J"});
+        ui->clear();
+        form->Zeigen = [&](TStammdatenForm& fenster) {
+            for (const QString& a : f.antworten)
+                ui->pushValue(a);
+            fenster.GesperrtEingeben();
+            return 0;
+        };
+        form->StammdatenBearbeiten(DataModule1().DSReste, false);
+        EXPECT_EQ(ui->requests().size(), f.antworten.size());
+        EXPECT_EQ(wert("SELECT \"Gesperrt\" FROM \"Rest\" WHERE \"ID\" = 4").toString(),
+                  QLatin1String(f.gespeichert));
+        TGroessenliste liste;
+        ResteHinzufuegen(QStringLiteral("KVH0612"), liste);
+        EXPECT_EQ(liste.size(), f.gespeichert == QLatin1String("J") ? 0u : 1u);
+    }
 }
 
 // "Zugang / Abgang eingeben" read a typo by its leading digits ("+1O"
