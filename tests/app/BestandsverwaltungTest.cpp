@@ -415,6 +415,67 @@ TEST_P(BestandTest, AFailedImportLeavesTheOldRemnants)
     EXPECT_EQ(reste(), (QStringList{"1|KVH0612|4|2000|"}));
 }
 
+// "Reste Löschen" deleted every remnant before the rows were read, and
+// committed even when every row was refused; the protocol came afterwards.
+// The file is read and checked first; the question names the rows that come,
+// those refused and the remnants that stand; without a row to take nothing
+// is asked and nothing deleted.
+TEST_P(BestandTest, RemnantsAreDeletedOnlyForRowsThatComeInTheirPlace)
+{
+    const QStringList vorher = reste();
+    const QString schlecht = mappe(QStringLiteral("schlecht.xlsx"),
+                                   {{0, "KVH0612", "zwei", 900}, {0, "KVH0612", 2, -900}, {0, "KVH0612", 1, 1e308},
+                                    {0, "KVH0612", 1, 900, "vielleicht"}});
+    const QStringList protokoll{"Zeile 2  keine Zahl in Spalte 3: zwei", "Zeile 3  negative Zahl in Spalte 4: -900",
+                                "Zeile 4  Zahl zu groß in Spalte 4: 1E308", "Zeile 5  weder J noch N in Spalte 5: vielleicht"};
+    for (const bool loeschen : {true, false}) {
+        SCOPED_TRACE(loeschen);
+        const TResteImportErgebnis e = ResteEinlesen(schlecht, loeschen);
+        EXPECT_EQ(e.Ok, !loeschen);
+        EXPECT_EQ(e.Fehler, loeschen ? QStringLiteral("Keine Zeile der Datei kann übernommen werden; die Reste bleiben, "
+                                                      "wie sie sind.")
+                                     : QString());
+        EXPECT_EQ(e.Protokoll, protokoll);
+        EXPECT_EQ(reste(), vorher);
+    }
+    // The command asks nothing and says why.
+    dialoge->clear();
+    ResteImportieren(schlecht);
+    ASSERT_EQ(dialoge->requests().size(), 1);
+    EXPECT_EQ(dialoge->requests().front().kind, platform::DialogKind::Message);
+    EXPECT_EQ(dialoge->requests().front().text,
+              QStringLiteral("Aus der Datei „schlecht.xlsx“ kann keine Zeile übernommen werden; die Reste bleiben, "
+                             "wie sie sind.\r\n")
+                  + protokoll.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(reste(), vorher);
+
+    // Rows that come and rows refused: named in the question, before anything
+    // changes. "Abbrechen" leaves the remnants; "Reste Löschen" replaces them;
+    // "Gesperrt" is stored as the optimizer reads it.
+    const QString gemischt = mappe(QStringLiteral("gemischt.xlsx"),
+                                   {{0, "KVH0612", 2, 3100, "j", "Halle 2"}, {0, "KVH0612", -1, 900},
+                                    {0, "KVH0612", 1, 1200, "n"}});
+    for (const int knopf : {2, 0}) {
+        SCOPED_TRACE(knopf);
+        dialoge->clear();
+        platform::DialogResult antwort;
+        antwort.index = knopf;
+        dialoge->push(antwort);
+        ResteImportieren(gemischt);
+        ASSERT_GE(dialoge->requests().size(), 1);
+        EXPECT_EQ(dialoge->requests().front().text,
+                  QStringLiteral("Aus der Datei „gemischt.xlsx“ werden 2 Zeilen übernommen und 1 abgewiesen:\r\n"
+                                 "Zeile 3  negative Zahl in Spalte 3: -1\r\n\r\n"
+                                 "Sollen alle vorhandenen Reste gelöscht werden? Vorhanden sind 2 Reste."));
+        const QStringList ersetzt{"1|KVH0612|2|3100|Halle 2", "2|KVH0612|1|1200|"};
+        EXPECT_EQ(reste(), knopf == 2 ? vorher : ersetzt);
+    }
+    EXPECT_EQ(wert("SELECT \"Gesperrt\" FROM \"Rest\" WHERE \"ID\" = 1").toString(), QStringLiteral("J"));
+    EXPECT_EQ(wert("SELECT \"Gesperrt\" FROM \"Rest\" WHERE \"ID\" = 2").toString(), QStringLiteral("N"));
+    // The protocol of the refused row follows the import.
+    EXPECT_EQ(dialoge->requests().last().text, QStringLiteral("Zeile 3  negative Zahl in Spalte 3: -1"));
+}
+
 TEST_P(BestandTest, TheImportCommandAsksAndChecksTheFileType)
 {
     ResteImportAuswahl(QStringLiteral("reste.csv"));
@@ -429,7 +490,9 @@ TEST_P(BestandTest, TheImportCommandAsksAndChecksTheFileType)
     dialoge->push(abbrechen);
     ResteImportAuswahl(datei);
     ASSERT_EQ(dialoge->requests().size(), 1);
-    EXPECT_EQ(dialoge->requests().front().text, QStringLiteral("Sollen alle vorhandenen Reste gelöscht werden?"));
+    EXPECT_EQ(dialoge->requests().front().text,
+              QStringLiteral("Aus der Datei „reste.XLSX“ werden 1 Zeile übernommen.\r\n\r\n"
+                             "Sollen alle vorhandenen Reste gelöscht werden? Vorhanden sind 2 Reste."));
     EXPECT_EQ(dialoge->requests().front().items,
               (QStringList{"Reste Löschen", QStringLiteral("Hinzufügen / Ändern"), "Abbrechen"}));
     EXPECT_EQ(reste(), vorher);
