@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -717,13 +718,13 @@ bool ImportAnwenden(TAuftragDokument& auftrag, const QString& Datei, const TImpo
     const TMyGridUpdate update(grid);
     grid.SetRows(grid.Rows() + int(ergebnis.Zeilen.size()));
     int row = erste;
-    for (const TAuftragZellen& z : ergebnis.Zeilen) {
-        if (!z[0].isEmpty())
-            grid.SetCellValue(spMenge, row, z[0].toLongLong());
+    const TImportZeilen& zeilen = ergebnis.Zeilen;
+    for (size_t i = 0; i < zeilen.size(); ++i, ++row) {
+        if (const QString menge = zeilen.zelle(i, spMenge - 1); !menge.isEmpty())
+            grid.SetCellValue(spMenge, row, menge.toLongLong());
         for (int c = spLaenge; c <= AuftragGespeicherteSpalten; ++c)
-            if (!z[size_t(c - 1)].isEmpty())
-                grid.SetCellValue(c, row, z[size_t(c - 1)]);
-        ++row;
+            if (QString text = zeilen.zelle(i, size_t(c - 1)); !text.isEmpty())
+                grid.SetCellValue(c, row, std::move(text));
     }
     if (ergebnis.HinweisGesetzt)
         auftrag.Hinweis = ergebnis.Hinweis;

@@ -404,7 +404,7 @@ public:
         if (!hoehe)
             return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("Höhe"), leser.zahlText(q, artHoehe)));
 
-        TAuftragZellen& z = m_ergebnis.Zeilen.emplace_back();
+        TAuftragZellen z;
         z[0] = m_mengen.text(*stueck, [&] { return QString::number(*stueck); });
         const double meter = *laenge / 1000;
         z[1] = m_laengen.text(meter, [&] { return laengeText(meter); });
@@ -435,6 +435,7 @@ public:
             if (m_materialien.size() < qsizetype(TTextVorrat::MaxTexte))
                 m_materialien.insert(std::move(schluessel), z[2]);
         }
+        m_ergebnis.Zeilen.push_back(z);
         m_pruefen.push_back(!q.istTabelle() || !m_umgebung.Stapelbetrieb);
         return true;
     }
@@ -453,10 +454,13 @@ public:
     void unbekannteMaterialien()
     {
         QHash<QString, bool> bekannt;
-        for (size_t i = 0; i < m_ergebnis.Zeilen.size(); ++i) {
-            TAuftragZellen& z = m_ergebnis.Zeilen[i];
-            const QString& material = z[2];
-            if (!m_pruefen[i] || material.isEmpty())
+        const QString preis = m_umgebung.Festpreis > 0 ? FormatMoney(m_umgebung.Festpreis) : QString();
+        TImportZeilen& zeilen = m_ergebnis.Zeilen;
+        for (size_t i = 0; i < zeilen.size(); ++i) {
+            if (!m_pruefen[i])
+                continue;
+            const QString material = zeilen.zelle(i, spMaterial - 1);
+            if (material.isEmpty())
                 continue;
             auto it = bekannt.constFind(material);
             if (it == bekannt.cend()) {
@@ -469,8 +473,8 @@ public:
             }
             if (*it)
                 continue;
-            if (StrToFloatTolerant(z[6]) == 0)
-                z[6] = m_umgebung.Festpreis > 0 ? FormatMoney(m_umgebung.Festpreis) : QString();
+            if (StrToFloatTolerant(zeilen.zelle(i, spFestpreis - 1)) == 0)
+                zeilen.setzen(i, spFestpreis - 1, preis);
         }
     }
 
@@ -540,7 +544,6 @@ TImportErgebnis csvImportieren(const QString& datei, const TDefinition& d, const
     TTextZeilen text;
     if (!textDateiLesen(datei, text, e.Fehler))
         return e;
-    const std::vector<QByteArrayView>& zeilen = text.Zeilen;
     const TBereich b = bereichLesen(d);
     TZeilenLeser leser(d, u);
     TZeilenImport import(datei, u, e);
@@ -550,12 +553,13 @@ TImportErgebnis csvImportieren(const QString& datei, const TDefinition& d, const
             benoetigt = std::max(benoetigt, eintrag->hoechsteSpalte());
     TCsvZeile q;
     QString puffer;
-    e.Zeilen.reserve(size_t(zeilen.size()));
-    for (int nr = b.Erste; nr <= int(zeilen.size()) && b.enthaelt(nr); ++nr) {
-        if (zeilen[size_t(nr - 1)].isEmpty())
+    e.Zeilen.reserve(text.zeilenSchaetzung());
+    QByteArrayView zeile;
+    for (int nr = 1; b.enthaelt(nr) && text.naechste(zeile); ++nr) {
+        if (nr < b.Erste || zeile.isEmpty())
             continue;
         // The fields are views into the line; the cells they give are kept.
-        q.lesen(text.zeile(size_t(nr - 1), puffer));
+        q.lesen(TTextZeilen::text(zeile, puffer));
         const auto ort = [nr] { return zeileOrt(nr); };
         const auto zellOrt = [nr](int) { return zeileOrt(nr); };
         if (q.anzahl() < benoetigt) {
@@ -569,6 +573,11 @@ TImportErgebnis csvImportieren(const QString& datei, const TDefinition& d, const
         }
         if (!import.zeile(leser, q, u.DialogAnzahl, ort, zellOrt))
             return e;
+    }
+    if (!text.Fehler().isEmpty()) {
+        e.Fehler = text.Fehler();
+        e.Zeilen.clear();
+        return e;
     }
     import.unbekannteMaterialien();
     return e;

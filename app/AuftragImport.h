@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AuftragText.h"
+#include "app/ImportZeilen.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,7 +54,7 @@ TImportUmgebung ImportUmgebungAusEinstellungen(const QString& kunde);
 // What an import yields: rows to append, in order. Nothing reaches the
 // order before the whole file was read.
 struct TImportErgebnis {
-    std::vector<TAuftragZellen> Zeilen;
+    TImportZeilen Zeilen;
     bool HinweisGesetzt = false;
     QString Hinweis;              // the order's remark, when set
     QString AuftragsName;         // the order's new file name, when the import names it

@@ -289,7 +289,7 @@ TImportErgebnis WEBImportieren(const QString& Datei, const TImportUmgebung& umge
             ersteZeile[size_t(row - 1)] = i + 1;
         if (spalte == 0)
             mitAnzahl[size_t(row - 1)] = true;
-        e.Zeilen[size_t(row - 1)][size_t(spalte)] = bereinigt(inhalt);
+        e.Zeilen.setzen(size_t(row - 1), size_t(spalte), bereinigt(inhalt));
     }
     // A row is ordered by its quantity: one without is incomplete.
     for (size_t r = 0; r < e.Zeilen.size(); ++r)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cmath>
 
 namespace importhilfen {
@@ -126,16 +127,71 @@ bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler)
     if (!textDateiLesen(datei, text, fehler))
         return false;
     zeilen.clear();
-    zeilen.reserve(qsizetype(text.Zeilen.size()));
-    for (const QByteArrayView z : text.Zeilen)
-        zeilen.append(platform::fromWin1252(z));
+    QByteArrayView zeile;
+    while (text.naechste(zeile))
+        zeilen.append(platform::fromWin1252(zeile));
+    fehler = text.Fehler();
+    if (!fehler.isEmpty())
+        return false;
+    while (!zeilen.isEmpty() && zeilen.back().isEmpty())
+        zeilen.removeLast();
     return true;
 }
 
-QStringView TTextZeilen::zeile(size_t i, QString& puffer) const
+TTextZeilen::TTextZeilen() = default;
+TTextZeilen::~TTextZeilen() = default;
+
+QStringView TTextZeilen::text(QByteArrayView zeile, QString& puffer)
 {
-    platform::fromWin1252(Zeilen[i], puffer);
+    platform::fromWin1252(zeile, puffer);
     return puffer;
+}
+
+bool TTextZeilen::nachladen()
+{
+    // What is left of the last piece moves to the front; a line longer
+    // than the buffer makes it grow.
+    const qsizetype rest = m_gefuellt - m_pos;
+    if (m_pos > 0 && rest > 0)
+        std::memmove(m_puffer.data(), m_puffer.constData() + m_pos, size_t(rest));
+    m_pos = 0;
+    m_gefuellt = rest;
+    if (m_gefuellt == m_puffer.size())
+        m_puffer.resize(m_puffer.size() * 2);
+    errno = 0;
+    const qint64 n = m_datei->read(m_puffer.data() + m_gefuellt, m_puffer.size() - m_gefuellt);
+    if (n < 0) {
+        m_fehler = fehlerText(m_name, QString(), platform::dateiGrund(*m_datei, errno) + u'.');
+        m_dateiEnde = true;
+        return false;
+    }
+    m_gefuellt += qsizetype(n);
+    m_dateiEnde = n == 0;
+    return true;
+}
+
+bool TTextZeilen::naechste(QByteArrayView& zeile)
+{
+    if (!m_datei)
+        return false;
+    for (;;) {
+        const char* anfang = m_puffer.constData();
+        qsizetype ende = m_pos;
+        while (ende < m_gefuellt && anfang[ende] != '\n' && anfang[ende] != '\r')
+            ++ende;
+        // CR LF, CR (old Macs) and LF all end a line; a CR at the end of
+        // the piece may be followed by the LF of the next one.
+        const bool zeilenende = ende < m_gefuellt && (ende + 1 < m_gefuellt || anfang[ende] == '\n' || m_dateiEnde);
+        if (zeilenende || (m_dateiEnde && m_pos < m_gefuellt)) {
+            zeile = QByteArrayView(anfang + m_pos, ende - m_pos);
+            m_pos = ende < m_gefuellt && anfang[ende] == '\r' && ende + 1 < m_gefuellt && anfang[ende + 1] == '\n'
+                ? ende + 2
+                : ende + 1;
+            return true;
+        }
+        if (m_dateiEnde || !nachladen())
+            return false;
+    }
 }
 
 QString importDateiFehler(const QString& datei)
@@ -150,52 +206,57 @@ QString importDateiFehler(const QString& datei)
 
 bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler)
 {
-    QFile f(datei);
+    auto f = std::make_unique<QFile>(datei);
     fehler = importDateiFehler(datei);
     if (!fehler.isEmpty())
         return false;
-    if (f.size() > MaxDateiGroesse) {
+    if (f->size() > MaxDateiGroesse) {
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist zu groß."));
         return false;
     }
     errno = 0;
-    if (!f.open(QIODevice::ReadOnly)) {
-        fehler = fehlerText(datei, QString(), platform::dateiGrund(f, errno) + u'.');
+    if (!f->open(QIODevice::ReadOnly)) {
+        fehler = fehlerText(datei, QString(), platform::dateiGrund(*f, errno) + u'.');
         return false;
     }
-    errno = 0;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        fehler = fehlerText(datei, QString(), platform::dateiGrund(f, errno) + u'.');
-        return false;
+    // The whole file is checked first, a piece at a time in one buffer: a
+    // binary or empty file is refused before any line is read.
+    constexpr qsizetype stueck = qsizetype(1) << 20;
+    QByteArray puffer(stueck, Qt::Uninitialized);
+    bool text = false;
+    size_t zeilenenden = 0;
+    for (;;) {
+        errno = 0;
+        const qint64 n = f->read(puffer.data(), puffer.size());
+        if (n < 0) {
+            fehler = fehlerText(datei, QString(), platform::dateiGrund(*f, errno) + u'.');
+            return false;
+        }
+        if (n == 0)
+            break;
+        const char* b = puffer.constData();
+        if (std::memchr(b, '\0', size_t(n))) {
+            fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist keine Textdatei."));
+            return false;
+        }
+        zeilenenden += size_t(std::count(b, b + n, '\n'));
+        text = text || std::any_of(b, b + n, [](char c) { return c != '\n' && c != '\r'; });
     }
-    if (bytes.isEmpty()) {
+    if (!text) {
         fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
         return false;
     }
-    if (bytes.contains('\0')) {
-        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist keine Textdatei."));
+    if (!f->seek(0)) {
+        fehler = fehlerText(datei, QString(), f->errorString() + u'.');
         return false;
     }
-    zeilen.Bytes = std::move(bytes);
-    const QByteArrayView text(zeilen.Bytes);
-    zeilen.Zeilen.clear();
-    zeilen.Zeilen.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
-    // CR LF, CR (old Macs) and LF all end a line.
-    qsizetype pos = 0;
-    while (pos <= text.size()) {
-        qsizetype ende = pos;
-        while (ende < text.size() && text.at(ende) != '\n' && text.at(ende) != '\r')
-            ++ende;
-        zeilen.Zeilen.push_back(text.sliced(pos, ende - pos));
-        pos = ende + (ende + 1 < text.size() && text.at(ende) == '\r' && text.at(ende + 1) == '\n' ? 2 : 1);
-    }
-    while (!zeilen.Zeilen.empty() && zeilen.Zeilen.back().isEmpty())
-        zeilen.Zeilen.pop_back();
-    if (zeilen.Zeilen.empty()) {
-        fehler = fehlerText(datei, QString(), QStringLiteral("Die Datei ist leer."));
-        return false;
-    }
+    zeilen.m_datei = std::move(f);
+    zeilen.m_name = datei;
+    zeilen.m_puffer = std::move(puffer);
+    zeilen.m_pos = zeilen.m_gefuellt = 0;
+    zeilen.m_dateiEnde = false;
+    zeilen.m_zeilenSchaetzung = zeilenenden + 1;
+    zeilen.m_fehler.clear();
     return true;
 }
 

@@ -9,9 +9,11 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QFile;
 class TExcel;
 
 // What the importers share: reading their files, numbers as typed input
@@ -51,14 +53,40 @@ QString importDateiFehler(const QString& datei);
 // A whole text file (Windows-1252, CR LF or LF) without trailing empty
 // lines; false and the message for a missing, empty or binary file.
 bool textDateiLesen(const QString& datei, QStringList& zeilen, QString& fehler);
-// The same as the file's bytes and its lines as views into them: a large
-// file is neither decoded as a whole nor cut into a string per line.
-struct TTextZeilen {
-    QByteArray Bytes;
-    std::vector<QByteArrayView> Zeilen;
-    // Line i as text, decoded into the buffer (reused from line to line).
-    QStringView zeile(size_t i, QString& puffer) const;
+// The same read a piece at a time, its lines handed out one after another:
+// a large file is neither held nor decoded as a whole, nor cut into a
+// string or a view per line.
+class TTextZeilen {
+public:
+    TTextZeilen();
+    ~TTextZeilen();
+    TTextZeilen(const TTextZeilen&) = delete;
+    TTextZeilen& operator=(const TTextZeilen&) = delete;
+
+    // The next line, valid until the next call; false after the last one
+    // or when reading fails (Fehler says so).
+    bool naechste(QByteArrayView& zeile);
+    const QString& Fehler() const { return m_fehler; }
+    // About as many lines as the file has, for reserving.
+    size_t zeilenSchaetzung() const { return m_zeilenSchaetzung; }
+    // A line as text, decoded into the buffer (reused from line to line).
+    static QStringView text(QByteArrayView zeile, QString& puffer);
+
+private:
+    friend bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler);
+    bool nachladen();
+
+    std::unique_ptr<QFile> m_datei;
+    QString m_name;
+    QByteArray m_puffer;
+    qsizetype m_pos = 0;
+    qsizetype m_gefuellt = 0;
+    bool m_dateiEnde = false;
+    size_t m_zeilenSchaetzung = 0;
+    QString m_fehler;
 };
+// Opens the file and checks it whole (missing, too large, empty, binary)
+// before its lines are read; false and the message.
 bool textDateiLesen(const QString& datei, TTextZeilen& zeilen, QString& fehler);
 // Opens a workbook; without a sheet choice every sheet is chosen.
 bool mappeOeffnen(TExcel& excel, const QString& datei, std::vector<int>& wahl, StringArray& namen, QString& fehler);

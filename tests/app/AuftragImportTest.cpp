@@ -859,6 +859,32 @@ TEST_F(AuftragImport, LargeCsvImportsWhole)
     EXPECT_EQ(auftrag.Grid().Rows(), n);
 }
 
+// A CSV file is read a piece at a time: a line end split between two
+// pieces, a line longer than a piece and remarks of every length come out
+// as the file holds them, with each kind of line end.
+TEST_F(AuftragImport, LinesAcrossThePiecesOfALargeFileReadWhole)
+{
+    constexpr qsizetype stueck = qsizetype(1) << 20;
+    const QByteArray kopf1 = "1;2;KVH;";
+    const QByteArray erste = kopf1 + QByteArray(stueck - kopf1.size() - 1, 'a');   // its CR ends the first piece
+    const QList<QByteArray> zeilenText = {erste, "2;3;KVH;" + QByteArray(40000, 'b'),
+                                          "3;1;KVH;" + QByteArray(stueck + stueck / 2, 'c'), "4;1;KVH;Ende"};
+    const QStringList bemerkungen = {QString(erste.size() - kopf1.size(), u'a'), QString(40000, u'b'),
+                                     QString(stueck + stueck / 2, u'c'), QStringLiteral("Ende")};
+    for (const QByteArray& ende : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        SCOPED_TRACE(ende.toHex().toStdString());
+        const QString csv = pfad(QStringLiteral("stuecke.csv"));
+        ASSERT_TRUE(testutil::writeBytes(csv, zeilenText.join(ende)));
+        const TImportErgebnis e = ExcelImportieren(csv, QString(), 1, false, umgebung);
+        ASSERT_EQ(e.Fehler, QString());
+        ASSERT_EQ(e.Zeilen.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(e.Zeilen.zelle(i, 0), QString::number(i + 1));
+            EXPECT_TRUE(e.Zeilen.zelle(i, 3) == bemerkungen[qsizetype(i)]) << i;
+        }
+    }
+}
+
 // An ".XLS" file opened as an order: every sheet is searched for the
 // heading, only the rows below it become order rows, and a file without any
 // heading says so and leaves the order as it was.
