@@ -403,6 +403,11 @@ public:
         const std::optional<double> hoehe = leser.laenge(q, artHoehe);
         if (!hoehe)
             return fehler(zellOrt(artHoehe), keineZahl(QStringLiteral("Höhe"), leser.zahlText(q, artHoehe)));
+        // A negative side was dropped from the material unseen.
+        if (const QString grund = querschnittFehler(QStringLiteral("Breite"), *breite / 10); !grund.isEmpty())
+            return fehler(zellOrt(artBreite), grund);
+        if (const QString grund = querschnittFehler(QStringLiteral("Höhe"), *hoehe / 10); !grund.isEmpty())
+            return fehler(zellOrt(artHoehe), grund);
 
         TAuftragZellen z;
         z[0] = m_mengen.text(*stueck, [&] { return QString::number(*stueck); });

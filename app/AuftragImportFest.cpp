@@ -103,6 +103,8 @@ TImportErgebnis BVNImportieren(const QString& Datei, QChar Variante, const TImpo
             int zehntel = 0;
             if (!t.isEmpty() && !TryStrToInt(t, zehntel))
                 return fehler(nr + 1, keineZahl(name, t));
+            if (const QString grund = querschnittFehler(name, zehntel / 100.0); !grund.isEmpty())
+                return fehler(nr + 1, grund);
             // tenths of a millimetre to whole centimetres
             const int cm = zehntel / 100;
             if (cm > 0)
@@ -180,6 +182,11 @@ TImportErgebnis SEMAImportieren(const QString& Datei, const TImportUmgebung& umg
                 return zeileFehler(1, grund);
             if (grund = laengeGerundetFehler(*werte[6]); !grund.isEmpty())
                 return zeileFehler(6, grund);
+            for (const int spalte : {4, 5})
+                if (grund = querschnittFehler(spalte == 4 ? QStringLiteral("Breite") : QStringLiteral("Höhe"),
+                                              *werte[spalte] * 100);
+                    !grund.isEmpty())
+                    return zeileFehler(spalte, grund);
             double a = *werte[4] * 100;
             double b = *werte[5] * 100;
             TAuftragZellen z;

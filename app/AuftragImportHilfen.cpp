@@ -79,6 +79,21 @@ QString laengeGerundetFehler(double meter)
     return QString();
 }
 
+QString querschnittFehler(const QString& feld, double cm)
+{
+    // A figure beyond every double once turned into centimetres has none to show.
+    const QString wert = std::isfinite(cm) ? feld + QLatin1Char(' ') + FloatToStrGeneral(cm == 0 ? 0.0 : cm)
+            + QStringLiteral(" cm")
+                                           : feld;
+    if (cm < 0)
+        return wert + QStringLiteral(" ist negativ.");
+    // Larger figures are typing errors, and no whole number holds them.
+    if (!(cm <= MaxLaenge * 100))
+        return wert + QStringLiteral(" ist zu groß (höchstens ") + FloatToStrGeneral(MaxLaenge * 100)
+            + QStringLiteral(" cm).");
+    return QString();
+}
+
 QString zweiStellen(qint64 n)
 {
     return Format(u"%2.2d", {n});

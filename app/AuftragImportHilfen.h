@@ -36,6 +36,10 @@ QString laengeText(double meter);
 // "" for a length in metres an order row can hold (LaengeFehler), else the
 // reason; a length that is not 0 but shows as 0,000 m is refused too.
 QString laengeGerundetFehler(double meter);
+// "" for a side of a cross-section in centimetres that a material name can
+// take, else the reason ("Breite -8 cm ist negativ."): not negative, and no
+// longer than an order row's length.
+QString querschnittFehler(const QString& feld, double cm);
 // At least two digits.
 QString zweiStellen(qint64 n);
 // The quantity of a row times the multiplier as a whole number; a

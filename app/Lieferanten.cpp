@@ -417,9 +417,20 @@ bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLief
         ok = x.Next();
     if (!ok || x.Eof())
         return true;
+    const auto abgewiesen = [&](int spalte, const QString& grund) {
+        if (Fehler)
+            *Fehler = importhilfen::fehlerText(Datei, blattZelle(blaetter.value(0), spalte, x.CurrentRow()), grund);
+        return false;
+    };
+    // The sizes of the heading and of each row name the material: a
+    // negative one made names such as "KVH-612".
+    const auto negativ = [](int mass) { return QStringLiteral("Maß ") + QString::number(mass) + QStringLiteral(" ist negativ."); };
     int spalten[31] = {};
-    for (int c = 1; c <= 30; ++c)
-        spalten[c] = std::max(ganzzahl(x.CellValue(c)), 0);
+    for (int c = 1; c <= 30; ++c) {
+        spalten[c] = ganzzahl(x.CellValue(c));
+        if (spalten[c] < 0)
+            return abgewiesen(c, negativ(spalten[c]));
+    }
     // Read whole before anything is added: a refused cell adds nothing.
     TLieferantenStammdaten neu = Daten;
     std::vector<TLieferantenLaenge> liste;
@@ -433,14 +444,13 @@ bool LieferantenTabelleLesen(const QString& Datei, const QString& Praefix, TLief
         }
         if (zeilenWert == 0)
             continue;
+        if (zeilenWert < 0)
+            return abgewiesen(c, negativ(zeilenWert));
         for (++c; c <= 30; ++c) {
             if (spalten[c] <= 0)
                 continue;
-            if (const QString grund = angebote(x.CellText(c), liste); !grund.isEmpty()) {
-                if (Fehler)
-                    *Fehler = importhilfen::fehlerText(Datei, blattZelle(blaetter.value(0), c, x.CurrentRow()), grund);
-                return false;
-            }
+            if (const QString grund = angebote(x.CellText(c), liste); !grund.isEmpty())
+                return abgewiesen(c, grund);
             for (const TLieferantenLaenge& l : liste) {
                 const int i = LieferantenMaterialSuchen(Praefix + zweistellig(zeilenWert) + zweistellig(spalten[c]),
                                                         true, neu);
@@ -573,11 +583,8 @@ bool MaterialdatenLesen(const QString& Datei, TLieferantenStammdaten& Daten, QSt
             double cm = 0;
             if (QString grund = zellFigur(x, c, feld, cm); !grund.isEmpty())
                 return abgewiesen(grund);
-            if (cm < 0)
-                return abgewiesen(feld + QLatin1Char(' ') + mitEinheit(cm, "cm") + QStringLiteral(" ist negativ."));
-            if (cm > MaxLaenge * 100)
-                return abgewiesen(feld + QLatin1Char(' ') + mitEinheit(cm, "cm") + QStringLiteral(" ist zu groß (höchstens ")
-                                  + mitEinheit(MaxLaenge * 100, "cm") + QStringLiteral(")."));
+            if (QString grund = importhilfen::querschnittFehler(feld, cm); !grund.isEmpty())
+                return abgewiesen(grund);
             const qint64 gerundet = RoundInt64(cm);
             if (gerundet > 0)
                 material += importhilfen::zweiStellen(gerundet);

@@ -788,6 +788,18 @@ TEST_F(AuftragImport, EveryNumberFieldOfEveryFormatIsChecked)
          w(QStringLiteral("[System]\r\nDatei=") + nullCsv
            + QStringLiteral("\r\nLänge=mm\r\n[Felder]\r\nFeld1=Material\r\nFeld2=Menge\r\nFeld3=Länge\r\n")),
          itIMP, 1, QStringLiteral(", Zeile 2: Länge 0,0004 m ergibt gerundet 0,000 m."), nullCsv},
+        // A negative side was dropped from the material unseen; a huge one
+        // made a name of nineteen digits.
+        {"CSV Breite negativ", pfad(QStringLiteral("bn.csv")), w(QStringLiteral("2;1;-8;12;KVH\r\n")), itExcel, 1,
+         QStringLiteral(", Zeile 1: Breite -8 cm ist negativ."), {}},
+        {"Mappe Höhe zu groß", mappe("hg.xlsx", false, {2.0, 1.0, 10.0, 1e300, kvh}), {}, itExcel, 1,
+         QStringLiteral(", Blatt „S“, Zelle D1: Höhe 1E300 cm ist zu groß (höchstens 1000000 cm)."), {}},
+        {"Mappe Höhe jenseits", mappe("hj.xlsx", false, {2.0, 1.0, 10.0, 1e308, kvh}), {}, itExcel, 1,
+         QStringLiteral(", Blatt „S“, Zelle D1: Höhe ist zu groß (höchstens 1000000 cm)."), {}},
+        {"BVN Breite negativ", pfad(QStringLiteral("bn.bvn")), bvn("2", "-1250", "", "10000"), itBVN3, 1,
+         QStringLiteral(", Zeile 3: Breite -12,5 cm ist negativ."), {}},
+        {"SEMA Höhe negativ", mappe("hn.sema.xlsx", true, {2.0, kvh, kvh, 0.1, -0.2, 3.0}), {}, itSEMA, 1,
+         QStringLiteral(", Blatt „S“, Zelle E2: Höhe -20 cm ist negativ."), {}},
         // A fixed price that is no price kept its row out of the run unseen.
         {"IMP Festpreis", pfad(QStringLiteral("preis.imp")),
          w(QStringLiteral("[System]\r\nDatei=") + preisCsv

@@ -247,6 +247,22 @@ TEST_F(Lieferanten, CrossTableLengthsObeyTheLimitsOfTypedOnes)
                               + QStringLiteral(", Blatt „Tabelle1“, Zelle C3: ") + f.grund);
         EXPECT_EQ(daten.size(), 1u);
     }
+    // A negative size named materials such as "KVH-612".
+    for (const auto& [zeilen, zelle] :
+         {std::pair{QList<QVariantList>{{QStringLiteral("Preisliste")}, {QVariant(), 12, 14}, {-6, QStringLiteral("9,0")}},
+                    "A3"},
+          std::pair{QList<QVariantList>{{QStringLiteral("Preisliste")}, {QVariant(), 12, -14}, {6, QStringLiteral("9,0")}},
+                    "C2"}}) {
+        SCOPED_TRACE(zelle);
+        mappe(d, QString(), zeilen);
+        TLieferantenStammdaten daten;
+        QString fehler;
+        EXPECT_FALSE(LieferantenTabelleLesen(d, QStringLiteral("KVH"), daten, &fehler));
+        EXPECT_EQ(fehler, QStringLiteral("Fehler beim Einlesen der Datei ") + d + QStringLiteral(", Blatt „Tabelle1“, Zelle ")
+                              + QLatin1String(zelle) + QStringLiteral(": Maß ") + (zelle[0] == 'A' ? "-6" : "-14")
+                              + QStringLiteral(" ist negativ."));
+        EXPECT_TRUE(daten.empty());
+    }
     // Words are no lengths and are passed over, as before.
     mappe(d, QString(), {{QStringLiteral("Preisliste")}, {QVariant(), 12}, {6, QStringLiteral("ab Lager 13.5m  x")}});
     TLieferantenStammdaten daten;
