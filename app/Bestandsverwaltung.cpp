@@ -348,6 +348,52 @@ void BestandGridFuellen(TMyGridModel& Grid, const QString& Material)
     }
 }
 
+QList<QStringList> BestandBlock(const QString& Text)
+{
+    QStringList zeilen = TextZeilen(Text);
+    if (zeilen.size() > 1 && zeilen.back().isEmpty())
+        zeilen.removeLast();
+    QList<QStringList> block;
+    for (const QString& zeile : zeilen)
+        block << zeile.split(u'\t');
+    // The grid's own copy of a block ends every cell with a TAB.
+    for (QStringList& zeile : block)
+        if (zeile.size() > 1 && zeile.back().isEmpty())
+            zeile.removeLast();
+    return block;
+}
+
+QList<TBestandZelle> BestandZellen(const TMyGridModel& Grid, const QList<QStringList>& Block, int DisplaySpalte,
+                                   int DisplayZeile, QString& Fehler)
+{
+    Fehler.clear();
+    QList<TBestandZelle> zellen;
+    if (DisplaySpalte < 1 || DisplayZeile < 1)
+        return zellen;
+    for (qsizetype j = 0; j < Block.size(); ++j) {
+        const int zeile = Grid.DataRowOf(DisplayZeile + int(j));
+        if (zeile == 0) {
+            Fehler = QStringLiteral("Der Text reicht über die letzte Länge hinaus; der Bestand wurde nicht geändert.");
+            return {};
+        }
+        for (qsizetype i = 0; i < Block[j].size(); ++i) {
+            const int spalte = Grid.DataColOf(DisplaySpalte + int(i));
+            if (spalte == 0) {
+                Fehler = QStringLiteral("Der Text reicht über die letzte Spalte hinaus; der Bestand wurde nicht geändert.");
+                return {};
+            }
+            if (spalte != Zugang && spalte != Abgang && spalte != NeuerBestand) {
+                Fehler = QStringLiteral("„") + Grid.Col(spalte).Heading
+                         + QStringLiteral("“ kann hier nicht geändert werden; nur „Lager +“, „Lager -“ und „Neuer "
+                                          "Bestand“ nehmen Zahlen auf. Der Bestand wurde nicht geändert.");
+                return {};
+            }
+            zellen << TBestandZelle{spalte, zeile, Block[j][i]};
+        }
+    }
+    return zellen;
+}
+
 bool BestandRechnen(TMyGridModel& Grid, int Spalte, int Zeile)
 {
     if (Spalte != Zugang && Spalte != Abgang && Spalte != NeuerBestand)

@@ -29,6 +29,22 @@ void BestandGridFuellen(TMyGridModel& Grid, const QString& Material);
 // cell is emptied and nothing follows.
 bool BestandRechnen(TMyGridModel& Grid, int Spalte, int Zeile);
 
+// A cell a paste or a deletion gives a text, as if it were typed there.
+struct TBestandZelle {
+    int Spalte = 0;   // data column
+    int Zeile = 0;    // data row
+    QString Text;
+};
+// The cells a block of texts fills from a display cell on, row by row
+// from left to right. Only "Lager +", "Lager -" and "Neuer Bestand" of
+// the rows shown take a text: a block that reaches another cell or past
+// the last row is refused whole; Fehler then says why and nothing is
+// returned.
+QList<TBestandZelle> BestandZellen(const TMyGridModel& Grid, const QList<QStringList>& Block, int DisplaySpalte,
+                                   int DisplayZeile, QString& Fehler);
+// Clipboard text as a block: lines (CR LF, LF or CR) of TAB fields.
+QList<QStringList> BestandBlock(const QString& Text);
+
 enum class TBestandGeschrieben { Geschrieben, Verworfen, Fehlt, Unveraendert };
 // Writes the row's new stock to its Laengen record in one transaction,
 // only when the stored stock is still the row's old stock; otherwise the

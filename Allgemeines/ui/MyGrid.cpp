@@ -504,6 +504,8 @@ bool TMyGrid::CellAt(const QPoint& pos, int& displayCol, int& displayRow) const
 void TMyGrid::DeleteSelection()
 {
     const TGridSelection sel = Selection();
+    if (OnDeleteSelection && OnDeleteSelection(this, sel))
+        return;
     selectionModel()->clearSelection();
     m_model->DeleteSelection(sel);
     QCoreApplication::processEvents();

@@ -82,6 +82,9 @@ public:
 
     std::function<void(TMyGrid*)> OnPopup;
     std::function<void(TMyGrid*)> OnDuplicate;
+    // Runs before DeleteSelection changes anything; true when it dealt with
+    // the command itself (or refused it): the grid then deletes nothing.
+    std::function<bool(TMyGrid*, const TGridSelection&)> OnDeleteSelection;
     std::function<void(TMyGrid*, QString& data)> OnCopyToClipboard;
     std::function<void(TMyGrid*, QString& data)> OnPasteFromClipboard;
     // The clipboard text went into the cells of these display rows.

@@ -4,6 +4,7 @@
 #include "Allgemeines/ZTableModel.h"
 #include "Allgemeines/ui/MyGrid.h"
 #include "support/DbTestServer.h"
+#include "app/Bestandsverwaltung.h"
 #include "app/DataModul.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QKeyEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -38,12 +41,13 @@ namespace {
 
 class Stammdaten : public ::testing::Test {
 protected:
+    virtual dbtest::Backend backend() const { return dbtest::Backend::SQLite; }
     void SetUp() override
     {
         auto service = std::make_unique<ScriptedInteraction>();
         ui = service.get();
         setInteraction(std::move(service));
-        db = std::make_unique<dbtest::TestDatenbank>(dbtest::Backend::SQLite, schemaOrdner());
+        db = std::make_unique<dbtest::TestDatenbank>(backend(), schemaOrdner());
         conn = db->verbinden();
         Globals().Datenbank = db->verbindung();
         Globals().HomeVerzeichnis = db->home() + QLatin1Char('/');
@@ -127,6 +131,38 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
+    // A page chosen by clicking its tab.
+    static void seiteKlicken(TStammdatenForm& f, int seite)
+    {
+        QTabBar* reiter = f.findChild<QTabWidget*>(QStringLiteral("PageControl"))->tabBar();
+        QTest::mouseClick(reiter, Qt::LeftButton, {}, reiter->tabRect(seite).center());
+        QCoreApplication::processEvents();
+    }
+    // A field's text replaced with the keyboard.
+    static void tippen(QWidget* feld, const char* text)
+    {
+        feld->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+    }
+    // Keys into a grid cell from the grid itself: the first opens the
+    // editor, the last (Tab, Return, Down, ...) leaves it.
+    static void zelleTippen(TMyGrid& grid, int dataCol, int dataRow, const char* text, Qt::Key ende)
+    {
+        grid.setFocus();
+        grid.SetCurrentDataCell(dataCol, dataRow);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+        QTest::keyClick(QApplication::focusWidget(), ende);
+        QCoreApplication::processEvents();
+    }
+    // The record page's edit of a field, by its name.
+    QLineEdit* feld(const char* name)
+    {
+        const int n = form->Tabelle()->FindField(QString::fromLatin1(name));
+        return n < 0 ? nullptr : steuer<QLineEdit>(QStringLiteral("Edit%1").arg(n + 1).toLatin1().constData());
+    }
     void formular(const QString& name, const QByteArray& text)
     {
         QFile f(db->home() + QLatin1Char('/') + name);
@@ -144,6 +180,178 @@ protected:
     std::unique_ptr<TZConnection> conn;
     std::unique_ptr<TStammdatenForm> form;
 };
+
+// The same cases on both databases.
+class StammdatenBeide : public Stammdaten, public ::testing::WithParamInterface<dbtest::Backend> {
+protected:
+    dbtest::Backend backend() const override { return GetParam(); }
+};
+
+// Clicking the page "Tabelle" threw away everything typed on the record
+// page: a new material with its fields and two stock lengths came back
+// empty. Leaving the record page writes it, with the checks and messages
+// of leaving the record; the lengths grid offers its empty row again.
+TEST_P(StammdatenBeide, LeavingTheRecordPageForTheTableWritesIt)
+{
+    form->Zeigen = [&](TStammdatenForm& f) {
+        zeigen(f);
+        ui->pushValue(QStringLiteral("NEU1"));
+        QTest::mouseClick(f.findChild<QToolButton*>(QStringLiteral("SpeedButton4")), Qt::LeftButton);
+        auto* grid = steuer<TMyGrid>("LaengenGrid");
+        EXPECT_TRUE(feld("Gruppe") && feld("KVHBreite") && grid);
+        if (!feld("Gruppe") || !feld("KVHBreite") || !grid)
+            return 0;
+        EXPECT_EQ(steuer<QLineEdit>("Edit1")->text(), QStringLiteral("NEU1"));
+        ui->clear();
+        TMyGridModel& g = grid->Model();
+        const int laenge = spalte(g, "Laenge");
+        const int bestand = spalte(g, "Bestand");
+        EXPECT_EQ(g.Rows(), 1);
+        tippen(feld("Gruppe"), "Leimholz");
+        tippen(feld("KVHBreite"), "14");
+        zelleTippen(*grid, laenge, 1, "5", Qt::Key_Tab);
+        zelleTippen(*grid, bestand, 1, "3", Qt::Key_Down);
+        zelleTippen(*grid, laenge, 2, "6", Qt::Key_Tab);
+        zelleTippen(*grid, bestand, 2, "2", Qt::Key_Return);
+
+        seiteKlicken(f, 0);
+        EXPECT_EQ(wert("SELECT \"Gruppe\" FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'NEU1'").toString(),
+                  QStringLiteral("Leimholz"));
+        EXPECT_DOUBLE_EQ(wert("SELECT \"KVHBreite\" FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'NEU1'").toDouble(), 14.0);
+        EXPECT_EQ(laengen("NEU1"), (QStringList{"5/3", "6/2"}));
+        const int gruppe = f.Tabelle()->FindField(QStringLiteral("Gruppe"));
+        EXPECT_EQ(f.Modell()->data(f.Modell()->index(f.AktuelleZeile(), gruppe)).toString(), QStringLiteral("Leimholz"));
+        EXPECT_EQ(meldungen(), QStringList());
+
+        seiteKlicken(f, 1);
+        EXPECT_EQ(feld("Gruppe")->text(), QStringLiteral("Leimholz"));
+        EXPECT_EQ(g.Rows(), 2);
+
+        // A figure that is no number is named, as when leaving the record.
+        tippen(feld("KVHHoehe"), "hoch");
+        seiteKlicken(f, 0);
+        EXPECT_EQ(meldungen(), QStringList{QStringLiteral("\"hoch\" ist keine gültige Zahl.")});
+        EXPECT_TRUE(wert("SELECT \"KVHHoehe\" FROM \"KVHBSH\" WHERE \"KVHSUCHBEGRIFF\" = 'NEU1'").isNull());
+
+        // A material without lengths offers the empty row after a round trip too.
+        ui->clear();
+        f.ZeileSetzen(0);
+        seiteKlicken(f, 1);
+        EXPECT_EQ(steuer<QLineEdit>("Edit1")->text(), QStringLiteral("BSH1224"));
+        EXPECT_EQ(g.Rows(), 1);
+        EXPECT_EQ(g.GetCellText(laenge, 1), QString());
+        seiteKlicken(f, 0);
+        seiteKlicken(f, 1);
+        EXPECT_EQ(g.Rows(), 1);
+        EXPECT_EQ(laengen("BSH1224"), QStringList());
+        EXPECT_EQ(meldungen(), QStringList());
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
+}
+
+// A stock pasted into "Neuer Bestand" was shown and never booked (7 stayed
+// for a pasted 15, without a word). A paste or a deletion in the stock
+// panel books each cell as typing it does, or is refused whole; the
+// panel's rows are the stored lengths and stay as they are.
+TEST_P(StammdatenBeide, WhatIsPastedOrDeletedInTheStockPanelIsBookedOrRefused)
+{
+    laengeAnlegen("BSH1224", 6.0, 7);
+    laengeAnlegen("BSH1224", 8.0, 2);
+    form->Zeigen = [&](TStammdatenForm& f) {
+        zeigen(f);
+        TMyGrid* grid = bestandOeffnen(f);
+        using namespace bestandspalte;
+        const auto einfuegen = [grid](int spalte, int zeile, const char* text) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+            grid->setFocus();
+            grid->selectionModel()->clearSelection();
+            grid->SetCurrentDataCell(spalte, zeile);
+            QTest::keyClick(grid, Qt::Key_Insert, Qt::ShiftModifier);
+        };
+        const auto loeschen = [grid](int links, int oben, int rechts, int unten) {
+            grid->setFocus();
+            TGridSelection sel;
+            sel.CurrentCol = links;
+            sel.CurrentRow = oben;
+            if (rechts > links || unten > oben) {
+                sel.BlockLeft = links;
+                sel.BlockTop = oben;
+                sel.BlockRight = rechts;
+                sel.BlockBottom = unten;
+            }
+            grid->SetSelection(sel);
+            QTest::keyClick(grid, Qt::Key_Delete, Qt::AltModifier);
+        };
+        const QString nichtGeaendert = QStringLiteral(" kann hier nicht geändert werden; nur „Lager +“, „Lager -“ und "
+                                                      "„Neuer Bestand“ nehmen Zahlen auf. Der Bestand wurde nicht geändert.");
+        struct Schritt {
+            const char* name;
+            std::function<void()> tun;
+            QStringList bestand;
+            QStringList meldungen;
+        };
+        const Schritt schritte[] = {
+            {"15 pasted into Neuer Bestand", [&] { einfuegen(NeuerBestand, 1, "15"); }, {"6/15", "8/2"},
+             {QStringLiteral("BSH1224, Länge 6,000 m: Bestand von 7 auf 15 geändert.")}},
+            {"a spreadsheet row into Lager + and Lager -", [&] { einfuegen(Zugang, 2, "2\t1\r\n"); }, {"6/15", "8/3"},
+             {QStringLiteral("BSH1224, Länge 8,000 m: Bestand von 2 auf 4 geändert."),
+              QStringLiteral("BSH1224, Länge 8,000 m: Bestand von 4 auf 3 geändert.")}},
+            {"no whole number", [&] { einfuegen(NeuerBestand, 1, "abc"); }, {"6/15", "8/3"},
+             {QStringLiteral("Neuer Bestand „abc“ ist keine ganze Zahl (Länge 6,000 m); der Bestand wurde nicht geändert.")}},
+            {"into Alter Bestand", [&] { einfuegen(AlterBestand, 1, "9"); }, {"6/15", "8/3"},
+             {QStringLiteral("„Alter Bestand“") + nichtGeaendert}},
+            {"past the last length", [&] { einfuegen(Zugang, 2, "1\n1\n"); }, {"6/15", "8/3"},
+             {QStringLiteral("Der Text reicht über die letzte Länge hinaus; der Bestand wurde nicht geändert.")}},
+            {"receipts, issues and new stocks deleted", [&] { loeschen(Zugang, 1, NeuerBestand, 2); }, {"6/15", "8/3"}, {}},
+            {"lengths deleted", [&] { loeschen(Laenge, 1, AlterBestand, 1); }, {"6/15", "8/3"},
+             {QStringLiteral("„Länge“") + nichtGeaendert}},
+            {"a row deleted", [&] { loeschen(NeuerBestand, 2, NeuerBestand, 2); }, {"6/15", "8/3"},
+             {QStringLiteral("Im Bestand werden keine Zeilen gelöscht; der Bestand wurde nicht geändert.")}},
+            {"rows inserted and duplicated",
+             [&] {
+                 QTest::keyClick(grid, Qt::Key_Insert, Qt::AltModifier);
+                 QTest::keyClick(grid, Qt::Key_Insert, Qt::ShiftModifier | Qt::ControlModifier);
+             },
+             {"6/15", "8/3"}, {}},
+            {"typed, undone in the editor and typed again",
+             [&] {
+                 grid->setFocus();
+                 grid->SetCurrentDataCell(NeuerBestand, 2);
+                 QTest::keyClick(QApplication::focusWidget(), '2');
+                 QTest::keyClick(QApplication::focusWidget(), '0');
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+                 QTest::keyClick(QApplication::focusWidget(), '4');
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             },
+             {"6/15", "8/4"}, {QStringLiteral("BSH1224, Länge 8,000 m: Bestand von 3 auf 4 geändert.")}},
+        };
+        for (const Schritt& schritt : schritte) {
+            SCOPED_TRACE(schritt.name);
+            ui->clear();
+            schritt.tun();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(laengen(), schritt.bestand);
+            EXPECT_EQ(meldungen(), schritt.meldungen);
+            // The panel shows what is stored.
+            EXPECT_EQ(grid->Rows(), 2);
+            EXPECT_EQ(grid->GetCellText(Laenge, 1) + "/" + grid->GetCellText(AlterBestand, 1) + " "
+                          + grid->GetCellText(Laenge, 2) + "/" + grid->GetCellText(AlterBestand, 2),
+                      QString(schritt.bestand.join(u' ')).replace(QLatin1String("6/"), QLatin1String("6,000/"))
+                          .replace(QLatin1String("8/"), QLatin1String("8,000/")));
+        }
+        // Nothing is dropped on the panel: it takes no drop at all.
+        auto* text = new QLineEdit(QStringLiteral("12"), &f);
+        EXPECT_FALSE(grid->AcceptsDrop(text, grid->visualRect(grid->Model().cellIndex(NeuerBestand, 1)).center()));
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StammdatenBeide, ::testing::Values(dbtest::Backend::SQLite, dbtest::Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(dbtest::backendName(info.param)); });
 
 TEST_F(Stammdaten, GeneratedRecordPageShowsAndSavesEveryField)
 {
