@@ -328,15 +328,34 @@ void BestandGridEinrichten(TMyGridModel& Grid)
     Grid.NotifyHeaderChanged();
 }
 
+namespace {
+
+// Length, stock and Optimieren of every stock length of the material, by length.
+QSqlQuery bestaende(const QString& Material)
+{
+    TZConnection& c = DataModule1().Connection;
+    const TSqlBedingung b = BedingungGleich(c, kLaengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {Material});
+    return c.Ausfuehren(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 ORDER BY %1")
+                            .arg(spalte(c, "Laenge"), spalte(c, "Bestand"), spalte(c, "Optimieren"),
+                                 c.QuoteIdent(kLaengen), b.Text),
+                        b.Werte);
+}
+
+} // namespace
+
+void BestandAltAktualisieren(TMyGridModel& Grid, const QString& Material)
+{
+    QSqlQuery q = bestaende(Material);
+    while (q.next())
+        for (int r = 1; r <= Grid.Rows(); ++r)
+            if (std::fabs(Grid.GetCellFloat(Laenge, r) - q.value(0).toDouble()) <= FeldToleranz)
+                Grid.SetCellInt(AlterBestand, r, q.value(1).toLongLong());
+}
+
 void BestandGridFuellen(TMyGridModel& Grid, const QString& Material)
 {
     Grid.SetRows(0);
-    TZConnection& c = DataModule1().Connection;
-    const TSqlBedingung b = BedingungGleich(c, kLaengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {Material});
-    QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 ORDER BY %1")
-                                   .arg(spalte(c, "Laenge"), spalte(c, "Bestand"), spalte(c, "Optimieren"),
-                                        c.QuoteIdent(kLaengen), b.Text),
-                               b.Werte);
+    QSqlQuery q = bestaende(Material);
     while (q.next()) {
         const int r = Grid.Rows() + 1;
         Grid.SetRows(r);

@@ -23,6 +23,9 @@ void BestandGridEinrichten(TMyGridModel& Grid);
 // One row per Laengen record of the material, by length. Database errors
 // are thrown (EDatabaseError).
 void BestandGridFuellen(TMyGridModel& Grid, const QString& Material);
+// "Alter Bestand" of every row as stored now; the other cells stay.
+// Database errors are thrown.
+void BestandAltAktualisieren(TMyGridModel& Grid, const QString& Material);
 // The end of an edit of column 4, 5 or 6: the other columns follow
 // (empty cells count as 0; an emptied new stock is none). Nothing is
 // written. False, with a message, when a cell holds no whole number: that

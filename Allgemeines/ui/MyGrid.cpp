@@ -511,6 +511,16 @@ void TMyGrid::DeleteSelection()
     QCoreApplication::processEvents();
 }
 
+void TMyGrid::EditorUebernehmen()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 QString TMyGrid::GetSelectionText() const
 {
     return m_model->GetSelectionText(Selection());

@@ -71,6 +71,9 @@ public:
     // Sets the first item's caption and calls OnPopup, as before showing the menu.
     void PreparePopup();
 
+    // Stores the text of an open cell editor as leaving the cell does and
+    // closes the editor; a command that reads the cells sees what was typed.
+    void EditorUebernehmen();
     // True while the grid edits a cell or runs a mouse operation of its own.
     bool IsBusy() const { return state() != QAbstractItemView::NoState; }
     // Whether a drag from source over pos would be dropped here: only with

@@ -482,6 +482,10 @@ bool TStammdatenForm::DatensatzUebernehmen()
     if (!m_model || m_datensatzBusy || m_seite != 1 || AktuelleZeile() < 0)
         return true;
     m_datensatzBusy = true;
+    // A stock length typed and not left yet is part of the record: the
+    // buttons that write it take no focus from its cell editor.
+    if (auto* grid = m_ui->Datensatz->findChild<TMyGrid*>(QStringLiteral("LaengenGrid")))
+        grid->EditorUebernehmen();
     // Every fault of the write-back goes into one message.
     QStringList fehler;
     m_model->Fehlersammlung = &fehler;
@@ -727,6 +731,7 @@ bool TStammdatenForm::BestandAendern(int Spalte, int Zeile)
     // along: the booking follows it. A record gone meanwhile has another
     // material in its row: nothing is booked there.
     const QString vorher = aktuellesMaterial();
+    const TLaengenStand laengenVorher = m_laengenStand;
     const bool uebernommen = DatensatzUebernehmen();
     const QString material = aktuellesMaterial();
     if (!uebernommen && material != vorher) {
@@ -737,6 +742,15 @@ bool TStammdatenForm::BestandAendern(int Spalte, int Zeile)
         m_ui->Suchbegriff->setText(material);
     TBestandGeschrieben geschrieben = TBestandGeschrieben::Unveraendert;
     try {
+        // Stock lengths the user has just typed on the record page (and
+        // was asked about there, when another workstation had changed
+        // them) are the stock the row books from: no question claims that
+        // another user changed them.
+        if (m_laengenStand != laengenVorher) {
+            BestandAltAktualisieren(g, m_ui->Suchbegriff->text());
+            if (!BestandRechnen(g, Spalte, Zeile))
+                return true;
+        }
         geschrieben = BestandSchreiben(g, m_ui->Suchbegriff->text(), Zeile);
     } catch (const EDatabaseError& e) {
         melden(e.Message());

@@ -33,7 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <stdexcept>
+#include <tuple>
 
 using namespace platform;
 
@@ -147,14 +151,16 @@ protected:
             QTest::keyClick(QApplication::focusWidget(), *c);
     }
     // Keys into a grid cell from the grid itself: the first opens the
-    // editor, the last (Tab, Return, Down, ...) leaves it.
+    // editor, the last (Tab, Return, Down, ...) leaves it; with
+    // Qt::Key_unknown the editor stays open.
     static void zelleTippen(TMyGrid& grid, int dataCol, int dataRow, const char* text, Qt::Key ende)
     {
         grid.setFocus();
         grid.SetCurrentDataCell(dataCol, dataRow);
         for (const char* c = text; *c; ++c)
             QTest::keyClick(QApplication::focusWidget(), *c);
-        QTest::keyClick(QApplication::focusWidget(), ende);
+        if (ende != Qt::Key_unknown)
+            QTest::keyClick(QApplication::focusWidget(), ende);
         QCoreApplication::processEvents();
     }
     // The record page's edit of a field, by its name.
@@ -348,6 +354,40 @@ TEST_P(StammdatenBeide, WhatIsPastedOrDeletedInTheStockPanelIsBookedOrRefused)
         return 0;
     };
     form->StammdatenBearbeiten(DataModule1().DSMaterial, false);
+}
+
+// A stock typed into a cell of the lengths grid and not left was lost
+// when "<" or ">" was clicked (the buttons take no focus from the cell's
+// editor). A stock typed there and then booked in the stock panel got the
+// question whether to keep "my change" over another user's, who was the
+// same user.
+TEST_P(StammdatenBeide, AStockTypedOnTheRecordPageIsWrittenAndBookedFrom)
+{
+    laengeAnlegen("BSH1224", 6.0, 4);
+    form->Zeigen = [&](TStammdatenForm& f) {
+        zeigen(f);
+        TMyGrid* panel = bestandOeffnen(f);
+        auto* grid = steuer<TMyGrid>("LaengenGrid");
+        EXPECT_NE(grid, nullptr);
+        if (!grid)
+            return 0;
+        const int bestand = spalte(grid->Model(), "Bestand");
+        zelleTippen(*grid, bestand, 1, "9", Qt::Key_unknown);
+        QTest::mouseClick(f.findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        EXPECT_EQ(laengen(), QStringList{"6/9"});
+        EXPECT_EQ(meldungen(), QStringList());
+
+        QTest::mouseClick(f.findChild<QToolButton*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        zelleTippen(*grid, bestand, 1, "5", Qt::Key_Return);
+        bestandEingeben(*panel, bestandspalte::Zugang, "2");
+        EXPECT_EQ(laengen(), QStringList{"6/7"});
+        EXPECT_EQ(meldungen(), QStringList{QStringLiteral("BSH1224, Länge 6,000 m: Bestand von 5 auf 7 geändert.")});
+        EXPECT_EQ(panel->GetCellText(bestandspalte::AlterBestand, 1), QStringLiteral("7"));
+        EXPECT_EQ(grid->GetCellText(bestand, 1), QStringLiteral("7"));
+        f.hide();
+        return 0;
+    };
+    form->StammdatenBearbeiten(DataModule1().DSMaterial, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StammdatenBeide, ::testing::Values(dbtest::Backend::SQLite, dbtest::Backend::PostgreSQL),
@@ -1009,4 +1049,264 @@ TEST_F(Stammdaten, AFailingButtonIsReportedAndTheDialogStaysUsable)
     ASSERT_EQ(ui->requests().size(), 1);
     EXPECT_EQ(ui->requests().front().kind, DialogKind::Message);
     EXPECT_EQ(ui->requests().front().text, QStringLiteral("Der Drucker \"Lager\" ist nicht bereit."));
+}
+
+namespace {
+
+// What the generated sessions below compare: per material its group, its
+// width and its stock per length, as stored.
+QStringList gespeicherterStand(TZConnection& c)
+{
+    QMap<QString, QString> zeilen;
+    QSqlQuery m = c.Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\", \"Gruppe\", \"KVHBreite\" FROM \"KVHBSH\""));
+    while (m.next())
+        zeilen[m.value(0).toString()] = m.value(1).toString() + QLatin1Char('/')
+                                        + (m.value(2).isNull() ? QString() : QString::number(m.value(2).toDouble()));
+    QSqlQuery l = c.Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\" FROM \"Laengen\" "
+                                              "ORDER BY \"KVHSUCHBEGRIFF\", \"Laenge\""));
+    while (l.next())
+        zeilen[l.value(0).toString()] += QStringLiteral(" %1:%2").arg(l.value(1).toDouble()).arg(l.value(2).toInt());
+    QStringList stand;
+    for (auto i = zeilen.cbegin(); i != zeilen.cend(); ++i)
+        stand << i.key() + QLatin1Char(' ') + i.value();
+    return stand;
+}
+
+// The same state as the test expects it.
+struct TErwartet {
+    QMap<QString, QString> gruppe, breite;
+    QMap<QString, QMap<double, int>> bestand;
+
+    static TErwartet aus(TZConnection& c)
+    {
+        TErwartet e;
+        QSqlQuery m = c.Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\", \"Gruppe\", \"KVHBreite\" FROM \"KVHBSH\""));
+        while (m.next()) {
+            e.gruppe[m.value(0).toString()] = m.value(1).toString();
+            e.breite[m.value(0).toString()] = m.value(2).isNull() ? QString() : QString::number(m.value(2).toDouble());
+        }
+        QSqlQuery l = c.Ausfuehren(QStringLiteral("SELECT \"KVHSUCHBEGRIFF\", \"Laenge\", \"Bestand\" FROM \"Laengen\""));
+        while (l.next())
+            e.bestand[l.value(0).toString()][l.value(1).toDouble()] = l.value(2).toInt();
+        return e;
+    }
+    QStringList stand() const
+    {
+        QStringList s;
+        for (auto i = gruppe.cbegin(); i != gruppe.cend(); ++i) {
+            QString zeile = i.key() + QLatin1Char(' ') + i.value() + QLatin1Char('/') + breite.value(i.key());
+            const QMap<double, int> b = bestand.value(i.key());
+            for (auto j = b.cbegin(); j != b.cend(); ++j)
+                zeile += QStringLiteral(" %1:%2").arg(j.key()).arg(j.value());
+            s << zeile;
+        }
+        return s;
+    }
+};
+
+} // namespace
+
+// Generated editing sessions of the master-data editor with fixed seeds:
+// typing on the record page (fields and stock lengths, a cell editor also
+// left open), typing in the table, bookings typed, pasted and deleted in
+// the stock panel, page switches, moving between records and closing.
+// After every step each value typed and left is stored, or the user was
+// told why not (a figure that is no number) or asked (a stock that moved).
+TEST_P(StammdatenBeide, GeneratedEditingKeepsWhatWasTyped)
+{
+    sql("INSERT INTO \"KVHBSH\" (\"KVHSUCHBEGRIFF\", \"Gruppe\", \"KVHBreite\") VALUES (?,?,?)", {"KVH0816", "KVH", 8.0});
+    for (const auto& [material, laenge, bestand] : {std::tuple{"BSH1224", 6.0, 4}, std::tuple{"BSH1224", 8.0, 2},
+                                                    std::tuple{"KVH0612", 5.0, 7}, std::tuple{"KVH0816", 4.0, 1},
+                                                    std::tuple{"KVH0816", 6.0, 3}})
+        laengeAnlegen(material, laenge, bestand);
+    const QStringList gruppen{"Fichte", "Tanne", "Leimholz", "Kiefer", "Douglasie"};
+    const QString frage = QStringLiteral("Achtung! Dieser Datensatz wurde soeben von einem anderen Benutzer");
+    constexpr int SchritteJeSeed = 160;
+    int buchungen = 0;
+    for (const unsigned seed : {11u, 23u, 47u}) {
+        std::mt19937 zufall(seed);
+        const auto wahl = [&zufall](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(zufall)); };
+        TErwartet erwartet = TErwartet::aus(*conn);
+        int schritt = 0;
+        QStringList verlauf;   // the last steps, for the failure message
+        while (schritt < SchritteJeSeed && !HasFailure()) {
+            // What the record page holds that is not written yet.
+            QMap<QString, QString> felder;
+            QMap<double, int> laengenOffen;
+            QString offenBei;
+            const auto datensatzGeschrieben = [&](QStringList& erwarteteMeldungen) {
+                for (auto i = felder.cbegin(); i != felder.cend(); ++i) {
+                    bool zahl = true;
+                    i.value().toInt(&zahl);
+                    if (i.key() == QLatin1String("Gruppe"))
+                        erwartet.gruppe[offenBei] = i.value();
+                    else if (zahl)
+                        erwartet.breite[offenBei] = QString::number(i.value().toInt());
+                    else
+                        erwarteteMeldungen << QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(i.value());
+                }
+                for (auto i = laengenOffen.cbegin(); i != laengenOffen.cend(); ++i)
+                    erwartet.bestand[offenBei][i.key()] = i.value();
+                felder.clear();
+                laengenOffen.clear();
+            };
+            form->Zeigen = [&](TStammdatenForm& f) {
+                zeigen(f);
+                TMyGrid* panel = bestandOeffnen(f);
+                auto* tabelle = f.findChild<QTableView*>(QStringLiteral("DBGrid"));
+                const auto material = [&f] { return f.Modell()->data(f.Modell()->index(f.AktuelleZeile(), 0)).toString(); };
+                const auto seite = [&f] { return f.findChild<QTabWidget*>(QStringLiteral("PageControl"))->currentIndex(); };
+                while (schritt < SchritteJeSeed) {
+                    ++schritt;
+                    ui->clear();
+                    QStringList erwarteteMeldungen;
+                    QString was;
+                    const int art = wahl(100);
+                    auto* laengenGrid = steuer<TMyGrid>("LaengenGrid");
+                    if (art < 3) {
+                        f.hide();
+                        return 0;   // closing writes the record page
+                    }
+                    if (art < 25 && seite() == 1) {
+                        const bool gruppe = wahl(2) == 0;
+                        const QString text = gruppe ? gruppen.at(wahl(int(gruppen.size())))
+                                                    : (wahl(6) == 0 ? QStringLiteral("x") : QString())
+                                                          + QString::number(1 + wahl(30));
+                        was = QStringLiteral("record field ") + (gruppe ? "Gruppe" : "KVHBreite") + " = " + text;
+                        tippen(feld(gruppe ? "Gruppe" : "KVHBreite"), text.toLatin1().constData());
+                        felder[gruppe ? QStringLiteral("Gruppe") : QStringLiteral("KVHBreite")] = text;
+                        offenBei = material();
+                    } else if (art < 42 && seite() == 1 && laengenGrid) {
+                        TMyGridModel& g = laengenGrid->Model();
+                        const int zeile = 1 + wahl(g.Rows());
+                        const double laenge = g.GetCellFloat(spalte(g, "Laenge"), zeile);
+                        const int neu = wahl(40);
+                        const Qt::Key ende = std::array{Qt::Key_Return, Qt::Key_Tab, Qt::Key_unknown}[wahl(3)];
+                        was = QStringLiteral("stock length %1 = %2 (end key %3)").arg(laenge).arg(neu).arg(int(ende));
+                        laengenGrid->setFocus();
+                        laengenGrid->SetCurrentDataCell(spalte(g, "Bestand"), zeile);
+                        for (const QChar c : QString::number(neu))
+                            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                        if (ende != Qt::Key_unknown)
+                            QTest::keyClick(QApplication::focusWidget(), ende);
+                        laengenOffen[laenge] = neu;
+                        offenBei = material();
+                    } else if (art < 55) {
+                        was = QStringLiteral("page %1 clicked").arg(1 - seite());
+                        if (seite() == 1)
+                            datensatzGeschrieben(erwarteteMeldungen);
+                        seiteKlicken(f, 1 - seite());
+                    } else if (art < 65) {
+                        const bool vor = f.AktuelleZeile() + 1 < f.Modell()->rowCount() && (wahl(2) == 0 || f.AktuelleZeile() == 0);
+                        was = vor ? QStringLiteral("next record") : QStringLiteral("previous record");
+                        if (seite() == 1)
+                            datensatzGeschrieben(erwarteteMeldungen);
+                        QTest::mouseClick(f.findChild<QToolButton*>(vor ? QStringLiteral("SpeedButton1")
+                                                                         : QStringLiteral("SpeedButton2")),
+                                          Qt::LeftButton);
+                    } else if (art < 72 && seite() == 0) {
+                        const QString text = gruppen.at(wahl(int(gruppen.size())));
+                        was = QStringLiteral("table cell Gruppe = ") + text;
+                        tabelle->setFocus();
+                        tabelle->setCurrentIndex(
+                            f.Modell()->index(f.AktuelleZeile(), f.Tabelle()->FindField(QStringLiteral("Gruppe"))));
+                        QTest::keyClick(tabelle, Qt::Key_F2);
+                        tippen(QApplication::focusWidget(), text.toLatin1().constData());
+                        QTest::keyClick(QApplication::focusWidget(), wahl(2) == 0 ? Qt::Key_Return : Qt::Key_Tab);
+                        erwartet.gruppe[material()] = text;
+                    } else if (panel->Rows() > 0) {
+                        using namespace bestandspalte;
+                        const int zeile = 1 + wahl(panel->Rows());
+                        const double laenge = panel->GetCellFloat(Laenge, zeile);
+                        // Each way writes what the record page holds first;
+                        // a stock typed there for the length is the one booked from.
+                        const int alt = seite() == 1 && laengenOffen.contains(laenge)
+                                            ? laengenOffen.value(laenge)
+                                            : panel->GetCellInt(AlterBestand, zeile);
+                        const int zahl = wahl(30);
+                        const int weise = wahl(4);
+                        if (seite() == 1)
+                            datensatzGeschrieben(erwarteteMeldungen);
+                        int neu = alt;
+                        panel->setFocus();
+                        panel->selectionModel()->clearSelection();
+                        if (weise == 0) {
+                            was = QStringLiteral("Neuer Bestand %1 = %2 typed").arg(laenge).arg(zahl);
+                            panel->SetCurrentDataCell(NeuerBestand, zeile);
+                            for (const QChar c : QString::number(zahl))
+                                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                            neu = zahl;
+                        } else if (weise == 1) {
+                            was = QStringLiteral("Neuer Bestand %1 = %2 pasted").arg(laenge).arg(zahl);
+                            QGuiApplication::clipboard()->setText(QString::number(zahl));
+                            panel->SetCurrentDataCell(NeuerBestand, zeile);
+                            QTest::keyClick(panel, Qt::Key_Insert, Qt::ShiftModifier);
+                            neu = zahl;
+                        } else if (weise == 2) {
+                            const int abgang = std::min(wahl(5), alt + zahl);
+                            was = QStringLiteral("Lager + %1 and Lager - %2 of %3 pasted").arg(zahl).arg(abgang).arg(laenge);
+                            QGuiApplication::clipboard()->setText(QStringLiteral("%1\t%2\r\n").arg(zahl).arg(abgang));
+                            panel->SetCurrentDataCell(Zugang, zeile);
+                            QTest::keyClick(panel, Qt::Key_Insert, Qt::ShiftModifier);
+                            neu = alt + zahl - abgang;
+                        } else {
+                            was = QStringLiteral("Lager + to Neuer Bestand of %1 deleted").arg(laenge);
+                            TGridSelection sel;
+                            sel.CurrentCol = sel.BlockLeft = Zugang;
+                            sel.CurrentRow = sel.BlockTop = sel.BlockBottom = panel->Model().DisplayRowOf(zeile);
+                            sel.BlockRight = NeuerBestand;
+                            panel->SetSelection(sel);
+                            QTest::keyClick(panel, Qt::Key_Delete, Qt::AltModifier);
+                        }
+                        if (neu != alt) {
+                            ++buchungen;
+                            erwartet.bestand[material()][laenge] = neu;
+                        }
+                    } else {
+                        --schritt;
+                        continue;
+                    }
+                    QCoreApplication::processEvents();
+                    verlauf << QStringLiteral("%1: %2").arg(schritt).arg(was);
+                    if (verlauf.size() > 6)
+                        verlauf.removeFirst();
+                    SCOPED_TRACE(QStringLiteral("seed %1, step %2: %3\n  before: %4")
+                                     .arg(seed)
+                                     .arg(schritt)
+                                     .arg(was, verlauf.mid(0, verlauf.size() - 1).join(QStringLiteral("; ")))
+                                     .toStdString());
+                    // One user edits: no question may claim that another
+                    // user changed what he typed himself.
+                    EXPECT_FALSE(std::any_of(ui->requests().cbegin(), ui->requests().cend(),
+                                             [&](const DialogRequest& r) { return r.text.startsWith(frage); }));
+                    for (const QString& m : erwarteteMeldungen)
+                        EXPECT_TRUE(std::any_of(ui->requests().cbegin(), ui->requests().cend(),
+                                                [&](const DialogRequest& r) { return r.text.contains(m); }))
+                            << m.toStdString();
+                    EXPECT_EQ(gespeicherterStand(*conn), erwartet.stand());
+                    if (HasFailure())
+                        break;
+                }
+                ui->clear();
+                f.hide();
+                return 0;
+            };
+            const bool datensatzSeite = wahl(2) == 0;
+            ui->clear();
+            form->StammdatenBearbeiten(DataModule1().DSMaterial, datensatzSeite);
+            SCOPED_TRACE(QStringLiteral("seed %1, step %2: editor closed").arg(seed).arg(schritt).toStdString());
+            QStringList erwarteteMeldungen;
+            datensatzGeschrieben(erwarteteMeldungen);
+            EXPECT_FALSE(std::any_of(ui->requests().cbegin(), ui->requests().cend(),
+                                     [&](const DialogRequest& r) { return r.text.startsWith(frage); }));
+            for (const QString& m : erwarteteMeldungen)
+                EXPECT_TRUE(std::any_of(ui->requests().cbegin(), ui->requests().cend(),
+                                        [&](const DialogRequest& r) { return r.text.contains(m); }))
+                    << m.toStdString();
+            EXPECT_EQ(gespeicherterStand(*conn), erwartet.stand());
+        }
+    }
+    // The sessions did book.
+    EXPECT_GT(buchungen, 60);
 }
