@@ -217,7 +217,7 @@ void TStammdatenForm::ZeileSetzen(int zeile)
     if (!m_model || zeile < 0 || zeile >= m_model->rowCount())
         return;
     if (zeile != m_zeile)
-        DatensatzUebernehmen();
+        eingabenUebernehmen();
     m_zeile = zeile;
     m_table->MoveTo(zeile + 1);
     m_ui->DBGrid->selectRow(zeile);
@@ -289,7 +289,7 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
 
     const int ergebnis = Zeigen ? Zeigen(*this) : exec();
     Q_UNUSED(ergebnis);
-    DatensatzUebernehmen();
+    eingabenUebernehmen();
     m_ui->DBGrid->setModel(nullptr);
     m_model.reset();
     if (m_table->Active())
@@ -464,11 +464,20 @@ void TStammdatenForm::laengenZeigen(TMyGridModel& g)
     }
 }
 
+void TStammdatenForm::eingabenUebernehmen()
+{
+    // A stock typed in the panel and not left yet is booked first, as
+    // leaving its cell does; the buttons that get here take no focus.
+    m_ui->BestandGrid->EditorUebernehmen();
+    DatensatzUebernehmen();
+}
+
 void TStammdatenForm::SeiteGewechselt(int seite)
 {
     // Leaving the record page writes it back, as leaving the record does:
     // the table page shows what was typed, and nothing is dropped unasked.
     const bool verlassen = m_seite == 1 && seite != 1;
+    m_ui->BestandGrid->EditorUebernehmen();
     if (verlassen) {
         DatensatzUebernehmen();
         BestandAnzeigen();
@@ -541,7 +550,7 @@ void TStammdatenForm::Suchen(const QString& text)
 {
     if (!m_model)
         return;
-    DatensatzUebernehmen();
+    eingabenUebernehmen();
     m_model->sort(0, Qt::AscendingOrder);
     if (FindNearestByValues(*m_table, {text}))
         ZeileSetzen(m_table->RecNo() - 1);
@@ -551,7 +560,7 @@ void TStammdatenForm::DatensatzEinfuegen()
 {
     if (!m_model)
         return;
-    DatensatzUebernehmen();
+    eingabenUebernehmen();
     QVector<QVariant> werte(m_model->columnCount());
     if (istTabelle(m_table, "Rest")) {
         werte[0] = NeueRestID();
@@ -573,7 +582,7 @@ void TStammdatenForm::DatensatzDuplizieren()
 {
     if (AktuelleZeile() < 0)
         return;
-    DatensatzUebernehmen();
+    eingabenUebernehmen();
     QVector<QVariant> werte(m_model->columnCount());
     for (int f = 0; f < werte.size(); ++f)
         werte[f] = m_model->data(m_model->index(m_zeile, f), Qt::EditRole);
@@ -735,7 +744,11 @@ bool TStammdatenForm::BestandAendern(int Spalte, int Zeile)
     const bool uebernommen = DatensatzUebernehmen();
     const QString material = aktuellesMaterial();
     if (!uebernommen && material != vorher) {
-        BestandAnzeigen();
+        // Refilled once the cell's editor has given its text and closed:
+        // rows removed under an editor still being committed leave it to
+        // no view.
+        QMetaObject::invokeMethod(
+            this, [this] { platform::runGuarded([this] { BestandAnzeigen(); }); }, Qt::QueuedConnection);
         return false;
     }
     if (!material.isEmpty())

@@ -77,6 +77,9 @@ private:
     QWidget* gebunden(int feld) const;
     void laengenZeigen(TMyGridModel& grid);
     QString aktuellesMaterial() const;
+    // What the panel's open cell and the record page hold, written before
+    // another record or command takes over.
+    void eingabenUebernehmen();
     // Texts pasted or deleted into the stock panel from a display cell on.
     void bestandEintragen(const QList<QStringList>& block, int spalte, int zeile);
 

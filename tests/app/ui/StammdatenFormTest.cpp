@@ -38,6 +38,7 @@
 #include <random>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 using namespace platform;
 
@@ -133,6 +134,7 @@ protected:
         for (const char* c = text; *c; ++c)
             QTest::keyClick(QApplication::focusWidget(), *c);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
     // A page chosen by clicking its tab.
@@ -384,6 +386,19 @@ TEST_P(StammdatenBeide, AStockTypedOnTheRecordPageIsWrittenAndBookedFrom)
         EXPECT_EQ(meldungen(), QStringList{QStringLiteral("BSH1224, Länge 6,000 m: Bestand von 5 auf 7 geändert.")});
         EXPECT_EQ(panel->GetCellText(bestandspalte::AlterBestand, 1), QStringLiteral("7"));
         EXPECT_EQ(grid->GetCellText(bestand, 1), QStringLiteral("7"));
+
+        // A stock left in its cell of the panel is booked before another
+        // record or page is shown.
+        ui->clear();
+        zelleTippen(*panel, bestandspalte::NeuerBestand, 1, "8", Qt::Key_unknown);
+        QTest::mouseClick(f.findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        EXPECT_EQ(laengen(), QStringList{"6/8"});
+        QTest::mouseClick(f.findChild<QToolButton*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        zelleTippen(*panel, bestandspalte::NeuerBestand, 1, "6", Qt::Key_unknown);
+        seiteKlicken(f, 0);
+        EXPECT_EQ(laengen(), QStringList{"6/6"});
+        EXPECT_EQ(meldungen(), (QStringList{QStringLiteral("BSH1224, Länge 6,000 m: Bestand von 7 auf 8 geändert."),
+                                            QStringLiteral("BSH1224, Länge 6,000 m: Bestand von 8 auf 6 geändert.")}));
         f.hide();
         return 0;
     };
@@ -1134,6 +1149,7 @@ TEST_P(StammdatenBeide, GeneratedEditingKeepsWhatWasTyped)
             QMap<QString, QString> felder;
             QMap<double, int> laengenOffen;
             QString offenBei;
+            QStringList* offeneMeldungen = nullptr;
             const auto datensatzGeschrieben = [&](QStringList& erwarteteMeldungen) {
                 for (auto i = felder.cbegin(); i != felder.cend(); ++i) {
                     bool zahl = true;
@@ -1156,14 +1172,22 @@ TEST_P(StammdatenBeide, GeneratedEditingKeepsWhatWasTyped)
                 auto* tabelle = f.findChild<QTableView*>(QStringLiteral("DBGrid"));
                 const auto material = [&f] { return f.Modell()->data(f.Modell()->index(f.AktuelleZeile(), 0)).toString(); };
                 const auto seite = [&f] { return f.findChild<QTabWidget*>(QStringLiteral("PageControl"))->currentIndex(); };
+                // A step whose effect comes with the next one: its messages
+                // are expected then.
+                bool aufgeschoben = false;
+                QStringList erwarteteMeldungen;
                 while (schritt < SchritteJeSeed) {
                     ++schritt;
                     ui->clear();
-                    QStringList erwarteteMeldungen;
+                    const bool vorigerOffen = std::exchange(aufgeschoben, false);
+                    if (!vorigerOffen)
+                        erwarteteMeldungen.clear();
                     QString was;
                     const int art = wahl(100);
                     auto* laengenGrid = steuer<TMyGrid>("LaengenGrid");
                     if (art < 3) {
+                        if (vorigerOffen)
+                            *offeneMeldungen << erwarteteMeldungen;
                         f.hide();
                         return 0;   // closing writes the record page
                     }
@@ -1216,6 +1240,8 @@ TEST_P(StammdatenBeide, GeneratedEditingKeepsWhatWasTyped)
                         erwartet.gruppe[material()] = text;
                     } else if (panel->Rows() > 0) {
                         using namespace bestandspalte;
+                        // A stock left open in its cell is booked first.
+                        panel->setFocus();
                         const int zeile = 1 + wahl(panel->Rows());
                         const double laenge = panel->GetCellFloat(Laenge, zeile);
                         // Each way writes what the record page holds first;
@@ -1228,14 +1254,19 @@ TEST_P(StammdatenBeide, GeneratedEditingKeepsWhatWasTyped)
                         if (seite() == 1)
                             datensatzGeschrieben(erwarteteMeldungen);
                         int neu = alt;
-                        panel->setFocus();
                         panel->selectionModel()->clearSelection();
                         if (weise == 0) {
-                            was = QStringLiteral("Neuer Bestand %1 = %2 typed").arg(laenge).arg(zahl);
+                            // Left in its cell, it is booked when the next step
+                            // leaves the cell or the record.
+                            const bool offen = wahl(2) == 0;
+                            was = QStringLiteral("Neuer Bestand %1 = %2 typed%3").arg(laenge).arg(zahl).arg(offen ? " and left open" : "");
                             panel->SetCurrentDataCell(NeuerBestand, zeile);
                             for (const QChar c : QString::number(zahl))
                                 QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                            if (offen)
+                                aufgeschoben = true;
+                            else
+                                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                             neu = zahl;
                         } else if (weise == 1) {
                             was = QStringLiteral("Neuer Bestand %1 = %2 pasted").arg(laenge).arg(zahl);
@@ -1267,10 +1298,13 @@ TEST_P(StammdatenBeide, GeneratedEditingKeepsWhatWasTyped)
                         --schritt;
                         continue;
                     }
+                    QCoreApplication::sendPostedEvents();
                     QCoreApplication::processEvents();
                     verlauf << QStringLiteral("%1: %2").arg(schritt).arg(was);
                     if (verlauf.size() > 6)
                         verlauf.removeFirst();
+                    if (aufgeschoben)
+                        continue;
                     SCOPED_TRACE(QStringLiteral("seed %1, step %2: %3\n  before: %4")
                                      .arg(seed)
                                      .arg(schritt)
@@ -1289,14 +1323,18 @@ TEST_P(StammdatenBeide, GeneratedEditingKeepsWhatWasTyped)
                         break;
                 }
                 ui->clear();
+                if (aufgeschoben)
+                    *offeneMeldungen << erwarteteMeldungen;
                 f.hide();
                 return 0;
             };
             const bool datensatzSeite = wahl(2) == 0;
             ui->clear();
-            form->StammdatenBearbeiten(DataModule1().DSMaterial, datensatzSeite);
-            SCOPED_TRACE(QStringLiteral("seed %1, step %2: editor closed").arg(seed).arg(schritt).toStdString());
             QStringList erwarteteMeldungen;
+            offeneMeldungen = &erwarteteMeldungen;
+            form->StammdatenBearbeiten(DataModule1().DSMaterial, datensatzSeite);
+            offeneMeldungen = nullptr;
+            SCOPED_TRACE(QStringLiteral("seed %1, step %2: editor closed").arg(seed).arg(schritt).toStdString());
             datensatzGeschrieben(erwarteteMeldungen);
             EXPECT_FALSE(std::any_of(ui->requests().cbegin(), ui->requests().cend(),
                                      [&](const DialogRequest& r) { return r.text.startsWith(frage); }));
