@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/QtMeldungen.h"
 #include "support/QtPrinters.h"
 #include "support/TexteImFenster.h"
 
@@ -885,9 +886,13 @@ TEST_F(Stammdaten, ABookingAfterARenameOnTheRecordPageFindsTheLengths)
 
 // The booking follows a rename, but not into another record: when the
 // record was deleted meanwhile, its row shows another material, and the
-// panel's length must not be booked there.
+// panel's length must not be booked there. The panel is filled anew after
+// its cell editor has closed (filled inside the editor's commit, the view
+// lost the editor: "commitData called with an editor that does not belong
+// to this view").
 TEST_F(Stammdaten, ABookingAfterTheRecordWasDeletedBooksNothingElsewhere)
 {
+    const testutil::QtMeldungen qt;
     for (const char* material : {"BSH1224", "KVH0612"})
         laengeAnlegen(material, 6.0, 4);
     form->Zeigen = [&](TStammdatenForm& f) {
@@ -912,6 +917,7 @@ TEST_F(Stammdaten, ABookingAfterTheRecordWasDeletedBooksNothingElsewhere)
     while (q.next())
         bestand << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
     EXPECT_EQ(bestand, (QStringList{"BSH1224/4", "KVH0612/4"}));
+    EXPECT_EQ(qt.liste().filter(QStringLiteral("does not belong")), QStringList());
 }
 
 // The record page went on writing its other fields after the stored
