@@ -246,8 +246,14 @@ void ResteImportieren(const QString& Datei)
         return;
     }
     TZConnection& c = DataModule1().Connection;
-    QSqlQuery anzahl = c.Ausfuehren(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.QuoteIdent(kRest)));
-    const qsizetype vorhanden = anzahl.next() ? anzahl.value(0).toLongLong() : 0;
+    qsizetype vorhanden = 0;
+    try {
+        QSqlQuery anzahl = c.Ausfuehren(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.QuoteIdent(kRest)));
+        vorhanden = anzahl.next() ? anzahl.value(0).toLongLong() : 0;
+    } catch (const EDatabaseError& e) {
+        platform::MessageDlg(e.Message(), platform::MsgType::Error, {platform::mrOk});
+        return;
+    }
     QString text = QStringLiteral("Aus der Datei ") + name + QStringLiteral(" werden ")
         + anzahlText(qsizetype(daten.Zeilen.size()), "Zeile", "Zeilen") + QStringLiteral(" übernommen");
     if (!daten.Abgewiesen.isEmpty())
