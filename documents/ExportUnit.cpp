@@ -321,16 +321,16 @@ void DatensatzErgaenzen(TDatenRec& Rec)
                                                {FoldText(Rec.Material)});
             if (stamm.next())
                 Rec.Lieferant = VarToStrDefault(stamm.value(0));
-            // The stock lengths of exactly this material; the first of the bar length counts.
+            // The stock lengths of the material, its name matched ignoring
+            // case as the quantity list matches it; the first of the bar
+            // length counts.
             QSqlQuery laengen =
-                conn->Ausfuehren(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY %4")
+                conn->Ausfuehren(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY %6")
                                      .arg(q(QStringLiteral("ArtikelNummer")), q(QStringLiteral("Bestand")),
-                                          q(QStringLiteral("Laenge")), material, q(QStringLiteral("Laengen")),
-                                          conn->FoldExpr(material)),
+                                          q(QStringLiteral("Laenge")), q(QStringLiteral("Laengen")),
+                                          conn->FoldExpr(material), material),
                                  {FoldText(Rec.Material)});
             while (laengen.next()) {
-                if (VarToStrDefault(laengen.value(3)) != Rec.Material)
-                    continue;
                 if (gleicheLaenge(VarToFloatDefault(laengen.value(2)), Rec.Laenge)) {
                     Rec.Bestellnummer = VarToStrDefault(laengen.value(0));
                     Rec.Lagerbestand = VarToIntDefault(laengen.value(1));

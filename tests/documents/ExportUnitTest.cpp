@@ -80,6 +80,23 @@ TEST_F(Export, MaterialLinesSumBarsAndCompareStock)
     }
 }
 
+// The stock is found whichever spelling of the material the first plan
+// has, as the quantity list finds it.
+TEST_F(Export, StockIsFoundUnderEverySpellingOfTheMaterial)
+{
+    const QStringList felder = {QStringLiteral("Länge"), QStringLiteral("Material"), QStringLiteral("Bestellnummer"),
+                                QStringLiteral("Auftragsmenge"), QStringLiteral("Lagerbestand"),
+                                QStringLiteral("Disposition")};
+    for (const QString& erste : {QStringLiteral("kvh0612"), QStringLiteral("Kvh0612"), QStringLiteral("KVH0612")}) {
+        SCOPED_TRACE(erste.toStdString());
+        std::vector<TDatenRec> recs =
+            MaterialDatensaetze({plan(erste, 1, 5000), plan(QStringLiteral("KVH0612"), 5, 5000)});
+        ASSERT_EQ(recs.size(), 1u);
+        DatensatzErgaenzen(recs[0]);
+        EXPECT_EQ(zeile(recs[0], false, felder), QStringLiteral("5,000;%1;KVH0612-05;6;4;2;").arg(erste));
+    }
+}
+
 // A bar cut from a stock remnant is taken from that remnant, never
 // ordered, as the quantity list shows it; a bar of the same size that is
 // not a remnant stays a line of its own.
