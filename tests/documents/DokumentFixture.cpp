@@ -32,7 +32,7 @@ public:
         m_aufrufe->push_back({program, arguments});
         return true;
     }
-    bool PrintDocument(const QString&, const QString&) override { return true; }
+    bool PrintDocument(const QString&, const QString&, QString&) override { return true; }
     bool ClosePdfReader(const QString&) override { return false; }
 
 private:

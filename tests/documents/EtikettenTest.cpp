@@ -202,6 +202,13 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         {"running numbers per order row across the plans", {"3|2,000|KVH0612|||||", "2|1,000|KVH0612|||||"},
          {plan("KVH0612", 2, 6000, {{1, 0, 2000}, {2, 0, 1000}}), plan("KVH0612", 1, 6000, {{1, 0, 2000}})},
          format("5", 0, 1), 0, "A|1|1|1 ; A|2|1|1 ; A|1|1|2 ; A|2|1|2 ; A|1|1|3"},
+        // A plan and an order row of the same number count apart.
+        {"running numbers of bars and order rows apart", {"1|1,000|BSH1020||||300,00 €|", "3|2,000|KVH0612|||||"},
+         {plan("KVH0612", 1, 6000, {{2, 0, 2000}}), plan("KVH0612", 2, 6000, {{2, 0, 2000}})}, [] {
+             TEtikettFormat f = format("4", 0, 1, "<ML>");
+             f.MitFestpreisTeilen = true;
+             return f;
+         }(), 0, "M|0|1|1 ; M|1|2|1 ; M|1|2|2 ; A|1|1|1"},
         {"fixed-price rows with the plan's pieces", {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}})}, [] {
              TEtikettFormat f = format("3", 0, 1);
@@ -338,20 +345,39 @@ TEST_F(Etiketten, PlaceholderValues)
     }
 }
 
+// KVH0612 of 6 m: 2 bars in stock. The bars are counted against the stock
+// across the plans of the order, whatever their spelling of the material,
+// as the quantity list counts them; a bar of a remnant is "R" and counts
+// for no stock bar.
 TEST_F(Etiketten, StockPlaceholderTurnsToPurchaseBeyondTheStock)
 {
-    // KVH0612 of 6 m: 2 bars in stock.
-    auftrag({"3|2,000|KVH0612|||||"});
-    Globals().OptimierungsErgebnisse = {plan("KVH0612", 3, 6000, {{1, 0, 2000}})};
-    Etikettenformat() = format("3", 0, 1, "<ML> <P>");
-    EtikettenErzeugen(0);
-    QStringList werte;
-    TEtikett e;
-    for (int n = 1; n <= 3; ++n) {
-        ASSERT_TRUE(Etikettenbogen().Etikett(1, n, e));
-        werte << wert(QStringLiteral("P"), e);
+    const struct {
+        const char* name;
+        TOptimierungsErgebnisse plaene;
+        QStringList soll;
+    } faelle[] = {
+        {"one plan", {plan("KVH0612", 3, 6000, {{1, 0, 2000}})}, {"L", "L", "P"}},
+        {"two plans", {plan("KVH0612", 2, 6000, {{1, 0, 2000}}), plan("KVH0612", 1, 6000, {{1, 0, 2000}})},
+         {"L", "L", "P"}},
+        {"two spellings", {plan("KVH0612", 1, 6000, {{1, 0, 2000}}), plan("kvh0612", 2, 6000, {{1, 0, 2000}})},
+         {"L", "L", "P"}},
+        {"a remnant and another length between",
+         {plan("KVH0612", 2, 6000, {{1, 0, 2000}}, 12), plan("KVH0612", 1, 5000, {{1, 0, 2000}}),
+          plan("KVH0612", 2, 6000, {{1, 0, 2000}})},
+         {"R", "R", "L", "L", "L"}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auftrag({"3|2,000|KVH0612|||||"});
+        Globals().OptimierungsErgebnisse = f.plaene;
+        Etikettenformat() = format("8", 0, 1, "<ML> <P>");
+        EtikettenErzeugen(0);
+        QStringList werte;
+        TEtikett e;
+        for (int n = 1; n <= 8 && Etikettenbogen().Etikett(1, n, e); ++n)
+            werte << wert(QStringLiteral("P"), e);
+        EXPECT_EQ(werte, f.soll);
     }
-    EXPECT_EQ(werte, QStringList({"L", "L", "P"}));
 }
 
 TEST_F(Etiketten, PlaceholdersAreReplacedPaddedAndEscaped)
@@ -579,7 +605,7 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
                 return true;
             }
             bool StartProgram(const QString&, const QStringList&) override { return true; }
-            bool PrintDocument(const QString& fileName, const QString&) override
+            bool PrintDocument(const QString& fileName, const QString&, QString&) override
             {
                 a->push_back({QStringLiteral("print"), {fileName}});
                 return true;
@@ -597,6 +623,25 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     ASSERT_EQ(m_aufrufe->size(), 1u);
     EXPECT_EQ(m_aufrufe->front().programm, QStringLiteral("open"));
     EXPECT_FALSE(QFileInfo::exists(protokoll));
+}
+
+// A print command that fails prints no labels, and the user is told why.
+TEST_F(Etiketten, APrintThatFailsIsSaid)
+{
+    const QString skript = home() + QStringLiteral("/drucken.sh");
+    ASSERT_TRUE(testutil::writeBytes(skript, "#!/bin/sh\necho \"lp: Error - No default destination.\" >&2\nexit 1\n"));
+    QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::RegistryValue wert;
+    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" \"%1\"");
+    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
+                                             QStringLiteral(".pdf.printto"), wert));
+    PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    SetDruckerQuelle([] { return std::vector<TRpDrucker>{}; });
+    const auto druckerZurueck = qScopeGuard([] { SetDruckerQuelle({}); });
+    Etikettenformat() = format("3", 1, 0);
+    EXPECT_FALSE(EtikettenDrucken(0, QStringLiteral("D"), false));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Die Etiketten wurden nicht gedruckt.\r\nDer Druckbefehl \"") + skript
+                                       + QStringLiteral("\" endete mit dem Status 1.\r\nlp: Error - No default destination.")});
 }
 
 TEST_F(Etiketten, CutListLinesOfALabel)
@@ -636,10 +681,15 @@ TEST_F(Etiketten, PicturePlaceholdersPlaceImagesInTheCells)
     EXPECT_EQ(zeilen.size() - 2, 10) << zeilen.join(u'\n').toStdString();
     EXPECT_TRUE(meldungen().isEmpty());
 
+    // A missing picture is said once per run, not once per label: six
+    // labels, one message; the next run says it again.
     Etikettenformat() = format("3", 1, 0, "<C5/5/fehlt.png>");
-    MaterialAuswahlListe() = {QStringLiteral("KVH0612")};
+    const QString fehlt = QStringLiteral("Datei nicht gefunden:") + home() + QStringLiteral("/fehlt.png");
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
-    EXPECT_EQ(meldungen(), QStringList({QStringLiteral("Datei nicht gefunden:") + home() + QStringLiteral("/fehlt.png")}));
+    EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 2);
+    EXPECT_EQ(meldungen(), QStringList{fehlt});
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    EXPECT_EQ(meldungen(), (QStringList{fehlt, fehlt}));
 }
 
 // 13 pieces on sheets of 3 x 2: every label is printed in both fill orders,
