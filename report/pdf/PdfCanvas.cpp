@@ -429,6 +429,12 @@ void TPdfCanvas::PrintLine(std::string_view s, float left, float right, float y,
     WriteTextAt(x, y, s);
 }
 
+int TPdfCanvas::MeasureFit(std::string_view text, float width) const
+{
+    // TextWidth leaves out the spacing after the last character.
+    return std::max(1, MeasureText(text, width + m_attribute.CharSpace));
+}
+
 void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap, int alignment)
 {
     const float left = rect.Left;
@@ -441,29 +447,47 @@ void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, 
     const float blank = TextWidth(" ");
     const int length = static_cast<int>(text.size());
     int index = 1;
+    // The next line; false when it would pass the bottom.
+    const auto nextLine = [&] {
+        y -= leading;
+        top -= leading;
+        x = left;
+        return !(bottom + leading > top);
+    };
 
-    std::string line = GetNextWord(text, index);
-    x += TextWidth(line);
-    if (endsWith(line, " "))
-        x += m_attribute.WordSpace;
+    std::string line;
+    bool first = true;
     while (index <= length) {
         const bool lineBreak = line.size() >= 2 && endsWith(line, "\r\n");
         if (lineBreak)
             line.resize(line.size() - 2);
-        const std::string word = GetNextWord(text, index);
-        const float wordWidth = TextWidth(word);
-        const bool trailingBlank = endsWith(word, " ");
+        std::string word = GetNextWord(text, index);
+        float wordWidth = TextWidth(word);
+        bool trailingBlank = endsWith(word, " ");
         // A trailing blank does not count for the fit.
-        const float x2 = x + wordWidth - (trailingBlank ? blank : 0);
-        if ((wordWrap && x2 > right) || lineBreak) {
+        const auto fits = [&] { return x + wordWidth - (trailingBlank ? blank : 0) <= right; };
+        if (!first && ((wordWrap && !fits()) || lineBreak)) {
             if (!line.empty())
                 PrintLine(line, left, right, y, alignment);
             line.clear();
-            y -= leading;
-            top -= leading;
-            if (bottom + leading > top)
+            if (!nextLine())
                 return;
-            x = left;
+        }
+        first = false;
+        // A word wider than the rectangle is broken into lines that fit,
+        // each measured once: its last piece goes on with the line.
+        if (wordWrap && line.empty() && !fits()) {
+            std::string_view rest = word;
+            std::size_t n = 0;
+            while ((n = static_cast<std::size_t>(MeasureFit(rest, right - x))) < rest.size()) {
+                PrintLine(rest.substr(0, n), left, right, y, alignment);
+                rest.remove_prefix(n);
+                if (!nextLine())
+                    return;
+            }
+            word = std::string(rest);
+            wordWidth = TextWidth(word);
+            trailingBlank = endsWith(word, " ");
         }
         x += wordWidth + (trailingBlank ? m_attribute.WordSpace : 0);
         line += word;
@@ -477,19 +501,11 @@ void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, 
     x = left;
     std::string_view rest = line;
     while (!rest.empty()) {
-        // A word wider than the rectangle is broken into pieces that fit.
-        std::string_view part = rest;
-        while (part.size() > 1 && x + TextWidth(part) > right)
-            part.remove_suffix(1);
+        const std::string_view part = rest.substr(0, static_cast<std::size_t>(MeasureFit(rest, right - x)));
         PrintLine(part, left, right, y, alignment);
         rest.remove_prefix(part.size());
-        if (!rest.empty()) {
-            y -= leading;
-            top -= leading;
-            if (bottom + leading > top)
-                return;
-            x = left;
-        }
+        if (!rest.empty() && !nextLine())
+            return;
     }
 }
 

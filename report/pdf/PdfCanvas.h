@@ -64,6 +64,9 @@ public:
     void SetFont(const std::string& name, float size);
     float TextWidth(std::string_view text) const;
     int MeasureText(std::string_view text, float width) const;
+    // How many leading characters of the text fit into the width as
+    // TextWidth measures them; at least one, so that every line takes one.
+    int MeasureFit(std::string_view text, float width) const;
     // Index is 1-based as the layout algorithm counts; see the .cpp.
     std::string GetNextWord(std::string_view text, int& index) const;
     void TextOut(float x, float y, std::string_view text);

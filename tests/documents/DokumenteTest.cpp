@@ -84,6 +84,25 @@ TEST_F(Dokumente, OrderListShowsTheGridColumnsInTheUsersOrder)
     EXPECT_FALSE(grid->Column(9)->Printable);
 }
 
+// A word longer than its column is broken inside, not cut, wherever it
+// stands in the text: a link of 112 characters before the rest of a remark
+// prints whole.
+TEST_F(Dokumente, ALongWordOfARemarkPrintsWhole)
+{
+    const QString link = QStringLiteral("https://www.holzhandel-beispiel.de/downloads/lieferscheine/2026/kunden/"
+                                        "kreuzer/dachstuhl-sued/position-00017.pdf");
+    ASSERT_EQ(link.size(), 112);
+    TMyGridModel& grid = Globals().Auftrag->Grid();
+    grid.SetCellText(spBemerkung, 2, link + QStringLiteral(" bitte beachten"));
+    // The remark is the last column printed, so its lines stand alone.
+    for (const int spalte : {spKennung, spSchnitt, spFestpreis, spVolumen})
+        grid.Col(spalte).Visible = false;
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+    QString text = geprueft(PDF_Form().Dateiname());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(text.contains(link + QStringLiteral("bittebeachten"))) << text.toStdString();
+}
+
 TEST_F(Dokumente, OrderListColumnsAlignAsTheGridColumns)
 {
     Globals().Auftrag->Grid().MoveColToDisplay(spMaterial, 1);
