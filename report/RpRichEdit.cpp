@@ -180,9 +180,13 @@ void TRpRicheditText::PrintChar(unsigned char code)
     if (PageSettings & prAllowPageBreak) {
         PageBreakCheck();
         // Still below the page after the break (or at the top of the page
-        // already): the line is higher than any page. It would print on no
-        // page and every further character would start an empty one.
-        if (Page() && CharY() >= float(m_inner.Bottom))
+        // already), or higher than a page holds between its top margin and
+        // its bottom: the line is higher than any page. It would print on
+        // no page and every further character would start an empty one.
+        const TRpPage* page = Page();
+        if (page
+            && (CharY() >= float(m_inner.Bottom)
+                || m_util->LineHeight * m_scale > double(page->BottomLimit - page->MarginTop())))
             throw ERpError(QStringLiteral("Eine Zeile des Textes \"%1\" ist höher als der Platz auf der Seite.")
                                .arg(Name)
                                .toStdString());
