@@ -1,6 +1,5 @@
 #include "report/RpItems.h"
 
-#include "platform/Win1252.h"
 #include "report/RpGrid.h"
 #include "report/RpPage.h"
 #include "report/RpReport.h"
@@ -254,7 +253,8 @@ float TRpLabel::GetTextWidth()
     }
     ApplyFont(canvas);
     canvas->PdfCanvas()->SetCharSpace(CharSpace);
-    return canvas->PdfCanvas()->TextWidth(RpPdfText(Caption));
+    const TRpPdfText caption(canvas->PdfCanvas(), Caption);
+    return canvas->PdfCanvas()->TextWidth(caption.Bytes());
 }
 
 bool TRpLabel::IsPrintable() const
@@ -272,9 +272,9 @@ void TRpLabel::Print(TRpCanvas* canvas, TRect rect)
     pdf->SetRGBFillColor(FontColor());
     if (AlignJustified) {
         pdf->SetCharSpace(0);
-        const std::string bytes = RpPdfText(Caption);
-        const float w = pdf->TextWidth(bytes);
-        const int n = CharCount(bytes) - 1;
+        const TRpPdfText caption(pdf, Caption);
+        const float w = pdf->TextWidth(caption.Bytes());
+        const int n = int(pdf->Characters(caption.Bytes()));
         if (n >= 1 && (float(Width()) - w) / float(n) > 0)
             pdf->SetCharSpace((float(Width()) - w) / float(n));
     } else {
@@ -359,8 +359,10 @@ float TRpText::LineWidth(TRpCanvas* canvas, const QString& text) const
     TPdfCanvas* pdf = canvas->PdfCanvas();
     pdf->SetCharSpace(CharSpace);
     float widest = 0;
-    for (const QString& line : text.split(u'\n'))
-        widest = std::max(widest, pdf->TextWidth(RpPdfText(line.endsWith(u'\r') ? line.chopped(1) : line)));
+    for (const QString& line : text.split(u'\n')) {
+        const TRpPdfText bytes(pdf, line.endsWith(u'\r') ? line.chopped(1) : line);
+        widest = std::max(widest, pdf->TextWidth(bytes.Bytes()));
+    }
     return widest;
 }
 
@@ -372,11 +374,12 @@ int TRpText::InnerWidth() const
 
 QString TRpText::WrapText(TRpCanvas* canvas, const QString& text) const
 {
-    const TPdfCanvas* pdf = canvas->PdfCanvas();
+    TPdfCanvas* pdf = canvas->PdfCanvas();
     const TRect inset = InsetRect(TRect{0, 0, Width(), Height()});
     const float left = float(inset.Left);
     const float right = float(inset.Right);
-    const std::string bytes = RpPdfText(text);
+    const TRpPdfText pdfText(pdf, text);
+    const std::string& bytes = pdfText.Bytes();
     const int length = int(bytes.size());
     const float blank = pdf->TextWidth(" ");
     int index = 1;
@@ -425,7 +428,7 @@ QString TRpText::WrapText(TRpCanvas* canvas, const QString& text) const
         line += word;
     }
     out += line;
-    return platform::fromWin1252(QByteArrayView(out.data(), qsizetype(out.size())));
+    return pdfText.Text(out);
 }
 
 void TRpText::PrepareText(TRpCanvas* canvas, const QString& text)
@@ -470,8 +473,9 @@ void TRpText::PrintText(TRpCanvas* canvas, TRect rect, const QString& text)
     pdf->SetRGBFillColor(FontColor());
     const TRpPage* page = Page();
     const float ph = page ? float(page->Height()) : pdf->PageHeight();
+    const TRpPdfText bytes(pdf, text);
     pdf->MultiLineTextRect(PdfRect(float(r.Left), ph - float(r.Top), float(r.Right), ph - float(r.Bottom)),
-                           RpPdfText(text), WordWrap, int(Alignment));
+                           bytes.Bytes(), WordWrap, int(Alignment));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "platform/Win1252.h"
 #include "report/RpPage.h"
 #include "report/pdf/PdfCanvas.h"
+#include "report/pdf/PdfFonts.h"
+#include "report/pdf/PdfUnicodeFont.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,6 +77,38 @@ std::string RpPdfText(const QString& text)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+TRpPdfText::TRpPdfText(TPdfCanvas* canvas, const QString& text) : m_canvas(canvas)
+{
+    const TPdfFont* const font = canvas ? canvas->Attribute().Font : nullptr;
+    const std::string unicode = font ? PdfUnicodeFontName(font->Name()) : std::string();
+    m_utf8 = !unicode.empty() && (unicode == font->Name() || !platform::fitsWin1252(text));
+    if (!m_utf8) {
+        m_bytes = RpPdfText(text);
+        return;
+    }
+    if (unicode != font->Name()) {
+        m_restore = font->Name();
+        canvas->SetFont(unicode, canvas->Attribute().FontSize);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    m_bytes.assign(utf8.constData(), size_t(utf8.size()));
+}
+
+TRpPdfText::~TRpPdfText()
+{
+    // The font was selected at this size already; selecting it again
+    // cannot fail.
+    if (!m_restore.empty())
+        m_canvas->SetFont(m_restore, m_canvas->Attribute().FontSize);
+}
+
+QString TRpPdfText::Text(std::string_view bytes) const
+{
+    if (m_utf8)
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return platform::fromWin1252(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
 std::string RpPdfInfoText(const QString& text)
 {
     // Readers take the bytes of these strings in PDF's own encoding, which
@@ -115,14 +149,16 @@ void TRpCanvas::SetFont(const std::string& fontName, float size)
 void TRpCanvas::TextOut(const QString& text, float x, float y)
 {
     const float baseline = PageHeight() - y - 0.85f * m_pdfCanvas->Attribute().FontSize;
-    m_pdfCanvas->TextOut(x, baseline, RpPdfText(text));
+    const TRpPdfText bytes(m_pdfCanvas, text);
+    m_pdfCanvas->TextOut(x, baseline, bytes.Bytes());
 }
 
 void TRpCanvas::TextRect(const TRect& rect, const QString& text, bool clipping, TAlignment alignment)
 {
     const float ph = PageHeight();
+    const TRpPdfText bytes(m_pdfCanvas, text);
     m_pdfCanvas->TextRect(PdfRect(float(rect.Left), ph - float(rect.Top), float(rect.Right), ph - float(rect.Bottom)),
-                          RpPdfText(text), int(alignment), clipping);
+                          bytes.Bytes(), int(alignment), clipping);
 }
 
 // ---------------------------------------------------------------------------

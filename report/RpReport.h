@@ -16,6 +16,29 @@ class TRpReport;
 
 // Windows-1252 bytes of a text for the PDF writer.
 std::string RpPdfText(const QString& text);
+
+// A text in the bytes the canvas's font draws, for measuring and drawing
+// while it lives: Windows-1252 for a standard font; a text holding
+// characters the standard fonts cannot show switches the canvas to the
+// Unicode font of the same family (UTF-8) and back at the end, so that it
+// is printed as typed and measured as drawn.
+class TRpPdfText {
+public:
+    TRpPdfText(TPdfCanvas* canvas, const QString& text);
+    ~TRpPdfText();
+    TRpPdfText(const TRpPdfText&) = delete;
+    TRpPdfText& operator=(const TRpPdfText&) = delete;
+
+    const std::string& Bytes() const { return m_bytes; }
+    // Bytes of the same encoding back as text.
+    QString Text(std::string_view bytes) const;
+
+private:
+    TPdfCanvas* m_canvas;
+    std::string m_bytes;
+    std::string m_restore;
+    bool m_utf8 = false;
+};
 // Bytes of a document information string: Windows-1252 where PDF's own
 // encoding reads them alike, else UTF-16 with byte-order mark.
 std::string RpPdfInfoText(const QString& text);

@@ -120,7 +120,7 @@ void TRpRicheditText::Print(TRpCanvas* canvas, TRect rect)
         m_pageOffset = 0;
         m_util->Render(
             0, -1, [this](const QString& name, const QVariant& value) { SetAttribute(name, value); },
-            [this](unsigned char code) { PrintChar(code); });
+            [this](char32_t code) { PrintChar(code); });
     }
     m_canvas = nullptr;
 }
@@ -173,7 +173,7 @@ float TRpRicheditText::CharY() const
     return float((m_util->Y - m_pageOffset) * m_scale + m_inner.Top);
 }
 
-void TRpRicheditText::PrintChar(unsigned char code)
+void TRpRicheditText::PrintChar(char32_t code)
 {
     if (code < 30)
         return;
@@ -208,7 +208,9 @@ void TRpRicheditText::PrintChar(unsigned char code)
     const float y = CharY();
     if (m_underline)
         m_canvas->TextOut(QStringLiteral("__"), x, y);
-    m_canvas->TextOut(QString(QChar(platform::win1252ToUnicode(code))), x, y);
+    // A code above 255 is a character Windows-1252 cannot hold.
+    const char32_t ch = code > 0xFF ? code : platform::win1252ToUnicode(static_cast<unsigned char>(code));
+    m_canvas->TextOut(QString::fromUcs4(&ch, 1), x, y);
 }
 
 void TRpRicheditText::PageBreakCheck()

@@ -49,7 +49,7 @@ private:
     float CharX() const;
     float CharY() const;
     void SetAttribute(const QString& name, const QVariant& value);
-    void PrintChar(unsigned char code);
+    void PrintChar(char32_t code);
     void ChooseFont();
     void ApplyChosenFont();
     void PageBreakCheck();

@@ -2,6 +2,7 @@
 
 #include "report/pdf/PdfDoc.h"
 #include "report/pdf/PdfFonts.h"
+#include "report/pdf/PdfUnicodeFont.h"
 
 #include <cmath>
 #include <limits>
@@ -80,9 +81,31 @@ void TPdfCanvas::AppendValues(std::initializer_list<float> values, bool halve, s
 
 void TPdfCanvas::AppendShowText(std::string_view text)
 {
-    m_op += '(';
-    AppendEscapedPdfText(m_op, text);
-    m_op += ") Tj\n";
+    if (!m_unicode) {
+        m_op += '(';
+        AppendEscapedPdfText(m_op, text);
+        m_op += ") Tj\n";
+        return;
+    }
+    // Two-byte codes: the viewer applies no word spacing to them, so each
+    // blank but the last is followed by its own displacement.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const bool spaced = m_attribute.WordSpace > 0 && m_attribute.FontSize > 0;
+    m_op += spaced ? "[<" : "<";
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t ch = PdfUtf8Next(text, i);
+        if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0))
+            continue; // control characters draw nothing
+        const std::uint16_t code = m_unicode->Code(ch);
+        for (int shift = 12; shift >= 0; shift -= 4)
+            m_op += kHex[(code >> shift) & 0xF];
+        if (spaced && ch == ' ' && i < text.size()) {
+            m_op += "> ";
+            m_op += std::to_string(-std::lround(m_attribute.WordSpace * 1000.0 / m_attribute.FontSize));
+            m_op += " <";
+        }
+    }
+    m_op += spaced ? ">] TJ\n" : "> Tj\n";
 }
 
 void TPdfCanvas::FlushOp()
@@ -104,7 +127,14 @@ void TPdfCanvas::WriteTextAt(float x, float y, std::string_view text)
     if (!Writing())
         return;
     m_op += "BT\n";
-    AppendValues({x, y}, true, "Td\n");
+    if (m_unicode && m_unicode->Slanted()) {
+        m_op += "1 0 ";
+        AppendFloatToPdf(m_op, kPdfUnicodeSlant);
+        m_op += " 1 ";
+        AppendValues({x, y}, true, "Tm\n");
+    } else {
+        AppendValues({x, y}, true, "Td\n");
+    }
     AppendShowText(text);
     m_op += "ET\n";
     FlushOp();
@@ -282,6 +312,7 @@ void TPdfCanvas::SetPage(TPdfDictionary* page)
     m_page = page;
     m_contents = page ? dynamic_cast<TPdfStream*>(page->ValueByName("Contents")) : nullptr;
     m_attribute = TPdfCanvasAttribute();
+    m_unicode = nullptr;
     if (!page)
         return;
     SetFont("Arial", 10);
@@ -303,6 +334,7 @@ void TPdfCanvas::SetFont(const std::string& name, float size)
     if (m_contents)
         SetFontAndSize("/" + resource, size);
     m_attribute.Font = font;
+    m_unicode = dynamic_cast<TPdfUnicodeFont*>(font);
     if (size < 0 || size > 600)
         throw EPdfInvalidValue("SetFontAndSize --invalid font size");
     m_attribute.FontSize = size;
@@ -321,9 +353,25 @@ float TPdfCanvas::CharAdvance(std::string_view text, std::size_t pos) const
     return w;
 }
 
+float TPdfCanvas::UnicodeAdvance(char32_t ch, bool last) const
+{
+    float w = static_cast<float>(m_unicode->UnicodeWidth(ch)) * m_attribute.FontSize / 1000.0f;
+    w = w > 0 ? w + m_attribute.CharSpace : 0;
+    if (ch == ' ' && m_attribute.WordSpace > 0 && !last)
+        w += m_attribute.WordSpace;
+    return w;
+}
+
 float TPdfCanvas::TextWidth(std::string_view text) const
 {
     float sum = 0;
+    if (m_unicode) {
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t ch = PdfUtf8Next(text, i);
+            sum += UnicodeAdvance(ch, i == text.size());
+        }
+        return sum - m_attribute.CharSpace;
+    }
     for (std::size_t i = 0; i < text.size(); ++i)
         sum += CharAdvance(text, i);
     return sum - m_attribute.CharSpace;
@@ -332,12 +380,52 @@ float TPdfCanvas::TextWidth(std::string_view text) const
 int TPdfCanvas::MeasureText(std::string_view text, float width) const
 {
     float sum = 0;
+    if (m_unicode) {
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t start = i;
+            const char32_t ch = PdfUtf8Next(text, i);
+            sum += UnicodeAdvance(ch, i == text.size());
+            if (sum > width)
+                return static_cast<int>(start);
+        }
+        return static_cast<int>(text.size());
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         sum += CharAdvance(text, i);
         if (sum > width)
             return static_cast<int>(i);
     }
     return static_cast<int>(text.size());
+}
+
+std::size_t TPdfCanvas::Characters(std::string_view text) const
+{
+    if (!m_unicode)
+        return text.size();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count)
+        PdfUtf8Next(text, i);
+    return count;
+}
+
+std::size_t TPdfCanvas::HeadBytes(std::string_view text, std::size_t count) const
+{
+    if (!m_unicode)
+        return std::min(count, text.size());
+    std::size_t i = 0;
+    for (; count > 0 && i < text.size(); --count)
+        PdfUtf8Next(text, i);
+    return i;
+}
+
+std::size_t TPdfCanvas::TailBytes(std::string_view text, std::size_t count) const
+{
+    if (!m_unicode)
+        return std::min(count, text.size());
+    std::size_t end = text.size();
+    for (; count > 0 && end > 0; --count)
+        end -= PdfUtf8LastLength(text, end);
+    return text.size() - end;
 }
 
 // Index counts from 1. A word keeps its trailing blank or CR LF; "<" starts
@@ -411,15 +499,19 @@ void TPdfCanvas::TextRect(const TPdfRect& rect, std::string_view text, int align
 
 void TPdfCanvas::PrintLine(std::string_view s, float left, float right, float y, int alignment)
 {
-    const auto length = static_cast<int>(s.size());
-    const int n = MeasureText(s, right - left);
-    if (n < length) {
-        if (alignment == 1)
-            s = s.substr(static_cast<std::size_t>(length - n));
-        else if (alignment == 2)
-            s = s.substr(static_cast<std::size_t>((length - n) / 2), static_cast<std::size_t>(n));
-        else
-            s = s.substr(0, static_cast<std::size_t>(n));
+    const auto fit = static_cast<std::size_t>(MeasureText(s, right - left));
+    if (fit < s.size()) {
+        // As many characters as fit from the left: the last ones (right),
+        // the middle ones (centre) or the first ones (left).
+        const std::size_t n = Characters(s.substr(0, fit));
+        if (alignment == 1) {
+            s = s.substr(s.size() - TailBytes(s, n));
+        } else if (alignment == 2) {
+            s = s.substr(HeadBytes(s, (Characters(s) - n) / 2));
+            s = s.substr(0, HeadBytes(s, n));
+        } else {
+            s = s.substr(0, fit);
+        }
     }
     float x = left;
     if (alignment == 1)
@@ -432,7 +524,8 @@ void TPdfCanvas::PrintLine(std::string_view s, float left, float right, float y,
 int TPdfCanvas::MeasureFit(std::string_view text, float width) const
 {
     // TextWidth leaves out the spacing after the last character.
-    return std::max(1, MeasureText(text, width + m_attribute.CharSpace));
+    const int fit = MeasureText(text, width + m_attribute.CharSpace);
+    return fit > 0 ? fit : static_cast<int>(HeadBytes(text, 1));
 }
 
 void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap, int alignment)

@@ -3,6 +3,10 @@
 // Content stream of the current page: operators, text measuring and the
 // line layout. Arguments are layout units (half points); coordinates,
 // sizes, word spacing and leading are halved when written.
+// Texts are in the bytes of the current font: Windows-1252 for the standard
+// fonts, UTF-8 for a Unicode font (PdfUnicodeFont.h). Counts and indexes of
+// text are bytes; a Unicode font's text is measured and cut by whole
+// characters.
 
 #include "report/pdf/PdfTypes.h"
 
@@ -14,6 +18,7 @@
 
 class TPdfDoc;
 class TPdfFont;
+class TPdfUnicodeFont;
 
 // A colour as 0x00BBGGRR; negative values are system colours.
 using TPdfColor = std::int32_t;
@@ -63,10 +68,14 @@ public:
     void SetPage(TPdfDictionary* page);
     void SetFont(const std::string& name, float size);
     float TextWidth(std::string_view text) const;
+    // How many leading bytes (whole characters) fit into width.
     int MeasureText(std::string_view text, float width) const;
-    // How many leading characters of the text fit into the width as
-    // TextWidth measures them; at least one, so that every line takes one.
+    // How many leading bytes (whole characters) of the text fit into the
+    // width as TextWidth measures them; at least one character, so that
+    // every line takes one.
     int MeasureFit(std::string_view text, float width) const;
+    // Characters of the text in the current font's encoding.
+    std::size_t Characters(std::string_view text) const;
     // Index is 1-based as the layout algorithm counts; see the .cpp.
     std::string GetNextWord(std::string_view text, int& index) const;
     void TextOut(float x, float y, std::string_view text);
@@ -104,6 +113,11 @@ private:
                       std::string_view op);
     // Width of the character at pos with character and word spacing.
     float CharAdvance(std::string_view text, std::size_t pos) const;
+    // The same for a character of a Unicode font's text; last: it ends the text.
+    float UnicodeAdvance(char32_t ch, bool last) const;
+    // Bytes of the first count characters, and of the last count.
+    std::size_t HeadBytes(std::string_view text, std::size_t count) const;
+    std::size_t TailBytes(std::string_view text, std::size_t count) const;
     void PrintLine(std::string_view s, float left, float right, float y, int alignment);
     void DrawImage(const char* operation, float x, float y, float width, float height, const float* clip,
                    const std::string& name);
@@ -112,6 +126,8 @@ private:
     TPdfDictionary* m_page = nullptr;
     TPdfDoc* m_doc;
     TPdfCanvasAttribute m_attribute;
+    // The current font when it is a Unicode font.
+    TPdfUnicodeFont* m_unicode = nullptr;
     std::string m_op;
     bool m_measureOnly = false;
 };

@@ -682,6 +682,8 @@ bool TPdfDoc::SaveToStream(TPdfByteStream& stream)
     m_root->SaveOpenAction();
     if (m_useOutlines && m_outlineRoot)
         m_outlineRoot->Save();
+    for (const auto& font : m_fontList)
+        font->PrepareSave();
 
     try {
         if (m_pool) {

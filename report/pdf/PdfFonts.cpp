@@ -1,6 +1,7 @@
 #include "report/pdf/PdfFonts.h"
 
 #include "report/pdf/PdfFontMetrics.h"
+#include "report/pdf/PdfUnicodeFont.h"
 
 #include <map>
 
@@ -213,7 +214,7 @@ TPdfFontFactory FindPdfFontClass(const std::string& name)
 {
     const auto& factories = fontRegistry().factories;
     const auto it = factories.find(name);
-    return it == factories.end() ? TPdfFontFactory() : it->second;
+    return it == factories.end() ? PdfUnicodeFontClass(name) : it->second;
 }
 
 std::vector<std::string> RegisteredPdfFontNames()

@@ -21,6 +21,9 @@ public:
     virtual int GetCharWidth(std::string_view text, int pos) const;
     // Width of one code.
     virtual int CharWidth(unsigned char code) const;
+    // A font that embeds data completes it here, before the document is
+    // written.
+    virtual void PrepareSave() {}
 
 protected:
     TPdfObjectMgr* m_objectMgr;
@@ -75,6 +78,7 @@ using TPdfFontFactory = std::function<std::unique_ptr<TPdfFont>(TPdfObjectMgr*, 
 // The registry is filled with the fourteen standard fonts on first use.
 void RegisterPdfFontClass(const std::string& name, TPdfFontFactory factory);
 void UnregisterPdfFontClass(const std::string& name);
-// Empty when nothing is registered under the name.
+// Empty when nothing is registered under the name. The Unicode fonts
+// (PdfUnicodeFont.h) are found beside the registered ones.
 TPdfFontFactory FindPdfFontClass(const std::string& name);
 std::vector<std::string> RegisteredPdfFontNames();

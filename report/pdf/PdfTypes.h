@@ -2,7 +2,8 @@
 
 // Object model of the PDF writer: value objects that write themselves in PDF
 // syntax, indirect objects with numbers, references and streams.
-// All text is 8-bit Windows-1252; all output is bytes.
+// Text is 8-bit Windows-1252 (UTF-8 only for the Unicode fonts' texts, see
+// PdfUnicodeFont.h); all output is bytes.
 
 #include <cmath>
 #include <cstdint>

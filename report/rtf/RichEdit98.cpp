@@ -2,6 +2,7 @@
 
 #include "platform/Win1252.h"
 #include "report/pdf/PdfFontMetrics.h"
+#include "report/pdf/PdfUnicodeFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +61,21 @@ double RichEditZellkante(const RtfAbsatzformat& format, int zelle)
     return RichEditZeilenanfang(format) + (format.Zellgrenzen[zelle] - format.ZeilenEinzug) / kTwipsProPixel;
 }
 
-double RichEditZeichenbreite(char16_t ch, const RtfZeichenformat& format)
+double RichEditZeichenbreite(char32_t ch, const RtfZeichenformat& format)
 {
     if (ch < 32)
         return 0;
-    auto code = static_cast<unsigned char>(platform::unicodeToWin1252(ch));
-    if (ch == RtfObjektZeichen)
+    auto code = static_cast<unsigned char>(ch < 0x10000 ? platform::unicodeToWin1252(char16_t(ch)) : '?');
+    if (ch == RtfObjektZeichen) {
         code = '?';
+    } else if (code == '?' && ch >= 0x100) {
+        // Printed with the Unicode font of the family: measured with it.
+        const int familie = RichEditSchriftfamilie(format.Schrift);
+        const TPdfUnicodeFamily unicode = familie == 0   ? TPdfUnicodeFamily::Mono
+                                          : familie == 2 ? TPdfUnicodeFamily::Serif
+                                                         : TPdfUnicodeFamily::Sans;
+        return PdfUnicodeCharWidth(unicode, format.Fett && familie != 3, ch) * pixelGroesse(format) / 1000.0;
+    }
     if (code < 32)
         return 0;
     const std::uint16_t* m = metrik(format);
@@ -249,6 +258,15 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
             l->zeichen.push_back(Zeichen{u'\r', format, int(a), nullptr});
     }
     const int n = int(l->zeichen.size());
+    // A pair of surrogates is one character, measured at its first half.
+    const auto zeichenbreite = [&](int k, const RtfZeichenformat& f) {
+        const char16_t c = l->zeichen[k].code;
+        if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(l->zeichen[k + 1].code))
+            return RichEditZeichenbreite(QChar::surrogateToUcs4(c, l->zeichen[k + 1].code), f);
+        if (QChar::isLowSurrogate(c) && k > 0 && QChar::isHighSurrogate(l->zeichen[k - 1].code))
+            return 0.0;
+        return RichEditZeichenbreite(c, f);
+    };
     l->position.assign(n + 1, QPoint());
     l->zeile.assign(n + 1, 0);
 
@@ -321,7 +339,7 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
                 } else if (z.bild) {
                     w = std::lround(z.bild->BreiteTwips / kTwipsProPixel);
                 } else {
-                    w = RichEditZeichenbreite(z.code, f);
+                    w = zeichenbreite(k, f);
                 }
                 if (umbrechen && x + w > rechts && k > zeilenAnfang && z.code != u' ' && z.code != u'\t') {
                     if (umbruchNach >= zeilenAnfang) {
@@ -346,7 +364,7 @@ const TRichEdit98::Layout& TRichEdit98::layout() const
                 if (z.code != u' ' && z.code != u'\r' && z.code != RtfZeilenumbruch)
                     breite = std::max(breite, xs[j - zeilenAnfang]
                                                   + (z.bild ? z.bild->BreiteTwips / kTwipsProPixel
-                                                            : RichEditZeichenbreite(z.code, f)));
+                                                            : zeichenbreite(j, f)));
             }
             if (hoehe == 0)
                 hoehe = pixelGroesse(absatzFormat) * kZeilenfaktor;

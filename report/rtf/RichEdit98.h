@@ -10,7 +10,7 @@
 #include <vector>
 
 // A rich text laid out like a rich-edit control of the given width at
-// 96 dpi, on the metrics of the standard PDF fonts, without a window: the
+// 96 dpi, on the metrics of the PDF fonts that print it, without a window: the
 // report's rich-text item and the label printing ask it where each character
 // stands and how it looks. The text is the paragraphs joined with '\r';
 // character positions count in it.
@@ -70,7 +70,9 @@ private:
 };
 
 // Width of one character in pixels at 96 dpi, as the layout measures it.
-double RichEditZeichenbreite(char16_t ch, const RtfZeichenformat& format);
+// Characters Windows-1252 cannot hold are measured as the Unicode font that
+// prints them draws them.
+double RichEditZeichenbreite(char32_t ch, const RtfZeichenformat& format);
 // Index of the PDF font family of a screen font: 0 fixed width (any face
 // not listed), 1 "Arial", 2 "Times New Roman", 3 "Script BT".
 int RichEditSchriftfamilie(const QString& faceName);

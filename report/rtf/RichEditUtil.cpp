@@ -96,12 +96,24 @@ void TRichEditUtil::Render(int From, int To, const TSetAttributeProc& SetAttribu
         }
         attribute(SetAttributeProc);
         setzen();
-        unsigned char code = static_cast<unsigned char>(platform::unicodeToWin1252(c));
-        if (c == u'?' && RichEdit->ObjectAt(i))
-            code = 31;
-        PrintCharProc(code);
         vorigesY = p.y();
+        // The second half of a pair was printed with the first.
+        if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(RichEdit->CharAt(i - 1)))
+            continue;
+        PrintCharProc(zeichenCode(c, i));
     }
+}
+
+char32_t TRichEditUtil::zeichenCode(char16_t c, int index) const
+{
+    if (c == u'?' && RichEdit->ObjectAt(index))
+        return 31;
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(RichEdit->CharAt(index + 1)))
+        return QChar::surrogateToUcs4(c, RichEdit->CharAt(index + 1));
+    const char byte = platform::unicodeToWin1252(c);
+    if (byte != '?' || c == u'?' || c < 0x100)
+        return static_cast<unsigned char>(byte);
+    return c;
 }
 
 void TRichEditUtil::InitAttributes(const TSetAttributeProc& SetAttributeProc)

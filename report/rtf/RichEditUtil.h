@@ -13,9 +13,10 @@
 // rich-text item: reports each change of the character format and hands
 // every character, with its place in X, Y and Bottom, to the caller.
 using TSetAttributeProc = std::function<void(const QString& name, const QVariant& value)>;
-// Code of one character (Windows-1252), 30 at the start of a table row and
-// 31 for an embedded picture.
-using TPrintCharProc = std::function<void(unsigned char code)>;
+// Code of one character: its Windows-1252 byte, or its Unicode code point
+// (always above 255) when Windows-1252 has none; 30 at the start of a table
+// row and 31 for an embedded picture.
+using TPrintCharProc = std::function<void(char32_t code)>;
 
 class TRichEditUtil {
 public:
@@ -52,6 +53,7 @@ public:
 private:
     void attribute(const TSetAttributeProc& proc);
     void setzen();
+    char32_t zeichenCode(char16_t c, int index) const;
 
     int m_index = 0;
     RtfAbsatzformat m_absatz;

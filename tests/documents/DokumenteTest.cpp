@@ -783,6 +783,30 @@ TEST_F(Dokumente, PrintedTotalsAreTheWindowsTotal)
     }
 }
 
+// Names from the neighbouring countries print as typed on every document:
+// the order's file name, the customer, the hint and a row's remark, each
+// checked by an independent reader.
+TEST_F(Dokumente, TextsOutsideWindows1252PrintAsTyped)
+{
+    TAuftragDokument& auftrag = *Globals().Auftrag;
+    auftrag.Kunde = QStringLiteral("Dvořák");
+    auftrag.Hinweis = QStringLiteral("Dach Łódź");
+    auftrag.Grid().SetCellText(spBemerkung, 1, QStringLiteral("Żuraw ćwierć"));
+    Globals().AuftragsDatei = home() + QStringLiteral("/Zamówienie Łódź.KVH");
+    const QStringList dateien = AlleDokumenteSchreiben(DokumentVorgabenAusEinstellungen());
+    ASSERT_EQ(dateien.size(), 8);
+    for (const QString& d : dateien) {
+        SCOPED_TRACE(d.toStdString());
+        EXPECT_TRUE(QFileInfo(d).fileName().startsWith(QStringLiteral("Zamówienie Łódź_")));
+        const QString text = geprueft(d);
+        enthaelt(text, {"Dach Łódź"});
+        if (!d.contains(QStringLiteral("KundenPreisliste")))
+            enthaelt(text, {"Dvořák", "Zamówienie Łódź"});
+        if (d.contains(QStringLiteral("Auftragsliste")))
+            enthaelt(text, {"Żuraw ćwierć"});
+    }
+}
+
 TEST_F(Dokumente, AllDocumentsOfAnOrderWithoutAWindow)
 {
     const QStringList dateien = AlleDokumenteSchreiben(DokumentVorgabenAusEinstellungen());

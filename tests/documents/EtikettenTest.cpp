@@ -2,7 +2,9 @@
 
 #include "DokumentFixture.h"
 
+#include "Allgemeines/MyGridModel.h"
 #include "app/AuftragDokument.h"
+#include "app/AuftragZeile.h"
 #include "app/Globals.h"
 #include "documents/EtikettFormat.h"
 #include "documents/PDF_Formulare.h"
@@ -10,6 +12,7 @@
 #include "report/RpPage.h"
 #include "report/RpReport.h"
 #include "platform/Win1252.h"
+#include "support/PdfTools.h"
 #include "support/TestUtil.h"
 
 #include <QDeadlineTimer>
@@ -919,4 +922,21 @@ TEST_F(Etiketten, MaterialChoiceTakesAnyNumberOfMaterials)
     Etikettenformat() = format("8", 1, 0);
     EtikettenErzeugen(0);
     EXPECT_EQ(bogen(), QStringLiteral("A|1|1|1 ; A|300|1|1 ;  ;  ;  ;  ;  ; "));
+}
+
+// A label prints names Windows-1252 cannot hold as typed, in the Unicode
+// font of its text's family.
+TEST_F(Etiketten, NamesOutsideWindows1252PrintAsTyped)
+{
+    Globals().Auftrag->Kunde = QStringLiteral("Dvořák");
+    Globals().Auftrag->Grid().SetCellText(spBemerkung, 1, QStringLiteral("Łódź"));
+    Etikettenformat() = format("3", 1, 0, "<K> <4>");
+    PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");
+    QString ausgabe;
+    EXPECT_TRUE(rptest::QpdfCheck(datei, &ausgabe)) << ausgabe.toStdString();
+    const QString text = layoutText(datei).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Dvořák Łódź"))) << text.toStdString();
+    EXPECT_TRUE(rptest::PdfFonts(datei).contains(QStringLiteral("DejaVuSansMono"))) << datei.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "report/RpReport.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -460,6 +461,78 @@ TEST_F(RpImagePrintTest, JustifiedLabelSpreadsItsCaption)
     const QStringList own = written(300, QStringLiteral("ABC"), false, 4);
     ASSERT_EQ(own.size(), 1);
     EXPECT_NE(own, written(300, QStringLiteral("ABC"), true, 4));
+}
+
+// A text the standard fonts cannot show prints as typed, wrapped by the
+// widths of the font that draws it: no word passes the column's edges.
+TEST_F(RpImagePrintTest, UnicodeTextPrintsAsTypedInsideItsColumn)
+{
+    const QString text = QStringLiteral("Łódź Dvořák Žluťoučký kůň úpěl ďábelské ódy Šťastný Łukasz Žižkov Ωmega");
+    const struct {
+        TRpFontName font;
+        bool bold;
+        bool italic;
+    } fonts[] = {{fnArial, false, false}, {fnArial, true, true}, {fnTimesRoman, true, false},
+                 {fnFixedWidth, false, true}, {fnScript, false, false}};
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(int(f.font) * 4 + f.bold * 2 + f.italic);
+        auto page = std::make_unique<TRpPage>();
+        TRpLayoutPanel* band = rptest::AddBand(page.get(), QStringLiteral("Band"), btDetail, alNone, 300, 400);
+        auto* item = NewControl<TRpText>(band);
+        item->SetBounds(100, 0, 260, 400);
+        item->FontName = f.font;
+        item->FontBold = f.bold;
+        item->FontItalic = f.italic;
+        item->SetFontSize(12);
+        item->WordWrap = true;
+        item->SetText(text);
+        m_report.FileName = m_dir.filePath(QStringLiteral("unicode.pdf"));
+        ASSERT_TRUE(m_report.PrintPages({page.get()}));
+        QString check;
+        EXPECT_TRUE(rptest::QpdfCheck(m_report.FileName, &check)) << check.toStdString();
+        const std::vector<rptest::PdfWord> words = rptest::PdfWords(m_report.FileName);
+        QStringList read;
+        for (const rptest::PdfWord& w : words) {
+            read << w.Text;
+            // The item spans 50 to 180 points.
+            EXPECT_GE(w.Left, 50 - 0.5) << w.Text.toStdString();
+            EXPECT_LE(w.Right, 180 + 0.5) << w.Text.toStdString();
+        }
+        EXPECT_EQ(read.join(u' '), text);
+        // Wrapped, not cut: more than one line.
+        ASSERT_FALSE(words.empty());
+        EXPECT_GT(words.back().Top, words.front().Top);
+    }
+}
+
+// Only a text the standard fonts cannot show is drawn with the embedded
+// font; the texts around it stay in the standard font, as before.
+TEST_F(RpImagePrintTest, OnlyTheTextThatNeedsItTakesTheUnicodeFont)
+{
+    auto page = std::make_unique<TRpPage>();
+    TRpLayoutPanel* band = rptest::AddBand(page.get(), QStringLiteral("Band"), btDetail, alNone, 300, 100);
+    const QString captions[] = {QStringLiteral("Müller 12 €"), QStringLiteral("Łódź"), QStringLiteral("Süd")};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = NewControl<TRpLabel>(band);
+        label->SetBounds(100, i * 30, 300, 30);
+        label->FontName = fnArial;
+        label->SetFontSize(10);
+        label->Caption = captions[i];
+    }
+    m_report.FileName = m_dir.filePath(QStringLiteral("gemischt.pdf"));
+    ASSERT_TRUE(m_report.PrintPages({page.get()}));
+    const QString text = rptest::PdfPageTexts(m_report.FileName).value(0);
+    for (const QString& c : captions)
+        EXPECT_TRUE(text.contains(c)) << text.toStdString();
+    // The contents are not compressed: the Windows-1252 bytes as they are.
+    QFile file(m_report.FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString pdf = QString::fromLatin1(file.readAll());
+    const QRegularExpression order(QStringLiteral("/F0 [\\d.]+ Tf\\n.*\\(M\\x{FC}ller 12 \\x{80}\\) Tj\\n.*"
+                                                  "/F1 [\\d.]+ Tf\\n.*<[0-9A-F]{16}> Tj\\n.*/F0 [\\d.]+ Tf\\n.*\\(S\\x{FC}d\\) Tj"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    EXPECT_TRUE(pdf.contains(order)) << pdf.toStdString();
+    EXPECT_EQ(pdf.count(QStringLiteral("/FontFile2")), 1);
 }
 
 } // namespace

@@ -93,6 +93,21 @@ TEST_F(RpRichEditTest, ZeichenInIhrenSchriften)
     EXPECT_TRUE(m_scripted->requests().isEmpty());
 }
 
+// Characters Windows-1252 cannot hold print as typed, in the Unicode font of
+// their family and style; the others stay in the standard fonts.
+TEST_F(RpRichEditTest, ZeichenAusserhalbVonWindows1252WieGetippt)
+{
+    seite(200);
+    text("\\f0\\fs24 Dvo\\u345?\\'e1k \\u321?\\'f3d\\u378?\\par\\f2\\b\\i \\u321?ukasz\\par\\f1 \\u937?");
+    drucken(QStringLiteral("unicode.pdf"));
+    const QString gelesen = rptest::PdfPageTexts(m_report.FileName).value(0).simplified();
+    EXPECT_EQ(gelesen, QStringLiteral("Dvořák Łódź Łukasz Ω"));
+    QStringList schriften = rptest::PdfFonts(m_report.FileName);
+    schriften.sort();
+    EXPECT_EQ(schriften, (QStringList{"Courier-BoldOblique", "DejaVuSans", "DejaVuSansMono-Bold", "DejaVuSerif-Bold",
+                                      "Helvetica", "Times-BoldItalic"}));
+}
+
 QByteArray zeilen(int anzahl)
 {
     QByteArray rumpf = "\\f0\\fs24 ";

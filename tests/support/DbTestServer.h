@@ -62,6 +62,31 @@ private:
     QString m_pgName;
 };
 
+// A PostgreSQL server of a test's own, for a test that restarts or stops
+// it: the shared server of the run must stay up for the other programs.
+// Started when made (about two seconds), stopped and removed when gone.
+class EigenerServer {
+public:
+    EigenerServer();
+    ~EigenerServer();
+    EigenerServer(const EigenerServer&) = delete;
+    EigenerServer& operator=(const EigenerServer&) = delete;
+
+    // A fresh database with the schema from schemaFolder (and the demo
+    // data when asked); its connection string as the settings hold it.
+    QString datenbankAnlegen(const QString& schemaFolder, bool demoDaten = false);
+    // As an administrator would: "pg_ctl restart -m fast", waiting until
+    // the server takes connections again; every session is ended.
+    void neuStarten();
+    void anhalten();
+    void starten();
+
+private:
+    QString m_base;
+    qint64 m_pid = 0;
+    int m_datenbanken = 0;
+};
+
 } // namespace dbtest
 
 // Repository folder of the schema scripts, for test programs.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace rptest {
@@ -47,6 +48,44 @@ bool QpdfCheck(const QString& fileName, QString* output)
     if (output)
         *output = QString::fromUtf8(out);
     return code == 0;
+}
+
+QStringList PdfFonts(const QString& fileName)
+{
+    int code = 0;
+    const QStringList lines = QString::fromUtf8(Run(QStringLiteral("pdffonts"), {fileName}, &code)).split(u'\n');
+    QStringList fonts;
+    static const QRegularExpression tag(QStringLiteral("^[A-Z]{6}\\+"));
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString name = lines[i].section(u' ', 0, 0);
+        if (!name.isEmpty())
+            fonts << QString(name).remove(tag);
+    }
+    return code == 0 ? fonts : QStringList();
+}
+
+std::vector<PdfWord> PdfWords(const QString& fileName)
+{
+    int code = 0;
+    const QString html = QString::fromUtf8(
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fileName, QStringLiteral("-")}, &code));
+    static const QRegularExpression muster(QStringLiteral(
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    std::vector<PdfWord> words;
+    int page = 0;
+    for (const QRegularExpressionMatch& m : muster.globalMatch(html)) {
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(4);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.push_back({text, m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(), page});
+    }
+    return code == 0 ? words : std::vector<PdfWord>();
 }
 
 QString UncompressedPdf(const QString& fileName)

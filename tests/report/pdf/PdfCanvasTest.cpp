@@ -3,6 +3,9 @@
 #include "PdfTestSupport.h"
 #include "report/pdf/PdfDoc.h"
 #include "report/pdf/PdfImages.h"
+#include "report/pdf/PdfUnicodeFont.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +290,58 @@ TEST_F(MultiLine, WordWrapBreaksBetweenWordsAndInsideLongWords)
     EXPECT_EQ(layout("ab abcdefghijkl cd", 30, true, 0, 70), line("0", "45.75", "ab ") + line("0", "39.75", "abcde"));
     EXPECT_EQ(layout("abcdefghijkl\r\nmn", 30, true, 0),
               line("0", "45.75", "abcde") + line("0", "39.75", "fghij") + line("0", "33.75", "kl") + line("0", "27.75", "mn"));
+}
+
+// A Unicode font's text (UTF-8) is wrapped and cut by whole characters, at
+// the widths it is drawn with; each character is one two-byte code.
+class UnicodeMultiLine : public MultiLine {
+protected:
+    void SetUp() override
+    {
+        MultiLine::SetUp();
+        m_canvas->SetFont("Unicode-Mono", 10);
+        m_font = dynamic_cast<TPdfUnicodeFont*>(m_doc.GetFont("Unicode-Mono"));
+        ASSERT_NE(m_font, nullptr);
+        m_width = m_canvas->TextWidth("a");
+        ASSERT_EQ(m_canvas->TextWidth(utf8(u"Ł")), m_width);
+    }
+    static std::string utf8(const char16_t* text)
+    {
+        const QByteArray bytes = QString::fromUtf16(text).toUtf8();
+        return std::string(bytes.constData(), std::size_t(bytes.size()));
+    }
+    std::string layout(const char16_t* text, float right, bool wordWrap, int alignment)
+    {
+        const std::string bytes = utf8(text);
+        return written([&](TPdfCanvas& c) { c.MultiLineTextRect(PdfRect(0, 100, right, 0), bytes, wordWrap, alignment); });
+    }
+    std::string line(const std::string& x, const char* y, const char16_t* text)
+    {
+        std::string codes;
+        for (const char32_t ch : QString::fromUtf16(text).toUcs4())
+            codes += QString::asprintf("%04X", m_font->Code(ch)).toStdString();
+        return "BT\n" + x + " " + y + " Td\n<" + codes + "> Tj\nET\n";
+    }
+    TPdfUnicodeFont* m_font = nullptr;
+    float m_width = 0;
+};
+
+TEST_F(UnicodeMultiLine, WrapsAndBreaksLongWordsBetweenCharacters)
+{
+    EXPECT_EQ(layout(u"ŁŁŁ ŁŁŁ ŁŁŁ", 8.1f * m_width, true, 0),
+              line("0", "45.75", u"ŁŁŁ ŁŁŁ ") + line("0", "39.75", u"ŁŁŁ"));
+    EXPECT_EQ(layout(u"ŁóźŁóźŁóźŁó", 5.1f * m_width, true, 0),
+              line("0", "45.75", u"ŁóźŁó") + line("0", "39.75", u"źŁóźŁ") + line("0", "33.75", u"ó"));
+}
+
+TEST_F(UnicodeMultiLine, WithoutWordWrapALongLineIsCutByWholeCharacters)
+{
+    const float right = 10.1f * m_width;
+    EXPECT_EQ(layout(u"ŁbcdefghijkŹ", right, false, 0), line("0", "45.75", u"Łbcdefghij"));
+    EXPECT_EQ(layout(u"ŁbcdefghijkŹ", right, false, 1),
+              line(FloatToPdf((right - 4 - 10 * m_width) * 0.5), "45.75", u"cdefghijkŹ"));
+    EXPECT_EQ(layout(u"ŁbcdefghijkŹ", right, false, 2),
+              line(FloatToPdf((right - 4 - 10 * m_width) * 0.25), "45.75", u"bcdefghijk"));
 }
 
 TEST_F(PdfCanvasTest, DrawXObjectRegistersTheImageWithThePage)

@@ -2,9 +2,12 @@
 #include "report/rtf/RichEditUtil.h"
 
 #include "platform/Interaction.h"
+#include "report/pdf/PdfUnicodeFont.h"
 
 #include <QBuffer>
 #include <QImage>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +147,7 @@ TEST(RichEditTest, RenderMeldetFormateUndZeichen)
     QByteArray codes;
     std::vector<int> ys;
     util.Render(0, -1, [&](const QString& n, const QVariant& v) { aufrufe.push_back({n, v}); },
-                [&](unsigned char c) {
+                [&](char32_t c) {
                     codes += char(c);
                     ys.push_back(util.Y);
                 });
@@ -171,8 +174,37 @@ TEST(RichEditTest, RenderMeldetFormateUndZeichen)
     EXPECT_EQ(ys[0], 0);
     EXPECT_EQ(ys[5], 19);
 
-    util.Render(2, 3, [&](const QString&, const QVariant&) {}, [&](unsigned char c) { codes += char(c); });
+    util.Render(2, 3, [&](const QString&, const QVariant&) {}, [&](char32_t c) { codes += char(c); });
     EXPECT_TRUE(codes.endsWith("ec"));
+}
+
+// Characters Windows-1252 cannot hold are handed on as their code points (a
+// pair of surrogates as one) and take the widths of the Unicode font that
+// prints them; the others keep their Windows-1252 codes and widths.
+TEST(RichEditTest, ZeichenAusserhalbVonWindows1252)
+{
+    TRichEdit98 r = laden("\\f0\\fs24 \\u321?\\'f3\\u-10179?\\u-8704?x\\f1\\b\\u321?x");
+    TRichEditUtil util;
+    util.RichEdit = &r;
+    std::vector<char32_t> codes;
+    util.Render(0, -1, [](const QString&, const QVariant&) {}, [&](char32_t c) { codes.push_back(c); });
+    EXPECT_EQ(codes, (std::vector<char32_t>{0x141, 0xF3, 0x1F600, u'x', 0x141, u'x'}));
+    // Arial 12 pt is 16 px; the Unicode fonts' widths are thousandths of it,
+    // "ó" and "x" keep Arial's 556 and 500.
+    const auto breite = [](TPdfUnicodeFamily familie, bool fett, char32_t c) {
+        return PdfUnicodeCharWidth(familie, fett, c) * 16 / 1000.0;
+    };
+    const double x[] = {0,
+                        breite(TPdfUnicodeFamily::Sans, false, 0x141),
+                        breite(TPdfUnicodeFamily::Sans, false, 0x141) + 8.896,
+                        breite(TPdfUnicodeFamily::Sans, false, 0x141) + 8.896
+                            + breite(TPdfUnicodeFamily::Sans, false, 0x1F600)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r.PosFromChar(i).x(), int(std::lround(x[i]))) << i;
+    // The second half of the pair takes no room.
+    EXPECT_EQ(r.PosFromChar(4).x(), r.PosFromChar(3).x());
+    EXPECT_EQ(r.PosFromChar(5).x(), int(std::lround(x[3] + 8)));
+    EXPECT_NEAR(r.PosFromChar(6).x() - r.PosFromChar(5).x(), breite(TPdfUnicodeFamily::Serif, true, 0x141), 1);
 }
 
 TEST(RichEditTest, FehlendeTeileWerdenGemeldet)
@@ -183,7 +215,7 @@ TEST(RichEditTest, FehlendeTeileWerdenGemeldet)
     TRichEditUtil util;
     int zeichen = 0;
     const TSetAttributeProc attribute = [](const QString&, const QVariant&) {};
-    const TPrintCharProc drucken = [&](unsigned char) { ++zeichen; };
+    const TPrintCharProc drucken = [&](char32_t) { ++zeichen; };
     util.Render(0, -1, attribute, drucken);
     util.RichEdit = &r;
     util.Render(0, -1, attribute, {});
