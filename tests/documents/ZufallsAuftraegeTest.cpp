@@ -173,7 +173,8 @@ Auftrag auftragZiehen(unsigned seed)
     Zufall z(seed);
     Auftrag a;
     a.Kunde = z.wort() + u' ' + z.wort();
-    a.Hinweis = z.text(z.zahl(1, 4));
+    // The subject is one line of the page header: words, no long ones.
+    a.Hinweis = z.wort() + u' ' + z.wort();
     a.Datei = QStringLiteral("Auftrag %1 %2.KVH").arg(seed).arg(z.wort());
     a.Mengenberechnung = z.zahl(0, 2);
     const int materialien = z.zahl(1, 3);
