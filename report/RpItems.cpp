@@ -413,7 +413,7 @@ QString TRpText::WrapText(TRpCanvas* canvas, const QString& text) const
         first = false;
         // A word wider than the column is broken inside: as many
         // characters as fit on each line, each measured once.
-        if (line.empty() && !fits()) {
+        if (line.empty() && !fits() && !TPdfCanvas::IsRule(word)) {
             std::string_view rest = word;
             std::size_t n = 0;
             while ((n = std::size_t(pdf->MeasureFit(rest, right - x))) < rest.size()) {

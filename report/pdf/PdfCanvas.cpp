@@ -4,6 +4,7 @@
 #include "report/pdf/PdfFonts.h"
 #include "report/pdf/PdfUnicodeFont.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -528,6 +529,15 @@ int TPdfCanvas::MeasureFit(std::string_view text, float width) const
     return fit > 0 ? fit : static_cast<int>(HeadBytes(text, 1));
 }
 
+bool TPdfCanvas::IsRule(std::string_view word)
+{
+    while (!word.empty() && (word.back() == ' ' || word.back() == '\r' || word.back() == '\n'))
+        word.remove_suffix(1);
+    if (word.size() < 2 || !std::ispunct(static_cast<unsigned char>(word.front())))
+        return false;
+    return word.find_first_not_of(word.front()) == std::string_view::npos;
+}
+
 void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap, int alignment)
 {
     const float left = rect.Left;
@@ -569,7 +579,7 @@ void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, 
         first = false;
         // A word wider than the rectangle is broken into lines that fit,
         // each measured once: its last piece goes on with the line.
-        if (wordWrap && line.empty() && !fits()) {
+        if (wordWrap && line.empty() && !fits() && !IsRule(word)) {
             std::string_view rest = word;
             std::size_t n = 0;
             while ((n = static_cast<std::size_t>(MeasureFit(rest, right - x))) < rest.size()) {
@@ -587,7 +597,7 @@ void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, 
     }
     if (line.empty())
         return;
-    if (!wordWrap) {
+    if (!wordWrap || IsRule(line)) {
         PrintLine(line, left, right, y, alignment);
         return;
     }

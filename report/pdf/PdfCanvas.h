@@ -74,6 +74,10 @@ public:
     // width as TextWidth measures them; at least one character, so that
     // every line takes one.
     int MeasureFit(std::string_view text, float width) const;
+    // A word of one punctuation character repeated ("-----", "=====") is a
+    // rule drawn with characters: kept whole on its line and cut by the
+    // column, never broken into lines as a long word is.
+    static bool IsRule(std::string_view word);
     // Characters of the text in the current font's encoding.
     std::size_t Characters(std::string_view text) const;
     // Index is 1-based as the layout algorithm counts; see the .cpp.

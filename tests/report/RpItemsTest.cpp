@@ -151,6 +151,8 @@ TEST(RpItemsTest, WordWrapBreaksAtBlanksAndKeepsLineBreaks)
         {100, "abcdefghijkl xy", "abcdefgh\r\nijkl xy"},
         {100, "ab abcdefghijklmnopqrst cd", "ab\r\nabcdefgh\r\nijklmnop\r\nqrst cd"},
         {100, "abcdefghij\r\nzwei", "abcdefgh\r\nij\r\nzwei"},
+        // A rule drawn with characters stays one line, cut by the column.
+        {100, "============ ab", "============\r\nab"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " / " + std::to_string(c.width));
