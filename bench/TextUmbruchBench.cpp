@@ -9,10 +9,7 @@
 #include "tests/report/SyntheticReport.h"
 
 #include "Allgemeines/MyGridModel.h"
-#include "app/AuftragDokument.h"
-#include "app/DataModul.h"
-#include "app/Globals.h"
-#include "app/VerarbeitungStammdaten.h"
+#include "app/AuftragZeile.h"
 #include "documents/Dokumente.h"
 #include "documents/PDF_Formulare.h"
 #include "platform/Interaction.h"
@@ -22,6 +19,7 @@
 #include "report/pdf/PdfCanvas.h"
 #include "report/pdf/PdfDoc.h"
 
+#include "AuftragUmgebung.h"
 #include "BenchMain.h"
 
 #include <QTemporaryDir>
@@ -90,21 +88,16 @@ void BM_TextfeldLangesWort(benchmark::State& state)
     zeichenZaehlen(state, n);
 }
 
-// The order list of a 300-row order on the demo master data whose first
-// row's remark is the word.
+// The order list of a 300-row order whose first row's remark is the word.
 void BM_AuftragslisteLangeBemerkung(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    dbtest::TestDatenbank db(dbtest::Backend::SQLite, schemaOrdner(), true);
-    ResetGlobals();
-    Globals().Datenbank = db.verbindung();
-    Globals().HomeVerzeichnis = db.home() + QLatin1Char('/');
-    if (!StammdatenOeffnen()) {
+    bench::AuftragUmgebung umgebung({QStringLiteral("KVH0612")});
+    if (!umgebung.oeffnen()) {
         state.SkipWithError("master data not opened");
         return;
     }
-    auto auftrag = std::make_shared<TAuftragDokument>();
-    TMyGridModel& grid = auftrag->Grid();
+    TMyGridModel& grid = umgebung.neuerAuftrag().Grid();
     grid.SetRows(300);
     for (int r = 1; r <= 300; ++r) {
         grid.SetCellText(spMenge, r, QString::number(1 + r % 7));
@@ -113,8 +106,7 @@ void BM_AuftragslisteLangeBemerkung(benchmark::State& state)
         grid.SetCellText(spBemerkung, r, QStringLiteral("Position %1").arg(r));
     }
     grid.SetCellText(spBemerkung, 1, QString::fromLatin1(wort(n)));
-    Globals().Auftrag = auftrag;
-    Globals().AuftragsDatei = Globals().HomeVerzeichnis + QStringLiteral("Bench.KVH");
+    Globals().AuftragsDatei = umgebung.home() + QStringLiteral("/Bench.KVH");
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     for (auto _ : state) {
         const TPDFPfadVorgabe pdfPfad{QString()};
@@ -123,8 +115,6 @@ void BM_AuftragslisteLangeBemerkung(benchmark::State& state)
     }
     zeichenZaehlen(state, n);
     PDF_FormFreigeben();
-    DataModule1Freigeben();
-    ResetGlobals();
 }
 
 BENCHMARK(BM_LeinwandLangesWort)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);

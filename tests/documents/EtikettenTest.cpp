@@ -42,21 +42,6 @@ void auftrag(const QStringList& zeilen)
 }
 
 
-TEtikettFormat format(const QString& horizontal, int anzahl, int sortierung, const QByteArray& text = "<E>")
-{
-    TEtikettFormat f;
-    f.ET_horizontal = horizontal;
-    f.ET_vertikal = QStringLiteral("8");
-    f.ET_Breite = QStringLiteral("70");
-    f.ET_Hoehe = QStringLiteral("36");
-    f.ET_linkerRand = QStringLiteral("0");
-    f.ET_obererRand = QStringLiteral("5");
-    f.ET_anzahl = anzahl;
-    f.Etiketten_sortierung = sortierung;
-    f.Etiketten_text = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs20 " + text + "\\par}";
-    return f;
-}
-
 struct Wort {
     QString text;
     double links = 0;
@@ -130,6 +115,16 @@ TEtikett etikett(QChar art, int index, int lfdNr = 1)
 class Etiketten : public DokumentFixture {
 protected:
     QString bogen() const { return Etikettenbogen().Text(); }
+    // Printing through the stored print command, with the program's own shell.
+    static void druckbefehl(const QString& befehl)
+    {
+        platform::RegistryValue wert;
+        wert.text = befehl;
+        ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser,
+                                                 QStringLiteral("Software\\Mirova"), QStringLiteral(".pdf.printto"),
+                                                 wert));
+        PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    }
 };
 
 } // namespace
@@ -162,20 +157,20 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         int verbraucht;
         QString erwartet;
     } faelle[] = {
-        {"3 across, 2 used, 4 pieces", {"4|2,000|KVH0612|||||"}, {}, format("3", 0, 0), 2,
+        {"3 across, 2 used, 4 pieces", {"4|2,000|KVH0612|||||"}, {}, etikettenFormat("3", 0, 0), 2,
          " |0|1|1 ;  |0|1|1 ; A|1|4|1\nA|1|4|2 ; A|1|4|3 ; A|1|4|4"},
-        {"one label per order row", {"5|2,000|KVH0612|||||"}, {}, format("3", 1, 0), 0, "A|1|5|1 ;  ; "},
-        {"one label per piece", {"5|2,000|KVH0612|||||"}, {}, format("5", 0, 0), 0,
+        {"one label per order row", {"5|2,000|KVH0612|||||"}, {}, etikettenFormat("3", 1, 0), 0, "A|1|5|1 ;  ; "},
+        {"one label per piece", {"5|2,000|KVH0612|||||"}, {}, etikettenFormat("5", 0, 0), 0,
          "A|1|5|1 ; A|1|5|2 ; A|1|5|3 ; A|1|5|4 ; A|1|5|5"},
         {"pieces in plan order with remnants", {"2|2,000|KVH0612|||||"},
          {plan("KVH0612", 1, 6000, zweiStuecke)}, [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.Restetiketten = true;
              return f;
          }(), 0, "A|1|1|1 ; A|1|1|2 ; R|0|1|KVH0612||1900|1"},
         {"bar labels for <ML>, also with remnant labels only", {"2|2,000|KVH0612|||||"},
          {plan("KVH0612", 3, 6000, zweiStuecke)}, [] {
-             TEtikettFormat f = format("4", 0, 1, "<ML> <P>");
+             TEtikettFormat f = etikettenFormat("4", 0, 1, "<ML> <P>");
              f.NurRestetiketten = true;
              return f;
          }(), 2, " |0|1|1 ;  |0|1|1 ; M|0|3|1 ; M|0|3|2\nM|0|3|3 ;  ;  ; "},
@@ -183,13 +178,13 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         // plans: each bar still gets one label.
         {"bar labels once, plan order with remnant labels after the pieces", {"2|2,000|KVH0612|||||"},
          {plan("KVH0612", 3, 6000, zweiStuecke)}, [] {
-             TEtikettFormat f = format("4", 0, 1, "<ML> <P>");
+             TEtikettFormat f = etikettenFormat("4", 0, 1, "<ML> <P>");
              f.Restetiketten = true;
              f.Sortierung_RestID = true;
              return f;
          }(), 0, "M|0|3|1 ; M|0|3|2 ; M|0|3|3 ; "},
         {"column by column goes on to the next sheet", {"5|2,000|KVH0612|||||"}, {}, [] {
-             TEtikettFormat f = format("2", 0, 0);
+             TEtikettFormat f = etikettenFormat("2", 0, 0);
              f.ET_vertikal = QStringLiteral("2");
              f.EtikettenDruckrichtung = 1;
              return f;
@@ -197,24 +192,24 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         {"remnants carry the plan they are cut from", {"2|2,000|KVH0612|||||", "1|1,000|BSH1020|||||"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 4000}}), plan("BSH1020", 1, 5000, {{2, 0, 1000}, {0, 7, 4000}})},
          [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.NurRestetiketten = true;
              f.Restetiketten = true;
              return f;
          }(), 0, "R|0|1|KVH0612||4000|1 ; R|1|1|BSH1020|7|4000|1 ; "},
         {"running numbers per order row across the plans", {"3|2,000|KVH0612|||||", "2|1,000|KVH0612|||||"},
          {plan("KVH0612", 2, 6000, {{1, 0, 2000}, {2, 0, 1000}}), plan("KVH0612", 1, 6000, {{1, 0, 2000}})},
-         format("5", 0, 1), 0, "A|1|1|1 ; A|2|1|1 ; A|1|1|2 ; A|2|1|2 ; A|1|1|3"},
+         etikettenFormat("5", 0, 1), 0, "A|1|1|1 ; A|2|1|1 ; A|1|1|2 ; A|2|1|2 ; A|1|1|3"},
         // A plan and an order row of the same number count apart.
         {"running numbers of bars and order rows apart", {"1|1,000|BSH1020||||300,00 €|", "3|2,000|KVH0612|||||"},
          {plan("KVH0612", 1, 6000, {{2, 0, 2000}}), plan("KVH0612", 2, 6000, {{2, 0, 2000}})}, [] {
-             TEtikettFormat f = format("4", 0, 1, "<ML>");
+             TEtikettFormat f = etikettenFormat("4", 0, 1, "<ML>");
              f.MitFestpreisTeilen = true;
              return f;
          }(), 0, "M|0|1|1 ; M|1|2|1 ; M|1|2|2 ; A|1|1|1"},
         {"fixed-price rows with the plan's pieces", {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}})}, [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.MitFestpreisTeilen = true;
              return f;
          }(), 0, "A|1|1|1 ; A|2|2|1 ; A|2|2|2"},
@@ -222,7 +217,7 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         // each of the three orders.
         {"fixed-price pieces once, order-row order", {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
-             TEtikettFormat f = format("3", 0, 0);
+             TEtikettFormat f = etikettenFormat("3", 0, 0);
              f.MitFestpreisTeilen = true;
              f.Restetiketten = true;
              return f;
@@ -230,7 +225,7 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         {"fixed-price pieces once, plan order with remnants among the pieces",
          {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.MitFestpreisTeilen = true;
              f.Restetiketten = true;
              return f;
@@ -238,7 +233,7 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         {"fixed-price pieces once, plan order with remnants after the pieces",
          {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.MitFestpreisTeilen = true;
              f.Restetiketten = true;
              f.Sortierung_RestID = true;
@@ -257,7 +252,7 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
 
 TEST_F(Etiketten, MaterialSelectionLimitsTheLabels)
 {
-    Etikettenformat() = format("8", 1, 0);
+    Etikettenformat() = etikettenFormat("8", 1, 0);
     MaterialAuswahlListe() = {QStringLiteral("bsh1020")};
     EtikettenErzeugen(0);
     EXPECT_EQ(bogen(), QStringLiteral("A|4|1|1 ; A|6|2|1 ;  ;  ;  ;  ;  ; "));
@@ -278,7 +273,7 @@ TEST_F(Etiketten, LayoutOutsideTheSheetIsClampedWithAWarning)
     } faelle[] = {{"12", "8", 8, 8, true}, {"0", "0", 1, 1, true}, {"", "3", 1, 3, true}, {"8", "1", 8, 1, false}};
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.horizontal);
-        TEtikettFormat f = format(QString::fromLatin1(fall.horizontal), 0, 0);
+        TEtikettFormat f = etikettenFormat(QString::fromLatin1(fall.horizontal), 0, 0);
         f.ET_vertikal = QString::fromLatin1(fall.vertikal);
         Etikettenformat() = f;
         const qsizetype vorher = meldungen().size();
@@ -288,7 +283,7 @@ TEST_F(Etiketten, LayoutOutsideTheSheetIsClampedWithAWarning)
         EXPECT_EQ(meldungen().size() - vorher, fall.warnung ? 1 : 0);
     }
     // 12 across: every label of a row of 8 is on the sheet.
-    TEtikettFormat f = format("12", 0, 0);
+    TEtikettFormat f = etikettenFormat("12", 0, 0);
     Etikettenformat() = f;
     auftrag({"9|2,000|KVH0612|||||"});
     EtikettenErzeugen(0);
@@ -373,7 +368,7 @@ TEST_F(Etiketten, StockPlaceholderTurnsToPurchaseBeyondTheStock)
         SCOPED_TRACE(f.name);
         auftrag({"3|2,000|KVH0612|||||"});
         Globals().OptimierungsErgebnisse = f.plaene;
-        Etikettenformat() = format("8", 0, 1, "<ML> <P>");
+        Etikettenformat() = etikettenFormat("8", 0, 1, "<ML> <P>");
         EtikettenErzeugen(0);
         QStringList werte;
         TEtikett e;
@@ -434,7 +429,7 @@ TEST_F(Etiketten, OrderMaterialsOnceIgnoringCase)
 
 TEST_F(Etiketten, PreviewSheetAsPdf)
 {
-    TEtikettFormat f = format("3", 1, 0, "<1>|<E>|<200>|<3>");
+    TEtikettFormat f = etikettenFormat("3", 1, 0, "<1>|<E>|<200>|<3>");
     f.ET_linkerRand = QStringLiteral("4");
     f.Papiergroesse = QStringLiteral("297 x 210");
     Etikettenformat() = f;
@@ -463,7 +458,7 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
 // named as the caption names the order, as its other documents are.
 TEST_F(Etiketten, TheSheetOfAnUnnamedOrderIsNamedAsTheCaptionNamesIt)
 {
-    Etikettenformat() = format("3", 1, 0, "<1>");
+    Etikettenformat() = etikettenFormat("3", 1, 0, "<1>");
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     Globals().AuftragsDatei.clear();
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
@@ -491,7 +486,7 @@ TEST_F(Etiketten, NoLabelsSaysSo)
             anzahl = QString::fromLatin1(fall.verbraucht);
             return true;
         };
-        Etikettenformat() = format("3", 1, 0);
+        Etikettenformat() = etikettenFormat("3", 1, 0);
         MaterialAuswahlListe() = {QString()};
         const qsizetype vorher = meldungen().size();
         EXPECT_FALSE(EtikettenDrucken(0, QString::fromLatin1(fall.art), true));
@@ -525,7 +520,7 @@ TEST_F(Etiketten, ALabelTextThatCannotBeReadPrintsNothing)
             skript().clear();
             m_aufrufe->clear();
             // The label file as the print dialog loads it.
-            TEtikettFormat f = format("3", 1, 0);
+            TEtikettFormat f = etikettenFormat("3", 1, 0);
             f.Etiketten_text = fall.text;
             ASSERT_TRUE(testutil::writeBytes(home() + u'/' + QString::fromUtf8(fall.name), EtikettDateiInhalt(f)));
             ASSERT_TRUE(EtikettLaden(home() + u'/' + QString::fromUtf8(fall.name)));
@@ -561,18 +556,14 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
                                               + protokoll + ".neu\" \"" + protokoll + "\"\n")
                                                  .toUtf8()));
     QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    platform::RegistryValue wert;
-    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\" \"%4\"");
-    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
-                                             QStringLiteral(".pdf.printto"), wert));
-    PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    druckbefehl(QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\" \"%4\""));
     // The label printer is one of the system's printers.
     SetDruckerQuelle([] {
         return std::vector<TRpDrucker>{{QStringLiteral("Etiketten rechts"), QString(), QStringLiteral("usb://etiketten")}};
     });
     const auto druckerZurueck = qScopeGuard([] { SetDruckerQuelle({}); });
 
-    TEtikettFormat f = format("3", 1, 0);
+    TEtikettFormat f = etikettenFormat("3", 1, 0);
     f.Etikettendrucker = QStringLiteral("Etiketten rechts");
     Etikettenformat() = f;
     QString gefragt;
@@ -634,14 +625,10 @@ TEST_F(Etiketten, APrintThatFailsIsSaid)
     const QString skript = home() + QStringLiteral("/drucken.sh");
     ASSERT_TRUE(testutil::writeBytes(skript, "#!/bin/sh\necho \"lp: Error - No default destination.\" >&2\nexit 1\n"));
     QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    platform::RegistryValue wert;
-    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" \"%1\"");
-    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
-                                             QStringLiteral(".pdf.printto"), wert));
-    PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    druckbefehl(QLatin1Char('"') + skript + QStringLiteral("\" \"%1\""));
     SetDruckerQuelle([] { return std::vector<TRpDrucker>{}; });
     const auto druckerZurueck = qScopeGuard([] { SetDruckerQuelle({}); });
-    Etikettenformat() = format("3", 1, 0);
+    Etikettenformat() = etikettenFormat("3", 1, 0);
     EXPECT_FALSE(EtikettenDrucken(0, QStringLiteral("D"), false));
     EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Die Etiketten wurden nicht gedruckt.\r\nDer Druckbefehl \"") + skript
                                        + QStringLiteral("\" endete mit dem Status 1.\r\nlp: Error - No default destination.")});
@@ -673,7 +660,7 @@ TEST_F(Etiketten, PicturePlaceholdersPlaceImagesInTheCells)
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::red);
     ASSERT_TRUE(logo.save(home() + QStringLiteral("/logo.png")));
-    Etikettenformat() = format("3", 0, 1, "<L0/0/200/100/10><C5/5/logo.png> <ML>");
+    Etikettenformat() = etikettenFormat("3", 0, 1, "<L0/0/200/100/10><C5/5/logo.png> <ML>");
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     // Five bars, each with its cut list and the picture.
@@ -686,7 +673,7 @@ TEST_F(Etiketten, PicturePlaceholdersPlaceImagesInTheCells)
 
     // A missing picture is said once per run, not once per label: six
     // labels, one message; the next run says it again.
-    Etikettenformat() = format("3", 1, 0, "<C5/5/fehlt.png>");
+    Etikettenformat() = etikettenFormat("3", 1, 0, "<C5/5/fehlt.png>");
     const QString fehlt = QStringLiteral("Datei nicht gefunden:") + home() + QStringLiteral("/fehlt.png");
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 2);
@@ -714,7 +701,7 @@ TEST_F(Etiketten, EveryLabelIsPrintedOnAsManySheetsAsNeeded)
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        TEtikettFormat f = format("3", 0, 0, "Nr<E>");
+        TEtikettFormat f = etikettenFormat("3", 0, 0, "Nr<E>");
         f.ET_vertikal = QStringLiteral("2");
         f.EtikettenDruckrichtung = fall.richtung;
         f.Papiergroesse = QStringLiteral("297 x 210");
@@ -750,7 +737,7 @@ TEST_F(Etiketten, EveryLabelIsPrintedOnAsManySheetsAsNeeded)
 TEST_F(Etiketten, LabelsLandOnTheSheetToATenthOfAMillimetre)
 {
     auftrag({"10|2,000|KVH0612|||||"});
-    TEtikettFormat f = format("2", 0, 0, "<E>");
+    TEtikettFormat f = etikettenFormat("2", 0, 0, "<E>");
     f.ET_vertikal = QStringLiteral("5");
     f.ET_Breite = QStringLiteral("100");
     f.ET_Hoehe = QStringLiteral("55");
@@ -838,7 +825,7 @@ TEST_F(Etiketten, AFormatWithoutASizeIsRefused)
     for (const auto& fall : faelle) {
         for (const char* art : {"A", "D"}) {
             SCOPED_TRACE(std::string(fall.name) + " " + art);
-            TEtikettFormat f = format("3", 1, 0);
+            TEtikettFormat f = etikettenFormat("3", 1, 0);
             fall.aendern(f);
             Etikettenformat() = f;
             const qsizetype vorher = meldungen().size();
@@ -850,7 +837,7 @@ TEST_F(Etiketten, AFormatWithoutASizeIsRefused)
         }
     }
     // Empty margins are 0 and fine.
-    TEtikettFormat f = format("3", 1, 0);
+    TEtikettFormat f = etikettenFormat("3", 1, 0);
     f.ET_linkerRand.clear();
     f.ET_obererRand.clear();
     EXPECT_EQ(EtikettFormatFehler(f), QString());
@@ -873,7 +860,7 @@ TEST_F(Etiketten, UsedLabelsAreBoundedToOneSheetMinusOne)
     }
 
     auftrag({"2|2,000|KVH0612|||||"});
-    Etikettenformat() = format("3", 0, 0);
+    Etikettenformat() = etikettenFormat("3", 0, 0);
     Etikettenformat().ET_vertikal = QStringLiteral("8");
     EtikettenErzeugen(400000);
     EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 9);
@@ -919,7 +906,7 @@ TEST_F(Etiketten, MaterialChoiceTakesAnyNumberOfMaterials)
     EXPECT_EQ(MaterialAuswahlListe()[0], QStringLiteral("M0"));
     EXPECT_EQ(MaterialAuswahlListe()[299], QStringLiteral("M299"));
     EXPECT_TRUE(MaterialAuswahlListe()[256].isEmpty());
-    Etikettenformat() = format("8", 1, 0);
+    Etikettenformat() = etikettenFormat("8", 1, 0);
     EtikettenErzeugen(0);
     EXPECT_EQ(bogen(), QStringLiteral("A|1|1|1 ; A|300|1|1 ;  ;  ;  ;  ;  ; "));
 }
@@ -930,7 +917,7 @@ TEST_F(Etiketten, NamesOutsideWindows1252PrintAsTyped)
 {
     Globals().Auftrag->Kunde = QStringLiteral("Dvořák");
     Globals().Auftrag->Grid().SetCellText(spBemerkung, 1, QStringLiteral("Łódź"));
-    Etikettenformat() = format("3", 1, 0, "<K> <4>");
+    Etikettenformat() = etikettenFormat("3", 1, 0, "<K> <4>");
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");

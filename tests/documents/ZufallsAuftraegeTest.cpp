@@ -268,17 +268,8 @@ protected:
         // stand alone in the extracted text.
         pdfIni(QStringLiteral("[AuftragsListe1]\n0=Nr:40\n1=Menge:50\n2=Länge:70\n3=Material:300\n5=Kennung:90\n"
                               "6=Schnitt:90\n7=Festpreis:100\n-3=lfm:80:R:3\n-4=m³:80:R:3\n4=Bemerkung:200\n"));
-        TEtikettFormat f;
-        f.ET_horizontal = QStringLiteral("3");
-        f.ET_vertikal = QStringLiteral("8");
-        f.ET_Breite = QStringLiteral("70");
-        f.ET_Hoehe = QStringLiteral("36");
-        f.ET_linkerRand = QStringLiteral("0");
-        f.ET_obererRand = QStringLiteral("5");
-        f.ET_anzahl = 0;
-        f.Etiketten_sortierung = 1;
+        TEtikettFormat f = etikettenFormat(QStringLiteral("3"), 0, 1, "<M> <ML>\\par <P> <E>");
         f.MitFestpreisTeilen = true;
-        f.Etiketten_text = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 <M> <ML>\\par <P> <E>\\par}";
         Etikettenformat() = f;
     }
 
