@@ -41,7 +41,8 @@ bool wiederholbarerFehler(TDbDialekt dialekt, const QSqlError& fehler)
 
 const QString VerbindungUnterbrochen = QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.");
 
-// What a PostgreSQL error code (SQLSTATE) means for the user.
+// What a PostgreSQL error code (SQLSTATE) means for the user: a whole
+// code, else its class (the first two characters).
 QString pgFehlerSatz(const QString& code)
 {
     static const struct {
@@ -64,14 +65,6 @@ QString pgFehlerSatz(const QString& code)
         {"53100", "Der Datenträger des Datenbank-Servers ist voll."},
         {"57014", "Die Anweisung wurde abgebrochen."},
         {"3D000", "Die Datenbank ist auf dem Server nicht vorhanden."},
-    };
-    for (const auto& s : saetze)
-        if (code == QLatin1String(s.code))
-            return QString::fromUtf8(s.satz);
-    static const struct {
-        const char* klasse;
-        const char* satz;
-    } klassen[] = {
         {"08", "Die Verbindung zur Datenbank ist unterbrochen."},
         {"57", "Die Verbindung zur Datenbank ist unterbrochen."},
         {"22", "Ein Wert passt nicht in sein Feld."},
@@ -80,9 +73,11 @@ QString pgFehlerSatz(const QString& code)
         {"42", "Die Anweisung an die Datenbank ist fehlerhaft."},
         {"53", "Dem Datenbank-Server fehlen Mittel (Speicher, Platz oder Verbindungen)."},
     };
-    for (const auto& k : klassen)
-        if (code.startsWith(QLatin1String(k.klasse)))
-            return QString::fromUtf8(k.satz);
+    if (code.isEmpty())
+        return QString();
+    for (const auto& s : saetze)
+        if (code.startsWith(QLatin1String(s.code)))
+            return QString::fromUtf8(s.satz);
     return QString();
 }
 

@@ -1,47 +1,18 @@
 #include "Allgemeines/ZConnection.h"
 
 #include "support/DbTestServer.h"
+#include "support/QtMeldungen.h"
 
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 using dbtest::Backend;
 
 namespace {
 
-// Qt's messages while it lives: the PostgreSQL driver writes to standard
-// error when it cannot free a statement of a connection that is gone.
-class QtMeldungen {
-public:
-    QtMeldungen() { m_vorher = qInstallMessageHandler(&QtMeldungen::sammeln); }
-    ~QtMeldungen() { qInstallMessageHandler(m_vorher); }
-    QStringList liste() const
-    {
-        const std::lock_guard<std::mutex> sperre(mutex());
-        return gesammelt();
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& gesammelt()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void sammeln(QtMsgType, const QMessageLogContext&, const QString& text)
-    {
-        const std::lock_guard<std::mutex> sperre(mutex());
-        gesammelt() << text;
-    }
-    QtMessageHandler m_vorher = nullptr;
-};
+using testutil::QtMeldungen;
 
 int zahl(TZConnection& c, const QString& sql)
 {
@@ -121,12 +92,7 @@ TEST_P(VerbindungTest, ErrorsSayInGermanWhatWentWrong)
 // times; the last refusal is said in German.
 TEST_P(PgVerbindungTest, ATransactionGivenUpByTheServerRunsAgain)
 {
-    m_c->Ausfuehren(QStringLiteral("CREATE SEQUENCE versuche"));
-    m_c->Ausfuehren(QStringLiteral("CREATE FUNCTION konflikt() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                   "IF nextval('versuche') <= 2 THEN RAISE EXCEPTION 'could not serialize access' "
-                                   "USING ERRCODE = 'serialization_failure'; END IF; RETURN NEW; END $$"));
-    m_c->Ausfuehren(QStringLiteral("CREATE TRIGGER konflikt BEFORE UPDATE ON \"Rest\" FOR EACH ROW "
-                                   "EXECUTE FUNCTION konflikt()"));
+    dbtest::konfliktEinrichten(*m_c, QStringLiteral("Rest"), QStringLiteral("n <= 2"), QStringLiteral("40001"));
     const QtMeldungen meldungen;
     int laeufe = 0;
     int zurueck = 0;

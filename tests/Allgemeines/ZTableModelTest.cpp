@@ -267,12 +267,8 @@ TEST_P(TableModelTest, AReadOnlyFieldIsShownButNotEdited)
 // English text at the first conflict.
 TEST_P(PgTableModelTest, AWriteGivenUpForAnotherWorkstationRunsAgain)
 {
-    m_conn->Ausfuehren(QStringLiteral("CREATE SEQUENCE versuche"));
-    m_conn->Ausfuehren(QStringLiteral("CREATE FUNCTION konflikt() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                      "IF nextval('versuche') % 10 <> 0 THEN RAISE EXCEPTION 'deadlock detected' "
-                                      "USING ERRCODE = 'deadlock_detected'; END IF; RETURN NEW; END $$"));
-    m_conn->Ausfuehren(QStringLiteral("CREATE TRIGGER konflikt BEFORE UPDATE ON \"Laengen\" FOR EACH ROW "
-                                      "EXECUTE FUNCTION konflikt()"));
+    dbtest::konfliktEinrichten(*m_conn, QStringLiteral("Laengen"), QStringLiteral("n % 10 <> 0"),
+                               QStringLiteral("40P01"));
     // The tenth try goes through; the first four of the editor's write fail.
     m_conn->Ausfuehren(QStringLiteral("SELECT setval('versuche', 5)"));
     EXPECT_TRUE(m_model->setData(zelle(12.5, Bestand), 3));

@@ -441,6 +441,19 @@ void EigenerServer::starten()
     m_pid = serverPid(m_base);
 }
 
+void konfliktEinrichten(TZConnection& connection, const QString& table, const QString& bedingung,
+                        const QString& code)
+{
+    connection.Ausfuehren(QStringLiteral("CREATE SEQUENCE versuche"));
+    connection.Ausfuehren(QStringLiteral("CREATE FUNCTION konflikt() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                         "DECLARE n bigint := nextval('versuche'); BEGIN IF %1 THEN RAISE "
+                                         "EXCEPTION 'Konflikt' USING ERRCODE = '%2'; END IF; RETURN NEW; END $$")
+                              .arg(bedingung, code));
+    connection.Ausfuehren(QStringLiteral("CREATE TRIGGER konflikt BEFORE UPDATE ON %1 FOR EACH ROW "
+                                         "EXECUTE FUNCTION konflikt()")
+                              .arg(connection.QuoteIdent(table)));
+}
+
 void skriptAusfuehren(TZConnection& connection, const QString& file)
 {
     QFile f(file);

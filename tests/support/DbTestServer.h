@@ -38,6 +38,13 @@ void gemeinsamenServerStoppen(const QString& folder);
 // Runs a script of statements ended by ";" at the end of a line.
 void skriptAusfuehren(TZConnection& connection, const QString& file);
 
+// PostgreSQL: every update of table fails with the server's error code
+// (a deadlock "40P01", a serialization failure "40001") while the
+// condition on n holds, n the value the sequence "versuche" gives the
+// try: the conflict another workstation would cause.
+void konfliktEinrichten(TZConnection& connection, const QString& table, const QString& bedingung,
+                        const QString& code);
+
 class TestDatenbank {
 public:
     // Creates the schema from schemaFolder (the repository's scripts/db),
