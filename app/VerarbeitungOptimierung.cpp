@@ -402,7 +402,7 @@ void protokollSchreiben(const QStringList& protokoll, const TOptimierenHooks& ho
     for (const QString& z : protokoll)
         text += z + QStringLiteral("\r\n");
     QString grund;
-    if (!platform::saveFileAtomically(datei, platform::toWin1252(text), &grund)) {
+    if (!platform::saveFileAtomically(datei, platform::toWin1252Log(text), &grund)) {
         FehlerMelden(QStringLiteral("Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden!\r\n") + grund);
         return;
     }

@@ -1,6 +1,7 @@
 #include "Allgemeines/LogFileUnit.h"
 
 #include "platform/Registry.h"
+#include "platform/Win1252.h"
 #include "support/TestUtil.h"
 
 #include <QRegularExpression>
@@ -137,4 +138,19 @@ TEST_F(LogFile, ALineStaysOneLineOfText)
     WriteLogLine(QStringLiteral("\x1B[1mfett\tTab\x7F\n"), false);
     CloseLogFile();
     EXPECT_EQ(written(), QByteArray("Material KVH?0612: Keine Optimierung Ende\r\n?[1mfett\tTab?\r\n"));
+}
+
+// The batch log names an order file as it is: the name in the stored form
+// where Windows-1252 cannot hold it, never as question marks.
+TEST_F(LogFile, NamesOutsideWindows1252KeepTheirCharacters)
+{
+    OpenLogFile(dir.filePath("QUORVA.LOG"), false, false);
+    WriteLogLine(QStringLiteral("ÖFFNEN=Łódź.KVH"), true);
+    WriteLogLine(QStringLiteral("ÖFFNEN=Süd.KVH"), true);
+    CloseLogFile();
+    const QList<QByteArray> lines = written().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QByteArray marked = lines[0].mid(lines[0].indexOf('=') + 1).chopped(1);
+    EXPECT_EQ(platform::fromStoredText(QString::fromLatin1(marked)), QStringLiteral("Łódź.KVH"));
+    EXPECT_EQ(lines[1], QByteArray("\xD6" "FFNEN=S\xFC" "d.KVH\r"));
 }
