@@ -128,8 +128,10 @@ int run(QApplication& app)
     mainForm.StartHooksSetzen(hooks);
     EinstellungenAnStartBinden(hooks);
     hooks.EinstellungenLesen = [&mainForm, lesen = hooks.EinstellungenLesen](const QString& iniDatei) {
-        lesen(iniDatei);
-        mainForm.EinstellungenUebernehmen();
+        const QString grund = lesen(iniDatei);
+        if (grund.isEmpty())
+            mainForm.EinstellungenUebernehmen();
+        return grund;
     };
     hooks.EinstellungenErsetzen = [] { EinstellungenStammdatenModus(); };
     hooks.StammdatenOeffnen = [] { return StammdatenOeffnen(); };

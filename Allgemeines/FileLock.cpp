@@ -1,5 +1,7 @@
 #include "Allgemeines/FileLock.h"
 
+#include "platform/SaveFile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -50,9 +52,17 @@ int OpenLockFile(const QString& FileName, TLockFile& F, bool Wait)
     F.Close();
     const QByteArray path = QFile::encodeName(FileName);
     for (;;) {
-        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT)
-            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Made group-writable, so that the other users of a shared home
+        // folder can take it; one they made without write right for this
+        // user is taken read-only: the lock needs no write right.
+        int fd = platform::openSharedFile(FileName, O_RDWR);
+        if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+            const int grund = errno;
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            // Missing and not to be made here: the first reason counts.
+            if (fd < 0 && errno == ENOENT)
+                errno = grund;
+        }
         if (fd < 0)
             return errorCode(errno);
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -71,7 +71,9 @@ void OpenLogFile(const QString& FileName, bool WithDate, bool WithUser)
         return;
     // Appended by the system, not by a seek to the end: a device such as
     // /dev/full cannot seek, and Qt would warn on standard error.
-    const int fd = ::open(QFile::encodeName(FileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Group-writable when made here: the runs of every user of a shared
+    // home folder append to it.
+    const int fd = platform::openSharedFile(FileName, O_WRONLY | O_APPEND);
     // The reason is kept for a caller that cannot go on without its log.
     const auto gescheitert = [&](int grund) {
         s.error = QStringLiteral("Die Protokolldatei %1 kann nicht geöffnet werden: %2")

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,6 +15,7 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -35,6 +37,173 @@ bool wiederholbarerFehler(TDbDialekt dialekt, const QSqlError& fehler)
         return false;
     const QString code = fehler.nativeErrorCode();
     return code == QLatin1String("40P01") || code == QLatin1String("40001");
+}
+
+const QString VerbindungUnterbrochen = QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.");
+
+// What a PostgreSQL error code (SQLSTATE) means for the user: a whole
+// code, else its class (the first two characters).
+QString pgFehlerSatz(const QString& code)
+{
+    static const struct {
+        const char* code;
+        const char* satz;
+    } saetze[] = {
+        {"40P01", "Eine andere Arbeitsstation hat zur selben Zeit dieselben Daten geändert."},
+        {"40001", "Eine andere Arbeitsstation hat zur selben Zeit dieselben Daten geändert."},
+        {"23505", "Ein Datensatz mit diesem Schlüssel ist schon vorhanden."},
+        {"23503", "Der Datensatz hängt mit einem anderen zusammen, der fehlt oder ihn noch braucht."},
+        {"23502", "Ein Feld, das einen Wert braucht, ist leer."},
+        {"23514", "Ein Wert verletzt eine Regel der Datenbank."},
+        {"22001", "Ein Text ist zu lang für sein Feld."},
+        {"22003", "Eine Zahl ist zu groß für ihr Feld."},
+        {"22P02", "Ein Wert hat nicht die Form, die sein Feld verlangt."},
+        {"42501", "Der Datenbankbenutzer hat dafür keine Berechtigung."},
+        {"42P01", "Eine Tabelle fehlt in der Datenbank."},
+        {"42703", "Ein Feld fehlt in der Datenbank."},
+        {"25P02", "Die Transaktion wurde nach einem früheren Fehler abgebrochen."},
+        {"53100", "Der Datenträger des Datenbank-Servers ist voll."},
+        {"57014", "Die Anweisung wurde abgebrochen."},
+        {"3D000", "Die Datenbank ist auf dem Server nicht vorhanden."},
+        {"08", "Die Verbindung zur Datenbank ist unterbrochen."},
+        {"57", "Die Verbindung zur Datenbank ist unterbrochen."},
+        {"22", "Ein Wert passt nicht in sein Feld."},
+        {"23", "Die Änderung verletzt eine Regel der Datenbank."},
+        {"28", "Die Anmeldung an der Datenbank ist gescheitert."},
+        {"42", "Die Anweisung an die Datenbank ist fehlerhaft."},
+        {"53", "Dem Datenbank-Server fehlen Mittel (Speicher, Platz oder Verbindungen)."},
+    };
+    if (code.isEmpty())
+        return QString();
+    for (const auto& s : saetze)
+        if (code.startsWith(QLatin1String(s.code)))
+            return QString::fromUtf8(s.satz);
+    return QString();
+}
+
+// What an SQLite result code (the extended one carries the primary one in
+// its low byte) means for the user.
+QString sqliteFehlerSatz(const QString& code)
+{
+    bool ok = false;
+    const int erweitert = code.toInt(&ok);
+    if (!ok)
+        return QString();
+    switch (erweitert) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE: return QStringLiteral("Ein Datensatz mit diesem Schlüssel ist schon vorhanden.");
+    case SQLITE_CONSTRAINT_NOTNULL: return QStringLiteral("Ein Feld, das einen Wert braucht, ist leer.");
+    default: break;
+    }
+    switch (erweitert & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("Die Datenbank ist von einer anderen Arbeitsstation gesperrt.");
+    case SQLITE_READONLY: return QStringLiteral("Die Datenbank ist schreibgeschützt.");
+    case SQLITE_IOERR: return QStringLiteral("Die Datenbankdatei kann nicht gelesen oder geschrieben werden.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return QStringLiteral("Die Datenbankdatei ist beschädigt.");
+    case SQLITE_FULL: return QStringLiteral("Der Datenträger der Datenbank ist voll.");
+    case SQLITE_CANTOPEN: return QStringLiteral("Die Datenbankdatei kann nicht geöffnet werden.");
+    case SQLITE_CONSTRAINT: return QStringLiteral("Die Änderung verletzt eine Regel der Datenbank.");
+    case SQLITE_TOOBIG: return QStringLiteral("Ein Wert ist zu groß für die Datenbank.");
+    case SQLITE_ERROR: return QStringLiteral("Die Anweisung an die Datenbank ist fehlerhaft.");
+    default: return QString();
+    }
+}
+
+// The driver's own text of an error, on one line.
+QString treiberText(const QSqlError& fehler)
+{
+    QString text = fehler.databaseText().simplified();
+    if (text.isEmpty())
+        text = fehler.text().simplified();
+    return text;
+}
+
+// The German text of an error: what it means, then the driver's own text.
+QString fehlerText(TDbDialekt dialekt, const QSqlError& fehler, const QString& einleitung = QString(),
+                   const QString& vorgabe = QStringLiteral("Die Datenbank meldet einen Fehler."))
+{
+    QString satz = dialekt == TDbDialekt::PostgreSQL ? pgFehlerSatz(fehler.nativeErrorCode())
+                                                     : sqliteFehlerSatz(fehler.nativeErrorCode());
+    if (satz.isEmpty())
+        satz = vorgabe;
+    QString text = einleitung.isEmpty() ? QStringLiteral("Datenbankfehler: ") + satz : einleitung + u' ' + satz;
+    const QString treiber = treiberText(fehler);
+    if (!treiber.isEmpty())
+        text += QStringLiteral("\r\nMeldung der Datenbank: ") + treiber;
+    return text;
+}
+
+// A connection that broke, with what came of it and the driver's text.
+QString verbindungsText(const QSqlError& fehler, const QString& zusatz = QString())
+{
+    QString text = VerbindungUnterbrochen + zusatz;
+    if (const QString treiber = treiberText(fehler); !treiber.isEmpty())
+        text += QStringLiteral("\r\nMeldung der Datenbank: ") + treiber;
+    return text;
+}
+
+// An error code that says the server ended the session or the connection.
+bool verbindungsCode(const QSqlError& fehler)
+{
+    const QString code = fehler.nativeErrorCode();
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+        || code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+
+// The client library under the PostgreSQL driver, reached at run time as
+// SQLite's is: only whether a connection is still there is asked of it.
+struct PgApi {
+    int (*consumeInput)(void*) = nullptr;
+    int (*status)(const void*) = nullptr;
+
+    bool vollstaendig() const { return consumeInput && status; }
+};
+
+// libpq's CONNECTION_BAD.
+constexpr int PgVerbindungKaputt = 1;
+
+const PgApi& pgApi()
+{
+    static const PgApi api = [] {
+        PgApi a;
+        void* lib = dlopen("libpq.so.5", RTLD_LAZY);
+        if (!lib)
+            return a;
+        a.consumeInput = reinterpret_cast<int (*)(void*)>(dlsym(lib, "PQconsumeInput"));
+        a.status = reinterpret_cast<int (*)(const void*)>(dlsym(lib, "PQstatus"));
+        return a;
+    }();
+    return api;
+}
+
+// True when the PostgreSQL connection is gone: a server that went away
+// left its last message and then the end of the stream, which the second
+// read sees. Reads only what has arrived; never waits.
+bool pgVerbindungWeg(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    // The driver names the type by its struct.
+    const bool pgconn = qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0;
+    void* pg = handle.isValid() && pgconn
+        ? *static_cast<void* const*>(handle.constData())
+        : nullptr;
+    const PgApi& api = pgApi();
+    if (!pg || !api.vollstaendig())
+        return false;
+    for (int i = 0; i < 2 && api.status(pg) != PgVerbindungKaputt; ++i)
+        api.consumeInput(pg);
+    return api.status(pg) == PgVerbindungKaputt;
+}
+
+// A statement that only reads: run again on a new connection, it cannot
+// change anything twice.
+bool nurLesend(const QString& sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 
 // Capitals of Windows-1252 folded beside A to Z, and their small letters.
@@ -135,7 +304,13 @@ bool IstZahl(const QVariant& v)
 }
 
 EDatabaseError::EDatabaseError(QString message, bool wiederholbar)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_wiederholbar(wiederholbar)
+    : EDatabaseError(std::move(message), wiederholbar ? TDbFehlerArt::Konflikt : TDbFehlerArt::Sonstiges,
+                     wiederholbar)
+{
+}
+
+EDatabaseError::EDatabaseError(QString message, TDbFehlerArt art, bool wiederholbar)
+    : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_wiederholbar(wiederholbar), m_art(art)
 {
 }
 
@@ -365,8 +540,14 @@ void TZConnection::Connect()
 {
     Disconnect();
     m_daten = VerbindungsDatenLesen(Database, HomeVerzeichnis);
-    if (m_daten.Dialekt == TDbDialekt::SQLite) {
+    if (m_daten.Dialekt == TDbDialekt::SQLite)
         sqliteDateiPruefen(m_daten.Datei);
+    oeffnen();
+}
+
+void TZConnection::oeffnen()
+{
+    if (m_daten.Dialekt == TDbDialekt::SQLite) {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_daten.Datei);
         // A writer waits for another workstation's write instead of failing.
@@ -383,9 +564,15 @@ void TZConnection::Connect()
     }
     m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!m_db.open()) {
-        const QString text = m_db.lastError().text();
-        Disconnect();
-        throw EDatabaseError(QStringLiteral("Die Datenbank kann nicht geöffnet werden: %1").arg(text));
+        // Without a code of the server the client did not reach it.
+        const QString text = fehlerText(m_daten.Dialekt, m_db.lastError(),
+                                        QStringLiteral("Die Datenbank kann nicht geöffnet werden:"),
+                                        m_daten.Dialekt == TDbDialekt::PostgreSQL
+                                            ? QStringLiteral("Der Datenbank-Server ist nicht erreichbar.")
+                                            : QStringLiteral("Die Datenbank meldet einen Fehler."));
+        verbindungAbbauen();
+        m_getrennt = false;
+        throw EDatabaseError(text);
     }
     if (m_daten.Dialekt == TDbDialekt::SQLite) {
         try {
@@ -395,6 +582,7 @@ void TZConnection::Connect()
             throw;
         }
     }
+    m_verbunden = true;
 }
 
 void TZConnection::Disconnect()
@@ -402,19 +590,61 @@ void TZConnection::Disconnect()
     m_feldCache.clear();
     if (!m_gescheitert.empty() && m_transaktion)
         m_db.rollback();
-    m_gescheitert.clear();
     m_transaktion = false;
     m_aufgegeben.reset();
+    verbindungAbbauen();
+    m_getrennt = false;
+    m_verbunden = false;
+}
+
+void TZConnection::verbindungAbbauen()
+{
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
     }
+    // Freed once their driver is gone: a dead connection cannot free them
+    // (the driver would say so on standard error), and a new one never
+    // had them.
+    m_gescheitert.clear();
+    m_getrennt = true;
+}
+
+bool TZConnection::verbindungVerloren()
+{
+    return m_getrennt || (m_daten.Dialekt == TDbDialekt::PostgreSQL && pgVerbindungWeg(m_db));
+}
+
+void TZConnection::verbindungSicherstellen()
+{
+    if (!verbindungVerloren())
+        return;
+    verbindungAbbauen();
+    try {
+        oeffnen();
+    } catch (const EDatabaseError& e) {
+        m_getrennt = true;
+        throw EDatabaseError(VerbindungUnterbrochen + QStringLiteral(" Sie kann nicht wiederhergestellt werden.\r\n")
+                                 + e.Message(),
+                             TDbFehlerArt::Verbindung, false);
+    }
+    m_getrennt = false;
+}
+
+EDatabaseError TZConnection::fehler(const QSqlError& e, bool wiederholbar)
+{
+    if (verbindungVerloren() || verbindungsCode(e)) {
+        verbindungAbbauen();
+        return EDatabaseError(verbindungsText(e), TDbFehlerArt::Verbindung, true);
+    }
+    return EDatabaseError(fehlerText(m_daten.Dialekt, e), wiederholbar);
 }
 
 bool TZConnection::Connected() const
 {
-    return m_db.isValid() && m_db.isOpen();
+    // Not the driver's open state: it ends with the server's connection.
+    return m_verbunden;
 }
 
 QString TZConnection::QuoteIdent(const QString& name) const
@@ -443,6 +673,10 @@ const QSqlRecord& TZConnection::Felder(const QString& table) const
     if (it != m_feldCache.constEnd())
         return it.value();
     const QSqlRecord rec = m_db.record(table);
+    // A connection that is gone knows no table; the next statement opens
+    // it again.
+    if (rec.isEmpty() && (m_getrennt || pgVerbindungWeg(m_db)))
+        throw EDatabaseError(VerbindungUnterbrochen, TDbFehlerArt::Verbindung, true);
     if (rec.isEmpty())
         throw EDatabaseError(QStringLiteral("Die Tabelle \"%1\" wurde nicht gefunden.").arg(table));
     return m_feldCache.insert(table, rec).value();
@@ -482,10 +716,19 @@ QStringList TZConnection::Primaerschluessel(const QString& table) const
 
 QSqlQuery TZConnection::Ausfuehren(const QString& sql, const QVariantList& werte)
 {
+    return ausfuehren(sql, werte, false);
+}
+
+QSqlQuery TZConnection::ausfuehren(const QString& sql, const QVariantList& werte, bool wiederholt)
+{
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank."));
     if (m_aufgegeben)
         throw *m_aufgegeben;
+    // Inside a transaction a closed connection fails the statement, and
+    // the whole transaction runs again.
+    if (!m_transaktion)
+        verbindungSicherstellen();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -499,21 +742,36 @@ QSqlQuery TZConnection::Ausfuehren(const QString& sql, const QVariantList& werte
         ok = q.exec();
     }
     if (!ok) {
-        const QString text = q.lastError().text();
-        if (m_transaktion && wiederholbarerFehler(m_daten.Dialekt, q.lastError())) {
-            m_aufgegeben.emplace(QStringLiteral("Datenbankfehler: %1").arg(text), true);
+        const EDatabaseError e = fehler(q.lastError(), wiederholbarerFehler(m_daten.Dialekt, q.lastError()));
+        if (e.Art() == TDbFehlerArt::Verbindung) {
+            if (m_transaktion) {
+                // Rolled back with the connection: every later statement
+                // of the transaction fails the same way.
+                m_aufgegeben.emplace(e);
+                throw e;
+            }
+            // Lost while this statement ran: a read runs again on a new
+            // connection; a change may or may not have been made.
+            if (nurLesend(sql) && !wiederholt)
+                return ausfuehren(sql, werte, true);
+            throw EDatabaseError(verbindungsText(q.lastError(), QStringLiteral(" Ob die Änderung gespeichert wurde, "
+                                                                               "ist nicht sicher.")),
+                                 TDbFehlerArt::Ungewiss, false);
+        }
+        if (m_transaktion && e.Wiederholbar()) {
+            m_aufgegeben.emplace(e);
             // Rolled back before any statement is freed: the failed one
             // here and those of the callers as the error unwinds.
             m_db.rollback();
             m_gescheitert.clear();
-            throw *m_aufgegeben;
+            throw e;
         }
         // PostgreSQL frees a prepared statement with a command of its own,
         // which an aborted transaction refuses ("Unable to free statement"):
         // it is kept until a savepoint or the transaction is rolled back.
         if (!werte.isEmpty() && m_transaktion && m_daten.Dialekt == TDbDialekt::PostgreSQL)
             m_gescheitert.push_back(std::move(q));
-        throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(text));
+        throw e;
     }
     m_gescheitert.clear();
     return q;
@@ -521,19 +779,27 @@ QSqlQuery TZConnection::Ausfuehren(const QString& sql, const QVariantList& werte
 
 void TZConnection::StartTransaction()
 {
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    verbindungSicherstellen();
     // SQLite takes the write lock at once: a read transaction that writes
     // later could not wait for it and would fail with "database is locked".
-    if (Connected() && m_daten.Dialekt == TDbDialekt::SQLite) {
+    if (m_daten.Dialekt == TDbDialekt::SQLite) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht begonnen werden: %1")
-                                     .arg(q.lastError().text()));
+            throw EDatabaseError(fehlerText(m_daten.Dialekt, q.lastError(),
+                                            QStringLiteral("Die Transaktion kann nicht begonnen werden:")));
         m_transaktion = true;
         return;
     }
-    if (!Connected() || !m_db.transaction())
-        throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht begonnen werden: %1")
-                                 .arg(m_db.lastError().text()));
+    if (!m_db.transaction()) {
+        const QSqlError e = m_db.lastError();
+        // Nothing was begun: on a closed connection it runs again.
+        const EDatabaseError f = fehler(e);
+        if (f.Art() == TDbFehlerArt::Verbindung)
+            throw f;
+        throw EDatabaseError(fehlerText(m_daten.Dialekt, e, QStringLiteral("Die Transaktion kann nicht begonnen werden:")));
+    }
     m_transaktion = true;
 }
 
@@ -541,14 +807,23 @@ void TZConnection::Commit()
 {
     if (m_aufgegeben)
         throw *m_aufgegeben;
-    const bool ok = m_db.commit();
-    m_gescheitert.clear();
-    if (!ok) {
-        const QSqlError fehler = m_db.lastError();
-        throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht abgeschlossen werden: %1").arg(fehler.text()),
-                             wiederholbarerFehler(m_daten.Dialekt, fehler));
+    if (m_db.commit()) {
+        m_gescheitert.clear();
+        m_transaktion = false;
+        return;
     }
-    m_transaktion = false;
+    const QSqlError e = m_db.lastError();
+    const EDatabaseError f = fehler(e, wiederholbarerFehler(m_daten.Dialekt, e));
+    if (f.Art() == TDbFehlerArt::Verbindung) {
+        // The server may have taken the commit before the connection broke.
+        m_transaktion = false;
+        throw EDatabaseError(verbindungsText(e, QStringLiteral(" Sie brach beim Abschließen der Änderungen ab: ob sie "
+                                                               "gespeichert wurden, ist nicht sicher.")),
+                             TDbFehlerArt::Ungewiss, false);
+    }
+    m_gescheitert.clear();
+    throw EDatabaseError(fehlerText(m_daten.Dialekt, e, QStringLiteral("Die Transaktion kann nicht abgeschlossen werden:")),
+                         f.Art(), f.Wiederholbar());
 }
 
 void TZConnection::Rollback()
@@ -559,11 +834,31 @@ void TZConnection::Rollback()
         m_aufgegeben.reset();
         return;
     }
+    if (m_getrennt)
+        return;
     const bool ok = m_db.rollback();
+    if (!ok) {
+        const QSqlError e = m_db.lastError();
+        // The server rolled it back when the connection ended.
+        if (fehler(e).Art() == TDbFehlerArt::Verbindung)
+            return;
+        m_gescheitert.clear();
+        throw EDatabaseError(fehlerText(m_daten.Dialekt, e, QStringLiteral("Die Transaktion kann nicht zurückgenommen werden:")));
+    }
     m_gescheitert.clear();
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("Die Transaktion kann nicht zurückgenommen werden: %1")
-                                 .arg(m_db.lastError().text()));
+}
+
+bool TTransaktionsVersuche::NochEinmal(const EDatabaseError& e)
+{
+    if (!e.Wiederholbar())
+        return false;
+    if (e.Art() == TDbFehlerArt::Verbindung)
+        return ++m_verbindungen <= 1;
+    if (++m_konflikte >= 5)
+        return false;
+    // Two workstations that blocked each other do not meet again at once.
+    QThread::msleep(QRandomGenerator::global()->bounded(20u, 120u) * unsigned(m_konflikte));
+    return true;
 }
 
 TSqlBedingung BedingungGleich(const TZConnection& connection, const QString& table,

@@ -10,27 +10,45 @@
 #include <QVariant>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <vector>
+
+class QSqlError;
 
 // The connection opened from the ADO-style connection string, conditions
 // built for it, and the transaction guard. Every value in a statement is a
 // bound parameter; identifiers are quoted by the driver.
 
+// What kind of fault a database error is.
+enum class TDbFehlerArt {
+    Sonstiges,
+    // The server gave up the transaction for another one (a deadlock or a
+    // serialization conflict).
+    Konflikt,
+    // The connection to the server was found closed (a server restart).
+    Verbindung,
+    // The connection broke while a commit ran: the server may have kept it.
+    Ungewiss,
+};
+
 // A database error with the system's German text.
 class EDatabaseError : public std::exception {
 public:
     explicit EDatabaseError(QString message, bool wiederholbar = false);
+    EDatabaseError(QString message, TDbFehlerArt art, bool wiederholbar);
     const QString& Message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
-    // The server gave up the transaction for a deadlock or a serialization
-    // conflict with another one: run as a whole again, it may go through.
+    // Nothing of the transaction was kept: run as a whole again, it may go
+    // through (after a conflict with another one, or on a new connection).
     bool Wiederholbar() const { return m_wiederholbar; }
+    TDbFehlerArt Art() const { return m_art; }
 private:
     QString m_message;
     QByteArray m_utf8;
     bool m_wiederholbar = false;
+    TDbFehlerArt m_art = TDbFehlerArt::Sonstiges;
 };
 
 enum class TDbDialekt { SQLite, PostgreSQL };
@@ -93,6 +111,8 @@ public:
 
     void Connect();        // throws EDatabaseError
     void Disconnect();
+    // True from Connect to Disconnect, also while a connection that was
+    // found closed waits to be opened again by the next statement.
     bool Connected() const;
 
     TDbDialekt Dialekt() const { return m_daten.Dialekt; }
@@ -119,10 +139,28 @@ public:
     bool InTransaction() const { return m_transaktion; }
 
 private:
+    void oeffnen();
+    // Ausfuehren; a read that lost its connection runs again once.
+    QSqlQuery ausfuehren(const QString& sql, const QVariantList& werte, bool wiederholt);
+    // A server connection found closed (PostgreSQL; never SQLite).
+    bool verbindungVerloren();
+    // Before a statement outside a transaction and before a transaction:
+    // a connection found closed is opened again, once; throws when that
+    // fails.
+    void verbindungSicherstellen();
+    void verbindungAbbauen();
+    // The error of a failed statement or command; marks a closed
+    // connection for opening again.
+    EDatabaseError fehler(const QSqlError& e, bool wiederholbar = false);
+
     QString m_name;
     QSqlDatabase m_db;
     TVerbindungsDaten m_daten;
     bool m_transaktion = false;
+    // From Connect to Disconnect.
+    bool m_verbunden = false;
+    // The connection was found closed: the next statement opens it again.
+    bool m_getrennt = false;
     // A deadlock or serialization failure inside a transaction rolls it
     // back at once: statements freed while the error unwinds would meet an
     // aborted transaction. Until its scope ends every statement fails with
@@ -140,6 +178,19 @@ private:
 // matched against the table's columns ignoring case.
 TSqlBedingung BedingungGleich(const TZConnection& connection, const QString& table,
                               const QStringList& fields, const QVariantList& values);
+
+// Counts the runs of one transaction: whether one that failed with e runs
+// again. One the server gave up for another runs up to five times, after a
+// short random wait; one that found its connection closed runs once more
+// on the new connection.
+class TTransaktionsVersuche {
+public:
+    bool NochEinmal(const EDatabaseError& e);
+
+private:
+    int m_konflikte = 0;
+    int m_verbindungen = 0;
+};
 
 // One transaction on a connection for the life of a scope: begun when
 // made, rolled back when the scope is left without Commit (an error on
@@ -160,19 +211,33 @@ private:
 
 // Runs the steps as one transaction and hands back what they return.
 // Inside a running transaction the steps join it: its commit or rollback
-// covers them.
+// covers them, and the transaction that began it runs again. A transaction
+// that the server gave up or that found its connection closed runs again
+// (TTransaktionsVersuche); vorWiederholung first puts back what the steps
+// changed besides the database.
 template <typename F>
-auto InTransaktion(TZConnection& connection, F&& schritte)
+auto InTransaktion(TZConnection& connection, F&& schritte, const std::function<void()>& vorWiederholung = {})
 {
     if (connection.InTransaction())
         return schritte();
-    TTransaktion t(connection);
-    if constexpr (std::is_void_v<decltype(schritte())>) {
-        schritte();
-        t.Commit();
-    } else {
-        auto ergebnis = schritte();
-        t.Commit();
-        return ergebnis;
+    TTransaktionsVersuche versuche;
+    for (;;) {
+        try {
+            TTransaktion t(connection);
+            if constexpr (std::is_void_v<decltype(schritte())>) {
+                schritte();
+                t.Commit();
+                return;
+            } else {
+                auto ergebnis = schritte();
+                t.Commit();
+                return ergebnis;
+            }
+        } catch (const EDatabaseError& e) {
+            if (!versuche.NochEinmal(e))
+                throw;
+        }
+        if (vorWiederholung)
+            vorWiederholung();
     }
 }

@@ -661,10 +661,13 @@ void TZAbstractRODataset::Post()
     if (m_state == TDataSetState::dsInsert || m_modified) {
         if (OnUpdateRecord) OnUpdateRecord(*this);
         try {
-            if (AfterUpdateRecord && Connection) {
+            // A transaction even for one statement: one that lost its
+            // connection runs again, and no change is made twice.
+            if (Connection) {
                 InTransaktion(*Connection, [this] {
                     Schreiben();
-                    AfterUpdateRecord(*this);
+                    if (AfterUpdateRecord)
+                        AfterUpdateRecord(*this);
                 });
             } else {
                 Schreiben();
@@ -804,8 +807,10 @@ void TZAbstractRODataset::Delete(const std::function<void(int row)>& beforeRemov
         return;
     QVariantList werte;
     const QString where = SchluesselBedingung(m_rows.at(m_cur), werte);
-    Connection->Ausfuehren(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Connection->QuoteIdent(m_updateTable), where),
-                           werte);
+    InTransaktion(*Connection, [&] {
+        Connection->Ausfuehren(
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(Connection->QuoteIdent(m_updateTable), where), werte);
+    });
     if (beforeRemoval)
         beforeRemoval(m_cur);
     m_rows.removeAt(m_cur);

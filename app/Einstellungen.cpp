@@ -799,9 +799,10 @@ void TEinstellungen::ZuschnittskostenTypClick()
     }
 }
 
-QString DatenbankAusEinstellungen(const QString& iniDatei)
+namespace {
+
+QString datenbankAus(const platform::IniFile& ini)
 {
-    const platform::IniFile ini(platform::existingOrSame(iniDatei));
     QString datenbank = ini.readString(QStringLiteral("Version"), QStringLiteral("Datenbank"));
     if (datenbank.isEmpty())
         datenbank = kDatenbankVorgabe;
@@ -819,13 +820,38 @@ QString DatenbankAusEinstellungen(const QString& iniDatei)
     return datenbank;
 }
 
-void TEinstellungen::EinstellungenLesen(const QString& iniDatei, TMyGridModel* auftragsGrid)
+} // namespace
+
+QString DatenbankAusEinstellungen(const QString& iniDatei, QString* fehler)
 {
     const platform::IniFile ini(platform::existingOrSame(iniDatei));
+    if (!ini.isReadable()) {
+        if (fehler)
+            *fehler = ini.errorString();
+        return QString();
+    }
+    return datenbankAus(ini);
+}
+
+QString EinstellungenUnlesbarText(const QString& grund)
+{
+    return QStringLiteral("Das Programm startet nicht ohne seine Einstellungen: %1").arg(grund);
+}
+
+bool TEinstellungen::EinstellungenLesen(const QString& iniDatei, TMyGridModel* auftragsGrid, QString* fehler)
+{
+    const platform::IniFile ini(platform::existingOrSame(iniDatei));
+    // The initial values would post stock "Ohne Lagerbestand" forbids, or
+    // open another database than the one the file names.
+    if (!ini.isReadable()) {
+        if (fehler)
+            *fehler = ini.errorString();
+        return false;
+    }
     SteuerelementeLaden(ini, QStringLiteral("Grundwerte"));
     ExcelGridAufbauen();
     TGlobals& g = Globals();
-    g.Datenbank = DatenbankAusEinstellungen(iniDatei);
+    g.Datenbank = datenbankAus(ini);
     EtikettDatei = ini.readText(QStringLiteral("Etikett"), QStringLiteral("Etikett"));
     ExportFilterIndex = ini.readInteger(QStringLiteral("RFEA"), QStringLiteral("Filterindex"), 0);
     const QString layout = ini.readString(QStringLiteral("Layout"), QStringLiteral("QuorvaGrid"));
@@ -833,6 +859,7 @@ void TEinstellungen::EinstellungenLesen(const QString& iniDatei, TMyGridModel* a
         LoadColumnLayout(*auftragsGrid, layout, 3, kLayoutTrenner);
     ZuschnittskostenTypClick();
     m_stammdatenAusDatei = false;
+    return true;
 }
 
 bool TEinstellungen::EinstellungenSchreiben(const QString& iniDatei, QString* fehler,
@@ -913,9 +940,9 @@ void EinstellungenFuerStammdatenAnmelden()
     SetStammdatenEinstellungen(std::make_unique<TEinstellungenStammdaten>());
 }
 
-void EinstellungenLesen(TMyGridModel* auftragsGrid)
+bool EinstellungenLesen(TMyGridModel* auftragsGrid, QString* fehler)
 {
-    Einstellungen().EinstellungenLesen(EinstellungenIni(), auftragsGrid);
+    return Einstellungen().EinstellungenLesen(EinstellungenIni(), auftragsGrid, fehler);
 }
 
 bool EinstellungenSchreiben(const TMyGridModel* auftragsGrid)

@@ -139,10 +139,12 @@ public:
     bool SteuerelementeSpeichern(platform::IniFile& ini, const QString& section) const;
     void SteuerelementeLaden(const platform::IniFile& ini, const QString& section);
 
-    // The whole settings file. Lesen never fails (a missing or unreadable
-    // file reads as empty); Schreiben gives false and the German message.
-    // The column layout of auftragsGrid, when given, is read and written too.
-    void EinstellungenLesen(const QString& iniDatei, TMyGridModel* auftragsGrid = nullptr);
+    // The whole settings file. A missing file reads as empty (the initial
+    // values); one that exists but cannot be read changes nothing: Lesen
+    // gives false and its reason in *fehler. Schreiben gives false and the
+    // German message. The column layout of auftragsGrid, when given, is
+    // read and written too.
+    bool EinstellungenLesen(const QString& iniDatei, TMyGridModel* auftragsGrid = nullptr, QString* fehler = nullptr);
     bool EinstellungenSchreiben(const QString& iniDatei, QString* fehler = nullptr,
                                 const TMyGridModel* auftragsGrid = nullptr);
 
@@ -184,8 +186,9 @@ void EinstellungenFuerStammdatenAnmelden();
 QString& EinstellungenIni();
 
 // Reads Einstellungen() from EinstellungenIni() and sets the connection
-// string of Globals(), with its default and the "/MDB" override.
-void EinstellungenLesen(TMyGridModel* auftragsGrid);
+// string of Globals(), with its default and the "/MDB" override. A file
+// that cannot be read changes nothing: false, its reason in *fehler.
+bool EinstellungenLesen(TMyGridModel* auftragsGrid, QString* fehler = nullptr);
 // Writes Einstellungen() (or the given settings) to EinstellungenIni(); a
 // failure is shown to the user.
 bool EinstellungenSchreiben(const TMyGridModel* auftragsGrid);
@@ -221,5 +224,11 @@ QString MappingFeld(const QString& text);
 QString MappingFeldLesen(const QString& feld);
 
 // The settings stand-in: [Version] Datenbank with its default and the
-// "/MDB" override.
-QString DatenbankAusEinstellungen(const QString& iniDatei);
+// "/MDB" override. A file that exists but cannot be read gives no
+// connection string (the default could be another database than the one
+// it names) and its reason in *fehler.
+QString DatenbankAusEinstellungen(const QString& iniDatei, QString* fehler = nullptr);
+
+// The start's message for a settings file it cannot read (grund: the
+// file's reason): it does not go on with the initial values.
+QString EinstellungenUnlesbarText(const QString& grund);

@@ -2,6 +2,7 @@
 
 #include "Allgemeines/Lib.h"
 #include "Allgemeines/MyGridModel.h"
+#include "app/FehlerMelden.h"
 #include "platform/Interaction.h"
 #include "platform/Win1252.h"
 
@@ -265,8 +266,9 @@ void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten)
 namespace {
 
 // The grid of the choice with the ".LEN" file applied; the file's name.
+// A file that is there but cannot be read leaves its reason in *unlesbar.
 QString gridVorbereiten(const QString& Lieferant, const TLieferantenStammdaten& Daten, const QStringList& Materialien,
-                        TMyGridModel& grid)
+                        TMyGridModel& grid, QString* unlesbar)
 {
     LaengenGridEinrichten(grid);
     LaengenGridFuellen(grid, Daten, Materialien);
@@ -274,8 +276,10 @@ QString gridVorbereiten(const QString& Lieferant, const TLieferantenStammdaten& 
     if (grid.Rows() > 0 && !datei.isEmpty() && QFile::exists(datei)) {
         try {
             LaengenDateiAnwenden(grid, LoadFileToString(datei), Lieferant);
-        } catch (const std::exception&) {
-            // An unreadable file is as none.
+        } catch (const std::exception& e) {
+            *unlesbar = QString::fromUtf8(e.what())
+                        + QStringLiteral("\r\nDie gespeicherte Längenauswahl des Auftrags kann nicht gelesen werden; "
+                                         "die Optimierung wird nicht gestartet.");
         }
     }
     return datei;
@@ -283,17 +287,28 @@ QString gridVorbereiten(const QString& Lieferant, const TLieferantenStammdaten& 
 
 } // namespace
 
-void LaengenauswahlAnwenden(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien)
+bool LaengenauswahlAnwenden(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien)
 {
     TMyGridModel grid;
-    gridVorbereiten(Lieferant, Daten, Materialien, grid);
+    QString unlesbar;
+    gridVorbereiten(Lieferant, Daten, Materialien, grid, &unlesbar);
+    if (!unlesbar.isEmpty()) {
+        FehlerMelden(unlesbar);
+        return false;
+    }
     LaengenUebernehmen(grid, Daten);
+    return true;
 }
 
 int Laengenauswahl(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien,
                    TMyGridModel& grid, const TLaengenDialog& Dialog)
 {
-    const QString datei = gridVorbereiten(Lieferant, Daten, Materialien, grid);
+    QString unlesbar;
+    const QString datei = gridVorbereiten(Lieferant, Daten, Materialien, grid, &unlesbar);
+    if (!unlesbar.isEmpty()) {
+        platform::MessageDlg(unlesbar, platform::MsgType::Error, {platform::mrOk});
+        return 3;
+    }
     if (grid.Rows() == 0)
         return 1;
     const QString caption = QStringLiteral("Längenauswahl ")

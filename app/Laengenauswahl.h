@@ -50,11 +50,15 @@ void LaengenZeileVorbereiten(TMyGridModel& Grid, int DataRow);
 void LaengenUebernehmen(const TMyGridModel& Grid, TLieferantenStammdaten& Daten);
 
 // The choice of the ".LEN" file without a dialog (batch run): lengths the
-// file leaves unchecked are not used, its special lengths are added.
-void LaengenauswahlAnwenden(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien);
+// file leaves unchecked are not used, its special lengths are added. A
+// file that is there but cannot be read is reported (FehlerMelden) and
+// gives false: all lengths would be cut instead of the chosen ones.
+bool LaengenauswahlAnwenden(const QString& Lieferant, TLieferantenStammdaten& Daten, const QStringList& Materialien);
 
 // The dialog: shows the filled grid with its caption, returns 1 (OK),
-// 3 (cancel) or 4 (reset).
+// 3 (cancel) or 4 (reset). A ".LEN" file that is there but cannot be read
+// is reported and gives 3 without the dialog: it would show other choices
+// than the saved ones and save over the file.
 using TLaengenDialog = std::function<int(const QString& Caption)>;
 // The whole choice on the dialog's grid; 1 without showing the dialog when
 // there is no row.

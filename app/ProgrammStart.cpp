@@ -79,6 +79,17 @@ bool TProgramm::fehlerBeimStart(const QString& text)
     return false;
 }
 
+bool TProgramm::startAbbrechen(const QString& text)
+{
+    if (!istStapelStart())
+        return fehlerBeimStart(text);
+    stapelFehlerMelden({text});
+    if (m_hooks.HauptfensterSchliessen)
+        m_hooks.HauptfensterSchliessen();
+    m_exitCode = StartFehlerExitCode;
+    return false;
+}
+
 bool TProgramm::stammdatenOeffnen()
 {
     if (!istStapelStart())
@@ -145,10 +156,14 @@ bool TProgramm::ProgrammStart(const QStringList& fehlendeTeile)
     undo.ForceSnapshot();
 
     m_einstellungenIni = g.HomeVerzeichnis + QStringLiteral("ZORBEL.INI");
+    // Only a missing file means the initial values.
+    QString grund;
     if (m_hooks.EinstellungenLesen)
-        m_hooks.EinstellungenLesen(m_einstellungenIni);
+        grund = m_hooks.EinstellungenLesen(m_einstellungenIni);
     else
-        g.Datenbank = DatenbankAusEinstellungen(m_einstellungenIni);
+        g.Datenbank = DatenbankAusEinstellungen(m_einstellungenIni, &grund);
+    if (!grund.isEmpty())
+        return startAbbrechen(EinstellungenUnlesbarText(grund));
     g.LayoutGeaendert = false;
 
     // The start cannot go on without its home folder.
@@ -239,7 +254,9 @@ void EinstellungenAnStartBinden(TStartHooks& hooks)
 {
     hooks.EinstellungenLesen = [](const QString& iniDatei) {
         EinstellungenIni() = iniDatei;
-        EinstellungenLesen(AktuellesAuftragsGrid());
+        QString grund;
+        EinstellungenLesen(AktuellesAuftragsGrid(), &grund);
+        return grund;
     };
     hooks.EinstellungenSchreiben = [] { return EinstellungenSchreiben(AktuellesAuftragsGrid()); };
 }

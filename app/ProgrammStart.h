@@ -15,7 +15,9 @@ class TLastFiles;
 // run. The others may stay empty where nothing is to be done.
 struct TStartHooks {
     // Settings file (ZORBEL.INI): sets Globals().Datenbank and the rest.
-    std::function<void(const QString& iniDatei)> EinstellungenLesen;
+    // Gives the German reason when the file exists but cannot be read
+    // (the start ends then), else "".
+    std::function<QString(const QString& iniDatei)> EinstellungenLesen;
     std::function<bool()> EinstellungenSchreiben;
     // Connects the master database; shows its own error and gives false.
     std::function<bool()> StammdatenOeffnen;
@@ -62,6 +64,9 @@ public:
 
 private:
     bool fehlerBeimStart(const QString& text);
+    // An error that ends the start before the database is opened: in a
+    // batch start it goes to the run's log as the database's does.
+    bool startAbbrechen(const QString& text);
     bool stammdatenOeffnen();
     // The order of "/OPEN"; in a batch start a refused file (not a missing
     // one) ends the start.

@@ -174,7 +174,7 @@ TResteImportErgebnis ResteEinlesen(const QString& Datei, bool AlleLoeschen)
                     ergebnis.Protokoll << zeile + QStringLiteral("Material nicht gefunden: ") + z.Material;
                 importer.zeile(z);
             }
-        });
+        }, [&] { ergebnis.Protokoll.clear(); });
     } catch (const EDatabaseError& e) {
         ergebnis.Fehler = e.Message();
         ergebnis.Protokoll.clear();

@@ -11,10 +11,8 @@
 #include "platform/GlobalState.h"
 #include "platform/Interaction.h"
 
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +24,6 @@ const QString kLaengenTabelle = QStringLiteral("Laengen");
 const QString kRestTabelle = QStringLiteral("Rest");
 // Tries of a new remnant ID that other workstations keep taking first.
 constexpr int MaxRestIDVersuche = 100;
-// Runs of a posting that the server gave up for another one.
-constexpr int MaxBuchungsVersuche = 5;
 
 // Lengths whose stock was 0 before a reversal added bars back; present
 // only while a reversal runs.
@@ -127,55 +123,47 @@ void plaeneVerbuchen(int Richtung)
     }
 }
 
-// A short random wait before a posting runs again: two workstations that
-// blocked each other do not meet again at once.
-void kurzWarten(int versuch)
-{
-    QThread::msleep(QRandomGenerator::global()->bounded(20u, 120u) * unsigned(versuch));
-}
-
 // Runs the stock changes as one transaction; when it committed, sets the
 // posted flag, lets vorDemSpeichern act and saves the order. A transaction
-// that the server gave up for another one (a deadlock) runs again, a few
-// times. A database error undoes every change of the stock and of the
-// plans (remnant IDs, article numbers) and is shown.
+// that the server gave up for another one (a deadlock) or that lost its
+// connection runs again (InTransaktion). A database error undoes every
+// change of the stock and of the plans (remnant IDs, article numbers) and
+// is shown.
 bool buchen(TAuftragDokument& auftrag, bool gebucht, const QString& fehler, const std::function<void()>& schritte,
             const std::function<void()>& vorDemSpeichern = {})
 {
     const TOptimierungsErgebnisse plaene = Globals().OptimierungsErgebnisse;
     const auto zuruecksetzen = [&] {
         Globals().OptimierungsErgebnisse = plaene;
-        hinweise().reset();
+        hinweise() = std::make_unique<QStringList>();
         if (pruefliste())
             pruefliste()->clear();
     };
     // Only a transaction of its own can be run again.
     const bool eigeneTransaktion = !verbindung().InTransaction();
-    for (int versuch = 1;; ++versuch) {
-        hinweise() = std::make_unique<QStringList>();
-        try {
-            InTransaktion(verbindung(), schritte);
-            break;
-        } catch (const EDatabaseError& e) {
-            zuruecksetzen();
-            const bool wiederholbar = e.Wiederholbar() && eigeneTransaktion;
-            if (wiederholbar && versuch < MaxBuchungsVersuche) {
-                kurzWarten(versuch);
-                continue;
-            }
-            resteAktualisieren();
-            const QString grund = wiederholbar
-                ? QStringLiteral("Eine andere Buchung hat zur selben Zeit denselben Bestand geändert.")
-                : e.Message();
-            QString text = fehler + kCrLf + grund + kCrLf + QStringLiteral("Der Lagerbestand wurde nicht verändert.");
-            if (wiederholbar)
-                text += kCrLf + QStringLiteral("Bitte noch einmal versuchen.");
-            platform::MessageDlg(text, platform::MsgType::Error, {platform::mrOk});
-            return false;
-        } catch (...) {
-            zuruecksetzen();
-            throw;
-        }
+    hinweise() = std::make_unique<QStringList>();
+    try {
+        InTransaktion(verbindung(), schritte, zuruecksetzen);
+    } catch (const EDatabaseError& e) {
+        zuruecksetzen();
+        hinweise().reset();
+        resteAktualisieren();
+        const bool konflikt = e.Art() == TDbFehlerArt::Konflikt && eigeneTransaktion;
+        const QString grund = konflikt
+            ? QStringLiteral("Eine andere Buchung hat zur selben Zeit denselben Bestand geändert.")
+            : e.Message();
+        // A commit whose connection broke may have been kept.
+        QString text = fehler + kCrLf + grund + kCrLf
+            + (e.Art() == TDbFehlerArt::Ungewiss ? QStringLiteral("Bitte den Lagerbestand prüfen.")
+                                                 : QStringLiteral("Der Lagerbestand wurde nicht verändert."));
+        if (konflikt)
+            text += kCrLf + QStringLiteral("Bitte noch einmal versuchen.");
+        platform::MessageDlg(text, platform::MsgType::Error, {platform::mrOk});
+        return false;
+    } catch (...) {
+        zuruecksetzen();
+        hinweise().reset();
+        throw;
     }
     const QStringList texte = hinweise() ? *hinweise() : QStringList();
     hinweise().reset();

@@ -330,15 +330,11 @@ bool laengenWaehlen(const TOptimierenHooks& hooks, const StringArray& dateien, T
     for (;;) {
         if (!laengenLesen(dateien, q))
             return false;
-        if (gl.Stapelbetrieb) {
-            // No dialog: the order's ".LEN" choice as it was saved.
-            LaengenauswahlAnwenden(mitLieferant() ? gl.GewaehlterLieferant : QString(), q.Daten, q.Materialien);
-            return true;
-        }
-        if (!hooks.Laengenauswahl) {
-            LaengenauswahlAnwenden(gl.GewaehlterLieferant, q.Daten, q.Materialien);
-            return true;
-        }
+        // No dialog: the order's ".LEN" choice as it was saved.
+        if (gl.Stapelbetrieb)
+            return LaengenauswahlAnwenden(mitLieferant() ? gl.GewaehlterLieferant : QString(), q.Daten, q.Materialien);
+        if (!hooks.Laengenauswahl)
+            return LaengenauswahlAnwenden(gl.GewaehlterLieferant, q.Daten, q.Materialien);
         const int antwort = hooks.Laengenauswahl(gl.GewaehlterLieferant, q.Daten, q.Materialien);
         if (antwort != 4)
             return antwort == 1;
@@ -402,7 +398,8 @@ void protokollSchreiben(const QStringList& protokoll, const TOptimierenHooks& ho
     for (const QString& z : protokoll)
         text += z + QStringLiteral("\r\n");
     QString grund;
-    if (!platform::saveFileAtomically(datei, platform::toWin1252Log(text), &grund)) {
+    // Every run of every user of the home folder writes it.
+    if (!platform::saveSharedFileAtomically(datei, platform::toWin1252Log(text), &grund)) {
         FehlerMelden(QStringLiteral("Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden!\r\n") + grund);
         return;
     }

@@ -210,9 +210,11 @@ void FeldlistenLaden(const QStringList& Vorgabe, const QStringList& Felder, QStr
     }
 }
 
-TExportEinstellungen ExportEinstellungenLaden(const QString& IniDatei)
+TExportEinstellungen ExportEinstellungenLaden(const QString& IniDatei, QString* Fehler)
 {
     const platform::IniFile ini(iniDatei(IniDatei));
+    if (Fehler)
+        *Fehler = ini.isReadable() ? QString() : ini.errorString();
     TExportEinstellungen e;
     QStringList vorgabe;
     const auto art = [&](const QString& praefix, TExportArt& a) {
@@ -451,7 +453,15 @@ bool REFADatenExportieren(const QString& Datei, bool Teile)
         platform::ShowMessage(QStringLiteral("Der Auftrag ist noch nicht optimiert"));
         return false;
     }
-    const TExportEinstellungen einstellungen = ExportEinstellungenLaden();
+    QString unlesbar;
+    const TExportEinstellungen einstellungen = ExportEinstellungenLaden(QString(), &unlesbar);
+    // The defaults would write other fields, in another format, than chosen.
+    if (!unlesbar.isEmpty()) {
+        platform::ShowMessage(QStringLiteral("Der Export wird nicht geschrieben: die Exporteinstellungen können "
+                                             "nicht gelesen werden.\r\n")
+                              + unlesbar);
+        return false;
+    }
     const TExportArt& art = Teile ? einstellungen.Teile : einstellungen.Material;
     const QString ziel = zielFuerFormat(Datei, art.Dateiformat);
     if (ziel.isEmpty())

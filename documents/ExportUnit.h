@@ -59,8 +59,10 @@ QStringList TeileFelder();
 void FeldlistenLaden(const QStringList& Vorgabe, const QStringList& Felder, QStringList& Vorhanden,
                      QStringList& Ausgewaehlt);
 
-// Section [EXPORT] of the INI file (Globals().BenutzerIni by default).
-TExportEinstellungen ExportEinstellungenLaden(const QString& IniDatei = QString());
+// Section [EXPORT] of the INI file (Globals().BenutzerIni by default). A
+// file that is there but cannot be read gives the defaults and its reason
+// in *Fehler.
+TExportEinstellungen ExportEinstellungenLaden(const QString& IniDatei = QString(), QString* Fehler = nullptr);
 // False with the German reason in *Fehler when the file could not be written.
 bool ExportEinstellungenSpeichern(const TExportEinstellungen& Einstellungen, const QString& IniDatei = QString(),
                                   QString* Fehler = nullptr);

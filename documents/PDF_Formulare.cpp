@@ -373,6 +373,15 @@ bool TPDF_Form::SeiteVorbereiten(int Modus, const QString& Marker, const QString
     m_materialien.clear();
     m_report = neuerReport(m_shellFabrik);
 
+    // A layout file that is there but cannot be read would give the
+    // document the default margins, header and columns without a word.
+    if (const QString ini = pdfIniDatei(); !ini.isEmpty()) {
+        if (const platform::IniFile layout(ini); !layout.isReadable()) {
+            DokumentMeldung(QStringLiteral("Das Dokument wird nicht erzeugt: %1").arg(layout.errorString()));
+            return false;
+        }
+    }
+
     TPDFAusgabe& ausgabe = PDFAusgabe();
     TAusgabeEinstellungen& einstellungen = ausgabe.AusgabeEinstellungen;
     if (Modus < 0)

@@ -313,6 +313,11 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 bool IniFile::updateFile()
 {
+    // What a file holds that could not be read would be lost.
+    if (!d->readable) {
+        d->error = QStringLiteral("%1 wird nicht überschrieben: %2").arg(d->fileName, d->error);
+        return false;
+    }
     QString grund;
     if (!saveFileAtomically(d->fileName, toBytes(), &grund)) {
         d->error = QStringLiteral("nach %1 kann nicht geschrieben werden: %2").arg(d->fileName, grund);

@@ -58,7 +58,8 @@ public:
     QByteArray toBytes() const;
 
     // Writes the file atomically; on failure the old file stays untouched,
-    // the result is false and errorString() holds the German message.
+    // the result is false and errorString() holds the German message. A
+    // file that exists but could not be read is never written over.
     bool updateFile();
     const QString& errorString() const;
 

@@ -182,7 +182,9 @@ bool commitSaveFile(QSaveFile& file, QString* error)
     return false;
 }
 
-bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error)
+namespace {
+
+bool speichern(const QString& fileName, const QByteArray& bytes, QString* error, bool fuerGruppe)
 {
     const auto fehler = [&](int reason) {
         if (error)
@@ -234,7 +236,7 @@ bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QStrin
     const bool ersetzt = ::stat(zielName.constData(), &alt) == 0;
     [[maybe_unused]] const bool besitzBleibt = !ersetzt || ::fchown(fd, alt.st_uid, alt.st_gid) == 0
                                                || ::fchown(fd, uid_t(-1), alt.st_gid) == 0;
-    const mode_t modus = ersetzt ? (alt.st_mode & 07777) : neueDateiRechte();
+    const mode_t modus = ersetzt ? (alt.st_mode & 07777) : neueDateiRechte() | (fuerGruppe ? S_IRGRP | S_IWGRP : 0);
     if (::fchmod(fd, modus) != 0 || ::fsync(fd) != 0)
         return aufgeben(errno);
     if (::close(fd) != 0) {
@@ -248,6 +250,40 @@ bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QStrin
         return fehler(reason);
     }
     return true;
+}
+
+} // namespace
+
+bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error)
+{
+    return speichern(fileName, bytes, error, false);
+}
+
+bool saveSharedFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error)
+{
+    return speichern(fileName, bytes, error, true);
+}
+
+int openSharedFile(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Another process may create or remove it between the tries.
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        int fd = ::open(name.constData(), flags | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0)
+                ::fchmod(fd, (st.st_mode & 0777) | S_IRGRP | S_IWGRP);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace platform

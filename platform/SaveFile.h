@@ -23,6 +23,16 @@ bool commitSaveFile(QSaveFile& file, QString* error = nullptr);
 // (not written for ten minutes) are removed: only names that pass the
 // check and files of this user; no other file is.
 bool saveFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
+// The same for a file that every user of a shared home folder rewrites
+// (the optimization's protocol): made new, it is readable and writable
+// for its group too, whatever the umask.
+bool saveSharedFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
+
+// Opens path with the open flags given (O_CLOEXEC is added); a missing
+// file is created readable and writable for its group as well as for this
+// user, whatever the umask: a file that every user of a shared home folder
+// writes (the batch lock and log). The descriptor, or -1 with errno set.
+int openSharedFile(const QString& path, int flags);
 
 // The reason of a failed file operation in German (errno value).
 QString systemGrund(int errnum);

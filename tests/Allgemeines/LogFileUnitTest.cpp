@@ -10,7 +10,17 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+mode_t modus(const QString& datei)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(datei).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 class LogFile : public ::testing::Test {
 protected:
@@ -138,6 +148,50 @@ TEST_F(LogFile, ALineStaysOneLineOfText)
     WriteLogLine(QStringLiteral("\x1B[1mfett\tTab\x7F\n"), false);
     CloseLogFile();
     EXPECT_EQ(written(), QByteArray("Material KVH?0612: Keine Optimierung Ende\r\n?[1mfett\tTab?\r\n"));
+}
+
+// The runs of every user of a shared home folder append to one log: it is
+// made group-writable whatever the umask (it used to be rw-r--r--, and the
+// second user's run stopped for a log it could not open). Another user of
+// the group appends to it.
+TEST_F(LogFile, TheLogIsMadeForTheGroupToo)
+{
+    const QString datei = dir.filePath("QUORVA.LOG");
+    const mode_t vorher = ::umask(022);
+    OpenLogFile(datei, false, false);
+    ::umask(vorher);
+    ASSERT_TRUE(LogFileIsOpen());
+    WriteLogLine("A", false);
+    CloseLogFile();
+    EXPECT_EQ(modus(datei), 0664);
+    if (::geteuid() != 0)
+        return;
+    // As another user of the file's group (root drops to an unprivileged
+    // user whose group the file is given).
+    ASSERT_EQ(::chown(QFile::encodeName(datei).constData(), 0, 65534), 0);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        OpenLogFile(datei, false, false);
+        if (!LogFileIsOpen())
+            ::_exit(1);
+        try {
+            WriteLogLine("B", false);
+        } catch (const ELogFileError&) {
+            ::_exit(2);
+        }
+        CloseLogFile();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not opened, 2: not written, 3: no user change";
+    EXPECT_EQ(written(), QByteArray("A\r\nB\r\n"));
 }
 
 // The batch log names an order file as it is: the name in the stored form

@@ -103,6 +103,9 @@ protected:
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
+// Conflicts with other workstations: SQLite has none.
+using PgTableModelTest = TableModelTest;
+
 TEST_P(TableModelTest, ShowsTheFieldsAndSortsByAColumnKeepingPersistentIndexes)
 {
     ASSERT_EQ(m_model->rowCount(), 3);
@@ -189,7 +192,11 @@ TEST_P(TableModelTest, AFailedWriteIsReportedAndTheRowKeepsTheStoredValues)
     EXPECT_FALSE(m_model->setData(zelle(12.5, Laenge), 6.0));
     ASSERT_EQ(dialoge().requests().size(), 1);
     EXPECT_EQ(dialoge().requests().first().msgType, platform::MsgType::Error);
-    EXPECT_TRUE(dialoge().requests().first().text.startsWith(QStringLiteral("Datenbankfehler")));
+    // In German, the server's own text only after it.
+    EXPECT_TRUE(dialoge().requests().first().text.startsWith(
+        QStringLiteral("Datenbankfehler: Ein Datensatz mit diesem Schlüssel ist schon vorhanden.\r\nMeldung der "
+                       "Datenbank: ")))
+        << dialoge().requests().first().text.toStdString();
     EXPECT_EQ(spalte(Laenge), (QStringList{"8", "6", "12,5"}));
     EXPECT_EQ(gespeichert(QStringLiteral("Bestand"), 12.5).toInt(), 4);
     EXPECT_EQ(m_table->State(), TDataSetState::dsBrowse);
@@ -254,11 +261,38 @@ TEST_P(TableModelTest, AReadOnlyFieldIsShownButNotEdited)
     EXPECT_TRUE(m_model->flags(i) & Qt::ItemIsEditable);
 }
 
+// A write of the master-data editor that the server gives up for another
+// workstation's (a deadlock, a serialization failure) runs again; one that
+// never goes through is said in German. It used to show the server's
+// English text at the first conflict.
+TEST_P(PgTableModelTest, AWriteGivenUpForAnotherWorkstationRunsAgain)
+{
+    dbtest::konfliktEinrichten(*m_conn, QStringLiteral("Laengen"), QStringLiteral("n % 10 <> 0"),
+                               QStringLiteral("40P01"));
+    // The tenth try goes through; the first four of the editor's write fail.
+    m_conn->Ausfuehren(QStringLiteral("SELECT setval('versuche', 5)"));
+    EXPECT_TRUE(m_model->setData(zelle(12.5, Bestand), 3));
+    EXPECT_EQ(gespeichert(QStringLiteral("Bestand"), 12.5).toInt(), 3);
+    EXPECT_TRUE(dialoge().requests().isEmpty());
+
+    // Five tries that all meet a conflict: nothing is written, and why is
+    // said in German.
+    m_conn->Ausfuehren(QStringLiteral("SELECT setval('versuche', 11)"));
+    EXPECT_FALSE(m_model->setData(zelle(6.0, Bestand), 1));
+    ASSERT_EQ(dialoge().requests().size(), 1);
+    EXPECT_TRUE(dialoge().requests().first().text.startsWith(
+        QStringLiteral("Datenbankfehler: Eine andere Arbeitsstation hat zur selben Zeit dieselben Daten geändert.\r\n")))
+        << dialoge().requests().first().text.toStdString();
+    EXPECT_EQ(gespeichert(QStringLiteral("Bestand"), 6.0).toInt(), 9);
+    EXPECT_EQ(zelle(6.0, Bestand).data().toString(), QStringLiteral("9"));
+}
+
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 {
     return dbtest::backendName(info.param);
 }
 
+INSTANTIATE_TEST_SUITE_P(Backends, PgTableModelTest, ::testing::Values(Backend::PostgreSQL), backendName);
 INSTANTIATE_TEST_SUITE_P(Backends, TableModelTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          backendName);
 

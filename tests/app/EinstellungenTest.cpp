@@ -697,6 +697,28 @@ TEST_F(EinstellungenTest, StartHooksReadAndWriteTheSettingsFile)
     EinstellungenIni().clear();
 }
 
+// A settings file that is there but cannot be read changes nothing and
+// says why: the start ends on it (only a missing file means the initial
+// values, "Ohne Lagerbestand" would be lost and stock posted).
+TEST_F(EinstellungenTest, AnUnreadableFileChangesNothingAndSaysWhy)
+{
+    const QString name = schreiben({QStringLiteral("[Grundwerte]"), QStringLiteral("MWST=16,0 %")});
+    TStartHooks hooks;
+    EinstellungenAnStartBinden(hooks);
+    EXPECT_EQ(hooks.EinstellungenLesen(name), QString());
+    Globals().Datenbank = QStringLiteral("Provider=PostgreSQL;Server=lager;Database=holz");
+    ASSERT_TRUE(QFile::remove(name));
+    ASSERT_TRUE(QDir().mkdir(name));
+    EXPECT_EQ(hooks.EinstellungenLesen(name), name + QStringLiteral(" ist ein Ordner, keine Datei."));
+    EXPECT_DOUBLE_EQ(Einstellungen().MWST(), 16);
+    EXPECT_EQ(Globals().Datenbank, QStringLiteral("Provider=PostgreSQL;Server=lager;Database=holz"));
+    QString grund;
+    EXPECT_EQ(DatenbankAusEinstellungen(name, &grund), QString());
+    EXPECT_EQ(grund, name + QStringLiteral(" ist ein Ordner, keine Datei."));
+    EinstellungenStammdatenModus();
+    EinstellungenIni().clear();
+}
+
 TEST_F(EinstellungenTest, CustomerMappingFromText)
 {
     TEinstellungen e;

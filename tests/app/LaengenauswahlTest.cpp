@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -277,4 +278,33 @@ TEST_F(Laengen, InsertedRowsBelongToTheMaterialAbove)
     LaengenUebernehmen(grid, daten);
     ASSERT_EQ(daten[0].Laengen.size(), 3u);
     EXPECT_EQ(daten[0].Laengen[2], (TLieferantenLaenge{3.5, 99999, QStringLiteral("Sondergröße"), true}));
+}
+
+// The order's choice file is there but cannot be read (here a folder): a
+// batch run used every length instead of the chosen ones, and the dialog
+// showed other choices than the saved ones and saved over the file. Both
+// now stop with the reason.
+TEST_F(Laengen, AnUnreadableChoiceFileStopsTheRun)
+{
+    const QString len = dir.filePath(QStringLiteral("Auftrag 7.LEN"));
+    ASSERT_TRUE(QDir().mkdir(len));
+    auto dialoge = std::make_unique<platform::ScriptedInteraction>();
+    platform::ScriptedInteraction* d = dialoge.get();
+    auto vorher = platform::setInteraction(std::move(dialoge));
+    const QString grund = QStringLiteral("Fehler beim Lesen von %1: %1 ist ein Ordner, keine Datei.\r\nDie "
+                                         "gespeicherte Längenauswahl des Auftrags kann nicht gelesen werden; die "
+                                         "Optimierung wird nicht gestartet.")
+                              .arg(len);
+    const TLieferantenStammdaten vorgabe = daten;
+    EXPECT_FALSE(LaengenauswahlAnwenden(QStringLiteral("Holz"), daten, {QStringLiteral("KVH0612")}));
+    bool gezeigt = false;
+    EXPECT_EQ(auswahl(QStringLiteral("Holz"), [&](TMyGridModel&) { gezeigt = true; return 1; }), 3);
+    QStringList texte;
+    for (const platform::DialogRequest& r : d->requests())
+        texte << r.text;
+    platform::setInteraction(std::move(vorher));
+    EXPECT_EQ(texte, (QStringList{grund, grund}));
+    EXPECT_FALSE(gezeigt);
+    EXPECT_EQ(daten, vorgabe);
+    EXPECT_TRUE(QFileInfo(len).isDir());
 }

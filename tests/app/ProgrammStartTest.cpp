@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +46,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(home));
         hooks.EinstellungenLesen = [this](const QString& ini) {
             calls << "EinstellungenLesen " + ini;
-            Globals().Datenbank = DatenbankAusEinstellungen(ini);
+            QString grund;
+            Globals().Datenbank = DatenbankAusEinstellungen(ini, &grund);
+            return grund;
         };
         hooks.EinstellungenSchreiben = [this] { calls << "EinstellungenSchreiben"; return true; };
         hooks.StammdatenOeffnen = [this] {
@@ -218,6 +221,68 @@ TEST_F(ProgrammStart, FailedDatabaseOpenInBatchGoesToLogAndStandardError)
         EXPECT_EQ(QDir(home).entryList({"*.LOG", "*.log"}, QDir::Files), QStringList{f.log});
         // The interaction service of the program is back in place.
         EXPECT_EQ(&interaction(), ui);
+    }
+}
+
+// A settings file that is there but cannot be read (a folder, a FIFO, no
+// read right) stops the start with its reason, in the window and in a
+// batch run's log: its defaults would post stock that "Ohne Lagerbestand"
+// forbids or open the default database instead of a shared server. It
+// used to be ignored without a word; a FIFO must not hold the start up.
+TEST_F(ProgrammStart, AnUnreadableSettingsFileStopsTheStart)
+{
+    echterAblauf();
+    const QString ini = home + "/ZORBEL.INI";
+    const QString schluss = QStringLiteral("Automatischer Ablauf abgebrochen vor der ersten Zeile (Status 1)");
+    ASSERT_TRUE(testutil::writeBytes(home + "/auftrag.txt", "MELDUNG=nie\r\n"));
+    const auto ordner = [&] { return QDir().mkdir(ini); };
+    const auto fifo = [&] { return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0; };
+    const auto gesperrt = [&] {
+        return testutil::writeBytes(ini, "[Grundwerte]\r\nNachbestellen=2\r\n")
+            && QFile::setPermissions(ini, QFile::WriteOwner);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> anlegen;
+        QString grund;
+    } arten[] = {
+        {"Ordner", ordner, ini + " ist ein Ordner, keine Datei."},
+        {"FIFO", fifo, ini + " ist eine benannte Pipe (FIFO), keine Datei."},
+        {"ohne Leserecht", gesperrt, ini + " kann nicht gelesen werden: Zugriff verweigert"},
+    };
+    for (const auto& a : arten) {
+        // Root reads a file without read right.
+        if (QByteArray(a.name) == "ohne Leserecht" && ::geteuid() == 0)
+            continue;
+        const QString text = "Das Programm startet nicht ohne seine Einstellungen: " + a.grund;
+        for (const bool stapel : {false, true}) {
+            SCOPED_TRACE(std::string(a.name) + (stapel ? " batch" : " window"));
+            QDir(ini).removeRecursively();
+            QFile::remove(ini);
+            QFile::remove(home + "/QUORVA.LOG");
+            ASSERT_TRUE(a.anlegen());
+            calls.clear();
+            stderrText.clear();
+            ui->clear();
+            EXPECT_FALSE(stapel ? start({"/HOME=" + home, "/BATCH=auftrag.txt"}) : start({"/HOME=" + home}));
+            EXPECT_EQ(programm->ExitCode(), StartFehlerExitCode);
+            EXPECT_EQ(calls, (QStringList{"EinstellungenLesen " + home + "/ZORBEL.INI", "Schliessen"}));
+            if (stapel) {
+                EXPECT_TRUE(ui->requests().isEmpty());
+                EXPECT_EQ(stderrText, (QStringList{text, schluss}));
+                EXPECT_EQ(stapeltest::LogZeilen(home + "/QUORVA.LOG"),
+                          stapeltest::LogKopf() + QStringList({"FEHLER: " + text,
+                                                               "In der automatischen Optimierung ist ein Fehler "
+                                                               "aufgetreten.",
+                                                               "Der automatische Ablauf wird beendet", schluss}));
+            } else {
+                ASSERT_EQ(ui->requests().size(), 1);
+                EXPECT_EQ(ui->requests()[0].text, text);
+                EXPECT_EQ(ui->requests()[0].msgType, MsgType::Error);
+                EXPECT_TRUE(stderrText.isEmpty());
+            }
+        }
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/VerarbeitungBuchung.h"
 
 #include "support/DbTestServer.h"
+#include "support/QtMeldungen.h"
 #include "Allgemeines/MyGridModel.h"
 #include "Allgemeines/ZTableModel.h"
 #include "app/AuftragDokument.h"
@@ -25,7 +26,6 @@
 #include <atomic>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -901,44 +901,7 @@ TEST_P(BuchungGleichzeitigTest, ALengthGoneWhileThePostingWaitedIsReported)
     EXPECT_EQ(bestand(6.0), 3);
 }
 
-// Qt's messages while it lives: the PostgreSQL driver writes "Unable to
-// free statement" to standard error when a statement is freed inside a
-// transaction that failed.
-class QtMeldungen {
-public:
-    QtMeldungen()
-    {
-        {
-            const std::lock_guard<std::mutex> sperre(mutex());
-            gesammelt().clear();
-        }
-        m_vorher = qInstallMessageHandler(&QtMeldungen::sammeln);
-    }
-    ~QtMeldungen() { qInstallMessageHandler(m_vorher); }
-    QStringList liste() const
-    {
-        const std::lock_guard<std::mutex> sperre(mutex());
-        return gesammelt();
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& gesammelt()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void sammeln(QtMsgType, const QMessageLogContext&, const QString& text)
-    {
-        const std::lock_guard<std::mutex> sperre(mutex());
-        gesammelt() << text;
-    }
-    QtMessageHandler m_vorher = nullptr;
-};
+using testutil::QtMeldungen;
 
 // Two postings that take the same lengths in opposite order wait for each
 // other; the server gives one of them up. It used to fail with the

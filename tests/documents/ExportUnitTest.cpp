@@ -9,6 +9,7 @@
 #include "platform/Win1252.h"
 #include "support/TestUtil.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -372,6 +373,26 @@ TEST_F(Export, AutomaticExportUsesADefaultAndReportsFailure)
     EXPECT_EQ(meldungen(), (QStringList{QStringLiteral("Der Auftrag ist noch nicht optimiert"),
                                         QStringLiteral("Der automatische REFA-Export wurde nicht geschrieben:\r\n")
                                             + home() + QStringLiteral("/Auftrag7")}));
+}
+
+// Export settings that are there but cannot be read (here the per-user
+// file is a folder) write no export: the defaults wrote other fields, in
+// another format, than the user chose, without a word.
+TEST_F(Export, UnreadableSettingsWriteNoExport)
+{
+    ASSERT_TRUE(QDir().mkdir(Globals().BenutzerIni));
+    EinstellungenIni() = home() + QStringLiteral("/ZORBEL.INI");
+    Einstellungen().ExportFilterIndex = 0;
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 3, 13500)};
+    const QStringList vorher = QDir(home()).entryList(QDir::Files);
+    AuftragExportieren(true);
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files), vorher);
+    EXPECT_EQ(meldungen(),
+              (QStringList{QStringLiteral("Der Export wird nicht geschrieben: die Exporteinstellungen können nicht "
+                                          "gelesen werden.\r\n")
+                               + Globals().BenutzerIni + QStringLiteral(" ist ein Ordner, keine Datei."),
+                           QStringLiteral("Der automatische REFA-Export wurde nicht geschrieben:\r\n") + home()
+                               + QStringLiteral("/Auftrag7")}));
 }
 
 } // namespace

@@ -301,3 +301,23 @@ TEST_F(PDF_Formulare, DocumentInformationKeepsTheEuroSign)
 }
 
 } // namespace
+
+namespace {
+
+// A layout file that is there but cannot be read (here a folder, which
+// stops root as well) refuses the document with its reason: it used to be
+// written with the default margins, header and columns without a word.
+TEST_F(PDF_Formulare, AnUnreadableLayoutFileRefusesTheDocument)
+{
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("pdf.ini")));
+    const QStringList vorher = QDir(home()).entryList(QDir::Files);
+    EXPECT_FALSE(StatistikDrucken(0, QStringLiteral("$")));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Das Dokument wird nicht erzeugt: %1/pdf.ini ist ein Ordner, "
+                                                      "keine Datei.")
+                                           .arg(home())});
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files), vorher);
+    EXPECT_EQ(PDFAusgabe().PDFDateiListe, QStringList());
+    EXPECT_TRUE(m_aufrufe->empty());
+}
+
+} // namespace

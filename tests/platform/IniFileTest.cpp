@@ -276,3 +276,24 @@ TEST(IniFile, SaveIntoMissingFolderFails)
     EXPECT_FALSE(ini.updateFile());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("fehlt")));
 }
+
+// A file that is there but could not be read is not written over: the
+// recent-files list and the export settings wrote their few keys over
+// the per-user file and lost all else (a FIFO was replaced by a file).
+TEST(IniFile, AnUnreadableFileIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("QUORVA.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    IniFile ini(fifo);
+    ASSERT_FALSE(ini.isReadable());
+    EXPECT_TRUE(ini.writeString("LastFiles", "1", "a.KVH"));
+    EXPECT_FALSE(ini.updateFile());
+    EXPECT_EQ(ini.errorString(),
+              fifo + " wird nicht überschrieben: " + fifo + " ist eine benannte Pipe (FIFO), keine Datei.");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::System | QDir::Files | QDir::Hidden), QStringList{"QUORVA.INI"});
+}

@@ -336,3 +336,32 @@ TEST(SaveFile, SaveKeepsPermissionsLinksAndLeavesNothingBehind)
         EXPECT_EQ(testutil::readBytes(path), QByteArray("durch"));
     }
 }
+
+// A file every user of a shared home folder rewrites (the optimization's
+// protocol) is made group-writable whatever the umask; one that is there
+// keeps its permissions. An ordinary save keeps to the umask.
+TEST(SaveFile, ASharedFileIsMadeForTheGroup)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto modus = [&](const char* name) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(dir.filePath(QString::fromLatin1(name))).constData(), &st) == 0
+            ? st.st_mode & 07777
+            : mode_t(0);
+    };
+    const mode_t vorher = ::umask(022);
+    QString error;
+    const bool geteilt = saveSharedFileAtomically(dir.filePath(QStringLiteral("Optimierung.TXT")), "a", &error);
+    const bool eigen = saveFileAtomically(dir.filePath(QStringLiteral("Auftrag.KVH")), "a", &error);
+    ASSERT_TRUE(testutil::writeBytes(dir.filePath(QStringLiteral("Alt.TXT")), "alt"));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("Alt.TXT")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const bool ersetzt = saveSharedFileAtomically(dir.filePath(QStringLiteral("Alt.TXT")), "neu", &error);
+    ::umask(vorher);
+    ASSERT_TRUE(geteilt && eigen && ersetzt) << error.toStdString();
+    EXPECT_EQ(modus("Optimierung.TXT"), 0664);
+    EXPECT_EQ(modus("Auftrag.KVH"), 0644);
+    EXPECT_EQ(modus("Alt.TXT"), 0600);
+    EXPECT_EQ(testutil::readBytes(dir.filePath(QStringLiteral("Alt.TXT"))), QByteArray("neu"));
+}

@@ -353,6 +353,107 @@ void gemeinsamenServerStarten(const QString& folder, const QString& schemaFolder
     server.stop();
 }
 
+namespace {
+
+qint64 serverPid(const QString& base)
+{
+    QFile pidDatei(base + QStringLiteral("/data/postmaster.pid"));
+    if (!pidDatei.open(QIODevice::ReadOnly))
+        fehlschlag(QStringLiteral("the PostgreSQL server wrote no pid file"));
+    return pidDatei.readLine().trimmed().toLongLong();
+}
+
+void pgCtl(const QString& base, const QStringList& args)
+{
+    QString fehler;
+    if (!ausfuehren(QStringList{PgBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), base + QStringLiteral("/data"),
+                                QStringLiteral("-l"), base + QStringLiteral("/server.log"), QStringLiteral("-w"),
+                                QStringLiteral("-t"), QStringLiteral("60")}
+                        + args,
+                    &fehler))
+        fehlschlag(fehler);
+}
+
+QString verbindungsText(const QString& base, const QString& datenbank)
+{
+    return QStringLiteral("Provider=PostgreSQL;Server=%1/sock;Port=%2;Database=%3;User ID=postgres")
+        .arg(base)
+        .arg(PgPort)
+        .arg(datenbank);
+}
+
+} // namespace
+
+EigenerServer::EigenerServer()
+{
+    m_base = serverOrdnerAnlegen(QString());
+    try {
+        m_pid = serverStarten(m_base);
+    } catch (...) {
+        QDir(m_base).removeRecursively();
+        throw;
+    }
+}
+
+EigenerServer::~EigenerServer()
+{
+    try {
+        serverBeenden(m_base, m_pid);
+    } catch (const std::exception&) {
+        // Leaves the folder to the server; nothing else can be done here.
+        return;
+    }
+    QDir(m_base).removeRecursively();
+}
+
+QString EigenerServer::datenbankAnlegen(const QString& schemaFolder, bool demoDaten)
+{
+    const QString name = QStringLiteral("quorva_eigen_%1").arg(++m_datenbanken);
+    {
+        TZConnection admin;
+        admin.Database = verbindungsText(m_base, QStringLiteral("postgres"));
+        admin.Connect();
+        admin.Ausfuehren(QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
+    TZConnection c;
+    c.Database = verbindungsText(m_base, name);
+    c.Connect();
+    skriptAusfuehren(c, schemaFolder + QStringLiteral("/schema-postgresql.sql"));
+    if (demoDaten)
+        skriptAusfuehren(c, schemaFolder + QStringLiteral("/demo-daten.sql"));
+    return c.Database;
+}
+
+void EigenerServer::neuStarten()
+{
+    pgCtl(m_base, {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("restart")});
+    m_pid = serverPid(m_base);
+}
+
+void EigenerServer::anhalten()
+{
+    pgCtl(m_base, {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+}
+
+void EigenerServer::starten()
+{
+    pgCtl(m_base, {QStringLiteral("start")});
+    m_pid = serverPid(m_base);
+}
+
+void konfliktEinrichten(TZConnection& connection, const QString& table, const QString& bedingung,
+                        const QString& code)
+{
+    connection.Ausfuehren(QStringLiteral("CREATE SEQUENCE versuche"));
+    connection.Ausfuehren(QStringLiteral("CREATE FUNCTION konflikt() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                         "DECLARE n bigint := nextval('versuche'); BEGIN IF %1 THEN RAISE "
+                                         "EXCEPTION 'Konflikt' USING ERRCODE = '%2'; END IF; RETURN NEW; END $$")
+                              .arg(bedingung, code));
+    connection.Ausfuehren(QStringLiteral("CREATE TRIGGER konflikt BEFORE UPDATE ON %1 FOR EACH ROW "
+                                         "EXECUTE FUNCTION konflikt()")
+                              .arg(connection.QuoteIdent(table)));
+}
+
 void skriptAusfuehren(TZConnection& connection, const QString& file)
 {
     QFile f(file);

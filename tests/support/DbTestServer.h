@@ -38,6 +38,13 @@ void gemeinsamenServerStoppen(const QString& folder);
 // Runs a script of statements ended by ";" at the end of a line.
 void skriptAusfuehren(TZConnection& connection, const QString& file);
 
+// PostgreSQL: every update of table fails with the server's error code
+// (a deadlock "40P01", a serialization failure "40001") while the
+// condition on n holds, n the value the sequence "versuche" gives the
+// try: the conflict another workstation would cause.
+void konfliktEinrichten(TZConnection& connection, const QString& table, const QString& bedingung,
+                        const QString& code);
+
 class TestDatenbank {
 public:
     // Creates the schema from schemaFolder (the repository's scripts/db),
@@ -60,6 +67,31 @@ private:
     QTemporaryDir m_home;
     QString m_verbindung;
     QString m_pgName;
+};
+
+// A PostgreSQL server of a test's own, for a test that restarts or stops
+// it: the shared server of the run must stay up for the other programs.
+// Started when made (about two seconds), stopped and removed when gone.
+class EigenerServer {
+public:
+    EigenerServer();
+    ~EigenerServer();
+    EigenerServer(const EigenerServer&) = delete;
+    EigenerServer& operator=(const EigenerServer&) = delete;
+
+    // A fresh database with the schema from schemaFolder (and the demo
+    // data when asked); its connection string as the settings hold it.
+    QString datenbankAnlegen(const QString& schemaFolder, bool demoDaten = false);
+    // As an administrator would: "pg_ctl restart -m fast", waiting until
+    // the server takes connections again; every session is ended.
+    void neuStarten();
+    void anhalten();
+    void starten();
+
+private:
+    QString m_base;
+    qint64 m_pid = 0;
+    int m_datenbanken = 0;
 };
 
 } // namespace dbtest
