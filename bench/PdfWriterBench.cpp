@@ -125,6 +125,9 @@ const std::vector<TBitmap>& planBitmaps()
     return bitmaps;
 }
 
+// With Names the third column holds the names, drawn in the Unicode font
+// as a report text switches to it: for this text only.
+template <bool Names>
 std::size_t writeOurTable()
 {
     TPdfDoc doc;
@@ -136,9 +139,18 @@ std::size_t writeOurTable()
         canvas->SetFont("Arial", kFontSize * 2);
         for (int row = 0; row < kRows; ++row) {
             const float y = kTop - static_cast<float>(row) * kRowHeight;
-            for (int column = 0; column < kColumns; ++column)
-                canvas->TextOut((kLeft + static_cast<float>(column) * kColumnWidth) * 2, y * 2,
-                                cellText(page, row, column));
+            for (int column = 0; column < kColumns; ++column) {
+                const float x = (kLeft + static_cast<float>(column) * kColumnWidth) * 2;
+                if constexpr (Names) {
+                    if (column == 2) {
+                        canvas->SetFont("Unicode-Sans", kFontSize * 2);
+                        canvas->TextOut(x, y * 2, nameText(page, row));
+                        canvas->SetFont("Arial", kFontSize * 2);
+                        continue;
+                    }
+                }
+                canvas->TextOut(x, y * 2, cellText(page, row, column));
+            }
             canvas->MoveTo(kLeft * 2, (y - 5) * 2);
             canvas->LineTo((kLeft + kColumns * kColumnWidth) * 2, (y - 5) * 2);
             canvas->Stroke();
@@ -170,35 +182,6 @@ std::size_t writeOurImages()
     return out.Size();
 }
 
-std::size_t writeOurUnicodeTable()
-{
-    TPdfDoc doc;
-    doc.SetCompressionMethod(TPdfCompressionMethod::cmFlateDecode);
-    doc.NewDoc();
-    for (int page = 0; page < kTablePages; ++page) {
-        doc.AddPage();
-        TPdfCanvas* const canvas = doc.GetCanvas();
-        for (int row = 0; row < kRows; ++row) {
-            const float y = kTop - static_cast<float>(row) * kRowHeight;
-            canvas->SetFont("Arial", kFontSize * 2);
-            for (int column = 0; column < kColumns; ++column) {
-                if (column != 2)
-                    canvas->TextOut((kLeft + static_cast<float>(column) * kColumnWidth) * 2, y * 2,
-                                    cellText(page, row, column));
-            }
-            // As a report text switches: the Unicode font for this text only.
-            canvas->SetFont("Unicode-Sans", kFontSize * 2);
-            canvas->TextOut((kLeft + 2 * kColumnWidth) * 2, y * 2, nameText(page, row));
-            canvas->MoveTo(kLeft * 2, (y - 5) * 2);
-            canvas->LineTo((kLeft + kColumns * kColumnWidth) * 2, (y - 5) * 2);
-            canvas->Stroke();
-        }
-    }
-    TPdfMemoryStream out;
-    doc.SaveToStream(out);
-    return out.Size();
-}
-
 void haruError(HPDF_STATUS error, HPDF_STATUS detail, void*)
 {
     throw std::runtime_error("libharu error " + std::to_string(error) + "/" + std::to_string(detail));
@@ -223,29 +206,6 @@ struct HaruDoc {
     }
 };
 
-std::size_t writeHaruTable()
-{
-    HaruDoc doc;
-    HPDF_Font font = HPDF_GetFont(doc.pdf, "Helvetica", "WinAnsiEncoding");
-    for (int page = 0; page < kTablePages; ++page) {
-        HPDF_Page p = doc.addPage();
-        HPDF_Page_SetFontAndSize(p, font, kFontSize);
-        for (int row = 0; row < kRows; ++row) {
-            const float y = kTop - static_cast<float>(row) * kRowHeight;
-            for (int column = 0; column < kColumns; ++column) {
-                HPDF_Page_BeginText(p);
-                HPDF_Page_TextOut(p, kLeft + static_cast<float>(column) * kColumnWidth, y,
-                                  cellText(page, row, column).c_str());
-                HPDF_Page_EndText(p);
-            }
-            HPDF_Page_MoveTo(p, kLeft, y - 5);
-            HPDF_Page_LineTo(p, kLeft + kColumns * kColumnWidth, y - 5);
-            HPDF_Page_Stroke(p);
-        }
-    }
-    return doc.save();
-}
-
 // DejaVu Sans where the writer finds it.
 std::string dejaVuSans()
 {
@@ -261,30 +221,38 @@ std::string dejaVuSans()
     throw std::runtime_error("DejaVuSans.ttf not found");
 }
 
-std::size_t writeHaruUnicodeTable()
+template <bool Names>
+std::size_t writeHaruTable()
 {
     HaruDoc doc;
-    HPDF_UseUTFEncodings(doc.pdf);
     HPDF_Font font = HPDF_GetFont(doc.pdf, "Helvetica", "WinAnsiEncoding");
-    static const std::string path = dejaVuSans();
-    HPDF_Font unicode = HPDF_GetFont(doc.pdf, HPDF_LoadTTFontFromFile(doc.pdf, path.c_str(), HPDF_TRUE), "UTF-8");
+    HPDF_Font unicode = nullptr;
+    if constexpr (Names) {
+        HPDF_UseUTFEncodings(doc.pdf);
+        static const std::string path = dejaVuSans();
+        unicode = HPDF_GetFont(doc.pdf, HPDF_LoadTTFontFromFile(doc.pdf, path.c_str(), HPDF_TRUE), "UTF-8");
+    }
     for (int page = 0; page < kTablePages; ++page) {
         HPDF_Page p = doc.addPage();
+        HPDF_Page_SetFontAndSize(p, font, kFontSize);
         for (int row = 0; row < kRows; ++row) {
             const float y = kTop - static_cast<float>(row) * kRowHeight;
-            HPDF_Page_SetFontAndSize(p, font, kFontSize);
             for (int column = 0; column < kColumns; ++column) {
-                if (column == 2)
-                    continue;
+                const float x = kLeft + static_cast<float>(column) * kColumnWidth;
+                if constexpr (Names) {
+                    if (column == 2) {
+                        HPDF_Page_SetFontAndSize(p, unicode, kFontSize);
+                        HPDF_Page_BeginText(p);
+                        HPDF_Page_TextOut(p, x, y, nameText(page, row).c_str());
+                        HPDF_Page_EndText(p);
+                        HPDF_Page_SetFontAndSize(p, font, kFontSize);
+                        continue;
+                    }
+                }
                 HPDF_Page_BeginText(p);
-                HPDF_Page_TextOut(p, kLeft + static_cast<float>(column) * kColumnWidth, y,
-                                  cellText(page, row, column).c_str());
+                HPDF_Page_TextOut(p, x, y, cellText(page, row, column).c_str());
                 HPDF_Page_EndText(p);
             }
-            HPDF_Page_SetFontAndSize(p, unicode, kFontSize);
-            HPDF_Page_BeginText(p);
-            HPDF_Page_TextOut(p, kLeft + 2 * kColumnWidth, y, nameText(page, row).c_str());
-            HPDF_Page_EndText(p);
             HPDF_Page_MoveTo(p, kLeft, y - 5);
             HPDF_Page_LineTo(p, kLeft + kColumns * kColumnWidth, y - 5);
             HPDF_Page_Stroke(p);
@@ -334,19 +302,19 @@ void run(benchmark::State& state, int pages)
 
 void BM_TableQuorva(benchmark::State& state)
 {
-    run<writeOurTable>(state, kTablePages);
+    run<writeOurTable<false>>(state, kTablePages);
 }
 void BM_TableLibharu(benchmark::State& state)
 {
-    run<writeHaruTable>(state, kTablePages);
+    run<writeHaruTable<false>>(state, kTablePages);
 }
 void BM_UnicodeQuorva(benchmark::State& state)
 {
-    run<writeOurUnicodeTable>(state, kTablePages);
+    run<writeOurTable<true>>(state, kTablePages);
 }
 void BM_UnicodeLibharu(benchmark::State& state)
 {
-    run<writeHaruUnicodeTable>(state, kTablePages);
+    run<writeHaruTable<true>>(state, kTablePages);
 }
 void BM_ImagesQuorva(benchmark::State& state)
 {
