@@ -328,15 +328,34 @@ void BestandGridEinrichten(TMyGridModel& Grid)
     Grid.NotifyHeaderChanged();
 }
 
+namespace {
+
+// Length, stock and Optimieren of every stock length of the material, by length.
+QSqlQuery bestaende(const QString& Material)
+{
+    TZConnection& c = DataModule1().Connection;
+    const TSqlBedingung b = BedingungGleich(c, kLaengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {Material});
+    return c.Ausfuehren(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 ORDER BY %1")
+                            .arg(spalte(c, "Laenge"), spalte(c, "Bestand"), spalte(c, "Optimieren"),
+                                 c.QuoteIdent(kLaengen), b.Text),
+                        b.Werte);
+}
+
+} // namespace
+
+void BestandAltAktualisieren(TMyGridModel& Grid, const QString& Material)
+{
+    QSqlQuery q = bestaende(Material);
+    while (q.next())
+        for (int r = 1; r <= Grid.Rows(); ++r)
+            if (std::fabs(Grid.GetCellFloat(Laenge, r) - q.value(0).toDouble()) <= FeldToleranz)
+                Grid.SetCellInt(AlterBestand, r, q.value(1).toLongLong());
+}
+
 void BestandGridFuellen(TMyGridModel& Grid, const QString& Material)
 {
     Grid.SetRows(0);
-    TZConnection& c = DataModule1().Connection;
-    const TSqlBedingung b = BedingungGleich(c, kLaengen, {QStringLiteral("KVHSUCHBEGRIFF")}, {Material});
-    QSqlQuery q = c.Ausfuehren(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 ORDER BY %1")
-                                   .arg(spalte(c, "Laenge"), spalte(c, "Bestand"), spalte(c, "Optimieren"),
-                                        c.QuoteIdent(kLaengen), b.Text),
-                               b.Werte);
+    QSqlQuery q = bestaende(Material);
     while (q.next()) {
         const int r = Grid.Rows() + 1;
         Grid.SetRows(r);
@@ -346,6 +365,52 @@ void BestandGridFuellen(TMyGridModel& Grid, const QString& Material)
         Grid.SetCellInt(AlterBestand, r, q.value(1).toLongLong());
         Grid.SetCellChecked(Gesperrt, r, JNToBool(q.value(2).toString()));
     }
+}
+
+QList<QStringList> BestandBlock(const QString& Text)
+{
+    QStringList zeilen = TextZeilen(Text);
+    if (zeilen.size() > 1 && zeilen.back().isEmpty())
+        zeilen.removeLast();
+    QList<QStringList> block;
+    for (const QString& zeile : zeilen)
+        block << zeile.split(u'\t');
+    // The grid's own copy of a block ends every cell with a TAB.
+    for (QStringList& zeile : block)
+        if (zeile.size() > 1 && zeile.back().isEmpty())
+            zeile.removeLast();
+    return block;
+}
+
+QList<TBestandZelle> BestandZellen(const TMyGridModel& Grid, const QList<QStringList>& Block, int DisplaySpalte,
+                                   int DisplayZeile, QString& Fehler)
+{
+    Fehler.clear();
+    QList<TBestandZelle> zellen;
+    if (DisplaySpalte < 1 || DisplayZeile < 1)
+        return zellen;
+    for (qsizetype j = 0; j < Block.size(); ++j) {
+        const int zeile = Grid.DataRowOf(DisplayZeile + int(j));
+        if (zeile == 0) {
+            Fehler = QStringLiteral("Der Text reicht über die letzte Länge hinaus; der Bestand wurde nicht geändert.");
+            return {};
+        }
+        for (qsizetype i = 0; i < Block[j].size(); ++i) {
+            const int spalte = Grid.DataColOf(DisplaySpalte + int(i));
+            if (spalte == 0) {
+                Fehler = QStringLiteral("Der Text reicht über die letzte Spalte hinaus; der Bestand wurde nicht geändert.");
+                return {};
+            }
+            if (spalte != Zugang && spalte != Abgang && spalte != NeuerBestand) {
+                Fehler = QStringLiteral("„") + Grid.Col(spalte).Heading
+                         + QStringLiteral("“ kann hier nicht geändert werden; nur „Lager +“, „Lager -“ und „Neuer "
+                                          "Bestand“ nehmen Zahlen auf. Der Bestand wurde nicht geändert.");
+                return {};
+            }
+            zellen << TBestandZelle{spalte, zeile, Block[j][i]};
+        }
+    }
+    return zellen;
 }
 
 bool BestandRechnen(TMyGridModel& Grid, int Spalte, int Zeile)

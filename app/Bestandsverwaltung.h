@@ -23,11 +23,30 @@ void BestandGridEinrichten(TMyGridModel& Grid);
 // One row per Laengen record of the material, by length. Database errors
 // are thrown (EDatabaseError).
 void BestandGridFuellen(TMyGridModel& Grid, const QString& Material);
+// "Alter Bestand" of every row as stored now; the other cells stay.
+// Database errors are thrown.
+void BestandAltAktualisieren(TMyGridModel& Grid, const QString& Material);
 // The end of an edit of column 4, 5 or 6: the other columns follow
 // (empty cells count as 0; an emptied new stock is none). Nothing is
 // written. False, with a message, when a cell holds no whole number: that
 // cell is emptied and nothing follows.
 bool BestandRechnen(TMyGridModel& Grid, int Spalte, int Zeile);
+
+// A cell a paste or a deletion gives a text, as if it were typed there.
+struct TBestandZelle {
+    int Spalte = 0;   // data column
+    int Zeile = 0;    // data row
+    QString Text;
+};
+// The cells a block of texts fills from a display cell on, row by row
+// from left to right. Only "Lager +", "Lager -" and "Neuer Bestand" of
+// the rows shown take a text: a block that reaches another cell or past
+// the last row is refused whole; Fehler then says why and nothing is
+// returned.
+QList<TBestandZelle> BestandZellen(const TMyGridModel& Grid, const QList<QStringList>& Block, int DisplaySpalte,
+                                   int DisplayZeile, QString& Fehler);
+// Clipboard text as a block: lines (CR LF, LF or CR) of TAB fields.
+QList<QStringList> BestandBlock(const QString& Text);
 
 enum class TBestandGeschrieben { Geschrieben, Verworfen, Fehlt, Unveraendert };
 // Writes the row's new stock to its Laengen record in one transaction,

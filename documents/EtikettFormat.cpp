@@ -66,6 +66,16 @@ QString naechstesFeld(QString& S)
     return platform::fromStoredText(NextToken(S, u'|'), kFeldTrenner);
 }
 
+// Whether Pfad is the file of the format named EtikettName (read from or
+// last written to), whatever the case of the name.
+bool eigeneDatei(const QString& Pfad, const QString& Ordner, const QString& EtikettName)
+{
+    if (ohneOrdner(EtikettName).isEmpty())
+        return false;
+    const QFileInfo eigene(platform::existingOrSame(platform::resolvePath(Ordner, EtikettName)));
+    return eigene.exists() && eigene.canonicalFilePath() == QFileInfo(Pfad).canonicalFilePath();
+}
+
 QString einsNull(bool B)
 {
     return B ? QStringLiteral("1") : QStringLiteral("0");
@@ -206,10 +216,19 @@ bool EtikettSpeichern(QString& FileName, bool AskName, TEtikettFormat& Format)
         return false;
     }
     // The file the format was read from is replaced whatever the case of
-    // its extension; a new name gets ".etk".
-    const QString pfad = platform::withExtensionKeepingCase(
-        platform::resolvePath(home.isEmpty() ? QDir::currentPath() : home, FileName), QStringLiteral(".etk"));
+    // its extension; a new name gets ".etk". A dot in the name ("Etikett
+    // 12.03") is no extension: only ".etk" is.
+    const QString ordner = home.isEmpty() ? QDir::currentPath() : home;
+    const QString pfad = platform::withDefaultExtension(platform::resolvePath(ordner, FileName), QStringLiteral(".etk"));
     FileName = FileName.left(FileName.size() - ohneOrdner(FileName).size()) + ohneOrdner(pfad);
+    // A typed name that names another existing format replaces it only
+    // when the user says so.
+    if (AskName && QFileInfo::exists(pfad) && !eigeneDatei(pfad, ordner, Format.EtikettName)
+        && platform::MessageDlg(QStringLiteral("Die Datei ") + FileName
+                                    + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"),
+                                platform::MsgType::Confirmation, {platform::mrYes, platform::mrNo})
+               != platform::mrYes)
+        return false;
 
     // Written beside and renamed over the old file, so a failed write
     // keeps the old format.

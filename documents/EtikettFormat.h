@@ -60,8 +60,10 @@ bool EtikettLaden(const QString& FileName, TEtikettFormat& Format);
 bool EtikettLaden(const QString& FileName);
 // Writes Format as "<name>.etk" into the home folder (which becomes the
 // current folder), or over the file of that name whose extension differs
-// only in case; with AskName the name is asked first, again while it is
-// empty. FileName returns the name used. False when cancelled or failed
+// only in case; a name not ending in ".etk" keeps its dots and gets it.
+// With AskName the name is asked first, again while it is empty, and an
+// existing file other than the format's own is replaced only when the user
+// agrees. FileName returns the name used. False when cancelled or failed
 // (the failure is shown); an empty name is refused with a message.
 bool EtikettSpeichern(QString& FileName, bool AskName, TEtikettFormat& Format);
 bool EtikettSpeichern(QString& FileName, bool AskName);

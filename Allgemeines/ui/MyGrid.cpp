@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -335,12 +336,17 @@ void TMyGrid::contextMenuEvent(QContextMenuEvent* event)
     m_popup->popup(event->globalPos());
 }
 
-// A column is at least as wide as its heading.
+// A column is at least as wide as its heading, also in the bold the
+// heading of the current column is drawn in.
 int TMyGrid::kopfBreite(const QString& heading) const
 {
+    QFont fett = horizontalHeader()->font();
+    fett.setBold(true);
+    const QFontMetrics normal = horizontalHeader()->fontMetrics();
+    const QFontMetrics hervorgehoben(fett, horizontalHeader());
     int breite = 0;
     for (const QString& zeile : heading.split(QLatin1Char('\n')))
-        breite = std::max(breite, horizontalHeader()->fontMetrics().horizontalAdvance(zeile));
+        breite = std::max({breite, normal.horizontalAdvance(zeile), hervorgehoben.horizontalAdvance(zeile)});
     if (breite == 0)
         return 0;
     return breite + 2 * horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
@@ -498,9 +504,21 @@ bool TMyGrid::CellAt(const QPoint& pos, int& displayCol, int& displayRow) const
 void TMyGrid::DeleteSelection()
 {
     const TGridSelection sel = Selection();
+    if (OnDeleteSelection && OnDeleteSelection(this, sel))
+        return;
     selectionModel()->clearSelection();
     m_model->DeleteSelection(sel);
     QCoreApplication::processEvents();
+}
+
+void TMyGrid::EditorUebernehmen()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 QString TMyGrid::GetSelectionText() const

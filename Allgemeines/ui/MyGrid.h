@@ -71,6 +71,9 @@ public:
     // Sets the first item's caption and calls OnPopup, as before showing the menu.
     void PreparePopup();
 
+    // Stores the text of an open cell editor as leaving the cell does and
+    // closes the editor; a command that reads the cells sees what was typed.
+    void EditorUebernehmen();
     // True while the grid edits a cell or runs a mouse operation of its own.
     bool IsBusy() const { return state() != QAbstractItemView::NoState; }
     // Whether a drag from source over pos would be dropped here: only with
@@ -82,6 +85,9 @@ public:
 
     std::function<void(TMyGrid*)> OnPopup;
     std::function<void(TMyGrid*)> OnDuplicate;
+    // Runs before DeleteSelection changes anything; true when it dealt with
+    // the command itself (or refused it): the grid then deletes nothing.
+    std::function<bool(TMyGrid*, const TGridSelection&)> OnDeleteSelection;
     std::function<void(TMyGrid*, QString& data)> OnCopyToClipboard;
     std::function<void(TMyGrid*, QString& data)> OnPasteFromClipboard;
     // The clipboard text went into the cells of these display rows.

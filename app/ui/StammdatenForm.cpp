@@ -139,6 +139,27 @@ TStammdatenForm::TStammdatenForm(QWidget* parent)
     m_ui->FormEdit->hide();
     BestandGridEinrichten(m_ui->BestandGrid->Model());
     m_ui->BestandGrid->Model().OnEndCellEdit = [this](int col, int row) { BestandAendern(col, row); };
+    // A paste or a deletion in the stock panel books cell by cell as typing
+    // does, or is refused whole; its rows are the stored lengths, so none
+    // is added, duplicated or removed there.
+    m_ui->BestandGrid->OnPasteFromClipboard = [this](TMyGrid* grid, QString& text) {
+        const TGridSelection sel = grid->Selection();
+        bestandEintragen(BestandBlock(text), sel.CurrentCol, sel.CurrentRow);
+        text.clear();
+    };
+    m_ui->BestandGrid->OnDeleteSelection = [this](TMyGrid*, const TGridSelection& sel) {
+        if (!sel.hasBlock()) {
+            melden(QStringLiteral("Im Bestand werden keine Zeilen gelöscht; der Bestand wurde nicht geändert."));
+            return true;
+        }
+        const QStringList leer(sel.BlockRight - sel.BlockLeft + 1, QString());
+        bestandEintragen(QList<QStringList>(sel.BlockBottom - sel.BlockTop + 1, leer), sel.BlockLeft, sel.BlockTop);
+        return true;
+    };
+    for (QAction* a : m_ui->BestandGrid->PopupMenu()->actions().mid(3)) {
+        a->setEnabled(false);
+        a->setVisible(false);
+    }
 
     connect(m_ui->SpeedButton5, &QToolButton::clicked, this, platform::guardedSlot([this] { ZeileSetzen(0); }));
     connect(m_ui->SpeedButton2, &QToolButton::clicked, this,
@@ -161,7 +182,7 @@ TStammdatenForm::TStammdatenForm(QWidget* parent)
         StammdatenDrucken();
     }));
     connect(m_ui->PageControl, &QTabWidget::currentChanged, this,
-            platform::guardedSlot([this] { DatensatzAnzeigen(); }));
+            platform::guardedSlot([this](int seite) { SeiteGewechselt(seite); }));
     connect(m_ui->DBGrid, &QWidget::customContextMenuRequested, this,
             platform::guardedSlot([this](const QPoint& p) { popupZeigen(p); }));
 
@@ -196,7 +217,7 @@ void TStammdatenForm::ZeileSetzen(int zeile)
     if (!m_model || zeile < 0 || zeile >= m_model->rowCount())
         return;
     if (zeile != m_zeile)
-        DatensatzUebernehmen();
+        eingabenUebernehmen();
     m_zeile = zeile;
     m_table->MoveTo(zeile + 1);
     m_ui->DBGrid->selectRow(zeile);
@@ -257,6 +278,7 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
     findChild<QAction*>(QStringLiteral("ZugangAbgang"))->setVisible(rest);
     findChild<QAction*>(QStringLiteral("Gesperrt"))->setVisible(rest);
     m_ui->PageControl->setCurrentIndex(Datensatzseite ? 1 : 0);
+    m_seite = m_ui->PageControl->currentIndex();
     DatensatzFormularLaden();
     for (int f = 0; f < m_model->columnCount(); ++f)
         if (QWidget* w = m_model->NurLesen(f) ? gebunden(f) : nullptr)
@@ -267,7 +289,7 @@ void TStammdatenForm::StammdatenBearbeiten(TDataSource& Quelle, bool Datensatzse
 
     const int ergebnis = Zeigen ? Zeigen(*this) : exec();
     Q_UNUSED(ergebnis);
-    DatensatzUebernehmen();
+    eingabenUebernehmen();
     m_ui->DBGrid->setModel(nullptr);
     m_model.reset();
     if (m_table->Active())
@@ -414,8 +436,12 @@ void TStammdatenForm::DatensatzAnzeigen()
         if (QWidget* w = gebunden(f))
             steuerSetzen(w, m_model->data(m_model->index(m_zeile, f)).toString());
     if (auto* grid = m_ui->Datensatz->findChild<TMyGrid*>(QStringLiteral("LaengenGrid"));
-        grid && istTabelle(m_table, "KVHBSH"))
+        grid && istTabelle(m_table, "KVHBSH")) {
         laengenZeigen(grid->Model());
+        // A material without lengths offers the row for the first one,
+        // each time it is shown, not only when the grid gets the focus.
+        grid->EnsureInsertRow();
+    }
 }
 
 QString TStammdatenForm::aktuellesMaterial() const
@@ -438,11 +464,37 @@ void TStammdatenForm::laengenZeigen(TMyGridModel& g)
     }
 }
 
+void TStammdatenForm::eingabenUebernehmen()
+{
+    // A stock typed in the panel and not left yet is booked first, as
+    // leaving its cell does; the buttons that get here take no focus.
+    m_ui->BestandGrid->EditorUebernehmen();
+    DatensatzUebernehmen();
+}
+
+void TStammdatenForm::SeiteGewechselt(int seite)
+{
+    // Leaving the record page writes it back, as leaving the record does:
+    // the table page shows what was typed, and nothing is dropped unasked.
+    const bool verlassen = m_seite == 1 && seite != 1;
+    m_ui->BestandGrid->EditorUebernehmen();
+    if (verlassen) {
+        DatensatzUebernehmen();
+        BestandAnzeigen();
+    }
+    m_seite = seite;
+    DatensatzAnzeigen();
+}
+
 bool TStammdatenForm::DatensatzUebernehmen()
 {
-    if (!m_model || m_datensatzBusy || m_ui->PageControl->currentIndex() != 1 || AktuelleZeile() < 0)
+    if (!m_model || m_datensatzBusy || m_seite != 1 || AktuelleZeile() < 0)
         return true;
     m_datensatzBusy = true;
+    // A stock length typed and not left yet is part of the record: the
+    // buttons that write it take no focus from its cell editor.
+    if (auto* grid = m_ui->Datensatz->findChild<TMyGrid*>(QStringLiteral("LaengenGrid")))
+        grid->EditorUebernehmen();
     // Every fault of the write-back goes into one message.
     QStringList fehler;
     m_model->Fehlersammlung = &fehler;
@@ -498,7 +550,7 @@ void TStammdatenForm::Suchen(const QString& text)
 {
     if (!m_model)
         return;
-    DatensatzUebernehmen();
+    eingabenUebernehmen();
     m_model->sort(0, Qt::AscendingOrder);
     if (FindNearestByValues(*m_table, {text}))
         ZeileSetzen(m_table->RecNo() - 1);
@@ -508,7 +560,7 @@ void TStammdatenForm::DatensatzEinfuegen()
 {
     if (!m_model)
         return;
-    DatensatzUebernehmen();
+    eingabenUebernehmen();
     QVector<QVariant> werte(m_model->columnCount());
     if (istTabelle(m_table, "Rest")) {
         werte[0] = NeueRestID();
@@ -530,7 +582,7 @@ void TStammdatenForm::DatensatzDuplizieren()
 {
     if (AktuelleZeile() < 0)
         return;
-    DatensatzUebernehmen();
+    eingabenUebernehmen();
     QVector<QVariant> werte(m_model->columnCount());
     for (int f = 0; f < werte.size(); ++f)
         werte[f] = m_model->data(m_model->index(m_zeile, f), Qt::EditRole);
@@ -661,34 +713,64 @@ void TStammdatenForm::BestandAnzeigen()
     }
 }
 
-void TStammdatenForm::BestandAendern(int Spalte, int Zeile)
+void TStammdatenForm::bestandEintragen(const QList<QStringList>& block, int spalte, int zeile)
+{
+    QString fehler;
+    const QList<TBestandZelle> zellen = BestandZellen(m_ui->BestandGrid->Model(), block, spalte, zeile, fehler);
+    if (!fehler.isEmpty()) {
+        melden(fehler);
+        return;
+    }
+    for (const TBestandZelle& z : zellen) {
+        m_ui->BestandGrid->Model().SetCellText(z.Spalte, z.Zeile, z.Text);
+        if (!BestandAendern(z.Spalte, z.Zeile))
+            break;
+    }
+}
+
+bool TStammdatenForm::BestandAendern(int Spalte, int Zeile)
 {
     TMyGridModel& g = m_ui->BestandGrid->Model();
     if (Spalte < bestandspalte::Zugang || Zeile < 1)
-        return;
+        return true;
     if (!BestandRechnen(g, Spalte, Zeile))
-        return;
+        return true;
     // The record page is shown again after a booking: what was typed there
     // is written first, not dropped. A rename written so took the lengths
     // along: the booking follows it. A record gone meanwhile has another
     // material in its row: nothing is booked there.
     const QString vorher = aktuellesMaterial();
+    const TLaengenStand laengenVorher = m_laengenStand;
     const bool uebernommen = DatensatzUebernehmen();
     const QString material = aktuellesMaterial();
     if (!uebernommen && material != vorher) {
-        BestandAnzeigen();
-        return;
+        // Refilled once the cell's editor has given its text and closed:
+        // rows removed under an editor still being committed leave it to
+        // no view.
+        QMetaObject::invokeMethod(
+            this, [this] { platform::runGuarded([this] { BestandAnzeigen(); }); }, Qt::QueuedConnection);
+        return false;
     }
     if (!material.isEmpty())
         m_ui->Suchbegriff->setText(material);
     TBestandGeschrieben geschrieben = TBestandGeschrieben::Unveraendert;
     try {
+        // Stock lengths the user has just typed on the record page (and
+        // was asked about there, when another workstation had changed
+        // them) are the stock the row books from: no question claims that
+        // another user changed them.
+        if (m_laengenStand != laengenVorher) {
+            BestandAltAktualisieren(g, m_ui->Suchbegriff->text());
+            if (!BestandRechnen(g, Spalte, Zeile))
+                return true;
+        }
         geschrieben = BestandSchreiben(g, m_ui->Suchbegriff->text(), Zeile);
     } catch (const EDatabaseError& e) {
         melden(e.Message());
     }
     if (geschrieben != TBestandGeschrieben::Unveraendert)
         DatensatzAnzeigen();
+    return true;
 }
 
 void TStammdatenForm::ResteImportKlick()

@@ -35,6 +35,8 @@ public:
     // Writes the record page back; false when the stored record won a
     // check (dropped or gone): the page then shows what is stored.
     bool DatensatzUebernehmen();
+    // The page "Tabelle" (0) or "Datensatz" (1) became current.
+    void SeiteGewechselt(int seite);
     // Current row of the table (0-based, -1 for none) and moving it.
     int AktuelleZeile() const;
     void ZeileSetzen(int zeile);
@@ -48,7 +50,9 @@ public:
     void GesperrtEingeben();
     // Stock panel.
     void BestandAnzeigen();
-    void BestandAendern(int Spalte, int Zeile);
+    // False when the panel shows another record afterwards (the record
+    // was gone): nothing more is booked into it.
+    bool BestandAendern(int Spalte, int Zeile);
     void ResteImportKlick();
 
     // Folder of the record forms; the program folder by default.
@@ -73,6 +77,11 @@ private:
     QWidget* gebunden(int feld) const;
     void laengenZeigen(TMyGridModel& grid);
     QString aktuellesMaterial() const;
+    // What the panel's open cell and the record page hold, written before
+    // another record or command takes over.
+    void eingabenUebernehmen();
+    // Texts pasted or deleted into the stock panel from a display cell on.
+    void bestandEintragen(const QList<QStringList>& block, int spalte, int zeile);
 
     std::unique_ptr<Ui::StammdatenForm> m_ui;
     std::unique_ptr<TZTableModel> m_model;
@@ -82,6 +91,9 @@ private:
     // The stock lengths of the record page as they were shown.
     QList<QStringList> m_laengenStand;
     int m_zeile = -1;
+    // The page the user works on: the record page is written back while
+    // it is this one, also when another page has just become current.
+    int m_seite = 0;
 };
 
 // The program's editor, created on first use and kept.

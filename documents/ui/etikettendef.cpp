@@ -173,7 +173,8 @@ Tfo_etikettendef::Tfo_etikettendef(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, platform::guardedSlot(this, &QDialog::accept));
     connect(SpeichernUnterButton, &QPushButton::clicked, this, platform::guardedSlot([this] {
         QString name = Etikettenformat().EtikettName;
-        EtikettSpeichern(name, true);
+        if (EtikettSpeichern(name, true))
+            gespeichertMerken();
         FormatAnzeigen();
     }));
     connect(TextBearbeitenButton, &QPushButton::clicked, this, platform::guardedSlot([this] {
@@ -305,13 +306,26 @@ void Tfo_etikettendef::showEvent(QShowEvent* event)
     if (!name.isEmpty())
         EtikettLaden(name);
     FormatAnzeigen();
+    gespeichertMerken();
     QDialog::showEvent(event);
+}
+
+void Tfo_etikettendef::gespeichertMerken()
+{
+    m_gespeichert = EtikettDateiInhalt(Etikettenformat());
+}
+
+bool Tfo_etikettendef::Geaendert() const
+{
+    return EtikettDateiInhalt(Etikettenformat()) != m_gespeichert;
 }
 
 void Tfo_etikettendef::done(int r)
 {
     const QStringList knoepfe{QStringLiteral("Speichern"), QStringLiteral("Nicht Speichern")};
-    if (MessageDlgCaptions(QStringLiteral("Soll das Etikett gespeichert werden?"), platform::MsgType::Confirmation,
+    // Asked only about a change since the format was shown or saved.
+    if (Geaendert()
+        && MessageDlgCaptions(QStringLiteral("Soll das Etikett gespeichert werden?"), platform::MsgType::Confirmation,
                            knoepfe)
         == 1) {
         // Not saved (no name, or the write failed): the dialog stays open

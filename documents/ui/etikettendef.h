@@ -71,6 +71,9 @@ public:
     QPushButton* TextBearbeitenButton;
     QPushButton* TestdruckButton;
 
+    // The format differs from the one shown or last saved.
+    bool Geaendert() const;
+
     void done(int r) override;
 
 protected:
@@ -79,9 +82,12 @@ protected:
 private:
     void uebernehmen();
     void groesseGeaendert();
+    void gespeichertMerken();
 
     std::unique_ptr<Ui::Tfo_etikettendef> ui;
     bool m_anzeigen = false;
+    // The format's file content when it was shown or last saved.
+    QByteArray m_gespeichert;
 };
 
 // The paper size is stored as "L x B" (the sheet's length down the page,

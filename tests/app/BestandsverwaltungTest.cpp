@@ -53,6 +53,46 @@ TEST(Bestandsverwaltung, ReceiptsIssuesAndNewStockFollowEachOther)
     }
 }
 
+// A paste into the stock panel goes cell by cell into receipts, issues and
+// new stocks of the rows shown; anything else is refused whole.
+TEST(Bestandsverwaltung, PastedTextFillsOnlyTheCellsThatTakeAStock)
+{
+    TMyGridModel g;
+    BestandGridEinrichten(g);
+    g.SetRows(2);
+    struct Fall {
+        const char* name;
+        QString text;
+        int spalte;
+        int zeile;
+        QStringList zellen;   // "column/row/text"
+        QString fehler;
+    };
+    const QString nurDiese = QStringLiteral("“ kann hier nicht geändert werden; nur „Lager +“, „Lager -“ und „Neuer "
+                                            "Bestand“ nehmen Zahlen auf. Der Bestand wurde nicht geändert.");
+    const Fall faelle[] = {
+        {"one figure", "15", NeuerBestand, 1, {"6/1/15"}, {}},
+        {"a spreadsheet row", "2\t1\r\n", Zugang, 2, {"4/2/2", "5/2/1"}, {}},
+        {"the grid's own block", "1\t\t3\t\r4\t5\t\t\r", Zugang, 1, {"4/1/1", "5/1/", "6/1/3", "4/2/4", "5/2/5", "6/2/"}, {}},
+        {"lines ended by LF", "7\n8\n", NeuerBestand, 1, {"6/1/7", "6/2/8"}, {}},
+        {"the old stock", "9", AlterBestand, 1, {}, QStringLiteral("„Alter Bestand") + nurDiese},
+        {"a block reaching the check box", "1\t2", Gesperrt, 2, {}, QStringLiteral("„Gesperrt") + nurDiese},
+        {"past the last column", "1\t2\t3\t4", Zugang, 1, {},
+         QStringLiteral("Der Text reicht über die letzte Spalte hinaus; der Bestand wurde nicht geändert.")},
+        {"past the last length", "1\n1\n", Zugang, 2, {},
+         QStringLiteral("Der Text reicht über die letzte Länge hinaus; der Bestand wurde nicht geändert.")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        QString fehler;
+        QStringList zellen;
+        for (const TBestandZelle& z : BestandZellen(g, BestandBlock(f.text), f.spalte, f.zeile, fehler))
+            zellen << QStringLiteral("%1/%2/%3").arg(z.Spalte).arg(z.Zeile).arg(z.Text);
+        EXPECT_EQ(zellen, f.zellen);
+        EXPECT_EQ(fehler, f.fehler);
+    }
+}
+
 // Scripted answers; vorFrage runs once before the next question is
 // answered (another workstation acting while this one waits for the user).
 class Dialoge : public platform::ScriptedInteraction {

@@ -294,7 +294,7 @@ TEST_F(EtikettDatei, SaveAsAsksForTheName)
     struct Case { QStringList antworten; bool ok; QString datei; int fragen; };
     const Case cases[] = {
         {{QStringLiteral("Neu")}, true, QStringLiteral("Neu.etk"), 1},
-        {{QString(), QString(), QStringLiteral("Reste.txt")}, true, QStringLiteral("Reste.etk"), 3},
+        {{QString(), QString(), QStringLiteral("Reste.txt")}, true, QStringLiteral("Reste.txt.etk"), 3},
         {{QStringLiteral("Gross.ETK")}, true, QStringLiteral("Gross.etk"), 1},
         {{}, false, QString(), 1}, // cancelled
     };
@@ -319,7 +319,60 @@ TEST_F(EtikettDatei, SaveAsAsksForTheName)
         }
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
-              (QStringList{QStringLiteral("Gross.etk"), QStringLiteral("Neu.etk"), QStringLiteral("Reste.etk")}));
+              (QStringList{QStringLiteral("Gross.etk"), QStringLiteral("Neu.etk"), QStringLiteral("Reste.txt.etk")}));
+}
+
+// "Speichern unter" replaced another format unasked: "Lager" wrote over
+// Lager.etk, and "Etikett 12.03" over "Etikett 12.etk" (its dot was taken
+// for an extension). Another existing file is replaced only after "Ja";
+// the format's own file and a new name are written without a question.
+TEST_F(EtikettDatei, SaveAsAsksBeforeAnotherFormatIsReplaced)
+{
+    const QByteArray alt = "alt";
+    struct Fall {
+        const char* eigene;     // the format's own file
+        const char* getippt;
+        int antwort;            // to the question, mrNone when none is expected
+        bool ok;
+        const char* datei;      // the file written, or the name that stays
+    };
+    const Fall faelle[] = {
+        {"Muster.etk", "Lager", platform::mrNo, false, "Lager.etk"},
+        {"Muster.etk", "lager.ETK", platform::mrNo, false, "Lager.etk"},
+        {"Muster.etk", "Lager", platform::mrYes, true, "Lager.etk"},
+        {"Muster.etk", "Etikett 12.03", platform::mrNone, true, "Etikett 12.03.etk"},
+        {"Muster.etk", "Etikett 12", platform::mrNo, false, "Etikett 12.etk"},
+        {"Muster.etk", "MUSTER", platform::mrNone, true, "Muster.etk"},
+        {"", "Lager", platform::mrNo, false, "Lager.etk"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.eigene) + " -> " + fall.getippt);
+        for (const char* datei : {"Muster.etk", "Lager.etk", "Etikett 12.etk"})
+            ASSERT_TRUE(testutil::writeBytes(pfad(QString::fromLatin1(datei)), alt));
+        QFile::remove(pfad(QStringLiteral("Etikett 12.03.etk")));
+        m_scripted->clear();
+        m_scripted->pushValue(QString::fromLatin1(fall.getippt));
+        if (fall.antwort != platform::mrNone)
+            m_scripted->pushButton(fall.antwort);
+        TEtikettFormat f = musterFormat();
+        f.EtikettName = QString::fromLatin1(fall.eigene);
+        QString name = f.EtikettName;
+        EXPECT_EQ(EtikettSpeichern(name, true, f), fall.ok);
+        const QString datei = QString::fromLatin1(fall.datei);
+        ASSERT_EQ(m_scripted->requests().size(), fall.antwort == platform::mrNone ? 1 : 2);
+        if (fall.antwort != platform::mrNone) {
+            EXPECT_EQ(m_scripted->requests().back().text,
+                      QStringLiteral("Die Datei ") + datei + QStringLiteral(" ist bereits vorhanden.\r\nSoll sie ersetzt werden?"));
+        }
+        EXPECT_EQ(testutil::readBytes(pfad(datei)), fall.ok ? EtikettDateiInhalt(f) : alt);
+        EXPECT_EQ(f.EtikettName, fall.ok ? datei : QString::fromLatin1(fall.eigene));
+        // Nothing else was written.
+        for (const char* andere : {"Muster.etk", "Lager.etk", "Etikett 12.etk"}) {
+            if (QString::fromLatin1(andere) != datei) {
+                EXPECT_EQ(testutil::readBytes(pfad(QString::fromLatin1(andere))), alt) << andere;
+            }
+        }
+    }
 }
 
 TEST_F(EtikettDatei, ReportsFilesThatCannotBeReadOrWritten)

@@ -96,7 +96,12 @@ inline void ansichtPruefen(QAbstractItemView* v, QHeaderView* kopf,
             continue;
         if (mitKopf) {
             const QString text = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            const int noetig = textBreite(kopf->fontMetrics(), text) + rand;
+            // The heading of the current column is drawn bold.
+            QFont fett = kopf->font();
+            fett.setBold(true);
+            const int breiteste = std::max(textBreite(kopf->fontMetrics(), text),
+                                           kopf->highlightSections() ? textBreite(QFontMetrics(fett, kopf), text) : 0);
+            const int noetig = breiteste + rand;
             if (!text.isEmpty() && noetig > kopf->sectionSize(c))
                 melden(v, text, noetig, kopf->sectionSize(c));
         }

@@ -327,15 +327,59 @@ TEST_F(EtikettDialog, EditingWithoutADefinitionOpensTheEditor)
     bool gezeigt = false;
     QTimer::singleShot(0, [&] {
         gezeigt = fo_etikettendef()->isVisible();
-        platform::DialogResult antwort;
-        antwort.index = 1; // "Nicht Speichern"
-        m_scripted->push(antwort);
         fo_etikettendef()->OKButton->click();
     });
     EtikettBearbeiten(QString());
     EXPECT_TRUE(gezeigt);
-    ASSERT_EQ(m_scripted->requests().size(), 1);
-    EXPECT_EQ(m_scripted->requests().first().text, QStringLiteral("Soll das Etikett gespeichert werden?"));
+    // Nothing was changed: nothing to ask about.
+    EXPECT_TRUE(m_scripted->requests().isEmpty());
+}
+
+// "OK" asked "Soll das Etikett gespeichert werden?" also when nothing had
+// changed, and right after "Speichern unter". It asks about a change since
+// the format was shown or saved; a field typed and typed back is none.
+TEST_F(EtikettDialog, OkAsksOnlyAboutAChange)
+{
+    const auto tippen = [this](QLineEdit* feld, const char* text) {
+        QApplication::setActiveWindow(m_dialog.get());
+        feld->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+    };
+    const auto fragen = [this] {
+        int n = 0;
+        for (const platform::DialogRequest& r : m_scripted->requests())
+            n += r.text == QStringLiteral("Soll das Etikett gespeichert werden?");
+        return n;
+    };
+    QTest::mouseClick(m_dialog->OKButton, Qt::LeftButton);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(fragen(), 0);
+
+    m_dialog->show();
+    tippen(m_dialog->ET_vertikal, "9");
+    tippen(m_dialog->ET_vertikal, "8");
+    QTest::mouseClick(m_dialog->OKButton, Qt::LeftButton);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(fragen(), 0);
+
+    m_dialog->show();
+    tippen(m_dialog->ET_vertikal, "9");
+    m_scripted->pushValue(QStringLiteral("Zweit"));
+    QTest::mouseClick(m_dialog->SpeichernUnterButton, Qt::LeftButton);
+    QTest::mouseClick(m_dialog->OKButton, Qt::LeftButton);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(fragen(), 0);
+    QByteArray zweit = kDatei;
+    zweit.replace("3|8|", "3|9|");
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Zweit.etk"))), zweit);
+
+    m_dialog->show();
+    tippen(m_dialog->ET_vertikal, "7");
+    schliessen(1); // "Nicht Speichern"
+    EXPECT_EQ(fragen(), 1);
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Zweit.etk"))), zweit);
+    EXPECT_EQ(testutil::readBytes(m_dir.filePath(QStringLiteral("Muster.etk"))), kDatei);
 }
 
 // A new format without a name: "Speichern" on closing writes no ".etk",
