@@ -109,8 +109,43 @@ void unbekannt(const QString& feld)
     platform::ShowMessage(QStringLiteral("Unbekanntes Feld: ") + feld);
 }
 
+// The first value the text file cannot hold (its readers take Windows-1252),
+// named by its line and field; empty when every value fits.
+QString nichtDarstellbar(const TExportArt& art, const std::vector<QStringList>& zeilen)
+{
+    const auto fehler = [&](int zeile, const QString& feld, const QString& wert) {
+        QString zeichen;
+        for (const QChar c : wert)
+            if (!platform::fitsWin1252(QStringView(&c, 1)) && !zeichen.contains(c))
+                zeichen += c;
+        return QStringLiteral("Zeile %1, Feld \"%2\": \"%3\" enthält Zeichen, die Windows-1252 nicht kennt (%4). "
+                              "Die Exportdatei wird nicht geschrieben.")
+            .arg(zeile)
+            .arg(feld, wert, zeichen);
+    };
+    int zeile = 0;
+    if (art.Ueberschrift) {
+        ++zeile;
+        for (const QString& f : art.Felder)
+            if (!platform::fitsWin1252(f))
+                return fehler(zeile, f, f);
+    }
+    for (const QStringList& werte : zeilen) {
+        ++zeile;
+        for (int i = 0; i < werte.size(); ++i)
+            if (!platform::fitsWin1252(werte[i]))
+                return fehler(zeile, i < art.Felder.size() ? art.Felder[i] : QString(), werte[i]);
+    }
+    return QString();
+}
+
 bool textSchreiben(const QString& ziel, const TExportArt& art, const std::vector<QStringList>& zeilen)
 {
+    // "?" in place of a letter would reach the other system as a wrong name.
+    if (const QString fehlt = nichtDarstellbar(art, zeilen); !fehlt.isEmpty()) {
+        platform::ShowMessage(QStringLiteral("FEHLER: ") + fehlt);
+        return false;
+    }
     QString text;
     if (art.Ueberschrift) {
         for (const QString& f : art.Felder)

@@ -5,6 +5,7 @@
 #include "report/RpPage.h"
 #include "report/RpReport.h"
 #include "report/pdf/PdfCanvas.h"
+#include "report/pdf/PdfUnicodeFont.h"
 #include "report/rtf/RichEdit98.h"
 #include "report/rtf/RichEditUtil.h"
 
@@ -203,7 +204,16 @@ void TRpRicheditText::PrintChar(char32_t code)
         PrintObject();
         return;
     }
-    ApplyChosenFont();
+    if (code > 0xFF) {
+        // A character Windows-1252 cannot hold: the Unicode font of the
+        // style, kept for a run of them; the next other character selects
+        // its own font again.
+        if (m_fontSize > 0)
+            m_canvas->SetFont(PdfUnicodeFontName(RpPdfFontName(m_family, m_bold, m_italic)), m_fontSize);
+        m_fontChosen = false;
+    } else {
+        ApplyChosenFont();
+    }
     const float x = CharX();
     const float y = CharY();
     if (m_underline)

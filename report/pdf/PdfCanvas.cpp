@@ -82,12 +82,13 @@ void TPdfCanvas::AppendValues(std::initializer_list<float> values, bool halve, s
 
 void TPdfCanvas::AppendShowText(std::string_view text)
 {
-    if (!m_unicode) {
-        m_op += '(';
-        AppendEscapedPdfText(m_op, text);
-        m_op += ") Tj\n";
-        return;
-    }
+    m_op += '(';
+    AppendEscapedPdfText(m_op, text);
+    m_op += ") Tj\n";
+}
+
+void TPdfCanvas::AppendUnicodeShowText(std::string_view text)
+{
     // Two-byte codes: the viewer applies no word spacing to them, so each
     // blank but the last is followed by its own displacement.
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -123,12 +124,9 @@ void TPdfCanvas::WriteValues(std::initializer_list<float> values, bool halve, st
     FlushOp();
 }
 
-void TPdfCanvas::WriteTextAt(float x, float y, std::string_view text)
+void TPdfCanvas::AppendUnicodeTextAt(float x, float y, std::string_view text)
 {
-    if (!Writing())
-        return;
-    m_op += "BT\n";
-    if (m_unicode && m_unicode->Slanted()) {
+    if (m_unicode->Slanted()) {
         m_op += "1 0 ";
         AppendFloatToPdf(m_op, kPdfUnicodeSlant);
         m_op += " 1 ";
@@ -136,7 +134,20 @@ void TPdfCanvas::WriteTextAt(float x, float y, std::string_view text)
     } else {
         AppendValues({x, y}, true, "Td\n");
     }
-    AppendShowText(text);
+    AppendUnicodeShowText(text);
+}
+
+void TPdfCanvas::WriteTextAt(float x, float y, std::string_view text)
+{
+    if (!Writing())
+        return;
+    m_op += "BT\n";
+    if (m_unicode) {
+        AppendUnicodeTextAt(x, y, text);
+    } else {
+        AppendValues({x, y}, true, "Td\n");
+        AppendShowText(text);
+    }
     m_op += "ET\n";
     FlushOp();
 }
@@ -283,7 +294,10 @@ void TPdfCanvas::ShowText(std::string_view text)
 {
     if (!Writing())
         return;
-    AppendShowText(text);
+    if (m_unicode)
+        AppendUnicodeShowText(text);
+    else
+        AppendShowText(text);
     FlushOp();
 }
 

@@ -106,7 +106,12 @@ private:
     // Operators are put together in m_op and written to the page at once.
     // Appends the values halved (or as given), separated by blanks, then op.
     void AppendValues(std::initializer_list<float> values, bool halve, std::string_view op);
+    // A standard font's text.
     void AppendShowText(std::string_view text);
+    // The same in a Unicode font: its codes, and its text position (slanted
+    // for an italic style).
+    void AppendUnicodeShowText(std::string_view text);
+    void AppendUnicodeTextAt(float x, float y, std::string_view text);
     void FlushOp();
     void WriteValues(std::initializer_list<float> values, bool halve, std::string_view op);
     // A text object with the text at (x, y), written at once.

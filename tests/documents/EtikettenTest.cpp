@@ -50,26 +50,12 @@ struct Wort {
     int seite = 0;
 };
 
-// The words of a PDF with their place in points and their page, from 1
-// (pdftotext -bbox).
+// The words of a PDF with their place in points and their page, from 1.
 std::vector<Wort> woerter(const QString& datei)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), datei, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression wortMuster(
-        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
     std::vector<Wort> liste;
-    int seite = 0;
-    for (const QRegularExpressionMatch& m : wortMuster.globalMatch(html)) {
-        if (m.captured(0) == QLatin1String("<page ")) {
-            ++seite;
-            continue;
-        }
-        liste.push_back({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(),
-                         seite});
-    }
+    for (const rptest::PdfWord& w : rptest::PdfWords(datei))
+        liste.push_back({w.Text, w.Left, w.Right, w.Top, w.Page});
     return liste;
 }
 

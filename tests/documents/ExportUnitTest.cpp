@@ -413,3 +413,39 @@ TEST_F(Export, UnreadableSettingsWriteNoExport)
 }
 
 } // namespace
+
+// The text file's readers take Windows-1252: a name it cannot hold is
+// refused with its line and field, and the export before stays as it was;
+// the workbook holds the name as typed.
+TEST_F(Export, NamesOutsideWindows1252AreRefusedInTextAndKeptInTheWorkbook)
+{
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 3, 13500),
+                                        plan(QStringLiteral("Łata 4x6"), 2, 5000, {{1, 0, 2500}, {2, 0, 2500}})};
+    const QString auftrag = home() + QStringLiteral("/Łódź.KVH");
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        einstellen(format, {QStringLiteral("Länge"), QStringLiteral("Material")},
+                   {QStringLiteral("Anzahl"), QStringLiteral("Material")});
+        const QString datei = home() + (format == 1 ? QStringLiteral("/Łódź.CSV") : QStringLiteral("/Łódź.TXT"));
+        ASSERT_TRUE(testutil::writeBytes(datei, "alt"));
+        EXPECT_FALSE(REFAExportieren(auftrag, 1));
+        EXPECT_FALSE(REFAExportieren(auftrag, 2));
+        EXPECT_EQ(testutil::readBytes(datei), QByteArray("alt"));
+        EXPECT_EQ(meldungen().mid(meldungen().size() - 2),
+                  QStringList({QStringLiteral("FEHLER: Zeile 3, Feld \"Material\": \"Łata 4x6\" enthält Zeichen, "
+                                              "die Windows-1252 nicht kennt (Ł). Die Exportdatei wird nicht "
+                                              "geschrieben."),
+                               QStringLiteral("FEHLER: Zeile 1, Feld \"Material\": \"Łata 4x6\" enthält Zeichen, "
+                                              "die Windows-1252 nicht kennt (Ł). Die Exportdatei wird nicht "
+                                              "geschrieben.")}));
+    }
+    einstellen(0, {QStringLiteral("Material"), QStringLiteral("Auftragsmenge")}, {});
+    ASSERT_TRUE(REFAExportieren(auftrag, 1));
+    TExcel excel;
+    ASSERT_TRUE(excel.Open(home() + QStringLiteral("/Łódź.XLS")));
+    ASSERT_TRUE(excel.SelectSheetByIndex(0));
+    excel.Next();
+    excel.Next();
+    EXPECT_EQ(excel.CellText(1), QStringLiteral("Łata 4x6"));
+    EXPECT_EQ(excel.CellText(2), QStringLiteral("2"));
+}

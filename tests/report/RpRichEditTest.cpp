@@ -104,7 +104,7 @@ TEST_F(RpRichEditTest, ZeichenAusserhalbVonWindows1252WieGetippt)
     EXPECT_EQ(gelesen, QStringLiteral("Dvořák Łódź Łukasz Ω"));
     QStringList schriften = rptest::PdfFonts(m_report.FileName);
     schriften.sort();
-    EXPECT_EQ(schriften, (QStringList{"Courier-BoldOblique", "DejaVuSans", "DejaVuSansMono-Bold", "DejaVuSerif-Bold",
+    EXPECT_EQ(schriften, (QStringList{"DejaVuSans", "DejaVuSansMono-Bold", "DejaVuSerif-Bold",
                                       "Helvetica", "Times-BoldItalic"}));
 }
 
