@@ -109,8 +109,9 @@ void unbekannt(const QString& feld)
     platform::ShowMessage(QStringLiteral("Unbekanntes Feld: ") + feld);
 }
 
-// The first value the text file cannot hold (its readers take Windows-1252),
-// named by its line and field; empty when every value fits.
+// The first value the text file cannot hold (its readers take Windows-1252 and
+// split at ";" and line ends), named by its line and field; empty when every
+// value fits.
 QString nichtDarstellbar(const TExportArt& art, const std::vector<QStringList>& zeilen)
 {
     const auto fehler = [&](int zeile, const QString& feld, const QString& wert) {
@@ -123,6 +124,16 @@ QString nichtDarstellbar(const TExportArt& art, const std::vector<QStringList>& 
             .arg(zeile)
             .arg(feld, wert, zeichen);
     };
+    // The line has no quoting: a ";" or a line break would shift every field after it.
+    const auto trennt = [](const QString& wert) {
+        return wert.contains(u';') || wert.contains(u'\r') || wert.contains(u'\n');
+    };
+    const auto trennfehler = [](int zeile, const QString& feld, const QString& wert) {
+        return QStringLiteral("Zeile %1, Feld \"%2\": \"%3\" enthält das Trennzeichen \";\" oder einen "
+                              "Zeilenumbruch. Die Exportdatei wird nicht geschrieben.")
+            .arg(zeile)
+            .arg(feld, wert);
+    };
     int zeile = 0;
     if (art.Ueberschrift) {
         ++zeile;
@@ -132,9 +143,13 @@ QString nichtDarstellbar(const TExportArt& art, const std::vector<QStringList>& 
     }
     for (const QStringList& werte : zeilen) {
         ++zeile;
-        for (int i = 0; i < werte.size(); ++i)
+        for (int i = 0; i < werte.size(); ++i) {
+            const QString feld = i < art.Felder.size() ? art.Felder[i] : QString();
             if (!platform::fitsWin1252(werte[i]))
-                return fehler(zeile, i < art.Felder.size() ? art.Felder[i] : QString(), werte[i]);
+                return fehler(zeile, feld, werte[i]);
+            if (trennt(werte[i]))
+                return trennfehler(zeile, feld, werte[i]);
+        }
     }
     return QString();
 }

@@ -449,3 +449,44 @@ TEST_F(Export, NamesOutsideWindows1252AreRefusedInTextAndKeptInTheWorkbook)
     EXPECT_EQ(excel.CellText(1), QStringLiteral("Łata 4x6"));
     EXPECT_EQ(excel.CellText(2), QStringLiteral("2"));
 }
+
+// The text line has no quoting: a value holding ";" or a line break would
+// shift every field after it for the receiving system. Such a value is
+// refused with its line and field, the export before stays, and the
+// workbook, which has cells, keeps it.
+TEST_F(Export, AValueHoldingTheSeparatorIsRefusedInTextAndKeptInTheWorkbook)
+{
+    const QString auftrag = home() + QStringLiteral("/Auftrag.KVH");
+    for (const QString& material : {QStringLiteral("KVH;0612"), QStringLiteral("KVH\n0612"),
+                                    QStringLiteral("KVH\r0612")}) {
+        SCOPED_TRACE(material.toStdString());
+        Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 3, 13500), plan(material, 2, 5000)};
+        einstellen(1, {QStringLiteral("Länge"), QStringLiteral("Material")}, {});
+        const QString datei = home() + QStringLiteral("/Auftrag.CSV");
+        ASSERT_TRUE(testutil::writeBytes(datei, "alt"));
+        EXPECT_FALSE(REFAExportieren(auftrag, 1));
+        EXPECT_EQ(testutil::readBytes(datei), QByteArray("alt"));
+        EXPECT_EQ(meldungen().constLast(),
+                  QStringLiteral("FEHLER: Zeile 3, Feld \"Material\": \"%1\" enthält das Trennzeichen \";\" oder "
+                                 "einen Zeilenumbruch. Die Exportdatei wird nicht geschrieben.")
+                      .arg(material));
+    }
+    // An article number from the master data is held to the same rule.
+    sql(QStringLiteral("UPDATE \"Laengen\" SET \"ArtikelNummer\" = 'A;12' WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612'"));
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 1, 13500)};
+    einstellen(2, {QStringLiteral("Material"), QStringLiteral("Bestellnummer")}, {});
+    EXPECT_FALSE(REFAExportieren(auftrag, 1));
+    EXPECT_EQ(meldungen().constLast(),
+              QStringLiteral("FEHLER: Zeile 2, Feld \"Bestellnummer\": \"A;12\" enthält das Trennzeichen \";\" "
+                             "oder einen Zeilenumbruch. Die Exportdatei wird nicht geschrieben."));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/Auftrag.TXT")));
+
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH;0612"), 2, 5000)};
+    einstellen(0, {QStringLiteral("Material")}, {});
+    ASSERT_TRUE(REFAExportieren(auftrag, 1));
+    TExcel excel;
+    ASSERT_TRUE(excel.Open(home() + QStringLiteral("/Auftrag.XLS")));
+    ASSERT_TRUE(excel.SelectSheetByIndex(0));
+    excel.Next();
+    EXPECT_EQ(excel.CellText(1), QStringLiteral("KVH;0612"));
+}
