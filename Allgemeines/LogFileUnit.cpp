@@ -107,7 +107,7 @@ void WriteLogLine(const QString& Text, bool NoRepeat)
     if (s.withUser)
         line += GetCurrentUserName(true, true) + QLatin1String("  ");
     line += einzeilig(Text) + QLatin1String("\r\n");
-    const QByteArray bytes = platform::toWin1252(line);
+    const QByteArray bytes = platform::toWin1252Log(line);
     errno = 0;
     if (s.file->write(bytes) == bytes.size() && s.file->flush())
         return;

@@ -401,7 +401,7 @@ void protokollSchreiben(const QStringList& protokoll, const TOptimierenHooks& ho
         text += z + QStringLiteral("\r\n");
     QString grund;
     // Every run of every user of the home folder writes it.
-    if (!platform::saveSharedFileAtomically(datei, platform::toWin1252(text), &grund)) {
+    if (!platform::saveSharedFileAtomically(datei, platform::toWin1252Log(text), &grund)) {
         FehlerMelden(QStringLiteral("Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden!\r\n") + grund);
         return;
     }

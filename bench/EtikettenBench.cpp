@@ -26,7 +26,7 @@ class StilleShell : public TRpShell {
 public:
     bool OpenDocument(const QString&) override { return true; }
     bool StartProgram(const QString&, const QStringList&) override { return true; }
-    bool PrintDocument(const QString&, const QString&) override { return true; }
+    bool PrintDocument(const QString&, const QString&, QString&) override { return true; }
     bool ClosePdfReader(const QString&) override { return false; }
 };
 

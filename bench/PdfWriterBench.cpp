@@ -1,6 +1,8 @@
 // The PDF writer against libharu on the same content: a 200-page table of
-// text (8 columns, 40 rows a page) and 50 pages with one 844 x 80 bitmap per
-// row. Reports pages per second of wall time and of the process's CPU time
+// text (8 columns, 40 rows a page), the same table with the names of one
+// column outside Windows-1252 (drawn with an embedded subset of DejaVu Sans;
+// libharu embeds the font file through its UTF-8 encoder) and 50 pages with
+// one 844 x 80 bitmap per row. Reports pages per second of wall time and of the process's CPU time
 // (every thread counted, so the figure is that of one core) and the file
 // size of both writers. Each benchmark writes its document once untimed
 // first, so that neither side pays for the other's or its own start-up.
@@ -13,8 +15,10 @@
 #include <hpdf.h>
 
 #include <array>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +55,15 @@ std::string cellText(int page, int row, int column)
     default: std::snprintf(buffer, sizeof buffer, "%d.%03d,%02d \x80", 1 + n % 9, n % 1000, n % 100); break;
     }
     return buffer;
+}
+
+// Customers of one column, UTF-8, most of them outside Windows-1252.
+const char* const kNames[] = {"Dvořák", "Łódź Sp. z o.o.", "Żuraw", "Šťastný", "Kraków", "Győr Kft.", "Brașov",
+                              "Müller"};
+
+std::string nameText(int page, int row)
+{
+    return kNames[(page * kRows + row) % std::size(kNames)];
 }
 
 // A cutting-plan row: white ground, coloured pieces with black edges.
@@ -112,6 +125,9 @@ const std::vector<TBitmap>& planBitmaps()
     return bitmaps;
 }
 
+// With Names the third column holds the names, drawn in the Unicode font
+// as a report text switches to it: for this text only.
+template <bool Names>
 std::size_t writeOurTable()
 {
     TPdfDoc doc;
@@ -123,9 +139,18 @@ std::size_t writeOurTable()
         canvas->SetFont("Arial", kFontSize * 2);
         for (int row = 0; row < kRows; ++row) {
             const float y = kTop - static_cast<float>(row) * kRowHeight;
-            for (int column = 0; column < kColumns; ++column)
-                canvas->TextOut((kLeft + static_cast<float>(column) * kColumnWidth) * 2, y * 2,
-                                cellText(page, row, column));
+            for (int column = 0; column < kColumns; ++column) {
+                const float x = (kLeft + static_cast<float>(column) * kColumnWidth) * 2;
+                if constexpr (Names) {
+                    if (column == 2) {
+                        canvas->SetFont("Unicode-Sans", kFontSize * 2);
+                        canvas->TextOut(x, y * 2, nameText(page, row));
+                        canvas->SetFont("Arial", kFontSize * 2);
+                        continue;
+                    }
+                }
+                canvas->TextOut(x, y * 2, cellText(page, row, column));
+            }
             canvas->MoveTo(kLeft * 2, (y - 5) * 2);
             canvas->LineTo((kLeft + kColumns * kColumnWidth) * 2, (y - 5) * 2);
             canvas->Stroke();
@@ -181,19 +206,51 @@ struct HaruDoc {
     }
 };
 
+// DejaVu Sans where the writer finds it.
+std::string dejaVuSans()
+{
+    const char* const env = std::getenv("XDG_DATA_DIRS");
+    std::istringstream dirs(env && *env ? env : "/usr/local/share:/usr/share");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string path = dir + "/fonts/truetype/dejavu/DejaVuSans.ttf";
+        if (std::FILE* const f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            return path;
+        }
+    }
+    throw std::runtime_error("DejaVuSans.ttf not found");
+}
+
+template <bool Names>
 std::size_t writeHaruTable()
 {
     HaruDoc doc;
     HPDF_Font font = HPDF_GetFont(doc.pdf, "Helvetica", "WinAnsiEncoding");
+    HPDF_Font unicode = nullptr;
+    if constexpr (Names) {
+        HPDF_UseUTFEncodings(doc.pdf);
+        static const std::string path = dejaVuSans();
+        unicode = HPDF_GetFont(doc.pdf, HPDF_LoadTTFontFromFile(doc.pdf, path.c_str(), HPDF_TRUE), "UTF-8");
+    }
     for (int page = 0; page < kTablePages; ++page) {
         HPDF_Page p = doc.addPage();
         HPDF_Page_SetFontAndSize(p, font, kFontSize);
         for (int row = 0; row < kRows; ++row) {
             const float y = kTop - static_cast<float>(row) * kRowHeight;
             for (int column = 0; column < kColumns; ++column) {
+                const float x = kLeft + static_cast<float>(column) * kColumnWidth;
+                if constexpr (Names) {
+                    if (column == 2) {
+                        HPDF_Page_SetFontAndSize(p, unicode, kFontSize);
+                        HPDF_Page_BeginText(p);
+                        HPDF_Page_TextOut(p, x, y, nameText(page, row).c_str());
+                        HPDF_Page_EndText(p);
+                        HPDF_Page_SetFontAndSize(p, font, kFontSize);
+                        continue;
+                    }
+                }
                 HPDF_Page_BeginText(p);
-                HPDF_Page_TextOut(p, kLeft + static_cast<float>(column) * kColumnWidth, y,
-                                  cellText(page, row, column).c_str());
+                HPDF_Page_TextOut(p, x, y, cellText(page, row, column).c_str());
                 HPDF_Page_EndText(p);
             }
             HPDF_Page_MoveTo(p, kLeft, y - 5);
@@ -245,11 +302,19 @@ void run(benchmark::State& state, int pages)
 
 void BM_TableQuorva(benchmark::State& state)
 {
-    run<writeOurTable>(state, kTablePages);
+    run<writeOurTable<false>>(state, kTablePages);
 }
 void BM_TableLibharu(benchmark::State& state)
 {
-    run<writeHaruTable>(state, kTablePages);
+    run<writeHaruTable<false>>(state, kTablePages);
+}
+void BM_UnicodeQuorva(benchmark::State& state)
+{
+    run<writeOurTable<true>>(state, kTablePages);
+}
+void BM_UnicodeLibharu(benchmark::State& state)
+{
+    run<writeHaruTable<true>>(state, kTablePages);
 }
 void BM_ImagesQuorva(benchmark::State& state)
 {
@@ -264,6 +329,8 @@ void BM_ImagesLibharu(benchmark::State& state)
 
 BENCHMARK(BM_TableQuorva)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableLibharu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnicodeQuorva)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnicodeLibharu)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImagesQuorva)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImagesLibharu)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -64,6 +64,7 @@ std::vector<TAuftragsZeile> auftragsZeilen()
             a.Texte << auftragzeilen::Text(c, z);
         a.Menge = auftragzeilen::Zahl(spMenge, z);
         a.Laenge = auftragzeilen::Zahl(spLaenge, z);
+        a.Volumen = auftragzeilen::Zahl(spVolumen, z);
         zeilen.push_back(a);
     }
     return zeilen;

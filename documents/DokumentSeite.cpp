@@ -78,9 +78,21 @@ std::vector<TFestpreisZeile> FestpreisZeilen()
         const double preis = auftragzeilen::Zahl(spFestpreis, z);
         if (preis != 0)
             zeilen.push_back({auftragzeilen::Text(spMaterial, z), auftragzeilen::Zahl(spMenge, z),
-                              auftragzeilen::Zahl(spLaenge, z), preis});
+                              auftragzeilen::Zahl(spLaenge, z), preis, auftragzeilen::Zahl(spVolumen, z)});
     }
     return zeilen;
+}
+
+TStueckVolumen StueckVolumen()
+{
+    TStueckVolumen volumen(size_t(auftragzeilen::Anzahl()) + 1, 0.0);
+    for (int r = 1; r <= auftragzeilen::Anzahl(); ++r) {
+        const int z = auftragzeilen::DatenZeile(r);
+        const double menge = auftragzeilen::Zahl(spMenge, z);
+        if (menge > 0)
+            volumen[size_t(r)] = auftragzeilen::Zahl(spVolumen, z) / menge;
+    }
+    return volumen;
 }
 
 TMaterialSuche MaterialSuche()

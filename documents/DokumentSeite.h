@@ -48,5 +48,8 @@ void ZeilenSetzen(const TDokumentSeite& Seite, const TDruckZeilen& Zeilen, int D
 
 // The fixed-price rows of the current order, in the order the grid shows.
 std::vector<TFestpreisZeile> FestpreisZeilen();
+// The window's volume of one piece of every order row, by its number on
+// screen.
+TStueckVolumen StueckVolumen();
 // Material master data through the form's cache of the run.
 TMaterialSuche MaterialSuche();

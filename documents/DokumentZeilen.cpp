@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -164,7 +165,9 @@ TSummenEintrag zeilenSumme(const TAuftragsZeile& a, const TMaterialSuche& materi
         return stellen < 0 ? wert : WieGedruckt(wert, stellen);
     };
     const double laenge = gedruckt(a.Menge * a.Laenge, -3);
-    const double volumen = gedruckt(a.Menge * a.Laenge * satz.Querschnitt, -4);
+    // The row's volume as the window shows it; a row without one by the
+    // material's cross-section.
+    const double volumen = gedruckt(a.Volumen > 0 ? a.Volumen : a.Menge * a.Laenge * satz.Querschnitt, -4);
     GruppeAddieren(eintraege, m, false, laenge, volumen);
     GruppeAddieren(eintraege, gruppe, true, laenge, volumen);
     return TSummenEintrag{m, laenge, volumen, false};
@@ -261,7 +264,9 @@ TMaterialStatistikLaenge& materialAddieren(TMaterialStatistik& e, const QString&
     return l;
 }
 
-void teileAddieren(TMaterialStatistik& e, TMaterialStatistikLaenge& l, bool rest, int anzahl, double laenge)
+// Volumen: the window's volume of the pieces, 0 when their row shows none.
+void teileAddieren(TMaterialStatistik& e, TMaterialStatistikLaenge& l, bool rest, int anzahl, double laenge,
+                   double volumen = 0)
 {
     if (rest) {
         e.RestLaenge += anzahl * laenge;
@@ -274,6 +279,10 @@ void teileAddieren(TMaterialStatistik& e, TMaterialStatistikLaenge& l, bool rest
         e.TeileAnzahl += anzahl;
         l.TeileLaenge += anzahl * laenge;
         l.TeileAnzahl += anzahl;
+        if (volumen > 0)
+            l.TeileVolumen += volumen;
+        else
+            l.TeileLaengeOhneVolumen += anzahl * laenge;
         Log(QStringLiteral("STATISTIK TEILE ") + e.Material, l.TeileLaenge);
     }
 }
@@ -294,7 +303,8 @@ QString prozent(double x)
 } // namespace
 
 TMaterialStatistiken MaterialStatistikAus(const TOptimierungsErgebnisse& Plaene,
-                                          const std::vector<TFestpreisZeile>& Festpreise)
+                                          const std::vector<TFestpreisZeile>& Festpreise,
+                                          const TStueckVolumen& StueckVolumen)
 {
     TMaterialStatistiken statistik;
     for (const TOptimierungsErgebnis& p : Plaene) {
@@ -302,8 +312,11 @@ TMaterialStatistiken MaterialStatistikAus(const TOptimierungsErgebnisse& Plaene,
         TMaterialStatistik& e = materialEintrag(statistik, d.Material, false);
         TMaterialStatistikLaenge& l =
             materialAddieren(e, d.ArtikelNummer, d.Lagerort, p.Anzahl, d.Stangenlaenge, d.RestID);
-        for (const TOptimiertesTeil& teil : p.Teile)
-            teileAddieren(e, l, teil.Zeile == 0, p.Anzahl, teil.Laenge);
+        for (const TOptimiertesTeil& teil : p.Teile) {
+            const double stueck =
+                teil.Zeile > 0 && size_t(teil.Zeile) < StueckVolumen.size() ? StueckVolumen[size_t(teil.Zeile)] : 0;
+            teileAddieren(e, l, teil.Zeile == 0, p.Anzahl, teil.Laenge, p.Anzahl * stueck);
+        }
     }
     for (const TFestpreisZeile& z : Festpreise) {
         const int n = int(z.Menge);
@@ -312,9 +325,54 @@ TMaterialStatistiken MaterialStatistikAus(const TOptimierungsErgebnisse& Plaene,
             continue;
         TMaterialStatistik& e = materialEintrag(statistik, z.Material, true);
         TMaterialStatistikLaenge& l = materialAddieren(e, QString(), QString(), n, laenge, 0);
-        teileAddieren(e, l, false, n, laenge);
+        teileAddieren(e, l, false, n, laenge, z.Volumen);
     }
     return statistik;
+}
+
+std::vector<double> AuftragVolumina(const TMaterialStatistik& Eintrag, double F)
+{
+    // The rows' volumes in thousandths of a m³: a row whose pieces lie on
+    // several lengths is shared out, each length getting its share rounded
+    // down and what the rows' total has beyond that going one by one to the
+    // largest remainders. The pieces of rows without a volume are rounded
+    // per length, as their figures print.
+    const size_t n = Eintrag.Laengen.size();
+    std::vector<double> genau(n);
+    double summe = 0;
+    for (size_t i = 0; i < n; ++i) {
+        genau[i] = Eintrag.Laengen[i].TeileVolumen * 1000;
+        summe += genau[i];
+    }
+    std::vector<int64_t> teile(n);
+    std::vector<size_t> folge(n);
+    int64_t offen = RoundInt64(summe);
+    for (size_t i = 0; i < n; ++i) {
+        // A volume of the window is a whole number of thousandths: the
+        // pieces of a row add up to it within the rounding of doubles.
+        teile[i] = int64_t(std::floor(genau[i] + 1e-6));
+        offen -= teile[i];
+        folge[i] = i;
+    }
+    std::stable_sort(folge.begin(), folge.end(), [&](size_t a, size_t b) {
+        return genau[a] - double(teile[a]) > genau[b] - double(teile[b]);
+    });
+    for (size_t k = 0; n > 0 && offen > 0; ++k, --offen)
+        ++teile[folge[k % n]];
+    for (size_t k = n; n > 0 && offen < 0; --k, ++offen)
+        --teile[folge[(k - 1) % n]];
+    std::vector<double> volumina(n);
+    for (size_t i = 0; i < n; ++i)
+        volumina[i] = double(teile[i] + RoundInt64(WieGedruckt(F * Eintrag.Laengen[i].TeileLaengeOhneVolumen / 1000, 3) * 1000)) / 1000;
+    return volumina;
+}
+
+double AuftragVolumen(const TMaterialStatistik& Eintrag, double F)
+{
+    int64_t tausendstel = 0;
+    for (const double v : AuftragVolumina(Eintrag, F))
+        tausendstel += RoundInt64(v * 1000);
+    return double(tausendstel) / 1000;
 }
 
 TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMaterialSuche& Materialien,
@@ -330,7 +388,8 @@ TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMater
         const double m = e.MaterialLaenge;
         const double t = e.TeileLaenge;
         const double materialVolumen = WieGedruckt(f * m / 1000, 3);
-        const double teileVolumen = WieGedruckt(f * t / 1000, 3);
+        // The order volume is the window's.
+        const double teileVolumen = AuftragVolumen(e, f);
         // The difference of the two volumes as they print: rounded on its
         // own it could differ from them, and its column would not add up
         // to the difference of the totals.
@@ -338,7 +397,8 @@ TDruckZeilen StatistikZeilen(const TMaterialStatistiken& Statistik, const TMater
         const QString rest = f == 0 ? QStringLiteral("????") : FormatNumber(restVolumen, 3, true);
         zeilen.push_back({{AnzeigeName(Materialien, e.Material),
                            e.MaterialAnzahl == 0 ? QString() : QString::number(e.MaterialAnzahl), volumen(f, m),
-                           volumen(f, t), QString::number(e.TeileAnzahl), m == 0 ? QString() : prozent(t / m * 100),
+                           f == 0 ? QStringLiteral("????") : FormatNumber(teileVolumen, 3, true),
+                           QString::number(e.TeileAnzahl), m == 0 ? QString() : prozent(t / m * 100),
                            rest, m == 0 || t == 0 ? QString() : prozent((1 - t / m) * 100)}});
         // Columns 3, 4 and 7 of the statistics' table.
         materialSumme += Stellen.Gedruckt(materialVolumen, 3, 3);
@@ -509,7 +569,7 @@ TMengenliste MengenlisteZeilen(const TMengenlisteEingabe& Eingabe, const TMateri
         // The volumes as the statistics print them per material.
         const double f = Materialien(e.Material).Querschnitt;
         lagerVolumen += WieGedruckt(f * e.MaterialLaenge / 1000, 3);
-        auftragVolumen += WieGedruckt(f * e.TeileLaenge / 1000, 3);
+        auftragVolumen += AuftragVolumen(e, f);
     }
     const QString m3 = QStringLiteral("m³");
     liste.Summe = QStringLiteral("GESAMTSUMME:        Auftrag: ") + FormatNumber(auftragVolumen, 3, true, m3)

@@ -63,6 +63,7 @@ struct TAuftragsZeile {
     QStringList Texte;
     double Menge = 0;
     double Laenge = 0;      // m
+    double Volumen = 0;     // m³ as the window shows the row (column "m³"), 0 for none
 };
 
 struct TAuftragslisteEingabe {
@@ -88,6 +89,10 @@ struct TMaterialStatistikLaenge {
     int32_t RestAnzahl = 0;
     QString ArtikelNummer;
     QString Lagerort;
+    // The order volume of the pieces as the window's rows give it (m³), and
+    // the length (mm) of pieces whose rows show no volume.
+    double TeileVolumen = 0;
+    double TeileLaengeOhneVolumen = 0;
 };
 
 struct TMaterialStatistik {
@@ -114,11 +119,25 @@ struct TFestpreisZeile {
     double Menge = 0;
     double Laenge = 0;      // m
     double Festpreis = 0;
+    double Volumen = 0;     // m³ as the window shows the row, 0 for none
 };
+
+// The window's volume of one piece of each order row, by the row's number
+// on screen (index 0 unused); 0 where the row shows no volume.
+using TStueckVolumen = std::vector<double>;
 
 // The plans and fixed-price rows condensed per material and origin.
 TMaterialStatistiken MaterialStatistikAus(const TOptimierungsErgebnisse& Plaene,
-                                          const std::vector<TFestpreisZeile>& Festpreise);
+                                          const std::vector<TFestpreisZeile>& Festpreise,
+                                          const TStueckVolumen& StueckVolumen = {});
+
+// The order volume of an entry per bar length, as it prints: the volumes
+// of its rows as the window shows them (pieces of rows without one by the
+// cross-section F), each to three decimals and together the entry's
+// volume, so that the rows of a column add up to its total and the totals
+// of the order to the window's.
+std::vector<double> AuftragVolumina(const TMaterialStatistik& Eintrag, double F);
+double AuftragVolumen(const TMaterialStatistik& Eintrag, double F);
 
 // Material, bars, material m³, order m³, pieces, use, waste m³, waste %;
 // a separator and the sums close the list.
@@ -203,5 +222,9 @@ struct TKalkulation {
     TDruckZeilen Zeilen;
     int SummenZeile = 0;        // 1-based row of "SUMME"
     QStringList Meldungen;      // missing cutting rates
+    // Without column lines: the headings of the design's columns 4 and 5,
+    // the priced length and volume ("Auftrag" while the order is priced).
+    QString LaengenKopf;
+    QString VolumenKopf;
 };
 TKalkulation KalkulationZeilen(const TKalkulationsEingabe& Eingabe, const TMaterialSuche& Materialien);

@@ -220,11 +220,20 @@ void DokumenteErzeugen(const TDruckAuswahl& Auswahl, int Ergebnis, const TAusgab
         }
         DokumentDrucken(i, 0, QStringLiteral("$"), Vorgaben.Dokumente, Auswahl.SchwarzWeiss);
     }
-    if (Auswahl.Zusammenfassen && ausgabe.PDFDateiAnzahl > 0)
+    QStringList geschrieben = ausgabe.PDFDateiListe;
+    if (Auswahl.Zusammenfassen && ausgabe.PDFDateiAnzahl > 0) {
         PDFZusammenfassen(ausgabe.PDFDateiListe,
                           platform::resolvePath(ausgabe.PDFOrdner, ZusammenfassungsName(Globals().AuftragsDatei)));
-    else if (inZieldatei && ausgabe.PDFDateiAnzahl > 0)
-        PDFZusammenfassen(ausgabe.PDFDateiListe, platform::resolvePath(ausgabe.PDFOrdner, e.Ausgabe), false);
+    } else if (inZieldatei && ausgabe.PDFDateiAnzahl > 0) {
+        const QString ziel = platform::resolvePath(ausgabe.PDFOrdner, e.Ausgabe);
+        geschrieben = PDFZusammenfassen(ausgabe.PDFDateiListe, ziel, false) ? QStringList{ziel} : QStringList();
+    }
+    // A PDF file as the output opens in no reader: the user is told where
+    // the documents went.
+    if (e.AusgabeID >= 2 && !Auswahl.Zusammenfassen && !geschrieben.isEmpty())
+        platform::ShowMessage((geschrieben.size() == 1 ? QStringLiteral("Das PDF-Dokument wurde gespeichert:")
+                                                       : QStringLiteral("Die PDF-Dokumente wurden gespeichert:"))
+                              + kCrLf + geschrieben.join(kCrLf));
     ausgabe.SammlungEntfernen();
     ausgabe.PDFSammeln = Auswahl.Zusammenfassen;
     if (Vorgaben.AutomatischExportieren)

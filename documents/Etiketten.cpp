@@ -158,7 +158,11 @@ void etikettBild(const QString& name, int n)
     try {
         image->SetPicture(TRpPicture::LoadFromFile(platform::existingOrSame(datei), false));
     } catch (const std::exception&) {
-        DokumentMeldung(QStringLiteral("Datei nicht gefunden:") + datei);
+        // Said once per run, not once per label that names it.
+        if (!Etikettenbogen().FehlendeBilder.contains(datei)) {
+            Etikettenbogen().FehlendeBilder.insert(datei);
+            DokumentMeldung(QStringLiteral("Datei nicht gefunden:") + datei);
+        }
         return;
     }
     image->SetWidth(image->Picture().Width() + 4);
@@ -238,6 +242,22 @@ void etikettSchnittliste(const QString& name, const TEtikett& e, int n)
     }
     image->SetPicture(TRpPicture::FromImage(bildDaten.convertToFormat(QImage::Format_Indexed8)));
     image->Printable = true;
+}
+
+// The number of a bar among the stock bars of its material and length in
+// all plans of the order, as the quantity list counts them against the
+// stock: the bars of the plans before it, then its running number.
+int stangenNummer(int planIndex, int lfdNr)
+{
+    const TOptimierungsErgebnisse& plaene = Globals().OptimierungsErgebnisse;
+    const TMaterialDaten& d = plan(planIndex).Daten;
+    int64_t vorher = 0;
+    for (int i = 0; i < planIndex; ++i) {
+        const TMaterialDaten& x = plaene[size_t(i)].Daten;
+        if (x.RestID <= 0 && x.Stangenlaenge == d.Stangenlaenge && TextEquals(x.Material, d.Material))
+            vorher += plaene[size_t(i)].Anzahl;
+    }
+    return int(std::min<int64_t>(vorher + lfdNr, std::numeric_limits<int>::max()));
 }
 
 QString ordnerloserAuftrag()
@@ -325,6 +345,7 @@ void TEtikettenBogen::Leeren()
     EtikettSpalte = 1;
     EtikettZeile = 1;
     Gezaehlt.clear();
+    FehlendeBilder.clear();
 }
 
 bool TEtikettenBogen::Etikett(int Zeile, int n, TEtikett& e) const
@@ -415,7 +436,7 @@ int EtikettLfdNr(const TEtikett& Etikett)
 {
     if (Etikett.Art != u'A' && Etikett.Art != u'M')
         return 1;
-    return Etikettenbogen().Gezaehlt.value(Etikett.Index) + 1;
+    return Etikettenbogen().Gezaehlt.value({Etikett.Art, Etikett.Index}) + 1;
 }
 
 void EtikettHinzufuegen(TEtikett Etikett)
@@ -427,7 +448,7 @@ void EtikettHinzufuegen(TEtikett Etikett)
     for (int i = 0; i < anzahl; ++i) {
         Etikett.LfdNr = EtikettLfdNr(Etikett);
         if (gezaehlt)
-            bogen.Gezaehlt[Etikett.Index] = Etikett.LfdNr;
+            bogen.Gezaehlt[{Etikett.Art, Etikett.Index}] = Etikett.LfdNr;
         Log(QStringLiteral("ETIKETT"), QString(Etikett.Art), Etikett.LfdNr);
         if (tabelle.Rows() < bogen.EtikettZeile)
             tabelle.SetRows(bogen.EtikettZeile);
@@ -627,7 +648,7 @@ QString PlatzhalterWert(const QString& Name, const TEtikett& e, int Zelle)
             return QStringLiteral("R");
         int bestand = 0;
         LagerCacheSuchen(p.Daten.Material, p.Daten.Stangenlaenge, bestand);
-        return bestand < e.LfdNr ? QStringLiteral("P") : QStringLiteral("L");
+        return bestand < stangenNummer(e.Index, e.LfdNr) ? QStringLiteral("P") : QStringLiteral("L");
     }
     case u'S': {
         TRpPage* seite = Etikettenbogen().Seite;
@@ -916,6 +937,11 @@ bool EtikettenDrucken(int Modus, const QString& Art, bool MitRahmen)
             report.ShowReport();
         return true;
     }
-    report.PrintReport(f.Etikettendrucker);
+    QString grund;
+    if (!report.PrintReport(f.Etikettendrucker, &grund)) {
+        DokumentMeldung(QStringLiteral("Die Etiketten wurden nicht gedruckt.")
+                        + (grund.isEmpty() ? QString() : kCrLf + grund));
+        return false;
+    }
     return true;
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QChar>
 #include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -59,11 +61,14 @@ struct TEtikettenBogen {
     TMemGrid EtikettenTabelle;
     int EtikettSpalte = 1;
     int EtikettZeile = 1;
-    // Labels placed so far per index of 'A' and 'M' labels: the last
-    // running number given.
-    QHash<int32_t, int32_t> Gezaehlt;
+    // Labels placed so far per kind and index of 'A' and 'M' labels: the
+    // last running number given. An order row and a plan of the same
+    // number count apart.
+    QHash<QPair<QChar, int32_t>, int32_t> Gezaehlt;
     bool MitRahmen = false;
     int EtikettDatensatz = 0;
+    // Picture files of the run that could not be read, each said once.
+    QSet<QString> FehlendeBilder;
     // Layout of the run, from the label format (clamped).
     int Horizontal = 1;
     int Vertikal = 1;
@@ -114,8 +119,8 @@ void EtikettenAusSchnittplan(const QString& Kinds, bool MitFestpreis = true);
 // One record per order row with a fixed price ("Mit Festpreis-Teilen").
 void EtikettenAusFestpreisZeilen();
 void EtikettHinzufuegen(TEtikett Etikett);
-// The running number the label gets when placed next: 1 plus the 'A' and
-// 'M' labels of its index placed so far; 1 for other kinds.
+// The running number the label gets when placed next: 1 plus the labels
+// of its kind ('A' or 'M') and index placed so far; 1 for other kinds.
 int EtikettLfdNr(const TEtikett& Etikett);
 // Used labels of the first sheet a format allows: one sheet minus one.
 struct TEtikettFormat;

@@ -109,8 +109,58 @@ void unbekannt(const QString& feld)
     platform::ShowMessage(QStringLiteral("Unbekanntes Feld: ") + feld);
 }
 
+// The first value the text file cannot hold (its readers take Windows-1252 and
+// split at ";" and line ends), named by its line and field; empty when every
+// value fits.
+QString nichtDarstellbar(const TExportArt& art, const std::vector<QStringList>& zeilen)
+{
+    const auto fehler = [&](int zeile, const QString& feld, const QString& wert) {
+        QString zeichen;
+        for (const QChar c : wert)
+            if (!platform::fitsWin1252(QStringView(&c, 1)) && !zeichen.contains(c))
+                zeichen += c;
+        return QStringLiteral("Zeile %1, Feld \"%2\": \"%3\" enthält Zeichen, die Windows-1252 nicht kennt (%4). "
+                              "Die Exportdatei wird nicht geschrieben.")
+            .arg(zeile)
+            .arg(feld, wert, zeichen);
+    };
+    // The line has no quoting: a ";" or a line break would shift every field after it.
+    const auto trennt = [](const QString& wert) {
+        return wert.contains(u';') || wert.contains(u'\r') || wert.contains(u'\n');
+    };
+    const auto trennfehler = [](int zeile, const QString& feld, const QString& wert) {
+        return QStringLiteral("Zeile %1, Feld \"%2\": \"%3\" enthält das Trennzeichen \";\" oder einen "
+                              "Zeilenumbruch. Die Exportdatei wird nicht geschrieben.")
+            .arg(zeile)
+            .arg(feld, wert);
+    };
+    int zeile = 0;
+    if (art.Ueberschrift) {
+        ++zeile;
+        for (const QString& f : art.Felder)
+            if (!platform::fitsWin1252(f))
+                return fehler(zeile, f, f);
+    }
+    for (const QStringList& werte : zeilen) {
+        ++zeile;
+        for (int i = 0; i < werte.size(); ++i) {
+            const QString feld = i < art.Felder.size() ? art.Felder[i] : QString();
+            if (!platform::fitsWin1252(werte[i]))
+                return fehler(zeile, feld, werte[i]);
+            if (trennt(werte[i]))
+                return trennfehler(zeile, feld, werte[i]);
+        }
+    }
+    return QString();
+}
+
 bool textSchreiben(const QString& ziel, const TExportArt& art, const std::vector<QStringList>& zeilen)
 {
+    // "?" in place of a letter would reach the other system as a wrong name.
+    if (const QString fehlt = nichtDarstellbar(art, zeilen); !fehlt.isEmpty()) {
+        platform::ShowMessage(QStringLiteral("FEHLER: ") + fehlt);
+        return false;
+    }
     QString text;
     if (art.Ueberschrift) {
         for (const QString& f : art.Felder)
@@ -323,16 +373,16 @@ void DatensatzErgaenzen(TDatenRec& Rec)
                                                {FoldText(Rec.Material)});
             if (stamm.next())
                 Rec.Lieferant = VarToStrDefault(stamm.value(0));
-            // The stock lengths of exactly this material; the first of the bar length counts.
+            // The stock lengths of the material, its name matched ignoring
+            // case as the quantity list matches it; the first of the bar
+            // length counts.
             QSqlQuery laengen =
-                conn->Ausfuehren(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY %4")
+                conn->Ausfuehren(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY %6")
                                      .arg(q(QStringLiteral("ArtikelNummer")), q(QStringLiteral("Bestand")),
-                                          q(QStringLiteral("Laenge")), material, q(QStringLiteral("Laengen")),
-                                          conn->FoldExpr(material)),
+                                          q(QStringLiteral("Laenge")), q(QStringLiteral("Laengen")),
+                                          conn->FoldExpr(material), material),
                                  {FoldText(Rec.Material)});
             while (laengen.next()) {
-                if (VarToStrDefault(laengen.value(3)) != Rec.Material)
-                    continue;
                 if (gleicheLaenge(VarToFloatDefault(laengen.value(2)), Rec.Laenge)) {
                     Rec.Bestellnummer = VarToStrDefault(laengen.value(0));
                     Rec.Lagerbestand = VarToIntDefault(laengen.value(1));

@@ -110,6 +110,10 @@ bool KalkulationDrucken(int Modus, const QString& Marker, const QString& Art, co
     for (const QString& meldung : k.Meldungen)
         DokumentMeldung(meldung);
     ZeilenSetzen(seite, k.Zeilen, 8);
+    if (!k.LaengenKopf.isEmpty())
+        static_cast<TRpText*>(seite.Grid->Column(4))->SetText(k.LaengenKopf);
+    if (!k.VolumenKopf.isEmpty())
+        static_cast<TRpText*>(seite.Grid->Column(5))->SetText(k.VolumenKopf);
     summeMarkieren(seite, k.SummenZeile);
     return PDF_Form().SeiteDrucken(seite.Page, Modus >= 0);
 }

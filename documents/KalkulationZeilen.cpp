@@ -87,6 +87,11 @@ public:
 
     TKalkulation Zeilen()
     {
+        // Priced by anything but the order, the priced columns say so.
+        if (!e.Definition && e.Mengenberechnung != 0) {
+            k.LaengenKopf = QStringLiteral("Kalk. [m]");
+            k.VolumenKopf = QStringLiteral("Kalk. [m³]");
+        }
         for (const TMaterialStatistik& s : e.Statistik)
             if (!s.Festpreis)
                 materialZeilen(s);
@@ -151,15 +156,19 @@ void Kalkulator::materialZeilen(const TMaterialStatistik& s)
     const TMaterialSatz& satz = m(s.Material);
     const double f = satz.Querschnitt;
     const QString name = AnzeigeName(m, s.Material);
-    for (const TMaterialStatistikLaenge& q : s.Laengen) {
+    const std::vector<double> auftragVolumina = AuftragVolumina(s, f);
+    for (size_t i = 0; i < s.Laengen.size(); ++i) {
+        const TMaterialStatistikLaenge& q = s.Laengen[i];
         QString text = name;
         if (q.RestID > 0)
             text = RestIDText(q.RestID) + QLatin1Char(' ') + text;
         text += QLatin1Char(' ') + FormatNumber(q.Stangenlaenge / 1000, 1, false, kMeter);
         const double kl = KalkulationsMenge(e.Mengenberechnung, q.MaterialLaenge, q.TeileLaenge, q.RestLaenge);
-        const double kv = f * kl / 1000;
+        // The order volume is the window's; priced by the order, that is
+        // the volume priced.
+        const double tv = auftragVolumina[i];
+        const double kv = e.Mengenberechnung == 0 ? tv : f * kl / 1000;
         const double mv = f * q.MaterialLaenge / 1000;
-        const double tv = f * q.TeileLaenge / 1000;
         const double prz = q.MaterialLaenge > 0 ? kl / q.MaterialLaenge * 100 : 0;
         double einzel = RoundDecimals(satz.Preis * (1 + e.Aufschlag / 100), 2);
         if (e.Aufrunden)
@@ -190,13 +199,14 @@ void Kalkulator::materialZeilen(const TMaterialStatistik& s)
 
 void Kalkulator::festpreisZeilen()
 {
+    // The share of the material priced, as the rows' "%" shows it.
     const QString anteil = sum.MaterialLaenge == 0
         ? QString()
-        : FormatNumber(sum.AuftragLaenge / sum.MaterialLaenge * 100, 1, true, Prozent);
+        : FormatNumber(sum.KalkLaenge / sum.MaterialLaenge * 100, 1, true, Prozent);
     TZellen definition = spaltenZellen(materialSpalten);
     definition[9] = anteil;
     zeile(definition,
-          {{3, meter(sum.MaterialLaenge)}, {4, meter(sum.AuftragLaenge)}, {5, kubik(sum.KalkVolumen)}, {6, anteil}});
+          {{3, meter(sum.MaterialLaenge)}, {4, meter(sum.KalkLaenge)}, {5, kubik(sum.KalkVolumen)}, {6, anteil}});
     for (const TFestpreisZeile& z : e.Festpreise)
         festpreisZeile(z);
     const QString l = meter(sum.FpLaenge);
@@ -221,7 +231,7 @@ void Kalkulator::festpreisZeile(const TFestpreisZeile& z)
               {{1, name}, {6, fp}, {7, euro(p)}, {8, euro(preis)}});
         return;
     }
-    const double volumen = m(z.Material).Querschnitt * n * l;
+    const double volumen = z.Volumen > 0 ? z.Volumen : m(z.Material).Querschnitt * n * l;
     const double preis = RoundDecimals(volumen * p, 2);
     sum.FpLaenge += meterGedruckt(n * l * 1000);
     sum.MaterialVolumen += kubikGedruckt(volumen);
@@ -249,8 +259,9 @@ void Kalkulator::summenZeile()
     definition[1] = summe;
     definition[11] = mittel;
     definition[12] = euro(sum.Gesamtpreis);
+    // The design's fourth column holds the priced length in every row.
     zeile(definition,
-          {{1, summe}, {3, meter(sum.MaterialLaenge)}, {4, meter(sum.AuftragLaenge)}, {5, kubik(v)}, {7, mittel},
+          {{1, summe}, {3, meter(sum.MaterialLaenge)}, {4, meter(sum.KalkLaenge)}, {5, kubik(v)}, {7, mittel},
            {8, euro(sum.Gesamtpreis)}});
     k.SummenZeile = int(k.Zeilen.size());
 }

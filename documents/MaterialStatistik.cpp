@@ -17,7 +17,7 @@ TMaterialStatistiken& MaterialStatistiken()
 
 void MaterialStatistikBerechnen()
 {
-    MaterialStatistiken() = MaterialStatistikAus(Globals().OptimierungsErgebnisse, FestpreisZeilen());
+    MaterialStatistiken() = MaterialStatistikAus(Globals().OptimierungsErgebnisse, FestpreisZeilen(), StueckVolumen());
 }
 
 double KalkulationsMenge(double MaterialLaenge, double TeileLaenge, double RestLaenge)

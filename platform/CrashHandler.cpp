@@ -189,7 +189,7 @@ void batchLogZeile(const QString& zeit, const QString& text)
     QString einzeilig;
     for (const QChar c : text)
         einzeilig += c == u'\r' || c == u'\n' ? QChar(u' ') : c.unicode() < 0x20 ? QChar(u'?') : c;
-    writeRaw(g_batchLogPath, toWin1252(zeit + QStringLiteral("  ") + einzeilig.simplified() + QStringLiteral("\r\n")).constData(),
+    writeRaw(g_batchLogPath, toWin1252Log(zeit + QStringLiteral("  ") + einzeilig.simplified() + QStringLiteral("\r\n")).constData(),
              false);
 }
 
@@ -199,7 +199,7 @@ QString writeCrashReport(const QString& what)
 {
     const QString zeit = formatDateTime(QDateTime::currentDateTime());
     const QString text = QStringLiteral("\r\n%1  Programmabsturz: %2\r\n").arg(zeit, what);
-    writeRaw(g_reportPath, toWin1252(text).constData(), true);
+    writeRaw(g_reportPath, toWin1252Log(text).constData(), true);
     batchLogZeile(zeit, QStringLiteral("Programmabsturz: ") + what);
     return text;
 }

@@ -110,7 +110,7 @@ bool startProgram(const ProcessCommand& command, const QString& workingFolder, Q
     return true;
 }
 
-ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFolder)
+ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFolder, bool readOutput)
 {
     ProcessResult result;
     if (waiting()) {
@@ -121,7 +121,7 @@ ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFo
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(readOutput ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     if (command.program.isEmpty()) {
@@ -139,6 +139,8 @@ ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFo
         QCoreApplication::processEvents();
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = process.exitCode();
+    if (readOutput)
+        result.output = QString::fromLocal8Bit(process.readAll());
     return result;
 }
 

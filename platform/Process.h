@@ -29,12 +29,15 @@ struct ProcessResult {
     bool crashed = false;
     int exitCode = -1;
     QString error;
+    QString output;     // standard output and error, when they were read
 };
 
 // Starts a program and waits for its end in 50 ms steps, letting pending
 // events through between the steps; no time limit. Only one wait at a
-// time: a call made from an event handler during a wait is refused.
-ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFolder);
+// time: a call made from an event handler during a wait is refused. With
+// readOutput the program's output is kept in the result instead of going
+// to the process's own.
+ProcessResult runAndWait(const ProcessCommand& command, const QString& workingFolder, bool readOutput = false);
 bool isWaitingForProgram();
 
 } // namespace platform

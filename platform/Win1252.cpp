@@ -145,6 +145,37 @@ bool mussMarkiertWerden(const QString& text, QStringView separators)
 
 } // namespace
 
+QByteArray toWin1252Log(QStringView text)
+{
+    if (fitsWin1252(text))
+        return toWin1252(text);
+    const auto trenner = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (trenner(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !trenner(text[end]))
+            ++end;
+        QStringView word = text.mid(i, end - i);
+        i = end;
+        if (fitsWin1252(word)) {
+            out += word;
+            continue;
+        }
+        const qsizetype key = word.indexOf(u'=');
+        if (key >= 0 && fitsWin1252(word.left(key))) {
+            out += word.left(key + 1);
+            word = word.mid(key + 1);
+        }
+        out += hexValue(word.toUtf8());
+    }
+    return toWin1252(out);
+}
+
 QString toStoredText(const QString& text, QStringView separators)
 {
     return mussMarkiertWerden(text, separators) ? hexValue(text.toUtf8()) : text;

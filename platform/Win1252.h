@@ -18,6 +18,12 @@ void fromWin1252(QByteArrayView bytes, QString& out);
 // True when every character has a Windows-1252 byte.
 bool fitsWin1252(QStringView text);
 
+// Windows-1252 bytes of a line for a log that people read: each word (the
+// characters between blanks, a leading "KEY=" apart) that Windows-1252
+// cannot hold is written in the marked form of toStoredText, so that a name
+// keeps its characters and the rest of the line stays readable.
+QByteArray toWin1252Log(QStringView text);
+
 // A path or a user's text for a store kept in Windows-1252 (INI values,
 // fields of the program's own files): the text itself when the store can
 // hold it, otherwise its UTF-8 bytes marked as the registry store keeps

@@ -376,34 +376,53 @@ QString TRpText::WrapText(TRpCanvas* canvas, const QString& text) const
 {
     TPdfCanvas* pdf = canvas->PdfCanvas();
     const TRect inset = InsetRect(TRect{0, 0, Width(), Height()});
+    const float left = float(inset.Left);
+    const float right = float(inset.Right);
     const TRpPdfText pdfText(pdf, text);
     const std::string& bytes = pdfText.Bytes();
     const int length = int(bytes.size());
     const float blank = pdf->TextWidth(" ");
     int index = 1;
-    std::string line = pdf->GetNextWord(bytes, index);
-    float x = float(inset.Left) + pdf->TextWidth(line) + (EndsWithBlank(line) ? WordSpace() : 0);
+    std::string line;
+    float x = left;
     std::string out;
     out.reserve(bytes.size() + 16);
+    const auto finishLine = [&] {
+        while (EndsWithBlank(line))
+            line.pop_back();
+        out += line;
+        out += "\r\n";
+        line.clear();
+        x = left;
+    };
+    bool first = true;
     while (index <= length) {
-        const std::string word = pdf->GetNextWord(bytes, index);
+        std::string word = pdf->GetNextWord(bytes, index);
         if (word.empty())
             break;
-        const float w = pdf->TextWidth(word);
-        bool finish = false;
-        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
-            line.resize(line.size() - 2);
-            finish = true;
-        } else if (x + w - (EndsWithBlank(word) ? blank : 0) > float(inset.Right)) {
-            finish = true;
+        float w = pdf->TextWidth(word);
+        const auto fits = [&] { return x + w - (EndsWithBlank(word) ? blank : 0) <= right; };
+        if (!first) {
+            if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
+                line.resize(line.size() - 2);
+                finishLine();
+            } else if (!fits()) {
+                finishLine();
+            }
         }
-        if (finish) {
-            while (EndsWithBlank(line))
-                line.pop_back();
-            out += line;
-            out += "\r\n";
-            line.clear();
-            x = float(inset.Left);
+        first = false;
+        // A word wider than the column is broken inside: as many
+        // characters as fit on each line, each measured once.
+        if (line.empty() && !fits() && !TPdfCanvas::IsRule(word)) {
+            std::string_view rest = word;
+            std::size_t n = 0;
+            while ((n = std::size_t(pdf->MeasureFit(rest, right - x))) < rest.size()) {
+                line = std::string(rest.substr(0, n));
+                finishLine();
+                rest.remove_prefix(n);
+            }
+            word = std::string(rest);
+            w = pdf->TextWidth(word);
         }
         x += w + (EndsWithBlank(word) ? WordSpace() : 0);
         line += word;

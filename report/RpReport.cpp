@@ -490,16 +490,20 @@ void TRpReport::ShowReport(const QString& viewer)
     }
 }
 
-void TRpReport::PrintReport(const QString& printerName)
+bool TRpReport::PrintReport(const QString& printerName, QString* Grund)
 {
     if (printerName == QLatin1String("Monitor")) {
         ShowReport();
-        return;
+        return true;
     }
     const bool cursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (cursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    Shell().PrintDocument(FileName, printerName);
+    QString grund;
+    const bool gedruckt = Shell().PrintDocument(FileName, printerName, grund);
     if (cursor)
         QGuiApplication::restoreOverrideCursor();
+    if (Grund)
+        *Grund = grund;
+    return gedruckt;
 }

@@ -88,9 +88,12 @@ public:
     virtual bool OpenDocument(const QString& fileName) = 0;
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
     // "" prints on the default printer, "Monitor" shows the file, "Ausgabe
-    // in Datei" keeps it where it was written and says so; a name
-    // missing from the system's printer list gives "Unbekannter Drucker: ".
-    virtual bool PrintDocument(const QString& fileName, const QString& printerName) = 0;
+    // in Datei" keeps it where it was written and says so. Printing waits
+    // for the print command. False when nothing was printed, with the
+    // reason in German in Grund for the caller to say ("Unbekannter
+    // Drucker: " for a name missing from the system's printer list); a
+    // command that cannot be started shows the file instead.
+    virtual bool PrintDocument(const QString& fileName, const QString& printerName, QString& Grund) = 0;
     // True when a reader showing the file was told to close.
     virtual bool ClosePdfReader(const QString& fileName) = 0;
 };
@@ -132,7 +135,8 @@ bool InEigenerPdfAnzeige(const QString& datei);
 
 // One PDF file shown or printed through the default shell: with a viewer
 // program given that one (the own viewer when it cannot be started), else
-// as OpenDocument; printing as PrintDocument.
+// as OpenDocument; printing as PrintDocument, a failure said with its
+// reason ("Das Dokument wurde nicht gedruckt:").
 bool PDFDateiAnzeigen(const QString& datei, const QString& programm = QString());
 bool PDFDateiDrucken(const QString& datei, const QString& drucker);
 
@@ -185,7 +189,8 @@ public:
     bool EndDoc();
     bool PrintPages(const std::vector<TRpPage*>& pages);
     void ShowReport(const QString& viewer = QString());
-    void PrintReport(const QString& printerName);
+    // False when nothing was printed, with the reason in *Grund.
+    bool PrintReport(const QString& printerName, QString* Grund = nullptr);
 
     void SetOpenAction(TRpDestination* destination);
     TRpDestination* GetOpenAction() const;

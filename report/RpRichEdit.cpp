@@ -5,6 +5,7 @@
 #include "report/RpPage.h"
 #include "report/RpReport.h"
 #include "report/pdf/PdfCanvas.h"
+#include "report/pdf/PdfUnicodeFont.h"
 #include "report/rtf/RichEdit98.h"
 #include "report/rtf/RichEditUtil.h"
 
@@ -180,9 +181,13 @@ void TRpRicheditText::PrintChar(char32_t code)
     if (PageSettings & prAllowPageBreak) {
         PageBreakCheck();
         // Still below the page after the break (or at the top of the page
-        // already): the line is higher than any page. It would print on no
-        // page and every further character would start an empty one.
-        if (Page() && CharY() >= float(m_inner.Bottom))
+        // already), or higher than a page holds between its top margin and
+        // its bottom: the line is higher than any page. It would print on
+        // no page and every further character would start an empty one.
+        const TRpPage* page = Page();
+        if (page
+            && (CharY() >= float(m_inner.Bottom)
+                || m_util->LineHeight * m_scale > double(page->BottomLimit - page->MarginTop())))
             throw ERpError(QStringLiteral("Eine Zeile des Textes \"%1\" ist höher als der Platz auf der Seite.")
                                .arg(Name)
                                .toStdString());
@@ -199,7 +204,16 @@ void TRpRicheditText::PrintChar(char32_t code)
         PrintObject();
         return;
     }
-    ApplyChosenFont();
+    if (code > 0xFF) {
+        // A character Windows-1252 cannot hold: the Unicode font of the
+        // style, kept for a run of them; the next other character selects
+        // its own font again.
+        if (m_fontSize > 0)
+            m_canvas->SetFont(PdfUnicodeFontName(RpPdfFontName(m_family, m_bold, m_italic)), m_fontSize);
+        m_fontChosen = false;
+    } else {
+        ApplyChosenFont();
+    }
     const float x = CharX();
     const float y = CharY();
     if (m_underline)

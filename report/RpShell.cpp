@@ -148,8 +148,9 @@ public:
         return false;
     }
 
-    bool PrintDocument(const QString& fileName, const QString& printerName) override
+    bool PrintDocument(const QString& fileName, const QString& printerName, QString& Grund) override
     {
+        Grund.clear();
         const QString path = QFileInfo(fileName).absoluteFilePath();
         if (printerName == QLatin1String("Monitor"))
             return OpenDocument(path);
@@ -165,7 +166,7 @@ public:
             return printerName.isEmpty() ? d.Standard : d.Name == printerName;
         });
         if (!printerName.isEmpty() && it == liste.end()) {
-            platform::ShowMessage(QStringLiteral("Unbekannter Drucker: ") + printerName);
+            Grund = QStringLiteral("Unbekannter Drucker: ") + printerName;
             return false;
         }
         const TRpDrucker drucker = it == liste.end() ? TRpDrucker() : *it;
@@ -174,9 +175,22 @@ public:
             befehl = printerName.isEmpty() ? QStringLiteral("lp \"%1\"") : QStringLiteral("lp -d \"%2\" \"%1\"");
         const platform::ProcessCommand cmd =
             platform::commandFromTemplate(befehl, {path, printerName, drucker.Treiber, drucker.Anschluss});
-        if (!cmd.program.isEmpty() && platform::startProgram(cmd, QString()))
+        // Waited for: only its end says whether the spooler took the file.
+        const platform::ProcessResult r = platform::runAndWait(cmd, QString(), true);
+        if (r.started && !r.crashed && r.exitCode == 0)
             return true;
-        OpenDocument(path);
+        const QString programm = u'"' + cmd.program + u'"';
+        if (!r.started) {
+            Grund = cmd.program.isEmpty() ? QStringLiteral("Der Druckbefehl ist leer.") : r.error + u'.';
+            OpenDocument(path);
+            return false;
+        }
+        Grund = r.crashed ? QStringLiteral("Der Druckbefehl %1 ist abgestürzt.").arg(programm)
+                          : QStringLiteral("Der Druckbefehl %1 endete mit dem Status %2.").arg(programm).arg(r.exitCode);
+        // What the command said, within reason.
+        const QString ausgabe = r.output.trimmed();
+        if (!ausgabe.isEmpty())
+            Grund += QStringLiteral("\r\n") + (ausgabe.size() > 1000 ? ausgabe.left(1000) + QStringLiteral(" …") : ausgabe);
         return false;
     }
 
@@ -259,5 +273,11 @@ bool PDFDateiAnzeigen(const QString& datei, const QString& programm)
 
 bool PDFDateiDrucken(const QString& datei, const QString& drucker)
 {
-    return CreateDefaultRpShell()->PrintDocument(datei, drucker);
+    QString grund;
+    if (CreateDefaultRpShell()->PrintDocument(datei, drucker, grund))
+        return true;
+    if (!grund.isEmpty())
+        platform::ShowMessage(QStringLiteral("Das Dokument wurde nicht gedruckt:\r\n") + QFileInfo(datei).absoluteFilePath()
+                              + QStringLiteral("\r\n") + grund);
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "report/pdf/PdfFonts.h"
 #include "report/pdf/PdfUnicodeFont.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -81,12 +82,13 @@ void TPdfCanvas::AppendValues(std::initializer_list<float> values, bool halve, s
 
 void TPdfCanvas::AppendShowText(std::string_view text)
 {
-    if (!m_unicode) {
-        m_op += '(';
-        AppendEscapedPdfText(m_op, text);
-        m_op += ") Tj\n";
-        return;
-    }
+    m_op += '(';
+    AppendEscapedPdfText(m_op, text);
+    m_op += ") Tj\n";
+}
+
+void TPdfCanvas::AppendUnicodeShowText(std::string_view text)
+{
     // Two-byte codes: the viewer applies no word spacing to them, so each
     // blank but the last is followed by its own displacement.
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -122,12 +124,9 @@ void TPdfCanvas::WriteValues(std::initializer_list<float> values, bool halve, st
     FlushOp();
 }
 
-void TPdfCanvas::WriteTextAt(float x, float y, std::string_view text)
+void TPdfCanvas::AppendUnicodeTextAt(float x, float y, std::string_view text)
 {
-    if (!Writing())
-        return;
-    m_op += "BT\n";
-    if (m_unicode && m_unicode->Slanted()) {
+    if (m_unicode->Slanted()) {
         m_op += "1 0 ";
         AppendFloatToPdf(m_op, kPdfUnicodeSlant);
         m_op += " 1 ";
@@ -135,7 +134,20 @@ void TPdfCanvas::WriteTextAt(float x, float y, std::string_view text)
     } else {
         AppendValues({x, y}, true, "Td\n");
     }
-    AppendShowText(text);
+    AppendUnicodeShowText(text);
+}
+
+void TPdfCanvas::WriteTextAt(float x, float y, std::string_view text)
+{
+    if (!Writing())
+        return;
+    m_op += "BT\n";
+    if (m_unicode) {
+        AppendUnicodeTextAt(x, y, text);
+    } else {
+        AppendValues({x, y}, true, "Td\n");
+        AppendShowText(text);
+    }
     m_op += "ET\n";
     FlushOp();
 }
@@ -282,7 +294,10 @@ void TPdfCanvas::ShowText(std::string_view text)
 {
     if (!Writing())
         return;
-    AppendShowText(text);
+    if (m_unicode)
+        AppendUnicodeShowText(text);
+    else
+        AppendShowText(text);
     FlushOp();
 }
 
@@ -428,11 +443,6 @@ std::size_t TPdfCanvas::TailBytes(std::string_view text, std::size_t count) cons
     return text.size() - end;
 }
 
-std::size_t TPdfCanvas::LastCharBytes(std::string_view text) const
-{
-    return m_unicode ? PdfUtf8LastLength(text, text.size()) : 1;
-}
-
 // Index counts from 1. A word keeps its trailing blank or CR LF; "<" starts
 // a new word.
 std::string TPdfCanvas::GetNextWord(std::string_view text, int& index) const
@@ -526,6 +536,22 @@ void TPdfCanvas::PrintLine(std::string_view s, float left, float right, float y,
     WriteTextAt(x, y, s);
 }
 
+int TPdfCanvas::MeasureFit(std::string_view text, float width) const
+{
+    // TextWidth leaves out the spacing after the last character.
+    const int fit = MeasureText(text, width + m_attribute.CharSpace);
+    return fit > 0 ? fit : static_cast<int>(HeadBytes(text, 1));
+}
+
+bool TPdfCanvas::IsRule(std::string_view word)
+{
+    while (!word.empty() && (word.back() == ' ' || word.back() == '\r' || word.back() == '\n'))
+        word.remove_suffix(1);
+    if (word.size() < 2 || !std::ispunct(static_cast<unsigned char>(word.front())))
+        return false;
+    return word.find_first_not_of(word.front()) == std::string_view::npos;
+}
+
 void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap, int alignment)
 {
     const float left = rect.Left;
@@ -538,55 +564,65 @@ void TPdfCanvas::MultiLineTextRect(const TPdfRect& rect, std::string_view text, 
     const float blank = TextWidth(" ");
     const int length = static_cast<int>(text.size());
     int index = 1;
+    // The next line; false when it would pass the bottom.
+    const auto nextLine = [&] {
+        y -= leading;
+        top -= leading;
+        x = left;
+        return !(bottom + leading > top);
+    };
 
-    std::string line = GetNextWord(text, index);
-    x += TextWidth(line);
-    if (endsWith(line, " "))
-        x += m_attribute.WordSpace;
+    std::string line;
+    bool first = true;
     while (index <= length) {
         const bool lineBreak = line.size() >= 2 && endsWith(line, "\r\n");
         if (lineBreak)
             line.resize(line.size() - 2);
-        const std::string word = GetNextWord(text, index);
-        const float wordWidth = TextWidth(word);
-        const bool trailingBlank = endsWith(word, " ");
+        std::string word = GetNextWord(text, index);
+        float wordWidth = TextWidth(word);
+        bool trailingBlank = endsWith(word, " ");
         // A trailing blank does not count for the fit.
-        const float x2 = x + wordWidth - (trailingBlank ? blank : 0);
-        if ((wordWrap && x2 > right) || lineBreak) {
+        const auto fits = [&] { return x + wordWidth - (trailingBlank ? blank : 0) <= right; };
+        if (!first && ((wordWrap && !fits()) || lineBreak)) {
             if (!line.empty())
                 PrintLine(line, left, right, y, alignment);
             line.clear();
-            y -= leading;
-            top -= leading;
-            if (bottom + leading > top)
+            if (!nextLine())
                 return;
-            x = left;
+        }
+        first = false;
+        // A word wider than the rectangle is broken into lines that fit,
+        // each measured once: its last piece goes on with the line.
+        if (wordWrap && line.empty() && !fits() && !IsRule(word)) {
+            std::string_view rest = word;
+            std::size_t n = 0;
+            while ((n = static_cast<std::size_t>(MeasureFit(rest, right - x))) < rest.size()) {
+                PrintLine(rest.substr(0, n), left, right, y, alignment);
+                rest.remove_prefix(n);
+                if (!nextLine())
+                    return;
+            }
+            word = std::string(rest);
+            wordWidth = TextWidth(word);
+            trailingBlank = endsWith(word, " ");
         }
         x += wordWidth + (trailingBlank ? m_attribute.WordSpace : 0);
         line += word;
     }
     if (line.empty())
         return;
-    if (!wordWrap) {
+    if (!wordWrap || IsRule(line)) {
         PrintLine(line, left, right, y, alignment);
         return;
     }
     x = left;
     std::string_view rest = line;
     while (!rest.empty()) {
-        // A word wider than the rectangle is broken into pieces that fit.
-        std::string_view part = rest;
-        while (part.size() > LastCharBytes(part) && x + TextWidth(part) > right)
-            part.remove_suffix(LastCharBytes(part));
+        const std::string_view part = rest.substr(0, static_cast<std::size_t>(MeasureFit(rest, right - x)));
         PrintLine(part, left, right, y, alignment);
         rest.remove_prefix(part.size());
-        if (!rest.empty()) {
-            y -= leading;
-            top -= leading;
-            if (bottom + leading > top)
-                return;
-            x = left;
-        }
+        if (!rest.empty() && !nextLine())
+            return;
     }
 }
 

@@ -70,6 +70,14 @@ public:
     float TextWidth(std::string_view text) const;
     // How many leading bytes (whole characters) fit into width.
     int MeasureText(std::string_view text, float width) const;
+    // How many leading bytes (whole characters) of the text fit into the
+    // width as TextWidth measures them; at least one character, so that
+    // every line takes one.
+    int MeasureFit(std::string_view text, float width) const;
+    // A word of one punctuation character repeated ("-----", "=====") is a
+    // rule drawn with characters: kept whole on its line and cut by the
+    // column, never broken into lines as a long word is.
+    static bool IsRule(std::string_view word);
     // Characters of the text in the current font's encoding.
     std::size_t Characters(std::string_view text) const;
     // Index is 1-based as the layout algorithm counts; see the .cpp.
@@ -98,7 +106,12 @@ private:
     // Operators are put together in m_op and written to the page at once.
     // Appends the values halved (or as given), separated by blanks, then op.
     void AppendValues(std::initializer_list<float> values, bool halve, std::string_view op);
+    // A standard font's text.
     void AppendShowText(std::string_view text);
+    // The same in a Unicode font: its codes, and its text position (slanted
+    // for an italic style).
+    void AppendUnicodeShowText(std::string_view text);
+    void AppendUnicodeTextAt(float x, float y, std::string_view text);
     void FlushOp();
     void WriteValues(std::initializer_list<float> values, bool halve, std::string_view op);
     // A text object with the text at (x, y), written at once.
@@ -114,8 +127,6 @@ private:
     // Bytes of the first count characters, and of the last count.
     std::size_t HeadBytes(std::string_view text, std::size_t count) const;
     std::size_t TailBytes(std::string_view text, std::size_t count) const;
-    // Bytes of the last character (text not empty).
-    std::size_t LastCharBytes(std::string_view text) const;
     void PrintLine(std::string_view s, float left, float right, float y, int alignment);
     void DrawImage(const char* operation, float x, float y, float width, float height, const float* clip,
                    const std::string& name);

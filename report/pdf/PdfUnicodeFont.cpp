@@ -1,6 +1,6 @@
 #include "report/pdf/PdfUnicodeFont.h"
 
-#include "report/pdf/PdfTrueType.h"
+#include "report/pdf/PdfTrueTypeFile.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "Allgemeines/LogFileUnit.h"
 
 #include "platform/Registry.h"
+#include "platform/Win1252.h"
 #include "support/TestUtil.h"
 
 #include <QRegularExpression>
@@ -191,4 +192,19 @@ TEST_F(LogFile, TheLogIsMadeForTheGroupToo)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not opened, 2: not written, 3: no user change";
     EXPECT_EQ(written(), QByteArray("A\r\nB\r\n"));
+}
+
+// The batch log names an order file as it is: the name in the stored form
+// where Windows-1252 cannot hold it, never as question marks.
+TEST_F(LogFile, NamesOutsideWindows1252KeepTheirCharacters)
+{
+    OpenLogFile(dir.filePath("QUORVA.LOG"), false, false);
+    WriteLogLine(QStringLiteral("ÖFFNEN=Łódź.KVH"), true);
+    WriteLogLine(QStringLiteral("ÖFFNEN=Süd.KVH"), true);
+    CloseLogFile();
+    const QList<QByteArray> lines = written().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QByteArray marked = lines[0].mid(lines[0].indexOf('=') + 1).chopped(1);
+    EXPECT_EQ(platform::fromStoredText(QString::fromLatin1(marked)), QStringLiteral("Łódź.KVH"));
+    EXPECT_EQ(lines[1], QByteArray("\xD6" "FFNEN=S\xFC" "d.KVH\r"));
 }

@@ -5,6 +5,7 @@
 #include "app/Einstellungen.h"
 #include "app/Globals.h"
 #include "app/VerarbeitungStammdaten.h"
+#include "documents/EtikettFormat.h"
 #include "documents/PDF_Formulare.h"
 #include "platform/Win1252.h"
 #include "support/PdfTools.h"
@@ -32,7 +33,7 @@ public:
         m_aufrufe->push_back({program, arguments});
         return true;
     }
-    bool PrintDocument(const QString&, const QString&) override { return true; }
+    bool PrintDocument(const QString&, const QString&, QString&) override { return true; }
     bool ClosePdfReader(const QString&) override { return false; }
 
 private:
@@ -121,6 +122,21 @@ QString DokumentFixture::seitenGroesse(const QString& datei)
         }
     }
     return QString();
+}
+
+TEtikettFormat etikettenFormat(const QString& horizontal, int anzahl, int sortierung, const QByteArray& text)
+{
+    TEtikettFormat f;
+    f.ET_horizontal = horizontal;
+    f.ET_vertikal = QStringLiteral("8");
+    f.ET_Breite = QStringLiteral("70");
+    f.ET_Hoehe = QStringLiteral("36");
+    f.ET_linkerRand = QStringLiteral("0");
+    f.ET_obererRand = QStringLiteral("5");
+    f.ET_anzahl = anzahl;
+    f.Etiketten_sortierung = sortierung;
+    f.Etiketten_text = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs20 " + text + "\\par}";
+    return f;
 }
 
 TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile,

@@ -12,6 +12,12 @@
 
 #include <memory>
 
+struct TEtikettFormat;
+
+// A label format of 70 x 36 mm labels, eight down, with a Courier New
+// label text around Text (RTF).
+TEtikettFormat etikettenFormat(const QString& horizontal, int anzahl, int sortierung, const QByteArray& text = "<E>");
+
 // A cutting plan: Anzahl bars of the material cut into the pieces.
 TOptimierungsErgebnis plan(const QString& material, int anzahl, double stange, const TOptimierteTeile& teile = {},
                            int restId = 0);

@@ -475,4 +475,89 @@ TEST(KalkulationZeilen, MissingRatesAreReportedOnce)
         EXPECT_FALSE(z.Zellen.value(0).startsWith(QStringLiteral("Zuschnittskosten")));
 }
 
+// The order volume is the window's: the rows' volumes as it shows them,
+// each rounded to three decimals. Two rows of 1,900 m KVH0612 show 0,014 m³
+// each, so the order holds 0,028 m³ on paper too, not the 0,027 of their
+// pieces added up first. A row whose pieces lie on bars of two lengths
+// shares its volume so that the lengths add up to it.
+TEST(AuftragVolumina, EveryPrintedOrderVolumeIsTheWindows)
+{
+    const Stamm daten;
+    const TMaterialSuche stamm = daten.Suche();
+    const auto kalkulation = [&](const TMaterialStatistiken& statistik) {
+        TKalkulationsEingabe e = kalkEingabe("OP", false);
+        e.Statistik = statistik;
+        e.Festpreise.clear();
+        return KalkulationZeilen(e, stamm).Zeilen;
+    };
+
+    const TMaterialStatistiken zweiZeilen = MaterialStatistikAus(
+        {plan(QStringLiteral("KVH0612"), 1, 4000, {{1, 0, 1900}, {2, 0, 1900}})}, {}, {0, 0.014, 0.014});
+    gleich(StatistikZeilen(zweiZeilen, stamm),
+           {zeile({"KVH Fichte 6/12", "1", "0,029", "0,028", "2", "95,0 %", "0,001", "5,0 %"}), trenner(21),
+            zeile({"", "", "0,029", "0,028", "2", "", "0,001", "3,4 %"})});
+    TMengenlisteEingabe m;
+    m.Statistik = zweiZeilen;
+    EXPECT_EQ(MengenlisteZeilen(m, stamm).Summe,
+              QStringLiteral("GESAMTSUMME:        Auftrag: 0,028 m³        Lager: 0,029 m³"));
+    gleich(kalkulation(zweiZeilen),
+           {zeile({"KVH Fichte 6/12 4,0 m", "1", "4,0 m", "3,8 m", "0,028 m³", "95,0 %", "330,00 €", "9,24 €"}),
+            trenner(33), zeile({"SUMME", "", "4,0 m", "3,8 m", "0,028 m³", "", "330,00 €", "9,24 €"})});
+
+    // Three pieces of one row showing 0,041 m³: two on the 4 m bar, one
+    // on the 2 m bar.
+    const TMaterialStatistiken geteilt =
+        MaterialStatistikAus({plan(QStringLiteral("KVH0612"), 1, 4000, {{1, 0, 1900}, {1, 0, 1900}}),
+                              plan(QStringLiteral("KVH0612"), 1, 2000, {{1, 0, 1900}})},
+                             {}, {0, 0.041 / 3});
+    ASSERT_EQ(geteilt.size(), 1u);
+    EXPECT_EQ(AuftragVolumina(geteilt[0], 0.0072), (std::vector<double>{0.027, 0.014}));
+    EXPECT_DOUBLE_EQ(AuftragVolumen(geteilt[0], 0.0072), 0.041);
+    const TDruckZeilen k = kalkulation(geteilt);
+    ASSERT_EQ(k.size(), 4u);
+    EXPECT_EQ(k[0].Zellen[4], QStringLiteral("0,027 m³"));
+    EXPECT_EQ(k[1].Zellen[4], QStringLiteral("0,014 m³"));
+    EXPECT_EQ(k[3].Zellen[4], QStringLiteral("0,041 m³"));
+
+    // A row without a volume in the window counts by the cross-section; a
+    // fixed-price row by the volume its row shows.
+    const TMaterialStatistiken ohne =
+        MaterialStatistikAus({plan(QStringLiteral("KVH0612"), 1, 4000, {{1, 0, 1900}, {2, 0, 1900}})},
+                             {{QStringLiteral("BSH1020"), 1, 0.5, 300, 0.011}}, {0, 0.014});
+    ASSERT_EQ(ohne.size(), 2u);
+    EXPECT_DOUBLE_EQ(AuftragVolumen(ohne[0], 0.0072), 0.028);
+    EXPECT_DOUBLE_EQ(AuftragVolumen(ohne[1], 0.02), 0.011);
+}
+
+// The design's columns 4 and 5 hold the priced length and volume in every
+// row, the totals included, and say so when the price is not that of the
+// order: priced by the whole bar, 13,0 m of a 10 m order, 17,0 m in all.
+TEST(KalkulationZeilen, PricedColumnsAddUpAndSayWhatTheyHold)
+{
+    TKalkulationsEingabe e = kalkEingabe("", false);
+    const struct {
+        int mengenberechnung;
+        const char* laengenKopf;
+        const char* volumenKopf;
+        const char* zeile;
+        const char* summe;
+    } faelle[] = {{0, "", "", "10,0 m|0,072 m³|76,9 %", "14,0 m|0,152 m³"},
+                  {2, "Kalk. [m]", "Kalk. [m³]", "13,0 m|0,094 m³|100,0 %", "17,0 m|0,174 m³"}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.mengenberechnung);
+        e.Mengenberechnung = f.mengenberechnung;
+        const TKalkulation k = KalkulationZeilen(e, Stamm().Suche());
+        EXPECT_EQ(k.LaengenKopf, QString::fromUtf8(f.laengenKopf));
+        EXPECT_EQ(k.VolumenKopf, QString::fromUtf8(f.volumenKopf));
+        ASSERT_GE(k.Zeilen.size(), 8u);
+        const auto spalten = [](const TDruckZeile& z, int von, int bis) {
+            return z.Zellen.mid(von - 1, bis - von + 1).join(QLatin1Char('|')).toStdString();
+        };
+        // The row, the subtotal before the fixed prices, "SUMME".
+        EXPECT_EQ(spalten(k.Zeilen[0], 4, 6), f.zeile);
+        EXPECT_EQ(spalten(k.Zeilen[1], 4, 6), f.zeile);
+        EXPECT_EQ(spalten(k.Zeilen[7], 4, 5), f.summe);
+    }
+}
+
 } // namespace

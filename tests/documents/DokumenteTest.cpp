@@ -84,6 +84,25 @@ TEST_F(Dokumente, OrderListShowsTheGridColumnsInTheUsersOrder)
     EXPECT_FALSE(grid->Column(9)->Printable);
 }
 
+// A word longer than its column is broken inside, not cut, wherever it
+// stands in the text: a link of 112 characters before the rest of a remark
+// prints whole.
+TEST_F(Dokumente, ALongWordOfARemarkPrintsWhole)
+{
+    const QString link = QStringLiteral("https://www.holzhandel-beispiel.de/downloads/lieferscheine/2026/kunden/"
+                                        "kreuzer/dachstuhl-sued/position-00017.pdf");
+    ASSERT_EQ(link.size(), 112);
+    TMyGridModel& grid = Globals().Auftrag->Grid();
+    grid.SetCellText(spBemerkung, 2, link + QStringLiteral(" bitte beachten"));
+    // The remark is the last column printed, so its lines stand alone.
+    for (const int spalte : {spKennung, spSchnitt, spFestpreis, spVolumen})
+        grid.Col(spalte).Visible = false;
+    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+    QString text = geprueft(PDF_Form().Dateiname());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(text.contains(link + QStringLiteral("bittebeachten"))) << text.toStdString();
+}
+
 TEST_F(Dokumente, OrderListColumnsAlignAsTheGridColumns)
 {
     Globals().Auftrag->Grid().MoveColToDisplay(spMaterial, 1);
@@ -684,26 +703,29 @@ TEST_F(Kalkulation, TheKindsEndDifferently)
 // The window's order total adds the rows' volumes as they show them
 // (rounded to 3 decimals). Every printed total of the order's volume is
 // that same figure, also where the rounding of the rows makes a
-// difference: these rows show 0,058 + 0,103 + 0,116 = 0,277 m³, their
-// unrounded volumes add up to 0,276 m³.
+// difference: three rows show 0,058 + 0,103 + 0,116 = 0,277 m³, their
+// unrounded volumes add up to 0,276 m³; two rows of 1,900 m KVH0612 show
+// 0,014 m³ each, 0,028 m³ in all, their pieces 0,02736 m³; four rows of
+// 0,625 m show 0,005 m³ each, their pieces 0,018 m³.
 TEST_F(Dokumente, PrintedTotalsAreTheWindowsTotal)
 {
-    Globals().Auftrag = std::make_shared<TAuftragDokument>();
-    QString auftragsText = QStringLiteral(
-        "KVH-Liste Ver 1.0:\r\nKunde=KREUZER\r\nHinweis=\r\nVerbucht=N\r\nImport=\r\nDaten:\r\n"
-        "2|4,004|KVH0612|||||\r\n2|4,010|KVH0816|||||\r\n2|4,016|KVH1212|||||\r\n"
-        "Optimierung:\r\nEinstellungen:\r\n");
-    Globals().Auftrag->TextZuAuftrag(auftragsText);
-    plaeneSetzen({plan(QStringLiteral("KVH0612"), 2, 6000, {{1, 0, 4004}}),
-                  plan(QStringLiteral("KVH0816"), 2, 6000, {{2, 0, 4010}}),
-                  plan(QStringLiteral("KVH1212"), 2, 6000, {{3, 0, 4016}})});
-    Globals().Auftrag->Opt.Mengenberechnung = 0;
-    // The rows' volumes and the total, as the window computes them.
-    for (int r = 1; r <= 3; ++r)
-        ZeileBerechnen(r);
-    const QString fenster = GesamtBerechnen();
-    ASSERT_EQ(fenster, QStringLiteral("0,277 m³"));
-    const QString summe = QStringLiteral("0,277");
+    const struct {
+        const char* zeilen;
+        TOptimierungsErgebnisse plaene;
+        const char* fenster;
+    } faelle[] = {
+        {"2|4,004|KVH0612|||||\r\n2|4,010|KVH0816|||||\r\n2|4,016|KVH1212|||||\r\n",
+         {plan(QStringLiteral("KVH0612"), 2, 6000, {{1, 0, 4004}}),
+          plan(QStringLiteral("KVH0816"), 2, 6000, {{2, 0, 4010}}),
+          plan(QStringLiteral("KVH1212"), 2, 6000, {{3, 0, 4016}})},
+         "0,277"},
+        {"1|1,900|KVH0612|||||\r\n1|1,900|KVH0612|||||\r\n",
+         {plan(QStringLiteral("KVH0612"), 1, 4000, {{1, 0, 1900}, {2, 0, 1900}})},
+         "0,028"},
+        {"1|0,625|KVH0612|||||\r\n1|0,625|KVH0612|||||\r\n1|0,625|KVH0612|||||\r\n1|0,625|KVH0612|||||\r\n",
+         {plan(QStringLiteral("KVH0612"), 1, 3000, {{1, 0, 625}, {2, 0, 625}, {3, 0, 625}, {4, 0, 625}})},
+         "0,020"},
+    };
 
     // The figure of a printed line: the n-th number of the line after the
     // line holding a text.
@@ -719,28 +741,46 @@ TEST_F(Dokumente, PrintedTotalsAreTheWindowsTotal)
         return QString();
     };
 
-    ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
-    const QString statistik = geprueft(PDF_Form().Dateiname());
-    EXPECT_EQ(zahlNach(statistik, QString(21, u'-'), 1), summe) << statistik.toStdString();
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fenster);
+        pdfIni(QString());
+        Globals().Auftrag = std::make_shared<TAuftragDokument>();
+        QString auftragsText = QStringLiteral("KVH-Liste Ver 1.0:\r\nKunde=KREUZER\r\nHinweis=\r\nVerbucht=N\r\n"
+                                              "Import=\r\nDaten:\r\n")
+            + QString::fromUtf8(f.zeilen) + QStringLiteral("Optimierung:\r\nEinstellungen:\r\n");
+        Globals().Auftrag->TextZuAuftrag(auftragsText);
+        plaeneSetzen(f.plaene);
+        Globals().Auftrag->Opt.Mengenberechnung = 0;
+        // The rows' volumes and the total, as the window computes them.
+        for (int r = 1; r <= Globals().Auftrag->Grid().Rows(); ++r)
+            ZeileBerechnen(r);
+        const QString summe = QString::fromUtf8(f.fenster);
+        ASSERT_EQ(GesamtBerechnen(), summe + QStringLiteral(" m³"));
 
-    ASSERT_TRUE(MengenlisteDrucken(0, QStringLiteral("$")));
-    EXPECT_EQ(zeileMit(geprueft(PDF_Form().Dateiname()), QStringLiteral("GESAMTSUMME")),
-              QStringLiteral("GESAMTSUMME: Auftrag: 0,277 m³ Lager: 0,413 m³"));
+        ASSERT_TRUE(StatistikDrucken(0, QStringLiteral("$")));
+        const QString statistik = geprueft(PDF_Form().Dateiname());
+        EXPECT_EQ(zahlNach(statistik, QString(21, u'-'), 1), summe) << statistik.toStdString();
 
-    for (const QString& art : {QString(), QStringLiteral("VK"), QStringLiteral("OP")}) {
-        SCOPED_TRACE(art.toStdString());
-        ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), art, DokumentVorgabenAusEinstellungen()));
-        const QString text = geprueft(PDF_Form().Dateiname());
-        EXPECT_EQ(zeileMit(text, QStringLiteral("SUMME")).section(u' ', 5, 5), summe) << text.toStdString();
+        ASSERT_TRUE(MengenlisteDrucken(0, QStringLiteral("$")));
+        EXPECT_EQ(zeileMit(geprueft(PDF_Form().Dateiname()), QStringLiteral("GESAMTSUMME")).section(u' ', 2, 2),
+                  summe);
+
+        for (const QString& art : {QString(), QStringLiteral("VK"), QStringLiteral("OP")}) {
+            SCOPED_TRACE(art.toStdString());
+            ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), art, DokumentVorgabenAusEinstellungen()));
+            const QString text = geprueft(PDF_Form().Dateiname());
+            EXPECT_EQ(zeileMit(text, QStringLiteral("SUMME")).section(u' ', 5, 5), summe) << text.toStdString();
+        }
+        pdfIni(QStringLiteral("[Kalkulation]\n1=Material:200\n6=Auftrag:100:R\n"));
+        ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString(), DokumentVorgabenAusEinstellungen()));
+        EXPECT_EQ(zeileMit(geprueft(PDF_Form().Dateiname()), QStringLiteral("SUMME")),
+                  QStringLiteral("SUMME ") + summe + QStringLiteral(" m³"));
+
+        pdfIni(QStringLiteral("[AuftragsListe1]\n0=Nr:40\n3=Material:300\n-4=m³:100:R:3\n"));
+        ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
+        const QString liste = geprueft(PDF_Form().Dateiname());
+        EXPECT_EQ(zeileMit(liste, QStringLiteral("SUMME")), QStringLiteral("SUMME ") + summe) << liste.toStdString();
     }
-    pdfIni(QStringLiteral("[Kalkulation]\n1=Material:200\n6=Auftrag:100:R\n"));
-    ASSERT_TRUE(KalkulationDrucken(0, QStringLiteral("$"), QString(), DokumentVorgabenAusEinstellungen()));
-    EXPECT_EQ(zeileMit(geprueft(PDF_Form().Dateiname()), QStringLiteral("SUMME")), QStringLiteral("SUMME 0,277 m³"));
-
-    pdfIni(QStringLiteral("[AuftragsListe1]\n0=Nr:40\n3=Material:300\n-4=m³:100:R:3\n"));
-    ASSERT_TRUE(AuftragslisteDrucken(0, QStringLiteral("$")));
-    const QString liste = geprueft(PDF_Form().Dateiname());
-    EXPECT_EQ(zeileMit(liste, QStringLiteral("SUMME")), QStringLiteral("SUMME 0,277")) << liste.toStdString();
 }
 
 // Names from the neighbouring countries print as typed on every document:

@@ -216,16 +216,27 @@ TEST_F(Drucken, SeveralDocumentsToOneTargetFileAreMergedIntoIt)
     EXPECT_TRUE(seiten.first().contains(QStringLiteral("Statistik")));
     EXPECT_TRUE(seiten.last().contains(QStringLiteral("Schnittliste")));
     EXPECT_EQ(dateienIn(home()), dateienPlus(vorher, ziel));
-    // A PDF file is left where it is, as a single document's would be.
+    // A PDF file is left where it is, as a single document's would be, and
+    // the user is told where it went.
     EXPECT_EQ(geoeffnet(), QStringList());
     EXPECT_FALSE(PDFAusgabe().PDFSammeln);
-    EXPECT_EQ(meldungen(), QStringList());
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Das PDF-Dokument wurde gespeichert:\r\n") + ziel});
 
     // One document writes the target itself.
     QFile::remove(ziel);
     a.Dokumente = auswahl({3}).Dokumente;
     DokumenteErzeugen(a, platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
     EXPECT_EQ(testutil::pdfPageCount(ziel), schnittliste);
+    EXPECT_EQ(meldungen().mid(1), QStringList{QStringLiteral("Das PDF-Dokument wurde gespeichert:\r\n") + ziel});
+
+    // Without a target file each document has its own, and all are named.
+    a.Einstellungen.Ausgabe.clear();
+    a.Dokumente = auswahl({1, 3}).Dokumente;
+    DokumenteErzeugen(a, platform::mrOk, AusgabeVorgabenAusEinstellungen(), {});
+    EXPECT_EQ(meldungen().mid(2), QStringList{QStringLiteral("Die PDF-Dokumente wurden gespeichert:\r\n") + home()
+                                             + QStringLiteral("/Auftrag7_Statistik.PDF\r\n") + home()
+                                             + QStringLiteral("/Auftrag7_Schnittliste.PDF")});
+    EXPECT_EQ(geoeffnet(), QStringList());
 }
 
 TEST_F(Drucken, OneDocumentIsCopied)
@@ -252,7 +263,8 @@ TEST_F(Drucken, OutputRunWritesIntoTheConfiguredPdfFolder)
     EXPECT_EQ(dateienIn(home() + QStringLiteral("/pdf")),
               (QStringList{QStringLiteral("Auftrag7_Dokumente.PDF"), QStringLiteral("Auftrag7_Schnittliste.PDF")}));
     EXPECT_EQ(dateienIn(home()), vorher);
-    EXPECT_EQ(meldungen(), QStringList());
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Das PDF-Dokument wurde gespeichert:\r\n") + home()
+                                       + QStringLiteral("/pdf/Auftrag7_Schnittliste.PDF")});
 }
 
 // After a failed merge the target of an earlier run is not opened as new;
@@ -326,7 +338,11 @@ TEST_F(Drucken, AnOrderWithoutPlansIsReportedOnce)
         const qsizetype vorher = meldungen().size();
         DokumenteErzeugen(auswahl({0, 1, 2, 4, 5, 6}, zusammenfassen), platform::mrOk,
                           AusgabeVorgabenAusEinstellungen(), {});
-        EXPECT_EQ(meldungen().mid(vorher), QStringList{QStringLiteral("Der Auftrag wurde noch nicht optimiert!")});
+        QStringList soll{QStringLiteral("Der Auftrag wurde noch nicht optimiert!")};
+        if (!zusammenfassen)
+            soll << QStringLiteral("Das PDF-Dokument wurde gespeichert:\r\n") + home()
+                    + QStringLiteral("/Auftrag7_Auftragsliste.PDF");
+        EXPECT_EQ(meldungen().mid(vorher), soll);
         EXPECT_EQ(PDFAusgabe().PDFDateiListe.size(), 1);
         EXPECT_EQ(QFileInfo::exists(home() + QStringLiteral("/Auftrag7_Auftragsliste.PDF")), !zusammenfassen);
     }

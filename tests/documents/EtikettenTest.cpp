@@ -42,21 +42,6 @@ void auftrag(const QStringList& zeilen)
 }
 
 
-TEtikettFormat format(const QString& horizontal, int anzahl, int sortierung, const QByteArray& text = "<E>")
-{
-    TEtikettFormat f;
-    f.ET_horizontal = horizontal;
-    f.ET_vertikal = QStringLiteral("8");
-    f.ET_Breite = QStringLiteral("70");
-    f.ET_Hoehe = QStringLiteral("36");
-    f.ET_linkerRand = QStringLiteral("0");
-    f.ET_obererRand = QStringLiteral("5");
-    f.ET_anzahl = anzahl;
-    f.Etiketten_sortierung = sortierung;
-    f.Etiketten_text = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs20 " + text + "\\par}";
-    return f;
-}
-
 struct Wort {
     QString text;
     double links = 0;
@@ -65,26 +50,12 @@ struct Wort {
     int seite = 0;
 };
 
-// The words of a PDF with their place in points and their page, from 1
-// (pdftotext -bbox).
+// The words of a PDF with their place in points and their page, from 1.
 std::vector<Wort> woerter(const QString& datei)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), datei, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression wortMuster(
-        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
     std::vector<Wort> liste;
-    int seite = 0;
-    for (const QRegularExpressionMatch& m : wortMuster.globalMatch(html)) {
-        if (m.captured(0) == QLatin1String("<page ")) {
-            ++seite;
-            continue;
-        }
-        liste.push_back({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(),
-                         seite});
-    }
+    for (const rptest::PdfWord& w : rptest::PdfWords(datei))
+        liste.push_back({w.Text, w.Left, w.Right, w.Top, w.Page});
     return liste;
 }
 
@@ -130,6 +101,16 @@ TEtikett etikett(QChar art, int index, int lfdNr = 1)
 class Etiketten : public DokumentFixture {
 protected:
     QString bogen() const { return Etikettenbogen().Text(); }
+    // Printing through the stored print command, with the program's own shell.
+    static void druckbefehl(const QString& befehl)
+    {
+        platform::RegistryValue wert;
+        wert.text = befehl;
+        ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser,
+                                                 QStringLiteral("Software\\Mirova"), QStringLiteral(".pdf.printto"),
+                                                 wert));
+        PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    }
 };
 
 } // namespace
@@ -162,20 +143,20 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         int verbraucht;
         QString erwartet;
     } faelle[] = {
-        {"3 across, 2 used, 4 pieces", {"4|2,000|KVH0612|||||"}, {}, format("3", 0, 0), 2,
+        {"3 across, 2 used, 4 pieces", {"4|2,000|KVH0612|||||"}, {}, etikettenFormat("3", 0, 0), 2,
          " |0|1|1 ;  |0|1|1 ; A|1|4|1\nA|1|4|2 ; A|1|4|3 ; A|1|4|4"},
-        {"one label per order row", {"5|2,000|KVH0612|||||"}, {}, format("3", 1, 0), 0, "A|1|5|1 ;  ; "},
-        {"one label per piece", {"5|2,000|KVH0612|||||"}, {}, format("5", 0, 0), 0,
+        {"one label per order row", {"5|2,000|KVH0612|||||"}, {}, etikettenFormat("3", 1, 0), 0, "A|1|5|1 ;  ; "},
+        {"one label per piece", {"5|2,000|KVH0612|||||"}, {}, etikettenFormat("5", 0, 0), 0,
          "A|1|5|1 ; A|1|5|2 ; A|1|5|3 ; A|1|5|4 ; A|1|5|5"},
         {"pieces in plan order with remnants", {"2|2,000|KVH0612|||||"},
          {plan("KVH0612", 1, 6000, zweiStuecke)}, [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.Restetiketten = true;
              return f;
          }(), 0, "A|1|1|1 ; A|1|1|2 ; R|0|1|KVH0612||1900|1"},
         {"bar labels for <ML>, also with remnant labels only", {"2|2,000|KVH0612|||||"},
          {plan("KVH0612", 3, 6000, zweiStuecke)}, [] {
-             TEtikettFormat f = format("4", 0, 1, "<ML> <P>");
+             TEtikettFormat f = etikettenFormat("4", 0, 1, "<ML> <P>");
              f.NurRestetiketten = true;
              return f;
          }(), 2, " |0|1|1 ;  |0|1|1 ; M|0|3|1 ; M|0|3|2\nM|0|3|3 ;  ;  ; "},
@@ -183,13 +164,13 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         // plans: each bar still gets one label.
         {"bar labels once, plan order with remnant labels after the pieces", {"2|2,000|KVH0612|||||"},
          {plan("KVH0612", 3, 6000, zweiStuecke)}, [] {
-             TEtikettFormat f = format("4", 0, 1, "<ML> <P>");
+             TEtikettFormat f = etikettenFormat("4", 0, 1, "<ML> <P>");
              f.Restetiketten = true;
              f.Sortierung_RestID = true;
              return f;
          }(), 0, "M|0|3|1 ; M|0|3|2 ; M|0|3|3 ; "},
         {"column by column goes on to the next sheet", {"5|2,000|KVH0612|||||"}, {}, [] {
-             TEtikettFormat f = format("2", 0, 0);
+             TEtikettFormat f = etikettenFormat("2", 0, 0);
              f.ET_vertikal = QStringLiteral("2");
              f.EtikettenDruckrichtung = 1;
              return f;
@@ -197,17 +178,24 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         {"remnants carry the plan they are cut from", {"2|2,000|KVH0612|||||", "1|1,000|BSH1020|||||"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 4000}}), plan("BSH1020", 1, 5000, {{2, 0, 1000}, {0, 7, 4000}})},
          [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.NurRestetiketten = true;
              f.Restetiketten = true;
              return f;
          }(), 0, "R|0|1|KVH0612||4000|1 ; R|1|1|BSH1020|7|4000|1 ; "},
         {"running numbers per order row across the plans", {"3|2,000|KVH0612|||||", "2|1,000|KVH0612|||||"},
          {plan("KVH0612", 2, 6000, {{1, 0, 2000}, {2, 0, 1000}}), plan("KVH0612", 1, 6000, {{1, 0, 2000}})},
-         format("5", 0, 1), 0, "A|1|1|1 ; A|2|1|1 ; A|1|1|2 ; A|2|1|2 ; A|1|1|3"},
+         etikettenFormat("5", 0, 1), 0, "A|1|1|1 ; A|2|1|1 ; A|1|1|2 ; A|2|1|2 ; A|1|1|3"},
+        // A plan and an order row of the same number count apart.
+        {"running numbers of bars and order rows apart", {"1|1,000|BSH1020||||300,00 €|", "3|2,000|KVH0612|||||"},
+         {plan("KVH0612", 1, 6000, {{2, 0, 2000}}), plan("KVH0612", 2, 6000, {{2, 0, 2000}})}, [] {
+             TEtikettFormat f = etikettenFormat("4", 0, 1, "<ML>");
+             f.MitFestpreisTeilen = true;
+             return f;
+         }(), 0, "M|0|1|1 ; M|1|2|1 ; M|1|2|2 ; A|1|1|1"},
         {"fixed-price rows with the plan's pieces", {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}})}, [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.MitFestpreisTeilen = true;
              return f;
          }(), 0, "A|1|1|1 ; A|2|2|1 ; A|2|2|2"},
@@ -215,7 +203,7 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         // each of the three orders.
         {"fixed-price pieces once, order-row order", {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
-             TEtikettFormat f = format("3", 0, 0);
+             TEtikettFormat f = etikettenFormat("3", 0, 0);
              f.MitFestpreisTeilen = true;
              f.Restetiketten = true;
              return f;
@@ -223,7 +211,7 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         {"fixed-price pieces once, plan order with remnants among the pieces",
          {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.MitFestpreisTeilen = true;
              f.Restetiketten = true;
              return f;
@@ -231,7 +219,7 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
         {"fixed-price pieces once, plan order with remnants after the pieces",
          {"1|2,000|KVH0612|||||", "2|1,000|BSH1020||||300,00 €|"},
          {plan("KVH0612", 1, 6000, {{1, 0, 2000}, {0, 0, 3900}})}, [] {
-             TEtikettFormat f = format("3", 0, 1);
+             TEtikettFormat f = etikettenFormat("3", 0, 1);
              f.MitFestpreisTeilen = true;
              f.Restetiketten = true;
              f.Sortierung_RestID = true;
@@ -250,7 +238,7 @@ TEST_F(Etiketten, SheetsAreFilledAsTheFormatSays)
 
 TEST_F(Etiketten, MaterialSelectionLimitsTheLabels)
 {
-    Etikettenformat() = format("8", 1, 0);
+    Etikettenformat() = etikettenFormat("8", 1, 0);
     MaterialAuswahlListe() = {QStringLiteral("bsh1020")};
     EtikettenErzeugen(0);
     EXPECT_EQ(bogen(), QStringLiteral("A|4|1|1 ; A|6|2|1 ;  ;  ;  ;  ;  ; "));
@@ -271,7 +259,7 @@ TEST_F(Etiketten, LayoutOutsideTheSheetIsClampedWithAWarning)
     } faelle[] = {{"12", "8", 8, 8, true}, {"0", "0", 1, 1, true}, {"", "3", 1, 3, true}, {"8", "1", 8, 1, false}};
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.horizontal);
-        TEtikettFormat f = format(QString::fromLatin1(fall.horizontal), 0, 0);
+        TEtikettFormat f = etikettenFormat(QString::fromLatin1(fall.horizontal), 0, 0);
         f.ET_vertikal = QString::fromLatin1(fall.vertikal);
         Etikettenformat() = f;
         const qsizetype vorher = meldungen().size();
@@ -281,7 +269,7 @@ TEST_F(Etiketten, LayoutOutsideTheSheetIsClampedWithAWarning)
         EXPECT_EQ(meldungen().size() - vorher, fall.warnung ? 1 : 0);
     }
     // 12 across: every label of a row of 8 is on the sheet.
-    TEtikettFormat f = format("12", 0, 0);
+    TEtikettFormat f = etikettenFormat("12", 0, 0);
     Etikettenformat() = f;
     auftrag({"9|2,000|KVH0612|||||"});
     EtikettenErzeugen(0);
@@ -341,20 +329,39 @@ TEST_F(Etiketten, PlaceholderValues)
     }
 }
 
+// KVH0612 of 6 m: 2 bars in stock. The bars are counted against the stock
+// across the plans of the order, whatever their spelling of the material,
+// as the quantity list counts them; a bar of a remnant is "R" and counts
+// for no stock bar.
 TEST_F(Etiketten, StockPlaceholderTurnsToPurchaseBeyondTheStock)
 {
-    // KVH0612 of 6 m: 2 bars in stock.
-    auftrag({"3|2,000|KVH0612|||||"});
-    Globals().OptimierungsErgebnisse = {plan("KVH0612", 3, 6000, {{1, 0, 2000}})};
-    Etikettenformat() = format("3", 0, 1, "<ML> <P>");
-    EtikettenErzeugen(0);
-    QStringList werte;
-    TEtikett e;
-    for (int n = 1; n <= 3; ++n) {
-        ASSERT_TRUE(Etikettenbogen().Etikett(1, n, e));
-        werte << wert(QStringLiteral("P"), e);
+    const struct {
+        const char* name;
+        TOptimierungsErgebnisse plaene;
+        QStringList soll;
+    } faelle[] = {
+        {"one plan", {plan("KVH0612", 3, 6000, {{1, 0, 2000}})}, {"L", "L", "P"}},
+        {"two plans", {plan("KVH0612", 2, 6000, {{1, 0, 2000}}), plan("KVH0612", 1, 6000, {{1, 0, 2000}})},
+         {"L", "L", "P"}},
+        {"two spellings", {plan("KVH0612", 1, 6000, {{1, 0, 2000}}), plan("kvh0612", 2, 6000, {{1, 0, 2000}})},
+         {"L", "L", "P"}},
+        {"a remnant and another length between",
+         {plan("KVH0612", 2, 6000, {{1, 0, 2000}}, 12), plan("KVH0612", 1, 5000, {{1, 0, 2000}}),
+          plan("KVH0612", 2, 6000, {{1, 0, 2000}})},
+         {"R", "R", "L", "L", "L"}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auftrag({"3|2,000|KVH0612|||||"});
+        Globals().OptimierungsErgebnisse = f.plaene;
+        Etikettenformat() = etikettenFormat("8", 0, 1, "<ML> <P>");
+        EtikettenErzeugen(0);
+        QStringList werte;
+        TEtikett e;
+        for (int n = 1; n <= 8 && Etikettenbogen().Etikett(1, n, e); ++n)
+            werte << wert(QStringLiteral("P"), e);
+        EXPECT_EQ(werte, f.soll);
     }
-    EXPECT_EQ(werte, QStringList({"L", "L", "P"}));
 }
 
 TEST_F(Etiketten, PlaceholdersAreReplacedPaddedAndEscaped)
@@ -408,7 +415,7 @@ TEST_F(Etiketten, OrderMaterialsOnceIgnoringCase)
 
 TEST_F(Etiketten, PreviewSheetAsPdf)
 {
-    TEtikettFormat f = format("3", 1, 0, "<1>|<E>|<200>|<3>");
+    TEtikettFormat f = etikettenFormat("3", 1, 0, "<1>|<E>|<200>|<3>");
     f.ET_linkerRand = QStringLiteral("4");
     f.Papiergroesse = QStringLiteral("297 x 210");
     Etikettenformat() = f;
@@ -437,7 +444,7 @@ TEST_F(Etiketten, PreviewSheetAsPdf)
 // named as the caption names the order, as its other documents are.
 TEST_F(Etiketten, TheSheetOfAnUnnamedOrderIsNamedAsTheCaptionNamesIt)
 {
-    Etikettenformat() = format("3", 1, 0, "<1>");
+    Etikettenformat() = etikettenFormat("3", 1, 0, "<1>");
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     Globals().AuftragsDatei.clear();
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
@@ -465,7 +472,7 @@ TEST_F(Etiketten, NoLabelsSaysSo)
             anzahl = QString::fromLatin1(fall.verbraucht);
             return true;
         };
-        Etikettenformat() = format("3", 1, 0);
+        Etikettenformat() = etikettenFormat("3", 1, 0);
         MaterialAuswahlListe() = {QString()};
         const qsizetype vorher = meldungen().size();
         EXPECT_FALSE(EtikettenDrucken(0, QString::fromLatin1(fall.art), true));
@@ -499,7 +506,7 @@ TEST_F(Etiketten, ALabelTextThatCannotBeReadPrintsNothing)
             skript().clear();
             m_aufrufe->clear();
             // The label file as the print dialog loads it.
-            TEtikettFormat f = format("3", 1, 0);
+            TEtikettFormat f = etikettenFormat("3", 1, 0);
             f.Etiketten_text = fall.text;
             ASSERT_TRUE(testutil::writeBytes(home() + u'/' + QString::fromUtf8(fall.name), EtikettDateiInhalt(f)));
             ASSERT_TRUE(EtikettLaden(home() + u'/' + QString::fromUtf8(fall.name)));
@@ -535,18 +542,14 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
                                               + protokoll + ".neu\" \"" + protokoll + "\"\n")
                                                  .toUtf8()));
     QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    platform::RegistryValue wert;
-    wert.text = QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\" \"%4\"");
-    ASSERT_TRUE(platform::writeRegistryValue(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\Mirova"),
-                                             QStringLiteral(".pdf.printto"), wert));
-    PDF_Form().SetShellFabrik([] { return CreateDefaultRpShell(); });
+    druckbefehl(QLatin1Char('"') + skript + QStringLiteral("\" -P \"%2\" \"%1\" \"%4\""));
     // The label printer is one of the system's printers.
     SetDruckerQuelle([] {
         return std::vector<TRpDrucker>{{QStringLiteral("Etiketten rechts"), QString(), QStringLiteral("usb://etiketten")}};
     });
     const auto druckerZurueck = qScopeGuard([] { SetDruckerQuelle({}); });
 
-    TEtikettFormat f = format("3", 1, 0);
+    TEtikettFormat f = etikettenFormat("3", 1, 0);
     f.Etikettendrucker = QStringLiteral("Etiketten rechts");
     Etikettenformat() = f;
     QString gefragt;
@@ -582,7 +585,7 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
                 return true;
             }
             bool StartProgram(const QString&, const QStringList&) override { return true; }
-            bool PrintDocument(const QString& fileName, const QString&) override
+            bool PrintDocument(const QString& fileName, const QString&, QString&) override
             {
                 a->push_back({QStringLiteral("print"), {fileName}});
                 return true;
@@ -600,6 +603,21 @@ TEST_F(Etiketten, PrintGoesThroughThePrintCommand)
     ASSERT_EQ(m_aufrufe->size(), 1u);
     EXPECT_EQ(m_aufrufe->front().programm, QStringLiteral("open"));
     EXPECT_FALSE(QFileInfo::exists(protokoll));
+}
+
+// A print command that fails prints no labels, and the user is told why.
+TEST_F(Etiketten, APrintThatFailsIsSaid)
+{
+    const QString skript = home() + QStringLiteral("/drucken.sh");
+    ASSERT_TRUE(testutil::writeBytes(skript, "#!/bin/sh\necho \"lp: Error - No default destination.\" >&2\nexit 1\n"));
+    QFile::setPermissions(skript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    druckbefehl(QLatin1Char('"') + skript + QStringLiteral("\" \"%1\""));
+    SetDruckerQuelle([] { return std::vector<TRpDrucker>{}; });
+    const auto druckerZurueck = qScopeGuard([] { SetDruckerQuelle({}); });
+    Etikettenformat() = etikettenFormat("3", 1, 0);
+    EXPECT_FALSE(EtikettenDrucken(0, QStringLiteral("D"), false));
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Die Etiketten wurden nicht gedruckt.\r\nDer Druckbefehl \"") + skript
+                                       + QStringLiteral("\" endete mit dem Status 1.\r\nlp: Error - No default destination.")});
 }
 
 TEST_F(Etiketten, CutListLinesOfALabel)
@@ -628,7 +646,7 @@ TEST_F(Etiketten, PicturePlaceholdersPlaceImagesInTheCells)
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::red);
     ASSERT_TRUE(logo.save(home() + QStringLiteral("/logo.png")));
-    Etikettenformat() = format("3", 0, 1, "<L0/0/200/100/10><C5/5/logo.png> <ML>");
+    Etikettenformat() = etikettenFormat("3", 0, 1, "<L0/0/200/100/10><C5/5/logo.png> <ML>");
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     // Five bars, each with its cut list and the picture.
@@ -639,10 +657,15 @@ TEST_F(Etiketten, PicturePlaceholdersPlaceImagesInTheCells)
     EXPECT_EQ(zeilen.size() - 2, 10) << zeilen.join(u'\n').toStdString();
     EXPECT_TRUE(meldungen().isEmpty());
 
-    Etikettenformat() = format("3", 1, 0, "<C5/5/fehlt.png>");
-    MaterialAuswahlListe() = {QStringLiteral("KVH0612")};
+    // A missing picture is said once per run, not once per label: six
+    // labels, one message; the next run says it again.
+    Etikettenformat() = etikettenFormat("3", 1, 0, "<C5/5/fehlt.png>");
+    const QString fehlt = QStringLiteral("Datei nicht gefunden:") + home() + QStringLiteral("/fehlt.png");
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
-    EXPECT_EQ(meldungen(), QStringList({QStringLiteral("Datei nicht gefunden:") + home() + QStringLiteral("/fehlt.png")}));
+    EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 2);
+    EXPECT_EQ(meldungen(), QStringList{fehlt});
+    ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
+    EXPECT_EQ(meldungen(), (QStringList{fehlt, fehlt}));
 }
 
 // 13 pieces on sheets of 3 x 2: every label is printed in both fill orders,
@@ -664,7 +687,7 @@ TEST_F(Etiketten, EveryLabelIsPrintedOnAsManySheetsAsNeeded)
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        TEtikettFormat f = format("3", 0, 0, "Nr<E>");
+        TEtikettFormat f = etikettenFormat("3", 0, 0, "Nr<E>");
         f.ET_vertikal = QStringLiteral("2");
         f.EtikettenDruckrichtung = fall.richtung;
         f.Papiergroesse = QStringLiteral("297 x 210");
@@ -700,7 +723,7 @@ TEST_F(Etiketten, EveryLabelIsPrintedOnAsManySheetsAsNeeded)
 TEST_F(Etiketten, LabelsLandOnTheSheetToATenthOfAMillimetre)
 {
     auftrag({"10|2,000|KVH0612|||||"});
-    TEtikettFormat f = format("2", 0, 0, "<E>");
+    TEtikettFormat f = etikettenFormat("2", 0, 0, "<E>");
     f.ET_vertikal = QStringLiteral("5");
     f.ET_Breite = QStringLiteral("100");
     f.ET_Hoehe = QStringLiteral("55");
@@ -788,7 +811,7 @@ TEST_F(Etiketten, AFormatWithoutASizeIsRefused)
     for (const auto& fall : faelle) {
         for (const char* art : {"A", "D"}) {
             SCOPED_TRACE(std::string(fall.name) + " " + art);
-            TEtikettFormat f = format("3", 1, 0);
+            TEtikettFormat f = etikettenFormat("3", 1, 0);
             fall.aendern(f);
             Etikettenformat() = f;
             const qsizetype vorher = meldungen().size();
@@ -800,7 +823,7 @@ TEST_F(Etiketten, AFormatWithoutASizeIsRefused)
         }
     }
     // Empty margins are 0 and fine.
-    TEtikettFormat f = format("3", 1, 0);
+    TEtikettFormat f = etikettenFormat("3", 1, 0);
     f.ET_linkerRand.clear();
     f.ET_obererRand.clear();
     EXPECT_EQ(EtikettFormatFehler(f), QString());
@@ -823,7 +846,7 @@ TEST_F(Etiketten, UsedLabelsAreBoundedToOneSheetMinusOne)
     }
 
     auftrag({"2|2,000|KVH0612|||||"});
-    Etikettenformat() = format("3", 0, 0);
+    Etikettenformat() = etikettenFormat("3", 0, 0);
     Etikettenformat().ET_vertikal = QStringLiteral("8");
     EtikettenErzeugen(400000);
     EXPECT_EQ(Etikettenbogen().EtikettenTabelle.Rows(), 9);
@@ -869,7 +892,7 @@ TEST_F(Etiketten, MaterialChoiceTakesAnyNumberOfMaterials)
     EXPECT_EQ(MaterialAuswahlListe()[0], QStringLiteral("M0"));
     EXPECT_EQ(MaterialAuswahlListe()[299], QStringLiteral("M299"));
     EXPECT_TRUE(MaterialAuswahlListe()[256].isEmpty());
-    Etikettenformat() = format("8", 1, 0);
+    Etikettenformat() = etikettenFormat("8", 1, 0);
     EtikettenErzeugen(0);
     EXPECT_EQ(bogen(), QStringLiteral("A|1|1|1 ; A|300|1|1 ;  ;  ;  ;  ;  ; "));
 }
@@ -880,7 +903,7 @@ TEST_F(Etiketten, NamesOutsideWindows1252PrintAsTyped)
 {
     Globals().Auftrag->Kunde = QStringLiteral("Dvořák");
     Globals().Auftrag->Grid().SetCellText(spBemerkung, 1, QStringLiteral("Łódź"));
-    Etikettenformat() = format("3", 1, 0, "<K> <4>");
+    Etikettenformat() = etikettenFormat("3", 1, 0, "<K> <4>");
     PDFAusgabe().AusgabeEinstellungen.AusgabeID = 2;
     ASSERT_TRUE(EtikettenDrucken(0, QStringLiteral("A"), true));
     const QString datei = home() + QStringLiteral("/Auftrag7_Etiketten.PDF");

@@ -81,6 +81,23 @@ TEST_F(Export, MaterialLinesSumBarsAndCompareStock)
     }
 }
 
+// The stock is found whichever spelling of the material the first plan
+// has, as the quantity list finds it.
+TEST_F(Export, StockIsFoundUnderEverySpellingOfTheMaterial)
+{
+    const QStringList felder = {QStringLiteral("Länge"), QStringLiteral("Material"), QStringLiteral("Bestellnummer"),
+                                QStringLiteral("Auftragsmenge"), QStringLiteral("Lagerbestand"),
+                                QStringLiteral("Disposition")};
+    for (const QString& erste : {QStringLiteral("kvh0612"), QStringLiteral("Kvh0612"), QStringLiteral("KVH0612")}) {
+        SCOPED_TRACE(erste.toStdString());
+        std::vector<TDatenRec> recs =
+            MaterialDatensaetze({plan(erste, 1, 5000), plan(QStringLiteral("KVH0612"), 5, 5000)});
+        ASSERT_EQ(recs.size(), 1u);
+        DatensatzErgaenzen(recs[0]);
+        EXPECT_EQ(zeile(recs[0], false, felder), QStringLiteral("5,000;%1;KVH0612-05;6;4;2;").arg(erste));
+    }
+}
+
 // A bar cut from a stock remnant is taken from that remnant, never
 // ordered, as the quantity list shows it; a bar of the same size that is
 // not a remnant stays a line of its own.
@@ -396,3 +413,80 @@ TEST_F(Export, UnreadableSettingsWriteNoExport)
 }
 
 } // namespace
+
+// The text file's readers take Windows-1252: a name it cannot hold is
+// refused with its line and field, and the export before stays as it was;
+// the workbook holds the name as typed.
+TEST_F(Export, NamesOutsideWindows1252AreRefusedInTextAndKeptInTheWorkbook)
+{
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 3, 13500),
+                                        plan(QStringLiteral("Łata 4x6"), 2, 5000, {{1, 0, 2500}, {2, 0, 2500}})};
+    const QString auftrag = home() + QStringLiteral("/Łódź.KVH");
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        einstellen(format, {QStringLiteral("Länge"), QStringLiteral("Material")},
+                   {QStringLiteral("Anzahl"), QStringLiteral("Material")});
+        const QString datei = home() + (format == 1 ? QStringLiteral("/Łódź.CSV") : QStringLiteral("/Łódź.TXT"));
+        ASSERT_TRUE(testutil::writeBytes(datei, "alt"));
+        EXPECT_FALSE(REFAExportieren(auftrag, 1));
+        EXPECT_FALSE(REFAExportieren(auftrag, 2));
+        EXPECT_EQ(testutil::readBytes(datei), QByteArray("alt"));
+        EXPECT_EQ(meldungen().mid(meldungen().size() - 2),
+                  QStringList({QStringLiteral("FEHLER: Zeile 3, Feld \"Material\": \"Łata 4x6\" enthält Zeichen, "
+                                              "die Windows-1252 nicht kennt (Ł). Die Exportdatei wird nicht "
+                                              "geschrieben."),
+                               QStringLiteral("FEHLER: Zeile 1, Feld \"Material\": \"Łata 4x6\" enthält Zeichen, "
+                                              "die Windows-1252 nicht kennt (Ł). Die Exportdatei wird nicht "
+                                              "geschrieben.")}));
+    }
+    einstellen(0, {QStringLiteral("Material"), QStringLiteral("Auftragsmenge")}, {});
+    ASSERT_TRUE(REFAExportieren(auftrag, 1));
+    TExcel excel;
+    ASSERT_TRUE(excel.Open(home() + QStringLiteral("/Łódź.XLS")));
+    ASSERT_TRUE(excel.SelectSheetByIndex(0));
+    excel.Next();
+    excel.Next();
+    EXPECT_EQ(excel.CellText(1), QStringLiteral("Łata 4x6"));
+    EXPECT_EQ(excel.CellText(2), QStringLiteral("2"));
+}
+
+// The text line has no quoting: a value holding ";" or a line break would
+// shift every field after it for the receiving system. Such a value is
+// refused with its line and field, the export before stays, and the
+// workbook, which has cells, keeps it.
+TEST_F(Export, AValueHoldingTheSeparatorIsRefusedInTextAndKeptInTheWorkbook)
+{
+    const QString auftrag = home() + QStringLiteral("/Auftrag.KVH");
+    for (const QString& material : {QStringLiteral("KVH;0612"), QStringLiteral("KVH\n0612"),
+                                    QStringLiteral("KVH\r0612")}) {
+        SCOPED_TRACE(material.toStdString());
+        Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 3, 13500), plan(material, 2, 5000)};
+        einstellen(1, {QStringLiteral("Länge"), QStringLiteral("Material")}, {});
+        const QString datei = home() + QStringLiteral("/Auftrag.CSV");
+        ASSERT_TRUE(testutil::writeBytes(datei, "alt"));
+        EXPECT_FALSE(REFAExportieren(auftrag, 1));
+        EXPECT_EQ(testutil::readBytes(datei), QByteArray("alt"));
+        EXPECT_EQ(meldungen().constLast(),
+                  QStringLiteral("FEHLER: Zeile 3, Feld \"Material\": \"%1\" enthält das Trennzeichen \";\" oder "
+                                 "einen Zeilenumbruch. Die Exportdatei wird nicht geschrieben.")
+                      .arg(material));
+    }
+    // An article number from the master data is held to the same rule.
+    sql(QStringLiteral("UPDATE \"Laengen\" SET \"ArtikelNummer\" = 'A;12' WHERE \"KVHSUCHBEGRIFF\" = 'KVH0612'"));
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH0612"), 1, 13500)};
+    einstellen(2, {QStringLiteral("Material"), QStringLiteral("Bestellnummer")}, {});
+    EXPECT_FALSE(REFAExportieren(auftrag, 1));
+    EXPECT_EQ(meldungen().constLast(),
+              QStringLiteral("FEHLER: Zeile 2, Feld \"Bestellnummer\": \"A;12\" enthält das Trennzeichen \";\" "
+                             "oder einen Zeilenumbruch. Die Exportdatei wird nicht geschrieben."));
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/Auftrag.TXT")));
+
+    Globals().OptimierungsErgebnisse = {plan(QStringLiteral("KVH;0612"), 2, 5000)};
+    einstellen(0, {QStringLiteral("Material")}, {});
+    ASSERT_TRUE(REFAExportieren(auftrag, 1));
+    TExcel excel;
+    ASSERT_TRUE(excel.Open(home() + QStringLiteral("/Auftrag.XLS")));
+    ASSERT_TRUE(excel.SelectSheetByIndex(0));
+    excel.Next();
+    EXPECT_EQ(excel.CellText(1), QStringLiteral("KVH;0612"));
+}

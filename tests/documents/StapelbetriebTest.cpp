@@ -281,4 +281,29 @@ TEST_F(Stapelbetrieb, WithoutAScreenMessagesAreLoggedAndAnsweredOk)
     EXPECT_EQ(letzteZeile(l.fehlerAusgabe), QString::fromUtf8("Automatischer Ablauf beendet: alle 2 Zeilen ausgeführt (Status 0)"));
 }
 
+// An order whose name and customer Windows-1252 cannot hold: its documents
+// print them as typed, and the log names the file in its stored form.
+TEST_F(Stapelbetrieb, NamesOutsideWindows1252ReachTheDocumentsAndTheLog)
+{
+    ASSERT_TRUE(stapeltest::AuftragSchreiben(home, QStringLiteral("Łódź.KVH"), {{"4", "2,4", "KVH0612"}},
+                                             QStringLiteral("Dvořák")));
+    // A command file in UTF-8.
+    const Lauf l = lauf(QStringLiteral("MATERIALDATEN=Lieferung.xlsx\r\nÖFFNEN=Łódź.KVH\r\nOPTIMIEREN\r\n"
+                                       "PDF STATISTIK\r\n")
+                            .toUtf8());
+    EXPECT_EQ(l.status, 0) << l.fehlerAusgabe.toStdString();
+    const QString name = platform::toStoredText(QStringLiteral("Łódź.KVH"));
+    const QStringList zeilen = log();
+    EXPECT_TRUE(zeilen.contains(QStringLiteral("ÖFFNEN=") + name + QStringLiteral(" ... [OK]")))
+        << zeilen.join(u'\n').toStdString();
+    EXPECT_EQ(stapeltest::EigeneLogZeilen(zeilen),
+              QStringList{platform::toStoredText(home + QStringLiteral("Łódź.KVH:")) + QStringLiteral("   OPTIMIERUNG OK")});
+    const QString pdf = home + QStringLiteral("Łódź_Statistik.PDF");
+    QString ausgabe;
+    EXPECT_TRUE(rptest::QpdfCheck(pdf, &ausgabe)) << ausgabe.toStdString();
+    const QString text = rptest::PdfPageTexts(pdf).join(u'\f');
+    EXPECT_TRUE(text.contains(QStringLiteral("Dvořák"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Łódź"))) << text.toStdString();
+}
+
 } // namespace

@@ -77,3 +77,24 @@ TEST(Win1252, OlderValuesReadAsBefore)
     EXPECT_EQ(platform::fromStoredText(QStringLiteral("hex:7c")), QStringLiteral("hex:7c"));
     EXPECT_EQ(platform::fromStoredText(QStringLiteral("hex:7c"), u"|"), QStringLiteral("|"));
 }
+
+// A log line keeps the names it holds: a word Windows-1252 cannot hold is
+// written in the stored form, the rest of the line as it reads.
+TEST(Win1252, LogLinesKeepTheirNames)
+{
+    const struct {
+        QString line;
+        QByteArray want;
+    } faelle[] = {
+        {QStringLiteral("ÖFFNEN=Müller €.KVH"), QByteArray("\xD6" "FFNEN=M\xFCller \x80.KVH")},
+        {QStringLiteral("ÖFFNEN=Łódź.KVH"), QByteArray("\xD6" "FFNEN=hex:c5,81,c3,b3,64,c5,ba,2e,4b,56,48")},
+        {QStringLiteral("/a/Łódź.KVH:   OPTIMIERUNG OK\r\n"),
+         QByteArray("hex:2f,61,2f,c5,81,c3,b3,64,c5,ba,2e,4b,56,48,3a   OPTIMIERUNG OK\r\n")},
+        {QStringLiteral("Fehler: Datei Dvořák\tfehlt"), QByteArray("Fehler: Datei hex:44,76,6f,c5,99,c3,a1,6b\tfehlt")},
+        {QStringLiteral("Зал=Зал"), QByteArray("hex:d0,97,d0,b0,d0,bb,3d,d0,97,d0,b0,d0,bb")},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.line.toStdString());
+        EXPECT_EQ(platform::toWin1252Log(f.line), f.want);
+    }
+}

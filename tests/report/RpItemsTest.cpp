@@ -147,6 +147,12 @@ TEST(RpItemsTest, WordWrapBreaksAtBlanksAndKeepsLineBreaks)
         {400, "eins zwei drei", "eins zwei drei"},
         {400, "eins\r\nzwei", "eins\r\nzwei"},
         {100, "eins   zwei", "eins\r\nzwei"},
+        // A word wider than the column is broken inside, wherever it stands.
+        {100, "abcdefghijkl xy", "abcdefgh\r\nijkl xy"},
+        {100, "ab abcdefghijklmnopqrst cd", "ab\r\nabcdefgh\r\nijklmnop\r\nqrst cd"},
+        {100, "abcdefghij\r\nzwei", "abcdefgh\r\nij\r\nzwei"},
+        // A rule drawn with characters stays one line, cut by the column.
+        {100, "============ ab", "============\r\nab"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " / " + std::to_string(c.width));

@@ -36,7 +36,7 @@ public:
         m_calls->push_back({"start", a.value(0), p});
         return true;
     }
-    bool PrintDocument(const QString& f, const QString& printer) override
+    bool PrintDocument(const QString& f, const QString& printer, QString&) override
     {
         m_calls->push_back({"print", f, printer});
         return true;

@@ -104,7 +104,7 @@ TEST_F(RpRichEditTest, ZeichenAusserhalbVonWindows1252WieGetippt)
     EXPECT_EQ(gelesen, QStringLiteral("Dvořák Łódź Łukasz Ω"));
     QStringList schriften = rptest::PdfFonts(m_report.FileName);
     schriften.sort();
-    EXPECT_EQ(schriften, (QStringList{"Courier-BoldOblique", "DejaVuSans", "DejaVuSansMono-Bold", "DejaVuSerif-Bold",
+    EXPECT_EQ(schriften, (QStringList{"DejaVuSans", "DejaVuSansMono-Bold", "DejaVuSerif-Bold",
                                       "Helvetica", "Times-BoldItalic"}));
 }
 
@@ -158,14 +158,22 @@ TEST_F(RpRichEditTest, ZeileHoeherAlsDieSeiteBrichtMitMeldungAb)
         const char* name;
         int breite;
         QByteArray text;
+        int seitenHoehe;    // 0: A4
     } faelle[] = {
-        {"one line", 600, "\\f0\\fs24 oben\\par\\fs48\\sl-30000 ABCDE\\par\\fs24 unten"},
-        {"a character per line", 30, "\\f0\\fs48\\sl-30000 ABCDE"},
-        {"first line", 600, "\\f0\\fs48\\sl-30000 ABCDE"},
+        {"one line", 600, "\\f0\\fs24 oben\\par\\fs48\\sl-30000 ABCDE\\par\\fs24 unten", 0},
+        {"a character per line", 30, "\\f0\\fs48\\sl-30000 ABCDE", 0},
+        {"first line", 600, "\\f0\\fs48\\sl-30000 ABCDE", 0},
+        // Letters of 200 points on a label page of 150 points print on no
+        // page, however many pages are begun for them.
+        {"letters taller than the page", 30, "\\f0\\fs400 ABCDEFGH", 300},
+        {"one letter taller than the page", 600, "\\f0\\fs24 oben\\par\\fs400 A", 300},
+        {"a tall letter first", 600, "\\f0\\fs400 A", 300},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
         TRpRicheditText* item = seite(100);
+        if (fall.seitenHoehe > 0)
+            m_page->SetBounds(0, 0, 800, fall.seitenHoehe);
         item->SetWidth(fall.breite);
         item->SetAutoStretch(true);
         item->PageSettings = TPageSettings(item->PageSettings | prAllowPageBreak);

@@ -179,8 +179,57 @@ TEST_F(RpShellTest, PrintCommandGetsOneArgumentPerValue)
 TEST_F(RpShellTest, UnknownPrinterPrintsNothing)
 {
     EXPECT_FALSE(PDFDateiDrucken(m_pdf, QStringLiteral("Buero")));
-    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Unbekannter Drucker: Buero")});
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Das Dokument wurde nicht gedruckt:\r\n") + m_pdf
+                                       + QStringLiteral("\r\nUnbekannter Drucker: Buero")});
     EXPECT_FALSE(aufgerufen(QStringLiteral("lp")));
+}
+
+// The print waits for the print command: when it returns, the command has
+// ended, and a command that fails or cannot be started is said with its
+// reason instead of passing for a print.
+TEST_F(RpShellTest, APrintThatFailsIsSaid)
+{
+    const QString kopf = QStringLiteral("Das Dokument wurde nicht gedruckt:\r\n") + m_pdf + QStringLiteral("\r\n");
+    const struct {
+        const char* name;
+        QByteArray lp;      // the script of "lp", empty for none on the path
+        bool gedruckt;
+        QString meldung;
+    } faelle[] = {
+        {"the spooler takes the file after a while",
+         "#!/bin/sh\n/bin/sleep 0.3\necho \"request id is Halle-7 (1 file(s))\"\n: > \"$0.fertig\"\n", true, QString()},
+        {"no default destination",
+         "#!/bin/sh\necho \"lp: Error - No default destination.\" >&2\nexit 1\n", false,
+         kopf + QStringLiteral("Der Druckbefehl \"lp\" endete mit dem Status 1.\r\nlp: Error - No default destination.")},
+        {"no lp at all", QByteArray(), false,
+         kopf + QStringLiteral("Programm lp kann nicht gestartet werden: Das Programm wurde nicht gefunden.")},
+    };
+    // Only the test's own programs on the path; the file shows in a viewer
+    // of its own when it cannot be printed.
+    qputenv("PATH", bin().toLocal8Bit());
+    QStringList gezeigt;
+    SetEigenePdfAnzeige([&](const QString& datei) {
+        gezeigt << datei;
+        return true;
+    });
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QString lp = bin() + QStringLiteral("/lp");
+        QFile::remove(lp);
+        QFile::remove(lp + QStringLiteral(".fertig"));
+        if (!f.lp.isEmpty()) {
+            ASSERT_TRUE(testutil::writeBytes(lp, f.lp));
+            QFile::setPermissions(lp, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const qsizetype vorher = meldungen().size();
+        gezeigt.clear();
+        EXPECT_EQ(PDFDateiDrucken(m_pdf, QString()), f.gedruckt);
+        EXPECT_EQ(meldungen().mid(vorher).join(u'|').toStdString(), f.meldung.toStdString());
+        EXPECT_EQ(QFileInfo::exists(lp + QStringLiteral(".fertig")), f.gedruckt);
+        // A command that could not start leaves the file to be shown.
+        EXPECT_EQ(gezeigt, f.lp.isEmpty() ? QStringList{m_pdf} : QStringList());
+    }
+    SetEigenePdfAnzeige({});
 }
 
 // "Monitor" shows the file in the configured viewer, and so does the

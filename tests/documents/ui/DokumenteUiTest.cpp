@@ -488,7 +488,9 @@ TEST_F(DokumenteUi, PrintCommandWritesTheCheckedDocuments)
     EXPECT_EQ(testutil::pdfPageCount(m_dir.filePath(QStringLiteral("Einzeln.PDF"))), 1);
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, QStringLiteral("LP-ZORBEL"), QStringLiteral("Zusammenfassen")),
               QStringLiteral("N"));
-    EXPECT_EQ(meldungen(), QStringList());
+    // A PDF file as the output is named: it opens in no reader.
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Das PDF-Dokument wurde gespeichert:\r\n")
+                                       + m_dir.filePath(QStringLiteral("Einzeln.PDF"))});
 }
 
 // The document view and the output dialog write into the PDF folder of
@@ -516,7 +518,8 @@ TEST_F(DokumenteUi, PreviewAndOutputWriteIntoTheConfiguredPdfFolder)
     form.DateiDruckenExecute();
     EXPECT_EQ(testutil::pdfPageCount(m_dir.filePath(QStringLiteral("pdf/Einzeln.PDF"))), 1);
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.PDF")}, QDir::Files), QStringList());
-    EXPECT_EQ(meldungen(), QStringList());
+    EXPECT_EQ(meldungen(), QStringList{QStringLiteral("Das PDF-Dokument wurde gespeichert:\r\n")
+                                       + m_dir.filePath(QStringLiteral("pdf/Einzeln.PDF"))});
 }
 
 // The export button's drop-down edits and stores the settings.

@@ -57,7 +57,7 @@ public:
         m_aufrufe->push_back({program, arguments.value(0), QString()});
         return true;
     }
-    bool PrintDocument(const QString& fileName, const QString& printerName) override
+    bool PrintDocument(const QString& fileName, const QString& printerName, QString&) override
     {
         m_aufrufe->push_back({QStringLiteral("print"), fileName, printerName});
         return true;

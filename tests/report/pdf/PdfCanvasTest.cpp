@@ -281,6 +281,18 @@ TEST_F(MultiLine, WordWrapBreaksBetweenWordsAndInsideLongWords)
     EXPECT_EQ(layout("aaa bbb ccc", 48, true, 0, 80), line("0", "45.75", "aaa bbb "));
     EXPECT_EQ(layout("abcdefghijkl", 30, true, 0, 80), line("0", "45.75", "abcde"));
     EXPECT_EQ(layout("", 48, true, 0), "");
+    // A long word before others is broken too, not cut: its last piece
+    // goes on with the line.
+    EXPECT_EQ(layout("abcdefghijkl mn", 30, true, 0),
+              line("0", "45.75", "abcde") + line("0", "39.75", "fghij") + line("0", "33.75", "kl mn"));
+    EXPECT_EQ(layout("ab abcdefghijkl cd", 30, true, 0), line("0", "45.75", "ab ") + line("0", "39.75", "abcde")
+                                                             + line("0", "33.75", "fghij") + line("0", "27.75", "kl cd"));
+    EXPECT_EQ(layout("ab abcdefghijkl cd", 30, true, 0, 70), line("0", "45.75", "ab ") + line("0", "39.75", "abcde"));
+    // A rule drawn with characters is cut by the rectangle, not broken.
+    EXPECT_EQ(layout("---------- ab", 30, true, 0), line("0", "45.75", "-----") + line("0", "39.75", "ab"));
+    EXPECT_EQ(layout("==========", 30, true, 0), line("0", "45.75", "====="));
+    EXPECT_EQ(layout("abcdefghijkl\r\nmn", 30, true, 0),
+              line("0", "45.75", "abcde") + line("0", "39.75", "fghij") + line("0", "33.75", "kl") + line("0", "27.75", "mn"));
 }
 
 // A Unicode font's text (UTF-8) is wrapped and cut by whole characters, at

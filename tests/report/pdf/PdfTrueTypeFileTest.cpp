@@ -1,4 +1,4 @@
-#include "report/pdf/PdfTrueType.h"
+#include "report/pdf/PdfTrueTypeFile.h"
 
 #include "report/pdf/PdfTypes.h"
 
